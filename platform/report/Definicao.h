@@ -139,6 +139,8 @@ struct Grupo {
     Banda cabecalho;
     Banda rodape;
     bool novaPagina = false;        // every run after the first starts on a new page
+    bool repeteCabecalho = false;   // the header printed again at the top of every page the run
+                                    // continues on
 };
 
 // Rows of a second source printed under each detail row (items of a note, instalments ...).

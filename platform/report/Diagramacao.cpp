@@ -180,6 +180,7 @@ public:
         m_bobina = d.papel.larguraBobina > 0;
         m_grupos.resize(d.grupos.size());
         m_chaves.resize(d.grupos.size());
+        m_abertos.assign(d.grupos.size(), false);
         coletaCamposSomados();
     }
 
@@ -201,13 +202,17 @@ public:
                     break;
                 }
             }
+            for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) m_abertos[g] = false;
             if (anterior >= 0) fechaGrupos(quebra, contexto(fonte, anterior));
+            m_fonteAtual = fonte;
+            m_linhaAtual = linha;
             for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) {
                 m_chaves[g] = chaveDe(m_def.grupos[g], atual);
                 m_grupos[g].zera();
                 if (anterior >= 0 && m_def.grupos[g].novaPagina && !m_paginaVazia) quebraPagina();
                 // a group header never stays alone at the foot of a page: it keeps the first row
                 coloca(m_def.grupos[g].cabecalho, atual, m_def.detalhe.altura);
+                m_abertos[g] = true;
             }
             coloca(m_def.detalhe, atual, alturaFechamento(atual));
             m_detalheNaPagina = true;
@@ -217,6 +222,7 @@ public:
         }
         const Contexto ultimo = anterior >= 0 ? contexto(fonte, anterior) : contexto(nullptr, -1);
         m_detalheTerminado = true;
+        m_abertos.assign(m_def.grupos.size(), false);
         fechaDetalhe();
         if (anterior >= 0) fechaGrupos(0, ultimo);
         coloca(m_def.resumo, ultimo);
@@ -238,6 +244,9 @@ private:
     bool m_detalheTerminado = false;   // every detail row placed: later pages continue the summary
     std::vector<Totais> m_grupos;
     std::vector<QVariant> m_chaves;
+    std::vector<bool> m_abertos;                           // groups whose header stands, run not closed
+    const FonteDados* m_fonteAtual = nullptr;              // the detail row being placed
+    int m_linhaAtual = -1;
     Totais m_totalPagina, m_totalRelatorio;
     QSet<QString> m_camposSomados;
     std::vector<std::pair<size_t, size_t>> m_pendentes;   // (page, item) texts with {pagina}/{paginas}
@@ -361,6 +370,9 @@ private:
         emite(m_def.cabecalhoPagina, semLinha);
         if (m_pagina->numero == 1) emite(m_def.bandaTitulo, semLinha);
         if (!(m_def.cabecalhoColunas.soComDetalhe && m_detalheTerminado)) emite(m_def.cabecalhoColunas, semLinha);
+        // the headers of the runs that go on over this page, for the row being placed
+        for (size_t g = 0; g < m_def.grupos.size(); ++g)
+            if (m_def.grupos[g].repeteCabecalho && m_abertos[g]) emite(m_def.grupos[g].cabecalho, contexto(m_fonteAtual, m_linhaAtual));
         m_paginaVazia = true;
     }
 

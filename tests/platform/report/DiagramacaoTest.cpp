@@ -202,6 +202,28 @@ TEST(Diagramacao, QuebrasForcadasEBobina)
     EXPECT_EQ(rolo[0].acha(QStringLiteral("7.260,00")).size(), 1u);
 }
 
+TEST(Diagramacao, CabecalhoDoGrupoRepetidoNasPaginasQueEleContinua)
+{
+    Definicao d = tresGrupos();
+    d.grupos[0].repeteCabecalho = true;
+    const Documento doc = diagrama(d);
+    // B begins at the foot of page 1 and goes on over page 2; C goes on over page 3
+    ASSERT_EQ(doc.quantidade(), 3);
+    EXPECT_EQ(doc[0].acha(QStringLiteral("Grupo: B")).size(), 1u);
+    EXPECT_EQ(doc[1].acha(QStringLiteral("Grupo: B")).size(), 1u);
+    EXPECT_EQ(doc[2].acha(QStringLiteral("Grupo: C")).size(), 1u);
+    const auto cabecalho = doc[1].acha(QStringLiteral("Grupo: B"));
+    const auto primeira = doc[1].contendo(QStringLiteral("Item "));
+    ASSERT_FALSE(primeira.empty());
+    EXPECT_LT(cabecalho[0]->area.top(), primeira[0]->area.top());
+
+    // a run that starts its own page prints its header once there
+    d.grupos[0].novaPagina = true;
+    const Documento porGrupo = diagrama(d);
+    ASSERT_EQ(porGrupo.quantidade(), 3);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(porGrupo[p].contendo(QStringLiteral("Grupo: ")).size(), 1u) << p;
+}
+
 TEST(Diagramacao, BandaMaiorQueAPaginaNaoTravaODiagrama)
 {
     EXPECT_TRUE(cabe(30, 5, 277, false));

@@ -2,16 +2,18 @@
 // number, the cheque rule and the commission accounts; the exam summary with its shares; the
 // windows reached from the menu.
 #include "framework/MenuPrincipal.h"
-#include "framework/formgeImpressao.h"
 #include "tests/medicina/Medicina.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 #include "platform/report/SaidaGravada.h"
 #include "registers/clientes/dmCLF.h"
+#include "verticals/occupational/ImpressaoMedicina.h"
 #include "verticals/occupational/RelatoriosMedicina.h"
 #include "verticals/occupational/formMedTrabRelatorios.h"
 
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -138,72 +140,195 @@ TEST(RelatoriosMedicina, ResumoDeExamesSomaCemPorCento)
     EXPECT_TRUE(ExamesDetalhados(0, DataExame::Pagamento, QDate(2025, 4, 1), QDate(2025, 4, 30)).isEmpty());   // not paid
 }
 
-TEST(RelatoriosMedicina, JanelasDoMenu)
+namespace {
+
+// A logo file for the reports that print it.
+struct LogoMedicina {
+    QTemporaryDir pasta;
+    QString arquivo;
+    explicit LogoMedicina(Medicina& m)
+    {
+        arquivo = pasta.filePath(QStringLiteral("logo.png"));
+        QImage img(20, 10, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        img.save(arquivo);
+        m.a.parametro(QStringLiteral("UT_IMP_LOGOMARCA"), QStringLiteral("S"));
+        m.a.parametro(QStringLiteral("UT_PASTA_LOGOMARCA"), arquivo);
+    }
+};
+
+int imagens(const Relatorio::Pagina& p)
+{
+    return int(std::count_if(p.itens.begin(), p.itens.end(), [](const Relatorio::ItemPagina& i) { return i.tipo == Relatorio::ItemPagina::Tipo::Imagem; }));
+}
+
+// The foot every page of these reports carries.
+void rodapeMedicina(const Relatorio::Pagina& p, int numero)
+{
+    const QStringList t = p.textos();
+    EXPECT_TRUE(t.contains(ImpressaoMedicina::LinhaContato)) << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Página - %1").arg(numero))) << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(p.contendo(QStringLiteral("Impresso em: ")).size(), 1u);
+}
+
+} // namespace
+
+// The commission from the menu: nothing paid today gives the message; April with "Mudar de
+// página" puts each seller on his own page with his totals, the general totals on the last.
+TEST(RelatoriosMedicina, ComissaoPeloMenuUmFuncionarioPorPagina)
 {
     Comissoes c;
     c.paga("400.00", QDate(2025, 3, 10), QDate(2025, 4, 5), {{121, "300.00", "75"}});
+    const int beta = c.m.cliente(QStringLiteral("BETA"), Medicina::Contrato{.numero = "000200", .plano = Medicina::PlanoCompleto});
+    c.m.a.executa(QStringLiteral("UPDATE TRB_CONTRATO SET DTPARCELA1 = '2025-03-10', ID_VENDEDOR = 502 WHERE ID_CLIFOR = ?"), {beta});
+    c.cliente = beta;
+    c.paga("200.00", QDate(2025, 3, 10), QDate(2025, 4, 6), {{122, "200.00", "100"}});
+    SaidaGravada saida;
     c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.clica(QStringLiteral("Imprimir"));   // today: nothing paid
+        EXPECT_EQ(c.m.a.dialogos.textos(), QStringList{"Não existem dados para as opções!"});
+        qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtInicial")))->setDate(QDate(2025, 4, 1));
+        qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtFinal")))->setDate(QDate(2025, 4, 30));
+        t.marca(QStringLiteral("chkMudaPagina"), true);
+        t.clica(QStringLiteral("Imprimir"));
         t.clica(QStringLiteral("Fechar"));
     }));
     ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ComissaoMT1Click")));
-    EXPECT_EQ(c.m.a.dialogos.textos(), QStringList{"Não existem dados para as opções!"});
-    c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-                       t.foca(QStringLiteral("dtInicial"));
-                       qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtInicial")))->setDate(QDate(2025, 4, 1));
-                       qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtFinal")))->setDate(QDate(2025, 4, 30));
-                       t.clica(QStringLiteral("Imprimir"));
-                       t.clica(QStringLiteral("Fechar"));
-                   }))
-        .naJanela([](QDialog& d) {
-            EXPECT_TRUE(d.windowTitle().size() > 0);
-            return 0;
-        });
-    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ComissaoMT1Click")));
-    EXPECT_EQ(c.m.a.dialogos.janelas().size(), 3);
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const Relatorio::Documento& doc = saida.previas[0];
+    ASSERT_EQ(doc.quantidade(), 2);
+    const QStringList p1 = doc[0].textos(), p2 = doc[1].textos();
+    for (const QStringList& t : {p1, p2}) {
+        EXPECT_TRUE(t.contains(QStringLiteral("Relatório da Comissão")));
+        EXPECT_TRUE(t.contains(QStringLiteral("Periodo: 01/04/2025 a 30/04/2025  -  Ordem: DATA DE PAGAMENTO")));
+    }
+    rodapeMedicina(doc[0], 1);
+    rodapeMedicina(doc[1], 2);
+    // Each seller's rows and totals on his own page, by name.
+    EXPECT_TRUE(p1.contains(QStringLiteral("EDSON ENGENHEIRO"))) << p1.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(p1.contains(QStringLiteral("VERA VENDEDORA")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("BETA")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("Valor Total:")));
+    EXPECT_EQ(doc[0].acha(QStringLiteral("200,00")).size(), 2u);   // the row and the employee's total
+    EXPECT_EQ(doc[0].acha(QStringLiteral("10,00")).size(), 2u);
+    EXPECT_TRUE(p2.contains(QStringLiteral("VERA VENDEDORA"))) << p2.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(p2.contains(QStringLiteral("5,00%")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("1ª PARCELA")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("Valor Total Geral:")));
+    EXPECT_EQ(doc[1].acha(QStringLiteral("500,00")).size(), 1u);
+    EXPECT_EQ(doc[1].acha(QStringLiteral("25,00")).size(), 1u);
+    EXPECT_FALSE(p1.contains(QStringLiteral("Valor Total Geral:")));
 }
 
-// The contract list filtered by seller and grouped by plan, and the e-mail list that asks and
-// prints on opening, both through the generic print.
+// The detailed exams from the menu, one customer per page with its subtotal, under the company's
+// heading with the logo; the summary per group with its subtotals.
+TEST(RelatoriosMedicina, ExamesPeloMenuUmClientePorPagina)
+{
+    Medicina m;
+    LogoMedicina logo(m);
+    const int acme = m.cliente(QStringLiteral("ACME"), {}), beta = m.cliente(QStringLiteral("BETA"), Medicina::Contrato{.numero = "000200"});
+    int id = 1;
+    for (auto [cliente, exame, qtd, valor] : {std::tuple{acme, "AUDIOMETRIA", 2, "20.00"}, std::tuple{acme, "RX", 1, "45.00"},
+                                              std::tuple{beta, "AUDIOMETRIA", 3, "20.00"}}) {
+        const int conta = m.a.conta(cliente, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2025, 4, 10));
+        m.a.executa(QStringLiteral("INSERT INTO CNT_CONTAEXAME (ID_CONTAEXAME, ID_CONTA, FUNCIONARIO, EXAME, QUANTIDADE, VALOR, TIPO) "
+                                   "VALUES (?, ?, 'JOAO', ?, ?, ?, 'E')"),
+                    {id++, conta, QString::fromLatin1(exame), qtd, QString::fromLatin1(valor)});
+    }
+    m.a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (7, 'AUDITIVOS')"));
+    m.a.executa(QStringLiteral("INSERT INTO TRB_GRUPOEXAME (EXAME, CODGRUPO) VALUES ('AUDIOMETRIA', 7)"));
+    SaidaGravada saida;
+    auto periodo = [](Tela& t) {
+        t.escolhe(QStringLiteral("cbData"), QStringLiteral("Data de Vencimento"));
+        qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtInicial")))->setDate(QDate(2025, 4, 1));
+        qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtFinal")))->setDate(QDate(2025, 4, 30));
+    };
+    m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        periodo(t);
+        t.marca(QStringLiteral("chkSaltaPagina"), true);
+        t.marca(QStringLiteral("chkLogomarca"), true);
+        t.clica(QStringLiteral("Imprimir"));
+        t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Resumo"));
+        t.marca(QStringLiteral("chkLogomarca"), false);
+        t.clica(QStringLiteral("Imprimir"));
+        t.clica(QStringLiteral("Fechar"));
+    }));
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("RelacaodeExamesMT1Click")));
+    ASSERT_EQ(saida.previas.size(), 2u);
+    const Relatorio::Documento& det = saida.previas[0];
+    ASSERT_EQ(det.quantidade(), 2);
+    const QStringList a = det[0].textos(), b = det[1].textos();
+    EXPECT_TRUE(a.contains(QStringLiteral(" Relatório de Exames - DT.VENCIMENTO: 01/04/2025 à 30/04/2025"))) << a.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("ACME")));
+    EXPECT_FALSE(a.contains(QStringLiteral("BETA")));
+    EXPECT_TRUE(a.contains(QStringLiteral("Subtotal:")));
+    EXPECT_EQ(det[0].acha(QStringLiteral("85,00")).size(), 1u);   // 2 × 20,00 + 45,00
+    EXPECT_TRUE(b.contains(QStringLiteral("BETA")));
+    EXPECT_TRUE(b.contains(QStringLiteral("Total Geral:")));
+    EXPECT_EQ(det[1].acha(QStringLiteral("145,00")).size(), 1u);
+    EXPECT_EQ(imagens(det[0]), 1);
+    EXPECT_EQ(imagens(det[1]), 1);
+    rodapeMedicina(det[1], 2);
+
+    const Relatorio::Documento& res = saida.previas[1];
+    ASSERT_EQ(res.quantidade(), 1);
+    const QStringList r = res[0].textos();
+    EXPECT_TRUE(r.contains(QStringLiteral(" Resumo de Exames - DT.VENCIMENTO: 01/04/2025 à 30/04/2025")));
+    EXPECT_TRUE(r.contains(QStringLiteral("AUDITIVOS")));
+    EXPECT_EQ(res[0].acha(QStringLiteral("Subtotal:")).size(), 2u);   // no group, then AUDITIVOS
+    EXPECT_EQ(res[0].acha(QStringLiteral("100,00")).size(), 2u);      // AUDIOMETRIA and its group
+    EXPECT_EQ(imagens(res[0]), 0);
+}
+
+// The contract list grouped by plan with its counts, the logo asked for; the e-mail list under the
+// supplier's label without logo.
 TEST(RelatoriosMedicina, ContratosEEmailsPeloMenu)
 {
     Comissoes c;
+    LogoMedicina logo(c.m);
     const int outro = c.m.cliente(QStringLiteral("BETA"), Medicina::Contrato{.numero = "000200"});
     c.m.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = 'beta@exemplo.com.br' WHERE ID_CLIFOR = ?"), {outro});
     c.m.a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET APELIDO = 'VERA' WHERE ID_FUNCIONARIO = 501"));
-    QStringList titulos;
-    int linhas = -1;
-    auto impressao = [&](QDialog& d) {
-        auto& j = dynamic_cast<TformgeImpressao&>(d);
-        titulos << j.Titulo + QLatin1Char('|') + j.CampoQuebra;
-        j.Dados->FetchAll();
-        linhas = j.Dados->RecordCount();
-        return 0;
-    };
-    c.m.a.dialogos
-        .naJanela(Tela::roteiro([&](Tela& t) {
-            t.escolhe(QStringLiteral("cbVendedor"), QStringLiteral("VERA"));
-            t.escolhe(QStringLiteral("cbAgrupamento"), QStringLiteral("Por Plano"));
-            t.clica(QStringLiteral("Imprimir"));
-            t.clica(QStringLiteral("Fechar"));
-        }))
-        .naJanela(impressao);
+    SaidaGravada saida;
+    c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbAgrupamento"), QStringLiteral("Por Plano"));
+        t.marca(QStringLiteral("chkLogomarca"), true);
+        t.clica(QStringLiteral("Imprimir"));
+        t.escolhe(QStringLiteral("cbVendedor"), QStringLiteral("VERA"));
+        t.clica(QStringLiteral("Imprimir"));
+        t.clica(QStringLiteral("Fechar"));
+    }));
     ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ContratosMT1Click")));
-    EXPECT_EQ(titulos, QStringList{"Relação dos Contratos|PLANO"});
-    EXPECT_EQ(linhas, 1);   // BETA has no seller
+    ASSERT_EQ(saida.previas.size(), 2u);
+    const Relatorio::Pagina& todos = saida.previas[0][0];
+    const QStringList t = todos.textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("Relação dos Contratos")));
+    EXPECT_EQ(todos.acha(QStringLiteral("Qte Contratos:")).size(), 2u) << t.join(QLatin1Char('|')).toStdString();   // two plans
+    EXPECT_TRUE(t.contains(QStringLiteral("Qte Total Contratos:")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Vendedor")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Engenheiro")));
+    EXPECT_EQ(imagens(todos), 1);
+    rodapeMedicina(todos, 1);
+    // Only VERA's contract.
+    EXPECT_TRUE(saida.previas[1][0].textos().contains(QStringLiteral("ACME")));
+    EXPECT_FALSE(saida.previas[1][0].textos().contains(QStringLiteral("BETA")));
 
     c.m.a.dialogos.escolhe(1);
-    c.m.a.dialogos
-        .naJanela([](QDialog& d) {
-            QElapsedTimer t;
-            t.start();
-            while (d.isVisible() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
-            return 0;
-        })
-        .naJanela(impressao);
+    c.m.a.dialogos.naJanela([](QDialog& d) {
+        QElapsedTimer t;
+        t.start();
+        while (d.isVisible() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return 0;
+    });
     ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("RelacaocomemailsMT1Click")));
-    EXPECT_EQ(titulos.last(), QStringLiteral("Relação dos Clientes com email|"));
-    EXPECT_EQ(linhas, 1);
+    ASSERT_EQ(saida.previas.size(), 3u);
+    const Relatorio::Pagina& emails = saida.previas[2][0];
+    const QStringList e = emails.textos();
+    EXPECT_EQ(e.value(0), QStringLiteral("CORVANE SOFTWARE")) << e.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(e.contains(QStringLiteral("Relação dos Clientes com email")));
+    EXPECT_TRUE(e.contains(QStringLiteral("beta@exemplo.com.br")));
+    EXPECT_EQ(imagens(emails), 0);
+    rodapeMedicina(emails, 1);
 }
 
 // The delivery protocol: customers without instalments skipped unless every active customer is

@@ -210,6 +210,62 @@ QList<LinhaResumoExame> ResumoExames(int idCliFor, DataExame data, const QDate& 
     return r;
 }
 
+QList<LinhaContrato> Contratos(const FiltroContratos& f)
+{
+    QString sql = QStringLiteral("SELECT CO.NUMEROCONTRATO, CL.NOME, P.NOME, FV.APELIDO, FE.APELIDO, FL.APELIDO, FI.APELIDO, CO.DTINICIO, "
+                                 "CO.DTFINAL, CO.DTREAJUSTE FROM TRB_CONTRATO CO JOIN CLF_CLIFOR CL ON CL.ID_CLIFOR = CO.ID_CLIFOR "
+                                 "LEFT JOIN TRB_PLANO P ON P.CODPLANO = CO.CODPLANO "
+                                 "LEFT JOIN USR_FUNCIONARIO FV ON FV.ID_FUNCIONARIO = CO.ID_VENDEDOR "
+                                 "LEFT JOIN USR_FUNCIONARIO FE ON FE.ID_FUNCIONARIO = CO.ID_ENGENHEIRO "
+                                 "LEFT JOIN USR_FUNCIONARIO FL ON FL.ID_FUNCIONARIO = CO.ID_FUNC_LEVANTAMENTO "
+                                 "LEFT JOIN USR_FUNCIONARIO FI ON FI.ID_FUNCIONARIO = CO.ID_FUNC_IMPLANTACAO WHERE CO.SITUACAO = 'A'");
+    QVariantList v;
+    const std::pair<int, const char*> filtros[] = {{f.plano, "CODPLANO"},
+                                                   {f.vendedor, "ID_VENDEDOR"},
+                                                   {f.engenheiro, "ID_ENGENHEIRO"},
+                                                   {f.levantamento, "ID_FUNC_LEVANTAMENTO"},
+                                                   {f.implantacao, "ID_FUNC_IMPLANTACAO"}};
+    for (const auto& [valor, coluna] : filtros)
+        if (valor > 0) {
+            sql += QStringLiteral(" AND CO.%1 = ?").arg(QLatin1String(coluna));
+            v << valor;
+        }
+    if (f.filtraData) {
+        const char* coluna = f.data == DataContrato::Inicio ? "CO.DTINICIO" : f.data == DataContrato::Final ? "CO.DTFINAL" : "CO.DTREAJUSTE";
+        sql += QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(QLatin1String(coluna));
+        v << f.inicial << f.final;
+    }
+    // The group's key first (3 the plan, 4-7 the staff nicknames), then the order asked for.
+    static const char* const grupos[] = {"", "3, ", "4, ", "5, ", "7, ", "6, "};
+    static const char* const ordens[] = {"CO.NUMEROCONTRATO", "CL.NOME", "CO.DTREAJUSTE", "CO.DTINICIO", "CO.DTFINAL"};
+    sql += QStringLiteral(" ORDER BY ") + QLatin1String(grupos[int(f.agrupamento)]) + QLatin1String(ordens[int(f.ordem)]);
+    QSqlQuery q = dmSYS->Executa(sql, v);
+    QList<LinhaContrato> r;
+    while (q.next()) {
+        auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+        r << LinhaContrato{t(0), t(1), t(2), t(3), t(4), t(5), t(6), q.value(7).toDate(), q.value(8).toDate(), q.value(9).toDate()};
+    }
+    return r;
+}
+
+QList<LinhaEmail> ClientesComEmail()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT C.NOME, J.NOMEFANTASIA, T.NOME, T.EMAIL FROM CLF_TELEFONEJURIDICA T "
+        "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = T.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
+        "WHERE C.TIPO IN ('C', 'A') AND TRIM(T.EMAIL) <> '' AND EXISTS (SELECT 1 FROM TRB_CONTRATO CO WHERE CO.ID_CLIFOR = C.ID_CLIFOR AND CO.SITUACAO = 'A') "
+        "UNION ALL SELECT C.NOME, J.NOMEFANTASIA, CAST('' AS VARCHAR(50)), C.EMAIL FROM CLF_CLIFOR C "
+        "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
+        "WHERE C.TIPO IN ('C', 'A') AND TRIM(C.EMAIL) <> '' AND EXISTS (SELECT 1 FROM TRB_CONTRATO CO WHERE CO.ID_CLIFOR = C.ID_CLIFOR AND CO.SITUACAO = 'A') "
+        "ORDER BY 1, 3"));
+    QList<LinhaEmail> r;
+    while (q.next()) {
+        auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+        r << LinhaEmail{t(0), t(1), t(2), t(3)};
+    }
+    return r;
+}
+
 QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& final, const QList<int>& selecao, const QString& ramo)
 {
     const bool assistencia = ramo.toUpper().contains(QLatin1String("ASSISTENCIA TECNICA"));

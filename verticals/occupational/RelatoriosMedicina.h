@@ -63,6 +63,34 @@ struct LinhaResumoExame {
 // with its share of the whole value and quantity.
 QList<LinhaResumoExame> ResumoExames(int idCliFor, DataExame data, const QDate& inicial, const QDate& final, bool porGrupo);
 
+// --- active contracts and customers with e-mail ------------------------------------------------
+
+enum class Agrupamento { Nenhum, Plano, Vendedor, Engenheiro, Implantacao, Levantamento };
+enum class DataContrato { Inicio, Final, Reajuste };
+enum class OrdemContrato { Numero, Cliente, Reajuste, Inicio, Final };
+
+struct FiltroContratos {
+    int plano = 0, vendedor = 0, engenheiro = 0, levantamento = 0, implantacao = 0;   // 0: any
+    bool filtraData = false;
+    DataContrato data = DataContrato::Reajuste;
+    QDate inicial, final;
+    Agrupamento agrupamento = Agrupamento::Nenhum;
+    OrdemContrato ordem = OrdemContrato::Numero;
+};
+struct LinhaContrato {
+    QString numero, cliente, plano, vendedor, engenheiro, levantamento, implantador;   // staff by nickname
+    QDate inicio, final, reajuste;
+};
+// The active contracts by the filter, ordered by the group's key first.
+QList<LinhaContrato> Contratos(const FiltroContratos& f);
+
+struct LinhaEmail {
+    QString nome, fantasia, contato, email;
+};
+// The e-mail contacts of the customers with an active contract, and their own e-mail (no
+// contact), by name.
+QList<LinhaEmail> ClientesComEmail();
+
 // --- delivery protocol --------------------------------------------------------------------------
 
 struct ParcelaProtocolo {

@@ -3,16 +3,16 @@
 #include "framework/dmSYS.h"
 #include "framework/Parametros.h"
 #include "framework/formRelVideo.h"
-#include "framework/formgeImpressao.h"
 #include "platform/core/Codificacao.h"
 #include "platform/devices/Portas.h"
-#include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/report/FonteDados.h"
+#include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/RelacaoCliFor.h"
+#include "verticals/occupational/ImpressaoMedicina.h"
 #include "verticals/occupational/RelatoriosMedicina.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -38,6 +38,8 @@ QDateEdit* dataRelMedicina(QWidget* dono, const char* nome)
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;
 }
+
+void previaMedicina(const Relatorio::Definicao& d) { Relatorio::Saida::previa(Relatorio::diagrama(d), d.titulo); }
 
 QWidget* periodoRelMedicina(QWidget* dono, QDateEdit* a, QDateEdit* b)
 {
@@ -78,20 +80,6 @@ TformMedTrabRelComissao::TformMedTrabRelComissao(QWidget* owner) : QDialog(owner
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
 
-    cdsComissao = new DataSet(this);
-    DefineColunaImpressao(cdsComissao, "FUNCIONARIO", TipoCampo::Texto, "Funcionário", 20, 0);
-    DefineColunaImpressao(cdsComissao, "NUMEROCONTRATO", TipoCampo::Texto, "Nº Contrato", 8, 1);
-    DefineColunaImpressao(cdsComissao, "CLIFOR", TipoCampo::Texto, "Cliente", 30, 2);
-    DefineColunaImpressao(cdsComissao, "VALOR", TipoCampo::Moeda, "Valor", 11, 3, "#,0.00");
-    DefineColunaImpressao(cdsComissao, "DTVENCIMENTO", TipoCampo::Data, "Dt.Vencto", 10, 4);
-    DefineColunaImpressao(cdsComissao, "CH", TipoCampo::Texto, "", 2, 5);
-    DefineColunaImpressao(cdsComissao, "DTPAGAMENTO", TipoCampo::Data, "Dt.Pagto", 10, 6);
-    DefineColunaImpressao(cdsComissao, "PLANO", TipoCampo::Texto, "Plano", 15, 7);
-    DefineColunaImpressao(cdsComissao, "PCOMISSAO", TipoCampo::Decimal, "% Com", 7, 8, "#0.00%");
-    DefineColunaImpressao(cdsComissao, "COMISSAO", TipoCampo::Moeda, "Comissão", 11, 9, "#,0.00");
-    DefineColunaImpressao(cdsComissao, "TIPO", TipoCampo::Texto, "Tipo Comissão", 15, 10);
-    cdsComissao->Tag = 10;
-    cdsComissao->CreateDataSet();
     EnterComoTab(this);
     resize(460, 260);
 }
@@ -108,28 +96,11 @@ void TformMedTrabRelComissao::Imprimir()
         Dialogos::Mensagem(QStringLiteral("Não existem dados para as opções!"));
         return;
     }
-    cdsComissao->EmptyDataSet();
-    for (const LinhaComissao& x : linhas) {
-        cdsComissao->Append();
-        cdsComissao->FieldByName(QStringLiteral("FUNCIONARIO")).SetAsString(x.funcionario);
-        cdsComissao->FieldByName(QStringLiteral("NUMEROCONTRATO")).SetAsString(x.numeroContrato);
-        cdsComissao->FieldByName(QStringLiteral("CLIFOR")).SetAsString(x.cliente);
-        cdsComissao->FieldByName(QStringLiteral("VALOR")).SetAsCurrency(x.valor);
-        cdsComissao->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(x.vencimento);
-        cdsComissao->FieldByName(QStringLiteral("CH")).SetAsString(x.ch);
-        cdsComissao->FieldByName(QStringLiteral("DTPAGAMENTO")).SetAsDate(x.pagamento);
-        cdsComissao->FieldByName(QStringLiteral("PLANO")).SetAsString(x.plano);
-        cdsComissao->FieldByName(QStringLiteral("PCOMISSAO")).SetAsFloat(x.percentual);
-        cdsComissao->FieldByName(QStringLiteral("COMISSAO")).SetAsCurrency(x.comissao);
-        cdsComissao->FieldByName(QStringLiteral("TIPO")).SetAsString(x.tipo);
-        cdsComissao->Post();
-    }
-    cdsComissao->First();
     static const char* const ordens[] = {"DATA DE PAGAMENTO", "NUMERO DO CONTRATO", "NOME DO CLIENTE"};
-    const QString titulo = QStringLiteral("Relatório da Comissão - Periodo: ") + dtInicial->date().toString(QStringLiteral("dd/MM/yyyy")) +
-                           QStringLiteral(" a ") + dtFinal->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  Ordem: ") +
-                           QString::fromLatin1(ordens[qBound(0, cbOrdem->currentIndex(), 2)]);
-    AbreImpressao(titulo, QStringLiteral("FUNCIONARIO"), *cdsComissao);
+    const QString periodo = QStringLiteral("Periodo: ") + dtInicial->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                            dtFinal->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  Ordem: ") +
+                            QString::fromLatin1(ordens[qBound(0, cbOrdem->currentIndex(), 2)]);
+    previaMedicina(ImpressaoMedicina::Comissao(linhas, periodo, chkMudaPagina->isChecked()));
 }
 
 // --- "Relação de Exames" ------------------------------------------------------------------------
@@ -155,8 +126,10 @@ TformMedTrabRelExames::TformMedTrabRelExames(QWidget* owner) : QDialog(owner)
     chkPorGrupo = Nomeado(new QCheckBox(QStringLiteral("Totalizar por Grupo"), this), "chkPorGrupo");
     chkPorGrupo->setChecked(true);
     chkSaltaPagina = Nomeado(new QCheckBox(QStringLiteral("Saltar página após cada cliente"), this), "chkSaltaPagina");
+    chkLogomarca = Nomeado(new QCheckBox(QStringLiteral("Sair Logomarca"), this), "chkLogomarca");
     f->addRow(chkPorGrupo);
     f->addRow(chkSaltaPagina);
+    f->addRow(chkLogomarca);
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
     connect(edtCliente, &QLineEdit::editingFinished, this, [this] {
@@ -178,26 +151,6 @@ TformMedTrabRelExames::TformMedTrabRelExames(QWidget* owner) : QDialog(owner)
         });
     });
 
-    cdsDetalhe = new DataSet(this);
-    DefineColunaImpressao(cdsDetalhe, "CLIENTE", TipoCampo::Texto, "Cliente", 30, 0);
-    DefineColunaImpressao(cdsDetalhe, "FUNCIONARIO", TipoCampo::Texto, "Funcionário", 30, 1);
-    DefineColunaImpressao(cdsDetalhe, "EXAME", TipoCampo::Texto, "Exame", 25, 2);
-    DefineColunaImpressao(cdsDetalhe, "QT", TipoCampo::Decimal, "Qte", 6, 3, "#,##0");
-    DefineColunaImpressao(cdsDetalhe, "VL", TipoCampo::Moeda, "Valor", 11, 4, "#,##0.00");
-    DefineColunaImpressao(cdsDetalhe, "DTEMISSAO", TipoCampo::Data, "Emissão", 10, 5);
-    DefineColunaImpressao(cdsDetalhe, "DTVENCIMENTO", TipoCampo::Data, "Dt.Vencto", 10, 6);
-    DefineColunaImpressao(cdsDetalhe, "DTPAGAMENTO", TipoCampo::Data, "Dt.Pagto", 10, 7);
-    cdsDetalhe->Tag = 7;
-    cdsDetalhe->CreateDataSet();
-    cdsResumo = new DataSet(this);
-    DefineColunaImpressao(cdsResumo, "GRUPO", TipoCampo::Texto, "Grupo", 25, 0);
-    DefineColunaImpressao(cdsResumo, "EXAME", TipoCampo::Texto, "Exame", 30, 1);
-    DefineColunaImpressao(cdsResumo, "TVALOR", TipoCampo::Moeda, "Valor", 12, 2, "#,##0.00");
-    DefineColunaImpressao(cdsResumo, "PERC", TipoCampo::Decimal, "Percentual", 10, 3, "#0.00%");
-    DefineColunaImpressao(cdsResumo, "TQTE", TipoCampo::Decimal, "Qte", 8, 4, "#,##0");
-    DefineColunaImpressao(cdsResumo, "QPERC", TipoCampo::Decimal, "Percentual", 10, 5, "#0.00%");
-    cdsResumo->Tag = 5;
-    cdsResumo->CreateDataSet();
     EnterComoTab(this);
     resize(460, 300);
 }
@@ -211,51 +164,18 @@ void TformMedTrabRelExames::Imprimir()
                             dtInicial->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
                             dtFinal->date().toString(QStringLiteral("dd/MM/yyyy"));
     if (cbTipo->currentIndex() == 1) {
-        cdsDetalhe->EmptyDataSet();
-        for (const LinhaExame& x : ExamesDetalhados(m_cliente, data, dtInicial->date(), dtFinal->date())) {
-            cdsDetalhe->Append();
-            cdsDetalhe->FieldByName(QStringLiteral("CLIENTE")).SetAsString(x.cliente);
-            cdsDetalhe->FieldByName(QStringLiteral("FUNCIONARIO")).SetAsString(x.funcionario);
-            cdsDetalhe->FieldByName(QStringLiteral("EXAME")).SetAsString(x.exame);
-            cdsDetalhe->FieldByName(QStringLiteral("QT")).SetAsFloat(x.quantidade);
-            cdsDetalhe->FieldByName(QStringLiteral("VL")).SetAsCurrency(x.valor);
-            cdsDetalhe->FieldByName(QStringLiteral("DTEMISSAO")).SetAsDate(x.emissao);
-            cdsDetalhe->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(x.vencimento);
-            cdsDetalhe->FieldByName(QStringLiteral("DTPAGAMENTO")).SetAsDate(x.pagamento);
-            cdsDetalhe->Post();
-        }
-        cdsDetalhe->First();
-        AbreImpressao(QStringLiteral(" Relatório de Exames - DT.") + periodo, QStringLiteral("CLIENTE"), *cdsDetalhe);
+        previaMedicina(ImpressaoMedicina::ExamesDetalhados(ExamesDetalhados(m_cliente, data, dtInicial->date(), dtFinal->date()),
+                                                           QStringLiteral(" Relatório de Exames - DT.") + periodo, chkSaltaPagina->isChecked(),
+                                                           chkLogomarca->isChecked()));
         return;
     }
-    cdsResumo->EmptyDataSet();
-    for (const LinhaResumoExame& x : ResumoExames(m_cliente, data, dtInicial->date(), dtFinal->date(), chkPorGrupo->isChecked())) {
-        cdsResumo->Append();
-        cdsResumo->FieldByName(QStringLiteral("GRUPO")).SetAsString(x.grupo);
-        cdsResumo->FieldByName(QStringLiteral("EXAME")).SetAsString(x.exame);
-        cdsResumo->FieldByName(QStringLiteral("TVALOR")).SetAsCurrency(x.valor);
-        cdsResumo->FieldByName(QStringLiteral("PERC")).SetAsFloat(x.percentualValor);
-        cdsResumo->FieldByName(QStringLiteral("TQTE")).SetAsFloat(x.quantidade);
-        cdsResumo->FieldByName(QStringLiteral("QPERC")).SetAsFloat(x.percentualQuantidade);
-        cdsResumo->Post();
-    }
-    cdsResumo->First();
-    AbreImpressao(QStringLiteral(" Resumo de Exames - DT.") + periodo, chkPorGrupo->isChecked() ? QStringLiteral("GRUPO") : QString(), *cdsResumo);
+    previaMedicina(ImpressaoMedicina::ResumoExames(ResumoExames(m_cliente, data, dtInicial->date(), dtFinal->date(), chkPorGrupo->isChecked()),
+                                                   QStringLiteral(" Resumo de Exames - DT.") + periodo, chkPorGrupo->isChecked(),
+                                                   chkLogomarca->isChecked()));
 }
 
 // --- "Relação de Contratos" ---------------------------------------------------------------------
 
-namespace {
-
-// The staff columns a list may show or group by: the field of the list and its caption.
-struct ColunaEquipe {
-    const char* campo;
-    const char* titulo;
-};
-const ColunaEquipe EquipeContratos[] = {{"VENDEDOR", "Vendedor"}, {"ENGENHEIRO", "Engenheiro"}, {"LEVANTAMENTO", "Func.Levant."},
-                                        {"IMPLANTADOR", "Implantador"}};
-
-} // namespace
 
 TformMedTrabRelContratos::TformMedTrabRelContratos(QWidget* owner) : QDialog(owner)
 {
@@ -300,76 +220,36 @@ TformMedTrabRelContratos::TformMedTrabRelContratos(QWidget* owner) : QDialog(own
     f->addRow(QStringLiteral("Ordem"), cbOrdem);
     cbColuna1 = Nomeado(new QComboBox(this), "cbColuna1");
     cbColuna2 = Nomeado(new QComboBox(this), "cbColuna2");
-    for (const ColunaEquipe& c : EquipeContratos) {
-        cbColuna1->addItem(QString::fromUtf8(c.titulo));
-        cbColuna2->addItem(QString::fromUtf8(c.titulo));
-    }
+    for (QComboBox* c : {cbColuna1, cbColuna2})
+        c->addItems({QStringLiteral("Vendedor"), QStringLiteral("Engenheiro"), QStringLiteral("Func.Levant."), QStringLiteral("Implantador")});
     cbColuna2->setCurrentIndex(1);
     f->addRow(QStringLiteral("1ª Coluna Relatório"), cbColuna1);
     f->addRow(QStringLiteral("2ª Coluna Relatório"), cbColuna2);
+    chkLogomarca = Nomeado(new QCheckBox(QStringLiteral("Sair Logomarca"), this), "chkLogomarca");
+    f->addRow(chkLogomarca);
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
-    cdsContratos = new DataSet(dmSYS->SQLConn, QString(), this);
     EnterComoTab(this);
     resize(460, 460);
 }
 
 void TformMedTrabRelContratos::Imprimir()
 {
-    QString sql = QStringLiteral("SELECT CO.NUMEROCONTRATO, CL.NOME, CO.DTINICIO, P.NOME AS PLANO, CO.DTFINAL, CO.DTREAJUSTE, "
-                                 "FV.APELIDO AS VENDEDOR, FE.APELIDO AS ENGENHEIRO, FL.APELIDO AS LEVANTAMENTO, FI.APELIDO AS IMPLANTADOR "
-                                 "FROM TRB_CONTRATO CO JOIN CLF_CLIFOR CL ON CL.ID_CLIFOR = CO.ID_CLIFOR "
-                                 "LEFT JOIN TRB_PLANO P ON P.CODPLANO = CO.CODPLANO "
-                                 "LEFT JOIN USR_FUNCIONARIO FV ON FV.ID_FUNCIONARIO = CO.ID_VENDEDOR "
-                                 "LEFT JOIN USR_FUNCIONARIO FE ON FE.ID_FUNCIONARIO = CO.ID_ENGENHEIRO "
-                                 "LEFT JOIN USR_FUNCIONARIO FL ON FL.ID_FUNCIONARIO = CO.ID_FUNC_LEVANTAMENTO "
-                                 "LEFT JOIN USR_FUNCIONARIO FI ON FI.ID_FUNCIONARIO = CO.ID_FUNC_IMPLANTACAO WHERE CO.SITUACAO = 'A'");
-    QVariantMap v;
-    const struct {
-        QComboBox* caixa;
-        const char* coluna;
-    } filtros[] = {{cbPlano, "CODPLANO"}, {cbVendedor, "ID_VENDEDOR"}, {cbEngenheiro, "ID_ENGENHEIRO"}, {cbLevantamento, "ID_FUNC_LEVANTAMENTO"},
-                   {cbImplantacao, "ID_FUNC_IMPLANTACAO"}};
-    for (const auto& x : filtros)
-        if (x.caixa->currentData().toInt() > 0) {
-            sql += QStringLiteral(" AND CO.%1 = :%1").arg(QLatin1String(x.coluna));
-            v.insert(QLatin1String(x.coluna), x.caixa->currentData());
-        }
-    if (chkFiltrar->isChecked()) {
-        static const char* const datas[] = {"CO.DTINICIO", "CO.DTFINAL", "CO.DTREAJUSTE"};
-        sql += QStringLiteral(" AND %1 BETWEEN :DTI AND :DTF").arg(QLatin1String(datas[qBound(0, cbTipoData->currentIndex(), 2)]));
-        v.insert(QStringLiteral("DTI"), dtInicial->date());
-        v.insert(QStringLiteral("DTF"), dtFinal->date());
-    }
-    static const char* const grupos[] = {"", "PLANO", "VENDEDOR", "ENGENHEIRO", "IMPLANTADOR", "LEVANTAMENTO"};
-    static const char* const ordens[] = {"CO.NUMEROCONTRATO", "CL.NOME", "CO.DTREAJUSTE", "CO.DTINICIO", "CO.DTFINAL"};
-    const QString grupo = QLatin1String(grupos[qBound(0, cbAgrupamento->currentIndex(), 5)]);
-    sql += QStringLiteral(" ORDER BY ") + (grupo.isEmpty() ? QString() : grupo + QStringLiteral(", ")) +
-           QLatin1String(ordens[qBound(0, cbOrdem->currentIndex(), 4)]);
-    cdsContratos->Close();
-    cdsContratos->setSQL(sql);
-    for (auto it = v.cbegin(); it != v.cend(); ++it) cdsContratos->setParametro(it.key(), it.value());
-    const ColunaEquipe& c1 = EquipeContratos[qBound(0, cbColuna1->currentIndex(), 3)];
-    const ColunaEquipe& c2 = EquipeContratos[qBound(0, cbColuna2->currentIndex(), 3)];
-    cdsContratos->Open();
-    for (int i = 0; i < cdsContratos->FieldCount(); ++i) cdsContratos->Fields(i).Tag = 0;
-    auto coluna = [&](const char* campo, const QString& titulo, int largura, int tag) {
-        Campo& f = cdsContratos->FieldByName(QLatin1String(campo));
-        f.setDisplayLabel(titulo);
-        f.setDisplayWidth(largura);
-        f.Tag = tag;
-    };
-    coluna(c1.campo, QString::fromUtf8(c1.titulo), 12, 1);
-    coluna("NOME", QStringLiteral("Nome"), 35, 2);
-    coluna("NUMEROCONTRATO", QStringLiteral("Contrato"), 8, 3);
-    coluna("DTINICIO", QStringLiteral("Dt.Inicio"), 10, 4);
-    coluna("PLANO", QStringLiteral("Tipo Plano"), 15, 5);
-    coluna("DTFINAL", QStringLiteral("Dt.Final"), 10, 6);
-    coluna("DTREAJUSTE", QStringLiteral("Dt.Reajuste"), 10, 7);
-    if (QLatin1String(c2.campo) != QLatin1String(c1.campo)) coluna(c2.campo, QString::fromUtf8(c2.titulo), 12, 8);
-    cdsContratos->Tag = 8;
-    AbreImpressao(QStringLiteral("Relação dos Contratos"), grupo, *cdsContratos);
-    cdsContratos->Close();
+    using namespace RelatoriosMedicina;
+    FiltroContratos f;
+    f.plano = cbPlano->currentData().toInt();
+    f.vendedor = cbVendedor->currentData().toInt();
+    f.engenheiro = cbEngenheiro->currentData().toInt();
+    f.levantamento = cbLevantamento->currentData().toInt();
+    f.implantacao = cbImplantacao->currentData().toInt();
+    f.filtraData = chkFiltrar->isChecked();
+    f.data = DataContrato(qBound(0, cbTipoData->currentIndex(), 2));
+    f.inicial = dtInicial->date();
+    f.final = dtFinal->date();
+    f.agrupamento = Agrupamento(qBound(0, cbAgrupamento->currentIndex(), 5));
+    f.ordem = OrdemContrato(qBound(0, cbOrdem->currentIndex(), 4));
+    previaMedicina(ImpressaoMedicina::Contratos(Contratos(f), f.agrupamento, cbColuna1->currentIndex(), cbColuna2->currentIndex(),
+                                                chkLogomarca->isChecked()));
 }
 
 // --- "Relação de Clientes com email" ------------------------------------------------------------
@@ -378,7 +258,6 @@ TformMedTrabRelEmail::TformMedTrabRelEmail(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formMedTrabRelEmail"));
     setWindowTitle(QStringLiteral("Relação de Clientes com email"));
-    cdsEmail = new DataSet(dmSYS->SQLConn, QString(), this);
     resize(300, 80);
     QTimer::singleShot(50, this, [this] {
         ExecutaAcao([this] {
@@ -392,30 +271,7 @@ TformMedTrabRelEmail::TformMedTrabRelEmail(QWidget* owner) : QDialog(owner)
 
 void TformMedTrabRelEmail::Imprimir()
 {
-    cdsEmail->Close();
-    cdsEmail->setSQL(QStringLiteral("SELECT C.NOME, J.NOMEFANTASIA, T.NOME AS CONTATO, T.EMAIL FROM CLF_TELEFONEJURIDICA T "
-                                    "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = T.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
-                                    "JOIN TRB_CONTRATO CO ON CO.ID_CLIFOR = C.ID_CLIFOR "
-                                    "WHERE C.TIPO IN ('C', 'A') AND CO.SITUACAO = 'A' AND TRIM(T.EMAIL) <> '' "
-                                    "UNION ALL SELECT C.NOME, J.NOMEFANTASIA, CAST('' AS VARCHAR(50)), C.EMAIL FROM CLF_CLIFOR C "
-                                    "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR JOIN TRB_CONTRATO CO ON CO.ID_CLIFOR = C.ID_CLIFOR "
-                                    "WHERE C.TIPO IN ('C', 'A') AND CO.SITUACAO = 'A' AND TRIM(C.EMAIL) <> '' ORDER BY 1, 3"));
-    cdsEmail->Open();
-    const struct {
-        const char* campo;
-        const char* titulo;
-        int largura;
-    } colunas[] = {{"NOME", "Nome", 35}, {"NOMEFANTASIA", "Nome Fantasia", 25}, {"CONTATO", "Contato", 20}, {"EMAIL", "email", 35}};
-    int tag = 0;
-    for (const auto& c : colunas) {
-        Campo& f = cdsEmail->FieldByName(QLatin1String(c.campo));
-        f.setDisplayLabel(QString::fromUtf8(c.titulo));
-        f.setDisplayWidth(c.largura);
-        f.Tag = ++tag;
-    }
-    cdsEmail->Tag = tag;
-    AbreImpressao(QStringLiteral("Relação dos Clientes com email"), QString(), *cdsEmail);
-    cdsEmail->Close();
+    previaMedicina(ImpressaoMedicina::Emails(RelatoriosMedicina::ClientesComEmail()));
 }
 
 // --- "Protocolo de Entrega" ---------------------------------------------------------------------

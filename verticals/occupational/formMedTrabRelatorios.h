@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class DataSet;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -22,7 +21,6 @@ public:
     QDateEdit *dtInicial, *dtFinal;
     QCheckBox* chkMudaPagina;
     QPushButton *btnImprimir, *btnFechar;
-    DataSet* cdsComissao;
 
     void Imprimir();
 };
@@ -35,9 +33,8 @@ public:
     QLineEdit* edtCliente;
     QComboBox *cbData, *cbTipo;
     QDateEdit *dtInicial, *dtFinal;
-    QCheckBox *chkPorGrupo, *chkSaltaPagina;
+    QCheckBox *chkPorGrupo, *chkSaltaPagina, *chkLogomarca;
     QPushButton *btnImprimir, *btnFechar;
-    DataSet *cdsDetalhe, *cdsResumo;
 
     void Imprimir();
 
@@ -51,11 +48,10 @@ public:
     explicit TformMedTrabRelContratos(QWidget* owner = nullptr);
 
     QComboBox *cbPlano, *cbVendedor, *cbEngenheiro, *cbLevantamento, *cbImplantacao;
-    QCheckBox* chkFiltrar;
+    QCheckBox *chkFiltrar, *chkLogomarca;
     QComboBox *cbTipoData, *cbAgrupamento, *cbOrdem, *cbColuna1, *cbColuna2;
     QDateEdit *dtInicial, *dtFinal;
     QPushButton *btnImprimir, *btnFechar;
-    DataSet* cdsContratos;
 
     void Imprimir();
 };
@@ -65,7 +61,6 @@ class TformMedTrabRelEmail : public QDialog {
     Q_OBJECT
 public:
     explicit TformMedTrabRelEmail(QWidget* owner = nullptr);
-    DataSet* cdsEmail;
     void Imprimir();
 };
 

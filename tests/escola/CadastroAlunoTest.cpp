@@ -9,6 +9,8 @@
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +167,9 @@ TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
         << d.textos().join(QLatin1Char('\n')).toStdString();
 }
 
+// The history from the menu: the header saved first gives the series a line per registered
+// subject; each line typed with Enter is written at its last cell; I, A and E insert, change and
+// delete a line; the printed page carries the series' column, its totals and the certificate.
 TEST(CadastroAluno, HistoricoPeloMenuGravaSerieEImprime)
 {
     EscolaComCadastro c;
@@ -174,39 +179,62 @@ TEST(CadastroAluno, HistoricoPeloMenuGravaSerieEImprime)
     e.a.executa(QStringLiteral("INSERT INTO ESC_MATERIA (CODMATERIA, NOME, BASENACIONAL, ORDEM) VALUES (1, 'PORTUGUES', 'S', 1)"));
     e.a.executa(QStringLiteral("INSERT INTO ESC_MATERIA (CODMATERIA, NOME, BASENACIONAL, ORDEM) VALUES (2, 'INGLES', 'N', 2)"));
     e.a.executa(QStringLiteral("INSERT INTO ESC_ESCOLA (CODESCOLA, NOME) VALUES (1, 'ESCOLA MODELO')"));
+    e.a.executa(QStringLiteral("INSERT INTO CLF_NACIONALIDADE (CODNACIONALIDADE, NOME) VALUES (1, 'BRASILEIRA')"));
     const int aluna = e.a.cliente(QStringLiteral("MARIA ALUNA"));
     e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET SEXO = 'F', MAE = 'ANA', DTNASCIMENTO = '2012-03-05' WHERE ID_CLIFOR = ?"), {aluna});
+    e.a.executa(QStringLiteral("INSERT INTO ESC_CLIFORALUNO (ID_CLIFOR, CODNACIONALIDADEALUNO) VALUES (?, 1)"), {aluna});
+    e.a.parametro(QStringLiteral("EE_SECRETARIA"), QStringLiteral("RUTE SECRETARIA"));
+    e.a.parametro(QStringLiteral("EE_DIRETORA"), QStringLiteral("LIA DIRETORA"));
 
     PrincipalTeste principal(e.a);
     auto& d = e.a.dialogos;
     SaidaGravada saida;
+    auto linha = [](Tela& h, const QStringList& valores) {
+        int i = 0;
+        for (const char* titulo : {"Pontuação", "Carga Horária", "Faltas"}) {
+            h.digitaNaCelula(QStringLiteral("dbgMaterias"), QString::fromUtf8(titulo), valores[i++]);
+            h.tecla(Qt::Key_Return);
+        }
+    };
     d.naJanela(Tela::roteiro([&](Tela& h) {
         h.clica(QStringLiteral("btnMostrar"));
         h.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
         h.clica(QStringLiteral("btnMostrar"));
         EXPECT_EQ(h.texto(QStringLiteral("eCli")), QStringLiteral("MARIA ALUNA"));
+        EXPECT_FALSE(h.habilitado(QStringLiteral("btnInsereMateria")));   // no series written yet
         h.clica(QStringLiteral("btnAlterar"));
         EXPECT_EQ(h.texto(QStringLiteral("edtNomeSerie")), QStringLiteral("1º ANO"));
+        EXPECT_FALSE(h.habilitado(QStringLiteral("dbgMaterias")));
         h.escolhe(QStringLiteral("dblEscola"), QStringLiteral("ESCOLA MODELO"));
         h.digita(QStringLiteral("edtAno"), QStringLiteral("2020"));
         h.digita(QStringLiteral("edtDiasLetivos"), QStringLiteral("200"));
         h.digita(QStringLiteral("edtMinimo"), QStringLiteral("60"));
         h.digita(QStringLiteral("edtSituacao"), QStringLiteral("a"));
         h.clica(QStringLiteral("btnSalvar"));
-        // The first save of a pupil without lines: one line per registered subject.
+        // The first save of a pupil without lines: one line per registered subject, the first open.
         EXPECT_EQ(h.coluna(QStringLiteral("dbgMaterias"), QStringLiteral("Disciplina")), (QStringList{"PORTUGUES", "INGLES"}));
+        linha(h, {QStringLiteral("75"), QStringLiteral("800"), QStringLiteral("45:00")});
+        EXPECT_EQ(e.texto(QStringLiteral("SELECT TRIM(APROVACAO) || ':' || CARGAHORARIA || ':' || FALTAS FROM ESC_HISTORICO_DETALHE WHERE CODMATERIA = 1")),
+                  QStringLiteral("75:0800:00:045:00"));
+        // E deletes the line under the cursor at once, after the question; I adds one with its subject.
+        h.tecla(Qt::Key_Down);
+        d.responde(Dialogos::Resposta::Sim);
+        h.tecla(Qt::Key_E);
+        EXPECT_EQ(d.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+        EXPECT_EQ(e.numero(QStringLiteral("SELECT COUNT(*) FROM ESC_HISTORICO_DETALHE WHERE CODMATERIA = 2")), 0);
+        h.tecla(Qt::Key_I);
+        h.digitaNaCelula(QStringLiteral("dbgMaterias"), QStringLiteral("Disciplina"), QStringLiteral("INGLES"));
+        h.tecla(Qt::Key_Return);
+        linha(h, {QStringLiteral("b"), QStringLiteral("80:45"), QStringLiteral("0")});
+        // A changes the current line from its score.
+        h.tecla(Qt::Key_Up);
+        h.tecla(Qt::Key_A);
+        h.digitaNaCelula(QStringLiteral("dbgMaterias"), QStringLiteral("Pontuação"), QStringLiteral("75"));
+        h.tecla(Qt::Key_Escape);
         h.clica(QStringLiteral("btnAlterar"));
-        const QStringList valores[] = {{"75", "0800:00", "045:00"}, {"B", "0080:45", "000:00"}};
-        for (int r = 0; r < 2; ++r) {
-            int c = 0;
-            for (const char* titulo : {"Pontuação", "Carga Horária", "Faltas"}) {
-                h.clicaCelula(QStringLiteral("dbgMaterias"), r, QString::fromUtf8(titulo));
-                h.digitaNaCelula(QStringLiteral("dbgMaterias"), QString::fromUtf8(titulo), valores[r][c++]);
-                h.tecla(Qt::Key_Return);
-            }
-        }
         h.digita(QStringLiteral("memObservacao"), QStringLiteral("ALUNA TRANSFERIDA EM 2021."));
         h.clica(QStringLiteral("btnSalvar"));
+        h.tecla(Qt::Key_Escape);
         h.clica(QStringLiteral("btnHistorico"));
         h.clica(QStringLiteral("btnFechar"));
     }));
@@ -220,9 +248,22 @@ TEST(CadastroAluno, HistoricoPeloMenuGravaSerieEImprime)
                                      "FROM ESC_HISTORICO_DETALHE D ORDER BY D.CODMATERIA)")),
               QStringLiteral("75:0800:00:045:00 B:0080:45:000:00"));
     ASSERT_EQ(saida.previas.size(), 1u);
-    const QString tudo = saida.previas[0].paginas.at(0).textos().join(QLatin1Char('|'));
-    for (const char* t : {"Subtotal Base Nac.Comum: 800:00", "Subtotal Diversificada: 80:45", "Tot.Geral de H.Atividades: 880:45",
-                          "Resultado Final: APROVADO", "Mínimo p/promoção/Dias let.anuais/Perc.Freq.: 60,00%/200/94,89%", "Estabelecimento: ESCOLA MODELO",
-                          "nascida em", "filha de ANA, situação CONCLUIU, a(o) 1º ANO do ENSINO FUNDAMENTAL.", "ALUNA TRANSFERIDA EM 2021."})
-        EXPECT_TRUE(tudo.contains(QString::fromUtf8(t))) << t << "\n" << tudo.toStdString();
+    ASSERT_EQ(saida.previas[0].quantidade(), 1);
+    const Relatorio::Pagina& pagina = saida.previas[0][0];
+    const QStringList t = pagina.textos();
+    // The series' column: its caption, the cells, the totals and lines under the subjects.
+    for (const char* x : {"CERTIFICADO DE CONCLUSÃO DE CICLO, SÉRIE, GRAU DE ENSINO OU CURSO", "FUND.LEGAL DO CURSO: LEI FEDERAL 9394/96",
+                          "Histórico Escolar - Ensino Fundamental", "1º ANO 2020", "2º ANO", "PORTUGUES", "INGLES", "75", "800:00", "45:00", "B", "80:45",
+                          "0:00", "Subtotal Base Nac.Comum", "880:45", "APROVADO", "60,00%/200/94,89%", "ESCOLA MODELO", "RUTE SECRETARIA", "LIA DIRETORA",
+                          "ALUNA TRANSFERIDA EM 2021."})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x << "\n" << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pagina.acha(QStringLiteral("Aprov.")).size(), 9u);   // nine series
+    // The certificate's three lines, read as one sentence.
+    const int inicio = int(std::find_if(t.begin(), t.end(), [](const QString& x) { return x.startsWith(QStringLiteral("Certificamos que MARIA")); }) -
+                           t.begin()),
+              fim = int(t.indexOf(QStringLiteral("FUND.LEGAL DO CURSO: LEI FEDERAL 9394/96")));
+    ASSERT_TRUE(inicio >= 0 && fim > inicio && fim - inicio <= 3) << t.join(QLatin1Char('|')).toStdString();
+    const QString frase = t.mid(inicio, fim - inicio).join(QLatin1Char(' ')).simplified();
+    EXPECT_TRUE(frase.contains(QStringLiteral("nacionalidade BRASILEIRA, do sexo FEMININO, nascida em"))) << frase.toStdString();
+    EXPECT_TRUE(frase.endsWith(QStringLiteral("filha de ANA, situação CONCLUIU, a(o) 1º ANO do ENSINO FUNDAMENTAL."))) << frase.toStdString();
 }

@@ -8,6 +8,8 @@
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 
+#include <QTableWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,12 +50,23 @@ TEST(JanelasEscola, LancamentoDeNotasPeloMenu)
         j.clica(QStringLiteral("btnFiltrar"));
         EXPECT_FALSE(j.habilitado(QStringLiteral("gbFiltro")));
         EXPECT_EQ(j.coluna(QStringLiteral("dbgAlunos"), QStringLiteral("Nome do Aluno")), (QStringList{"BIA", "ANA"}));
-        j.clicaCelula(QStringLiteral("dbgAlunos"), 0, QStringLiteral("Nota"));
+        // Enter walks from the grade to the absences and on to the next pupil's grade.
+        auto* grade = j.widget<QTableWidget>(QStringLiteral("dbgAlunos"));
+        EXPECT_EQ(grade->currentColumn(), 2);
         j.digitaNaCelula(QStringLiteral("dbgAlunos"), QStringLiteral("Nota"), QStringLiteral("17,5"));
         j.tecla(Qt::Key_Return);
-        j.clicaCelula(QStringLiteral("dbgAlunos"), 1, QStringLiteral("Nº Faltas"));
+        EXPECT_EQ(std::pair(grade->currentRow(), grade->currentColumn()), std::pair(0, 3));
+        j.tecla(Qt::Key_Return);
+        EXPECT_EQ(std::pair(grade->currentRow(), grade->currentColumn()), std::pair(1, 2));
+        j.tecla(Qt::Key_Return);
         j.digitaNaCelula(QStringLiteral("dbgAlunos"), QStringLiteral("Nº Faltas"), QStringLiteral("2"));
         j.tecla(Qt::Key_Return);
+        // Shift, Ctrl and Delete do nothing: no rows selected together or removed.
+        j.tecla(Qt::Key_Delete);
+        j.tecla(Qt::Key_A, Qt::ControlModifier);
+        j.tecla(Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(j.linhas(QStringLiteral("dbgAlunos")), 2);
+        EXPECT_LE(grade->selectionModel()->selectedIndexes().size(), 1);
         j.clica(QStringLiteral("btnConfirma"));
         EXPECT_EQ(d.textos().value(1), QStringLiteral("Notas gravadas com sucesso!"));
         EXPECT_TRUE(j.habilitado(QStringLiteral("gbFiltro")));
@@ -90,31 +103,86 @@ TEST(JanelasEscola, DisciplinaNovaOrdenadaPeloCodigo)
     EXPECT_GT(e.numero(QStringLiteral("SELECT CODMATERIA FROM ESC_MATERIA WHERE NOME = 'MATEMATICA'")), 0);
 }
 
-TEST(JanelasEscola, DiarioNumeraEImprime)
+// The class diary from the menu: the five paper forms in their order, the pupils numbered before
+// the first print, a leaver's transfer note across his boxes, the empty lines to 40 (39 on the
+// consolidated sheet); a long subject name on one line; renumbering.
+TEST(JanelasEscola, DiarioNumeraEImprimeAsCincoFolhas)
 {
     EscolaTeste e;
     e.materia(1, QStringLiteral("PORTUGUES"));
-    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(DataServidor().year(), 2, 1), e.turma});
+    e.materia(2, QStringLiteral("EDUCACAO FISICA E ESPORTES"));
+    e.a.executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO) VALUES (61, 'JOANA PROFESSORA', 'JOANA')"));
+    const int ano = DataServidor().year();
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(ano, 2, 1), e.turma});
     for (const char* nome : {"CARLA", "ANA"}) e.matricula(e.a.cliente(QString::fromLatin1(nome)), e.turma);
+    e.matricula(e.a.cliente(QStringLiteral("BIA")), e.turma, QDate(ano, 2, 1), 0, QDate(ano, 5, 2));
     PrincipalTeste principal(e.a);
     auto& d = e.a.dialogos;
-    QStringList impressas;
+    SaidaGravada saida;
     d.naJanela(Tela::roteiro([&](Tela& j) {
         j.clica(QStringLiteral("btnRenumerar"));
         EXPECT_EQ(d.textos().value(0), QStringLiteral("Escolha a turma a ser renumerada."));
         j.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
-        d.naJanela([&](QDialog& p) {
-            impressas = linhasImpressas(p, {QStringLiteral("NUMERO"), QStringLiteral("ALUNO")});
-            return int(QDialog::Rejected);
-        });
+        j.escolhe(QStringLiteral("dblMateria"), QStringLiteral("PORTUGUES"));
+        j.escolhe(QStringLiteral("dblFuncionario"), QStringLiteral("JOANA"));
+        j.digita(QStringLiteral("edtBimestre"), QStringLiteral("2"));
+        j.digita(QStringLiteral("edtCH"), QStringLiteral("160"));
+        for (const char* marca : {"chkNotas", "chkMateria", "chkConsolidado", "chkCapa"}) j.marca(QString::fromLatin1(marca), true);
+        j.clica(QStringLiteral("btnImprimir"));
+        // A subject of more than 20 characters: "Disciplina: " and its name on one line.
+        j.escolhe(QStringLiteral("dblMateria"), QStringLiteral("EDUCACAO FISICA E ESPORTES"));
+        for (const char* marca : {"chkNotas", "chkMateria", "chkConsolidado", "chkCapa"}) j.marca(QString::fromLatin1(marca), false);
         j.clica(QStringLiteral("btnImprimir"));
         d.responde(Dialogos::Resposta::Sim);
         j.clica(QStringLiteral("btnRenumerar"));
         j.clica(QStringLiteral("btnFechar"));
     }));
     principal.menu({QStringLiteral("Escola"), QStringLiteral("Relatórios"), QStringLiteral("Diário de Classe")});
-    ASSERT_EQ(impressas.size(), 40);
-    EXPECT_EQ(impressas.mid(0, 3), (QStringList{"1|ANA", "2|CARLA", "3|"}));
+    ASSERT_EQ(saida.previas.size(), 6u);
+    QStringList titulos;
+    for (const auto& doc : saida.previas) titulos << doc.titulo;
+    EXPECT_EQ(titulos, (QStringList{"Diário de Classe - Presença", "Diário de Classe - Notas", "Diário de Classe - Matéria Lecionada",
+                                    "Diário de Classe - Consolidado", "Diário de Classe - Capa", "Diário de Classe - Presença"}));
+    const QString transferido = QStringLiteral(" TRANSFERIDO NA DATA 02/05/%1 ").arg(ano);
+
+    // Attendance: the heading, the pupils by name with the leaver's note, empty lines to 40.
+    const Relatorio::Pagina& presenca = saida.previas[0][0];
+    const QStringList p = presenca.textos();
+    for (const QString& t : {QStringLiteral("DIÁRIO DE CLASSE"), QStringLiteral("Disciplina"), QStringLiteral("PORTUGUES"), QStringLiteral("JOANA"),
+                             QStringLiteral("ENSINO FUNDAMENTAL"), QStringLiteral("5º ANO A"), QStringLiteral("M"), QString::number(ano), QStringLiteral("2"),
+                             QStringLiteral("Dia"), QStringLiteral("TF"), QStringLiteral("OBS: PARA O CONSELHO DE CLASSE"),
+                             QStringLiteral("ENCERRADO EM: ___/___/___")})
+        EXPECT_TRUE(p.contains(t)) << t.toStdString() << "\n" << p.join(QLatin1Char('|')).toStdString();
+    const int ana = int(p.indexOf(QStringLiteral("ANA"))), bia = int(p.indexOf(QStringLiteral("BIA"))), carla = int(p.indexOf(QStringLiteral("CARLA")));
+    EXPECT_TRUE(ana >= 0 && ana < bia && bia < carla) << p.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(p.value(ana - 1), QStringLiteral("01"));
+    EXPECT_EQ(p.value(carla - 1), QStringLiteral("03"));
+    EXPECT_TRUE(p.contains(QString(30, QLatin1Char('=')) + transferido + QString(30, QLatin1Char('='))));
+    EXPECT_TRUE(p.contains(QStringLiteral("40")));
+    EXPECT_FALSE(p.contains(QStringLiteral("41")));
+    // Grades: the shorter note of the leaver, the totals' columns.
+    const QStringList n = saida.previas[1][0].textos();
+    EXPECT_TRUE(n.contains(QString(10, QLatin1Char('=')) + transferido + QString(10, QLatin1Char('='))));
+    for (const char* t : {"AVALIAÇÕES:", "TOTALIZADOR", "Total Aprov.", "Est.Recup.", "Total Faltas", "DATA: ___/___/___"})
+        EXPECT_TRUE(n.contains(QString::fromUtf8(t))) << t;
+    const QStringList m = saida.previas[2][0].textos();
+    for (const char* t : {"AULAS PREVISTAS: _________________", "MATÉRIA LECIONADA", "DIAS", "ASSUNTO", "Assinatura do Professor(a)", "Visto Supervisão"})
+        EXPECT_TRUE(m.contains(QString::fromUtf8(t))) << t;
+    // Consolidated: numbers 1 to 39 only, the workload typed.
+    const QStringList c = saida.previas[3][0].textos();
+    for (const char* t : {"CONSOLIDADO GERAL", "Carga Horária Total:", "160", "Nº Faltas", "Total Anual", "Situação do Aluno", "Total de Aulas Previstas",
+                          "Total de Aulas Dadas", "01", "39"})
+        EXPECT_TRUE(c.contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(c.contains(QStringLiteral("40")));
+    EXPECT_FALSE(c.contains(QStringLiteral("ANA")));
+    const QStringList capa = saida.previas[4][0].textos();
+    for (const QString& t : {QStringLiteral("DIÁRIO"), QStringLiteral("CLASSE"), QStringLiteral("PROFESSOR(A): JOANA"), QStringLiteral("DISCIPLINA: PORTUGUES"),
+                             QStringLiteral("ANO: 5º ANO A"), QStringLiteral("TURNO: M"), QStringLiteral("CURSO: ENSINO FUNDAMENTAL"),
+                             QStringLiteral("ANO LETIVO: %1").arg(ano)})
+        EXPECT_TRUE(capa.contains(t)) << t.toStdString();
+    const QStringList longa = saida.previas[5][0].textos();
+    EXPECT_TRUE(longa.contains(QStringLiteral("Disciplina: EDUCACAO FISICA E ESPORTES")));
+    EXPECT_FALSE(longa.contains(QStringLiteral("Disciplina")));
     EXPECT_EQ(d.textos().value(1), QStringLiteral("Deseja renumerar a turma abaixo selecionada?\n\nTurma: 5º ANO A - ENSINO FUNDAMENTAL"));
     EXPECT_EQ(d.textos().value(2), QStringLiteral("Turma renumerada com sucesso."));
     EXPECT_EQ(e.numero(QStringLiteral("SELECT COUNT(*) FROM ESC_CLIFORTURMA WHERE NUMERO IS NOT NULL")), 0);

@@ -86,6 +86,13 @@ void LimpaNumeracao(int codTurma)
     t.commit();
 }
 
+Turma LeTurma(int codTurma)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, TURNO FROM ESC_TURMA WHERE CODTURMA = ?"), {codTurma});
+    if (!q.next()) return {};
+    return Turma{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+}
+
 QList<LinhaFolha> Folha(const QList<Aluno>& alunos)
 {
     QList<LinhaFolha> r;

@@ -31,6 +31,12 @@ QList<Aluno> Numera(int codTurma);
 // class in name order.
 void LimpaNumeracao(int codTurma);
 
+// The class's name and shift as the forms print them.
+struct Turma {
+    QString nome, turno;
+};
+Turma LeTurma(int codTurma);
+
 struct LinhaFolha {
     int numero = 0;
     QString aluno, transferido, transferido2;

@@ -96,9 +96,16 @@ QStringList Quebra(const QString& texto, int largura)
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/Transacao.h"
+#include "verticals/school/RecusaEscola.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace Historico {
 
@@ -144,6 +151,39 @@ QString LeObservacao(int idCliFor)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO FROM ESC_HISTORICO_OBSERVACAO WHERE ID_CLIFOR = ?"), {idCliFor});
     return q.next() ? q.value(0).toString() : QString();
+}
+
+QString TempoGravado(const QString& digitado, int digitosHora)
+{
+    const QString t = digitado.trimmed();
+    if (t.isEmpty() || t == QLatin1String(":")) return QString();
+    const int p = t.indexOf(QLatin1Char(':'));
+    const QString h = p < 0 ? t : t.left(p), m = p < 0 ? QString() : t.mid(p + 1);
+    return QStringLiteral("%1:%2").arg(digitosHistorico(h), digitosHora, 10, QLatin1Char('0')).arg(digitosHistorico(m), 2, 10, QLatin1Char('0'));
+}
+
+void GravaLinha(int idHistorico, Linha& l)
+{
+    if (idHistorico <= 0) throw std::invalid_argument("história sem série");
+    if (l.codMateria <= 0) throw Escola::Recusa(QStringLiteral("Escolha a disciplina!"));
+    const QVariantList v{l.codMateria, l.aprovacao.trimmed().toUpper().left(6), TempoGravado(l.cargaHoraria, 4), TempoGravado(l.faltas, 3)};
+    Transacao t(dmSYS->SQLConn);
+    if (l.idDetalhe <= 0) {
+        l.idDetalhe = dmSYS->NovoCodigo(QStringLiteral("ID_HISTORICO_DETALHE"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO ESC_HISTORICO_DETALHE (CODMATERIA, APROVACAO, CARGAHORARIA, FALTAS, ID_HISTORICO_DETALHE, "
+                                      "ID_HISTORICO) VALUES (?, ?, ?, ?, ?, ?)"),
+                       v + QVariantList{l.idDetalhe, idHistorico});
+    } else {
+        dmSYS->Executa(QStringLiteral("UPDATE ESC_HISTORICO_DETALHE SET CODMATERIA = ?, APROVACAO = ?, CARGAHORARIA = ?, FALTAS = ? "
+                                      "WHERE ID_HISTORICO_DETALHE = ? AND ID_HISTORICO = ?"),
+                       v + QVariantList{l.idDetalhe, idHistorico});
+    }
+    t.commit();
+}
+
+void ExcluiLinha(int idHistorico, int idDetalhe)
+{
+    dmSYS->Executa(QStringLiteral("DELETE FROM ESC_HISTORICO_DETALHE WHERE ID_HISTORICO_DETALHE = ? AND ID_HISTORICO = ?"), {idDetalhe, idHistorico});
 }
 
 Serie GravaSerie(int idCliFor, int codSerie, int modelo, const Serie& s, const QString& observacao)
@@ -194,73 +234,148 @@ Serie GravaSerie(int idCliFor, int codSerie, int modelo, const Serie& s, const Q
     return LeSerie(idCliFor, codSerie, modelo);
 }
 
-QStringList Impressao(int idCliFor, int modelo)
+Folha Impressao(int idCliFor, int modelo)
 {
-    QStringList r;
-    QSqlQuery series = dmSYS->Executa(QStringLiteral("SELECT S.CODSERIE, H.ID_HISTORICO, H.NOMESERIE, H.ANO, H.RESULTADOFINAL, H.MINIMOAPROVACAO, "
-                                                     "H.DIASLETIVOS, E.NOME, C.NOME, UF.NOME FROM ESC_SERIE S "
-                                                     "JOIN ESC_HISTORICO H ON H.CODSERIE = S.CODSERIE AND H.ID_CLIFOR = ? AND H.MODELO = ? "
-                                                     "LEFT JOIN ESC_ESCOLA E ON E.CODESCOLA = H.CODESCOLA "
-                                                     "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = E.CODCIDADE "
-                                                     "LEFT JOIN CLF_ESTADO UF ON UF.SIGLA = C.SIGLAESTADO ORDER BY S.CODSERIE"),
-                                      {idCliFor, modelo});
-    QString ultimaSerie, ultimoResultado;
-    while (series.next()) {
-        const QString nome = series.value(2).toString().trimmed();
-        r << nome + QLatin1Char(' ') + series.value(3).toString() << QString();
-        r << QStringLiteral("Disciplina").leftJustified(40) + QStringLiteral("Aprov.").leftJustified(8) + QStringLiteral("CH").leftJustified(10) +
-                 QStringLiteral("Faltas(H)");
-        Tempo comum, div, faltas;
-        QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT M.NOME, M.BASENACIONAL, D.APROVACAO, D.CARGAHORARIA, D.FALTAS FROM ESC_HISTORICO_DETALHE D "
-                                                    "LEFT JOIN ESC_MATERIA M ON M.CODMATERIA = D.CODMATERIA WHERE D.ID_HISTORICO = ? "
-                                                    "ORDER BY M.ORDEM, M.NOME"),
-                                     {series.value(1)});
-        while (d.next()) {
-            const QString carga = d.value(3).toString(), falta = d.value(4).toString();
-            const int parte = parteHistorico(d.value(1).toString(), modelo);
-            if (parte == 1) comum += LeTempo(carga);
-            if (parte == 2) div += LeTempo(carga);
-            faltas += LeTempo(falta);
-            const QString aprov = d.value(2).toString().trimmed();
-            r << d.value(0).toString().trimmed().leftJustified(40, QLatin1Char(' '), true) +
-                     (aprov.isEmpty() ? QStringLiteral("-----") : aprov).leftJustified(8) +
-                     (carga.trimmed().size() > 1 ? Horas(carga) : QStringLiteral("------")).leftJustified(10) +
-                     (falta.trimmed().size() > 1 ? Horas(falta) : QStringLiteral("------"));
-        }
-        Tempo total = comum;
-        total += div;
-        const QString frequencia = FormataFloat(QStringLiteral("#0.00"), Frequencia(total, faltas)) + QLatin1Char('%');
-        const QString cidade = series.value(8).toString().trimmed();
-        r << QStringLiteral("Subtotal Base Nac.Comum: ") + Total(comum) << QStringLiteral("Subtotal Diversificada: ") + Total(div)
-          << QStringLiteral("Tot.Geral de H.Atividades: ") + Total(total)
-          << QStringLiteral("Resultado Final: ") + (series.value(4).toString().trimmed().isEmpty() ? QStringLiteral("------") : Resultado(series.value(4).toString()))
-          << QStringLiteral("Mínimo p/promoção/Dias let.anuais/Perc.Freq.: ") + FormataFloat(QStringLiteral("#0.00"), series.value(5).toDouble()) +
-                 QStringLiteral("%/") + QString::number(series.value(6).toInt()) + QLatin1Char('/') + frequencia
-          << QStringLiteral("Estabelecimento: ") + (series.value(7).toString().trimmed().isEmpty() ? QStringLiteral("------") : series.value(7).toString().trimmed())
-          << QStringLiteral("Cidade/Estado: ") + (cidade.isEmpty() ? QStringLiteral("------") : cidade + QStringLiteral(",  ") + series.value(9).toString().trimmed())
-          << QString();
-        ultimaSerie = nome;
-        ultimoResultado = series.value(4).toString();
-    }
-    if (ultimaSerie.isEmpty()) return r;
-    QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT C.NOME, NAT.NOME, F.SEXO, F.DTNASCIMENTO, F.MAE, F.PAI, NAT.SIGLAESTADO FROM CLF_CLIFOR C "
-                                                "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = C.ID_CLIFOR "
-                                                "LEFT JOIN CLF_CIDADE NAT ON NAT.CODCIDADE = F.CODNATURAL WHERE C.ID_CLIFOR = ?"),
+    Folha f;
+    // The pupil's subject list (any series, any model): by ORDEM, the common-base code "S" first, name.
+    struct MateriaLista {
+        int cod = 0;
+        QString nome;
+        int parte = 0;
+    };
+    QList<MateriaLista> lista;
+    QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT DISTINCT M.CODMATERIA, M.ORDEM, CASE WHEN TRIM(M.BASENACIONAL) = 'S' THEN 0 ELSE 1 END, "
+                                                "M.NOME, M.BASENACIONAL FROM ESC_HISTORICO_DETALHE D "
+                                                "JOIN ESC_HISTORICO H ON H.ID_HISTORICO = D.ID_HISTORICO "
+                                                "JOIN ESC_MATERIA M ON M.CODMATERIA = D.CODMATERIA WHERE H.ID_CLIFOR = ? ORDER BY 2, 3, 4"),
                                  {idCliFor});
-    if (a.next()) {
-        Aluno al;
-        al.nome = a.value(0).toString().trimmed();
-        al.naturalidade = a.value(1).toString().trimmed();
-        al.sexo = a.value(2).toString().trimmed() == QLatin1String("F") ? QStringLiteral("FEMININO") : QStringLiteral("MASCULINO");
-        al.nascimento = a.value(3).toDate();
-        al.mae = a.value(4).toString().trimmed();
-        al.pai = a.value(5).toString().trimmed();
-        al.uf = a.value(6).toString().trimmed();
-        r << Quebra(Certificado(al, ultimoResultado, ultimaSerie), 104) << QString();
+    while (m.next()) lista << MateriaLista{m.value(0).toInt(), m.value(3).toString().trimmed(), parteHistorico(m.value(4).toString(), modelo)};
+
+    // The model's lines of series 1 to 9, by series and subject (the first line of a subject counts).
+    QHash<QPair<int, int>, Linha> linhas;
+    QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT H.CODSERIE, D.CODMATERIA, D.APROVACAO, D.CARGAHORARIA, D.FALTAS FROM ESC_HISTORICO_DETALHE D "
+                                                "JOIN ESC_HISTORICO H ON H.ID_HISTORICO = D.ID_HISTORICO WHERE H.ID_CLIFOR = ? AND H.MODELO = ? "
+                                                "AND H.CODSERIE BETWEEN 1 AND 9 AND D.CODMATERIA IS NOT NULL ORDER BY D.ID_HISTORICO_DETALHE"),
+                                 {idCliFor, modelo});
+    QSet<int> comLinha;
+    while (d.next()) {
+        const QPair<int, int> chave(d.value(0).toInt(), d.value(1).toInt());
+        if (linhas.contains(chave)) continue;
+        Linha l;
+        l.codMateria = chave.second;
+        l.aprovacao = d.value(2).toString().trimmed();
+        l.cargaHoraria = d.value(3).toString();
+        l.faltas = d.value(4).toString();
+        linhas.insert(chave, l);
+        comLinha.insert(chave.second);
     }
-    const QString obs = LeObservacao(idCliFor);
-    if (!obs.trimmed().isEmpty()) r << QStringLiteral("Observação:") << obs.split(QLatin1Char('\n')).mid(0, 4);
-    return r;
+    // The rows: subjects with a line in the model, ten of the common base and three diversified.
+    QList<int> comuns, diversificadas;
+    for (const MateriaLista& x : lista) {
+        if (!comLinha.contains(x.cod)) continue;
+        if (x.parte == 1 && comuns.size() < 10) {
+            comuns << x.cod;
+            f.comuns << x.nome;
+        } else if (x.parte == 2 && diversificadas.size() < 3) {
+            diversificadas << x.cod;
+            f.diversificadas << x.nome;
+        }
+    }
+
+    QHash<int, QSqlRecord> cabecalhos;
+    QSqlQuery h = dmSYS->Executa(QStringLiteral("SELECT H.CODSERIE, H.NOMESERIE, H.ANO, H.RESULTADOFINAL, H.MINIMOAPROVACAO, H.DIASLETIVOS, E.NOME, "
+                                                "C.NOME, UF.NOME FROM ESC_HISTORICO H LEFT JOIN ESC_ESCOLA E ON E.CODESCOLA = H.CODESCOLA "
+                                                "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = E.CODCIDADE "
+                                                "LEFT JOIN CLF_ESTADO UF ON UF.SIGLA = C.SIGLAESTADO "
+                                                "WHERE H.ID_CLIFOR = ? AND H.MODELO = ? AND H.CODSERIE BETWEEN 1 AND 9"),
+                                 {idCliFor, modelo});
+    while (h.next()) cabecalhos.insert(h.value(0).toInt(), h.record());
+    for (int r = 1; r <= 9; ++r) f.nomesSeries << QString();
+    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT CODSERIE, NOME FROM ESC_SERIE WHERE CODSERIE BETWEEN 1 AND 9"));
+    while (n.next()) f.nomesSeries[n.value(0).toInt() - 1] = n.value(1).toString().trimmed();
+
+    auto celula = [](const Linha* l) {
+        if (!l) return Celula{};
+        auto horas = [](const QString& t) { return t.trimmed().size() > 1 ? Horas(t) : QStringLiteral("------"); };
+        return Celula{l->aprovacao.isEmpty() ? QStringLiteral("-----") : l->aprovacao, horas(l->cargaHoraria), horas(l->faltas)};
+    };
+    auto ouTracos = [](const QString& t) { return t.isEmpty() ? QStringLiteral("------") : t; };
+    for (int r = 1; r <= 9; ++r) {
+        ColunaSerie c;
+        for (int cod : comuns) {
+            const auto it = linhas.constFind({r, cod});
+            c.comuns << celula(it == linhas.cend() ? nullptr : &*it);
+        }
+        for (int cod : diversificadas) {
+            const auto it = linhas.constFind({r, cod});
+            c.diversificadas << celula(it == linhas.cend() ? nullptr : &*it);
+        }
+        if (cabecalhos.contains(r)) {
+            const QSqlRecord& x = cabecalhos[r];
+            c.existe = true;
+            Tempo comum, div, faltas;
+            bool algumaLinha = false;
+            for (const MateriaLista& mat : lista) {
+                const auto it = linhas.constFind({r, mat.cod});
+                if (it == linhas.cend()) continue;
+                algumaLinha = true;
+                if (mat.parte == 1) comum += LeTempo(it->cargaHoraria);
+                if (mat.parte == 2) div += LeTempo(it->cargaHoraria);
+                faltas += LeTempo(it->faltas);
+            }
+            Tempo total = comum;
+            total += div;
+            c.serie = (x.value(1).toString().trimmed() + QLatin1Char(' ') + (x.value(2).isNull() ? QString() : x.value(2).toString())).trimmed();
+            c.rfinal = ouTracos(Resultado(x.value(3).toString()));
+            const QString minimo = algumaLinha ? FormataFloat(QStringLiteral("#0.00"), x.value(4).toDouble()) + QStringLiteral("%/") +
+                                                     QString::number(x.value(5).toInt()) + QLatin1Char('/')
+                                               : QString();
+            c.minimo = minimo + FormataFloat(QStringLiteral("#0.00"), Frequencia(total, faltas)) + QLatin1Char('%');
+            if (!std::any_of(c.minimo.cbegin(), c.minimo.cend(), [](QChar ch) { return ch.isDigit() && ch != QLatin1Char('0'); }))
+                c.minimo = QStringLiteral("------");
+            c.estab = ouTracos(x.value(6).toString().trimmed());
+            const QString cidade = x.value(7).toString().trimmed();
+            c.cidade = cidade.isEmpty() ? QStringLiteral("------") : cidade + QStringLiteral(",  ") + x.value(8).toString().trimmed();
+            c.tcomum = Total(comum);
+            c.tdiv = Total(div);
+            c.tothr = Total(total);
+        }
+        f.series << c;
+    }
+
+    // The certificate of the highest series.
+    QSqlQuery maior = dmSYS->Executa(QStringLiteral("SELECT MAX(CODSERIE) FROM ESC_HISTORICO WHERE ID_CLIFOR = ?"), {idCliFor});
+    const int serieMaior = maior.next() ? maior.value(0).toInt() : 0;
+    if (serieMaior > 0) {
+        const Serie alta = LeSerie(idCliFor, serieMaior, modelo);
+        const Aluno al = LeAluno(idCliFor);
+        for (const QString& l : Quebra(Certificado(al, alta.resultado, alta.nomeSerie), 104).mid(0, 3)) f.certificado << JustificaTexto(l, 102);
+    }
+    for (const QString& l : LeObservacao(idCliFor).split(QLatin1Char('\n')).mid(0, 4))
+        if (!l.trimmed().isEmpty() || !f.observacao.isEmpty()) f.observacao << JustificaTexto(l, 105);
+    while (!f.observacao.isEmpty() && f.observacao.last().trimmed().isEmpty()) f.observacao.removeLast();
+    return f;
+}
+
+Aluno LeAluno(int idCliFor)
+{
+    Aluno al;
+    QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT C.NOME, NAT.NOME, F.SEXO, F.DTNASCIMENTO, F.MAE, F.PAI, NAT.SIGLAESTADO, N.NOME FROM CLF_CLIFOR C "
+                                                "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = C.ID_CLIFOR "
+                                                "LEFT JOIN CLF_CIDADE NAT ON NAT.CODCIDADE = F.CODNATURAL "
+                                                "LEFT JOIN ESC_CLIFORALUNO A ON A.ID_CLIFOR = C.ID_CLIFOR "
+                                                "LEFT JOIN CLF_NACIONALIDADE N ON N.CODNACIONALIDADE = A.CODNACIONALIDADEALUNO WHERE C.ID_CLIFOR = ?"),
+                                 {idCliFor});
+    if (!a.next()) return al;
+    al.nome = a.value(0).toString().trimmed();
+    al.naturalidade = a.value(1).toString().trimmed();
+    al.sexo = a.value(2).toString().trimmed() == QLatin1String("F") ? QStringLiteral("FEMININO") : QStringLiteral("MASCULINO");
+    al.nascimento = a.value(3).toDate();
+    al.mae = a.value(4).toString().trimmed();
+    al.pai = a.value(5).toString().trimmed();
+    al.uf = a.value(6).toString().trimmed();
+    al.nacionalidade = a.value(7).toString().trimmed();
+    return al;
 }
 
 } // namespace Historico

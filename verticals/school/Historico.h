@@ -66,14 +66,43 @@ struct Serie {
 Serie LeSerie(int idCliFor, int codSerie, int modelo);
 QString LeObservacao(int idCliFor);
 
+// One subject line of a series written at once: inserted when new (its key returned in
+// `idDetalhe`), else changed. A line without subject is refused; the workload is kept as
+// "hhhh:mm" and the absences as "hhh:mm".
+void GravaLinha(int idHistorico, Linha& l);
+void ExcluiLinha(int idHistorico, int idDetalhe);
+// A typed workload or absence ("120:30", "45", "5:3") as stored with `digitosHora` hour digits;
+// empty stays empty.
+QString TempoGravado(const QString& digitado, int digitosHora);
+
 // Writes the series' header, its lines and the pupil's observation in one transaction. A series
 // without lines gets one line per subject the pupil has in any series (or, when none yet, per
 // registered subject). Returns the series as read again.
 Serie GravaSerie(int idCliFor, int codSerie, int modelo, const Serie& s, const QString& observacao);
 
-// The printed history: per series (in name order) its subject lines, totals of the common and the
-// diversified parts, the final result, "minimum/days/attendance", school and city; then the
-// certificate sentence for the highest series and the observation.
-QStringList Impressao(int idCliFor, int modelo);
+// The printed history: one column per series code 1 to 9, the subjects as rows (those of the
+// pupil's list with a line in the model: the common base first, at most ten, then the diversified
+// part, at most three; a subject of neither part has no row but its absences count), each cell
+// the subject's line of that series; the series' totals, result, "minimum/days/attendance",
+// school and city under the rows; the certificate sentence for the highest series and the
+// observation.
+struct Celula {
+    QString aprovacao, carga, faltas;   // as printed; empty when the series has no line for it
+};
+struct ColunaSerie {
+    bool existe = false;                // the pupil has this series in the model
+    QString serie, estab, cidade, rfinal, minimo, tcomum, tdiv, tothr;
+    QList<Celula> comuns, diversificadas;   // one per row of the page
+};
+struct Folha {
+    QStringList comuns, diversificadas;     // the rows' subject names
+    QList<ColunaSerie> series;              // codes 1 to 9
+    QStringList nomesSeries;                // the register's names of codes 1 to 9 (empty when none)
+    QStringList certificado;                // three lines justified to 102 characters
+    QStringList observacao;                 // at most four lines justified to 105 characters
+};
+Folha Impressao(int idCliFor, int modelo);
+// The pupil's data of the certificate: birthplace and its state, nationality, sex, parents.
+Aluno LeAluno(int idCliFor);
 
 } // namespace Historico

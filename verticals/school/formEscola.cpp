@@ -15,7 +15,9 @@
 #include "verticals/school/Boletim.h"
 #include "verticals/school/ContasTurma.h"
 #include "verticals/school/Diario.h"
+#include "verticals/school/GradeEscola.h"
 #include "verticals/school/ImpressaoBoletim.h"
+#include "verticals/school/ImpressaoDiario.h"
 #include "verticals/school/RecusaEscola.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -36,18 +38,6 @@
 
 namespace {
 
-// A step of a school window: refusals shown as they stand, database errors translated.
-bool passoEscola(const std::function<void()>& passo)
-{
-    return ExecutaPassoSuporte([&] {
-        try {
-            passo();
-        } catch (const Escola::Recusa& r) {
-            Dialogos::Mensagem(r.mensagem());
-        }
-    });
-}
-
 void preencheCaixaEscola(QComboBox* caixa, const QString& sql)
 {
     caixa->clear();
@@ -67,11 +57,25 @@ QSpinBox* anoEscola(QWidget* pai, int ano)
 QPushButton* botaoEscola(QWidget* pai, const char* nome, const QString& legenda, std::function<void()> acao)
 {
     auto* b = Nomeado(new QPushButton(legenda, pai), nome);
-    QObject::connect(b, &QPushButton::clicked, pai, [acao] { passoEscola(acao); });
+    QObject::connect(b, &QPushButton::clicked, pai, [acao] { PassoEscola(acao); });
     return b;
 }
 
 } // namespace
+
+bool PassoEscola(const std::function<void()>& passo)
+{
+    bool recusado = false;
+    const bool feito = ExecutaPassoSuporte([&] {
+        try {
+            passo();
+        } catch (const Escola::Recusa& r) {
+            recusado = true;
+            Dialogos::Mensagem(r.mensagem());
+        }
+    });
+    return feito && !recusado;
+}
 
 void PreencheTurmasDoAno(QComboBox* caixa, int ano)
 {
@@ -136,6 +140,12 @@ TformEscolaBoletim::TformEscolaBoletim(QWidget* owner) : QDialog(owner)
     dbgAlunos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dbgAlunos->setAlternatingRowColors(true);
     dbgAlunos->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: rgb(213, 234, 255); }"));
+    // Enter: from the grade to the absences, from the absences to the next pupil's grade.
+    auto* delegado = new DelegadoEscola(dbgAlunos);
+    delegado->aoEnter = [this](const QModelIndex& i) {
+        if (i.column() == 2) VaiParaCelula(dbgAlunos, i.row(), 3, false);
+        if (i.column() == 3) VaiParaCelula(dbgAlunos, i.row() + 1, 2, false);
+    };
     g->addWidget(dbgAlunos);
     l->addWidget(gbAlunos, 1);
     auto* b = new QHBoxLayout;
@@ -272,14 +282,14 @@ TformEscolaRelBoletim::TformEscolaRelBoletim(QWidget* owner) : QDialog(owner)
     btnImprimir = botaoEscola(this, "btnImprimir", QStringLiteral("Imprimir"), [this] { imprime(); });
     btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
     connect(btnFechar, &QPushButton::clicked, this, [this] {
-        if (passoEscola([this] { gravaTransferencia(); })) reject();
+        if (PassoEscola([this] { gravaTransferencia(); })) reject();
     });
     b->addStretch();
     b->addWidget(btnImprimir);
     b->addWidget(btnFechar);
     l->addLayout(b);
     connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { edtAnoFicha->setText(QString::number(ano)); });
-    connect(eCli, &QLineEdit::editingFinished, this, [this] { passoEscola([this] { achaAluno(); }); });
+    connect(eCli, &QLineEdit::editingFinished, this, [this] { PassoEscola([this] { achaAluno(); }); });
     resize(460, 520);
 }
 
@@ -376,8 +386,9 @@ TformEscolaRelDiario::TformEscolaRelDiario(QWidget* owner) : QDialog(owner)
     dblMateria = Nomeado(new QComboBox(this), "dblMateria");
     preencheCaixaEscola(dblMateria, QStringLiteral("SELECT CODMATERIA, NOME FROM ESC_MATERIA ORDER BY NOME"));
     f->addRow(QStringLiteral("Matéria:"), dblMateria);
-    edtProfessor = Nomeado(new QLineEdit(this), "edtProfessor");
-    f->addRow(QStringLiteral("Funcionário Responsável:"), edtProfessor);
+    dblFuncionario = Nomeado(new QComboBox(this), "dblFuncionario");
+    PreencheFuncionarios(dblFuncionario, 0);
+    f->addRow(QStringLiteral("Funcionário Responsável:"), dblFuncionario);
     edtBimestre = Nomeado(new QLineEdit(this), "edtBimestre");
     f->addRow(QStringLiteral("Bimestre:"), edtBimestre);
     edtCH = Nomeado(new QLineEdit(this), "edtCH");
@@ -403,12 +414,6 @@ TformEscolaRelDiario::TformEscolaRelDiario(QWidget* owner) : QDialog(owner)
     b->addWidget(btnFechar);
     l->addLayout(b);
 
-    m_folha = new DataSet(this);
-    DefineColunaImpressao(m_folha, "NUMERO", TipoCampo::Inteiro, "Nº", 3, 1, "00");
-    DefineColunaImpressao(m_folha, "ALUNO", TipoCampo::Texto, "NOME DO ALUNO", 45, 2);
-    DefineColunaImpressao(m_folha, "TRANSFERIDO", TipoCampo::Texto, "", 80, 3);
-    m_folha->Tag = 3;
-    m_folha->CreateDataSet();
     resize(560, 300);
 }
 
@@ -432,20 +437,31 @@ void TformEscolaRelDiario::imprime()
         return;
     }
     // Numbers first, so that the paper diary keeps them through the year.
-    const QList<Diario::LinhaFolha> folha = Diario::Folha(Diario::Numera(dblTurma->currentData().toInt()));
-    m_folha->EmptyDataSet();
-    for (const Diario::LinhaFolha& x : folha) {
-        m_folha->Append();
-        m_folha->FieldByName(QStringLiteral("NUMERO")).SetAsInteger(x.numero);
-        m_folha->FieldByName(QStringLiteral("ALUNO")).SetValue(x.aluno);
-        m_folha->FieldByName(QStringLiteral("TRANSFERIDO")).SetValue(chkNotas->isChecked() && !chkPresenca->isChecked() ? x.transferido2 : x.transferido);
-        m_folha->Post();
-    }
-    m_folha->First();
-    const QString titulo = QStringLiteral("DIÁRIO DE CLASSE - ") + dblTurma->currentText() + QStringLiteral(" - DISCIPLINA: ") +
-                           dblMateria->currentText() + QStringLiteral(" - PROFESSOR(A): ") + edtProfessor->text().trimmed() +
-                           QStringLiteral(" - BIMESTRE: ") + edtBimestre->text().trimmed();
-    AbreImpressao(titulo, QString(), *m_folha);
+    const int turma = dblTurma->currentData().toInt();
+    const QList<Diario::LinhaFolha> folha = Diario::Folha(Diario::Numera(turma));
+    const Diario::Turma t = Diario::LeTurma(turma);
+    ImpressaoDiario::Cabecalho c;
+    c.turma = t.nome;
+    c.turno = t.turno;
+    c.materia = dblMateria->currentData().toInt() > 0 ? dblMateria->currentText() : QString();
+    c.professor = dblFuncionario->currentText();
+    c.bimestre = edtBimestre->text().trimmed();
+    c.ch = edtCH->text().trimmed();
+    c.ano = speAno->value();
+    c.endereco = TformgeImpressao::EnderecoEmpresa ? TformgeImpressao::EnderecoEmpresa() : QString();
+    c.cidade = TformgeImpressao::CidadeEmpresa ? TformgeImpressao::CidadeEmpresa() : QString();
+    c.logotipo = PegaLogomarca();
+    using ImpressaoDiario::Folha;
+    const std::pair<QCheckBox*, Folha> folhas[] = {{chkPresenca, Folha::Presenca},
+                                                   {chkNotas, Folha::Notas},
+                                                   {chkMateria, Folha::MateriaLecionada},
+                                                   {chkConsolidado, Folha::Consolidado},
+                                                   {chkCapa, Folha::Capa}};
+    for (const auto& [marca, tipo] : folhas)
+        if (marca->isChecked()) {
+            const Relatorio::Definicao d = ImpressaoDiario::Definicao(tipo, folha, c);
+            Relatorio::Saida::previa(Relatorio::diagrama(d), d.titulo);
+        }
 }
 
 // --- receivables by class -----------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class DataSet;
 class QCheckBox;
 class QComboBox;
@@ -15,6 +17,10 @@ class QSpinBox;
 class QTableWidget;
 
 class QFormLayout;
+
+// A step of a school window: refusals shown as they stand, database errors translated; false when
+// the step did not finish.
+bool PassoEscola(const std::function<void()>& passo);
 
 // Fills a combo with the classes whose school year is `ano` ("NOME - CURSO"), a blank first item.
 void PreencheTurmasDoAno(QComboBox* caixa, int ano);
@@ -72,15 +78,14 @@ public:
     explicit TformEscolaRelDiario(QWidget* owner);
 
     QSpinBox* speAno;
-    QComboBox *dblTurma, *dblMateria;
-    QLineEdit *edtProfessor, *edtBimestre, *edtCH;
+    QComboBox *dblTurma, *dblMateria, *dblFuncionario;
+    QLineEdit *edtBimestre, *edtCH;
     QCheckBox *chkPresenca, *chkNotas, *chkMateria, *chkConsolidado, *chkCapa;
     QPushButton *btnRenumerar, *btnImprimir, *btnFechar;
 
 private:
     void renumera();
     void imprime();
-    DataSet* m_folha;
 };
 
 class TformContaRelRecTurma : public QDialog {

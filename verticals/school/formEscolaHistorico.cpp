@@ -1,6 +1,11 @@
 #include "verticals/school/formEscolaHistorico.h"
 
+#include "framework/ModeloRelatorio.h"
 #include "framework/dmSYS.h"
+#include "framework/formgeImpressao.h"
+#include "framework/Grade.h"
+#include "framework/Parametros.h"
+#include "framework/geFuncoes.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
 #include "platform/report/Saida.h"
@@ -8,9 +13,16 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/dmCLF.h"
-#include "verticals/support/JanelasSuporte.h"
+#include "verticals/school/GradeEscola.h"
+#include "verticals/school/ImpressaoHistorico.h"
+#include "verticals/school/formEscola.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QValidator>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +42,19 @@ namespace {
 QLineEdit* campoHistorico(QWidget* pai, const char* nome) { return Nomeado(new QLineEdit(pai), nome); }
 
 int numeroHistorico(const QLineEdit* e) { return e->text().trimmed().toInt(); }
+
+// The score cell: what is typed comes out in upper case (accented letters too), six characters.
+class MaiusculasHistorico : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override
+    {
+        texto = texto.toUpper();
+        return texto.size() <= 6 ? Acceptable : Invalid;
+    }
+};
+
+enum ColunaHistorico { ColMateria = 0, ColAprovacao = 1, ColCarga = 2, ColFaltas = 3 };
 
 } // namespace
 
@@ -84,7 +109,22 @@ TformEscolaHistorico::TformEscolaHistorico(QWidget* owner) : QDialog(owner)
     dbgMaterias = Nomeado(new QTableWidget(0, 4, gm), "dbgMaterias");
     dbgMaterias->setHorizontalHeaderLabels({QStringLiteral("Disciplina"), QStringLiteral("Pontuação"), QStringLiteral("Carga Horária"), QStringLiteral("Faltas")});
     dbgMaterias->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    dbgMaterias->setEditTriggers(QAbstractItemView::EditKeyPressed);
     lm->addWidget(dbgMaterias);
+    auto* bm = new QHBoxLayout;
+    btnInsereMateria = Nomeado(new QPushButton(QStringLiteral("Inserir"), gm), "btnInsereMateria");
+    btnAlteraMateria = Nomeado(new QPushButton(QStringLiteral("Alterar"), gm), "btnAlteraMateria");
+    btnExcluiMateria = Nomeado(new QPushButton(QStringLiteral("Excluir"), gm), "btnExcluiMateria");
+    SetHint(btnInsereMateria, QStringLiteral("Inserir uma Disciplina - Atalho: \"I\""));
+    SetHint(btnAlteraMateria, QStringLiteral("Alterar uma Disciplina - Atalho: \"A\""));
+    SetHint(btnExcluiMateria, QStringLiteral("Excluir uma Disciplina -  Atalho: \"E\""));
+    for (QPushButton* x : {btnInsereMateria, btnAlteraMateria, btnExcluiMateria}) {
+        x->setFocusPolicy(Qt::NoFocus);   // the grid keeps the focus its Delete question needs
+        bm->addWidget(x);
+    }
+    lblDica = Nomeado(new QLabel(gm), "lblDica");
+    bm->addWidget(lblDica, 1);
+    lm->addLayout(bm);
     l->addWidget(gm, 1);
     memObservacao = Nomeado(new QPlainTextEdit(this), "memObservacao");
     memObservacao->setMaximumHeight(70);
@@ -103,14 +143,58 @@ TformEscolaHistorico::TformEscolaHistorico(QWidget* owner) : QDialog(owner)
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODESCOLA, NOME FROM ESC_ESCOLA ORDER BY NOME"));
         while (q.next()) dblEscola->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
     }
-    connect(btnMostrar, &QPushButton::clicked, this, [this] { ExecutaPassoSuporte([this] { mostra(); }); });
-    connect(tabSeries, &QTabBar::currentChanged, this, [this] { ExecutaPassoSuporte([this] { carrega(); }); });
-    connect(rbModelo1, &QRadioButton::toggled, this, [this] { ExecutaPassoSuporte([this] { carrega(); }); });
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { editando(true); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaPassoSuporte([this] { salva(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { ExecutaPassoSuporte([this] { carrega(); }); });
-    connect(btnHistorico, &QPushButton::clicked, this, [this] { ExecutaPassoSuporte([this] { imprime(); }); });
+    connect(btnMostrar, &QPushButton::clicked, this, [this] { PassoEscola([this] { mostra(); }); });
+    auto outraSerie = [this] {
+        PassoEscola([this] {
+            if (postaLinha()) carrega();
+        });
+    };
+    connect(tabSeries, &QTabBar::currentChanged, this, outraSerie);
+    connect(rbModelo1, &QRadioButton::toggled, this, outraSerie);
+    connect(btnAlterar, &QPushButton::clicked, this, [this] {
+        PassoEscola([this] {
+            if (postaLinha()) editando(true);
+        });
+    });
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { PassoEscola([this] { salva(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { PassoEscola([this] { carrega(); }); });
+    connect(btnHistorico, &QPushButton::clicked, this, [this] { PassoEscola([this] { imprime(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnInsereMateria, &QPushButton::clicked, this, [this] { PassoEscola([this] { insereMateria(); }); });
+    connect(btnAlteraMateria, &QPushButton::clicked, this, [this] { PassoEscola([this] { alteraMateria(); }); });
+    connect(btnExcluiMateria, &QPushButton::clicked, this, [this] { PassoEscola([this] { excluiMateria(); }); });
+
+    m_delegado = new DelegadoEscola(dbgMaterias);
+    m_delegado->aoEnter = [this](const QModelIndex& i) { PassoEscola([this, i] { aoEnter(i.row(), i.column()); }); };
+    m_delegado->criaEditor = [this](QWidget* pai, const QModelIndex& i) -> QWidget* {
+        if (i.column() == ColMateria) {
+            auto* c = new QComboBox(pai);
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODMATERIA, NOME FROM ESC_MATERIA ORDER BY NOME"));
+            while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+            return c;
+        }
+        auto* e = new QLineEdit(pai);
+        if (i.column() == ColAprovacao) e->setValidator(new MaiusculasHistorico(e));
+        if (i.column() == ColCarga) e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}(:\\d{0,2})?")), e));
+        if (i.column() == ColFaltas) e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}(:\\d{0,2})?")), e));
+        return e;
+    };
+    dbgMaterias->installEventFilter(this);
+    connect(dbgMaterias, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
+        if (!m_carregando && m_linhaPendente < 0) m_linhaPendente = i->row();
+    });
+    connect(dbgMaterias, &QTableWidget::currentCellChanged, this, [this](int linha, int, int anterior, int) {
+        if (linha != anterior && m_linhaPendente >= 0 && m_linhaPendente == anterior) PassoEscola([this] { postaLinha(); });
+    });
+    // The hint line: the hint of the grid button under the mouse.
+    auto* dica = new QTimer(this);
+    connect(dica, &QTimer::timeout, this, [this] {
+        QString t;
+        for (QPushButton* x : {btnInsereMateria, btnAlteraMateria, btnExcluiMateria})
+            if (x->isVisible() && x->rect().contains(x->mapFromGlobal(QCursor::pos()))) t = x->toolTip();
+        lblDica->setText(t);
+    });
+    dica->start(100);
     editando(false);
     resize(720, 640);
 }
@@ -155,17 +239,26 @@ void TformEscolaHistorico::carrega()
     edtDiasLetivos->setText(m_serie.diasLetivos > 0 ? QString::number(m_serie.diasLetivos) : QString());
     edtMinimo->setText(m_serie.minimo > 0 ? QString::number(m_serie.minimo) : QString());
     edtSituacao->setText(m_serie.resultado);
+    mostraLinhas();
+    editando(false);
+}
+
+void TformEscolaHistorico::mostraLinhas()
+{
+    m_carregando = true;
+    m_linhaPendente = -1;
     dbgMaterias->setRowCount(int(m_serie.linhas.size()));
     for (int r = 0; r < m_serie.linhas.size(); ++r) {
         const Historico::Linha& x = m_serie.linhas[r];
         auto* nome = new QTableWidgetItem(x.materia);
+        nome->setData(Qt::UserRole, x.codMateria);
         nome->setFlags(nome->flags() & ~Qt::ItemIsEditable);
-        dbgMaterias->setItem(r, 0, nome);
-        dbgMaterias->setItem(r, 1, new QTableWidgetItem(x.aprovacao));
-        dbgMaterias->setItem(r, 2, new QTableWidgetItem(x.cargaHoraria));
-        dbgMaterias->setItem(r, 3, new QTableWidgetItem(x.faltas));
+        dbgMaterias->setItem(r, ColMateria, nome);
+        dbgMaterias->setItem(r, ColAprovacao, new QTableWidgetItem(x.aprovacao));
+        dbgMaterias->setItem(r, ColCarga, new QTableWidgetItem(x.cargaHoraria.trimmed()));
+        dbgMaterias->setItem(r, ColFaltas, new QTableWidgetItem(x.faltas.trimmed()));
     }
-    editando(false);
+    m_carregando = false;
 }
 
 void TformEscolaHistorico::editando(bool sim)
@@ -176,7 +269,9 @@ void TformEscolaHistorico::editando(bool sim)
     btnAlterar->setEnabled(!sim && m_idCliFor > 0 && serieAtual() > 0);
     eCli->setEnabled(!sim);
     btnMostrar->setEnabled(!sim);
-    dbgMaterias->setEnabled(m_serie.idHistorico > 0);
+    // The subjects are typed only while the header is not, and once the series is written.
+    const bool linhas = !sim && m_serie.idHistorico > 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{dbgMaterias, btnInsereMateria, btnAlteraMateria, btnExcluiMateria}) w->setEnabled(linhas);
     if (sim) {
         if (m_serie.idHistorico <= 0 && edtNomeSerie->text().trimmed().isEmpty())
             edtNomeSerie->setText(tabSeries->tabText(tabSeries->currentIndex()).trimmed().toUpper().left(15));
@@ -186,6 +281,7 @@ void TformEscolaHistorico::editando(bool sim)
 
 void TformEscolaHistorico::salva()
 {
+    if (!postaLinha()) return;
     Historico::Serie s = m_serie;
     s.codEscola = dblEscola->currentData().toInt();
     s.nomeSerie = edtNomeSerie->text().trimmed().toUpper();
@@ -193,14 +289,119 @@ void TformEscolaHistorico::salva()
     s.diasLetivos = numeroHistorico(edtDiasLetivos);
     s.minimo = numeroHistorico(edtMinimo);
     s.resultado = edtSituacao->text().trimmed().toUpper();
-    for (int r = 0; r < s.linhas.size() && r < dbgMaterias->rowCount(); ++r) {
-        s.linhas[r].aprovacao = dbgMaterias->item(r, 1) ? dbgMaterias->item(r, 1)->text() : QString();
-        s.linhas[r].cargaHoraria = dbgMaterias->item(r, 2) ? dbgMaterias->item(r, 2)->text() : QString();
-        s.linhas[r].faltas = dbgMaterias->item(r, 3) ? dbgMaterias->item(r, 3)->text() : QString();
-    }
+    s.linhas.clear();   // each line was written as it was typed
     Historico::GravaSerie(m_idCliFor, serieAtual(), modelo(), s, memObservacao->toPlainText());
     carrega();
-    if (dbgMaterias->rowCount() > 0) dbgMaterias->setCurrentCell(0, 1);
+    if (dbgMaterias->rowCount() > 0) VaiParaCelula(dbgMaterias, 0, ColAprovacao, true);
+}
+
+bool TformEscolaHistorico::postaLinha()
+{
+    const int r = m_linhaPendente;
+    if (r < 0 || r >= dbgMaterias->rowCount()) {
+        m_linhaPendente = -1;
+        return true;
+    }
+    Historico::Linha l = r < m_serie.linhas.size() ? m_serie.linhas[r] : Historico::Linha{};
+    auto texto = [this, r](int c) { return dbgMaterias->item(r, c) ? dbgMaterias->item(r, c)->text() : QString(); };
+    l.codMateria = dbgMaterias->item(r, ColMateria) ? dbgMaterias->item(r, ColMateria)->data(Qt::UserRole).toInt() : 0;
+    if (l.idDetalhe <= 0 && l.codMateria <= 0) {
+        // A new line left without its subject is dropped, as an empty insert is cancelled.
+        m_linhaPendente = -1;
+        m_carregando = true;
+        dbgMaterias->removeRow(r);
+        m_carregando = false;
+        return true;
+    }
+    l.materia = texto(ColMateria);
+    l.aprovacao = texto(ColAprovacao);
+    l.cargaHoraria = texto(ColCarga);
+    l.faltas = texto(ColFaltas);
+    Historico::GravaLinha(m_serie.idHistorico, l);
+    m_linhaPendente = -1;
+    l.cargaHoraria = Historico::TempoGravado(l.cargaHoraria, 4);
+    l.faltas = Historico::TempoGravado(l.faltas, 3);
+    l.aprovacao = l.aprovacao.trimmed().toUpper();
+    if (r < m_serie.linhas.size())
+        m_serie.linhas[r] = l;
+    else
+        m_serie.linhas << l;
+    m_carregando = true;
+    dbgMaterias->item(r, ColMateria)->setFlags(dbgMaterias->item(r, ColMateria)->flags() & ~Qt::ItemIsEditable);
+    dbgMaterias->item(r, ColCarga)->setText(l.cargaHoraria);
+    dbgMaterias->item(r, ColFaltas)->setText(l.faltas);
+    dbgMaterias->item(r, ColAprovacao)->setText(l.aprovacao);
+    m_carregando = false;
+    return true;
+}
+
+void TformEscolaHistorico::insereMateria()
+{
+    if (m_serie.idHistorico <= 0 || !postaLinha()) return;
+    const int r = dbgMaterias->rowCount();
+    m_carregando = true;
+    dbgMaterias->insertRow(r);
+    auto* nome = new QTableWidgetItem;
+    nome->setData(Qt::UserRole, 0);
+    dbgMaterias->setItem(r, ColMateria, nome);
+    for (int c = ColAprovacao; c <= ColFaltas; ++c) dbgMaterias->setItem(r, c, new QTableWidgetItem);
+    m_carregando = false;
+    m_linhaPendente = r;
+    dbgMaterias->setFocus();
+    VaiParaCelula(dbgMaterias, r, ColMateria, true);
+    // The subject's list opens at once.
+    if (auto* c = qobject_cast<QComboBox*>(dbgMaterias->indexWidget(dbgMaterias->model()->index(r, ColMateria)))) c->showPopup();
+}
+
+void TformEscolaHistorico::alteraMateria()
+{
+    if (m_serie.idHistorico <= 0 || dbgMaterias->rowCount() == 0) return;
+    const int r = qMax(0, dbgMaterias->currentRow());
+    dbgMaterias->setFocus();
+    VaiParaCelula(dbgMaterias, r, ColAprovacao, true);
+}
+
+void TformEscolaHistorico::excluiMateria()
+{
+    if (m_serie.idHistorico <= 0 || dbgMaterias->rowCount() == 0 || !dbgMaterias->hasFocus()) return;
+    const int r = dbgMaterias->currentRow();
+    if (r < 0 || !Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    if (r < m_serie.linhas.size() && m_serie.linhas[r].idDetalhe > 0) {
+        Historico::ExcluiLinha(m_serie.idHistorico, m_serie.linhas[r].idDetalhe);
+        m_serie.linhas.removeAt(r);
+    }
+    m_linhaPendente = -1;
+    m_carregando = true;
+    dbgMaterias->removeRow(r);
+    m_carregando = false;
+}
+
+void TformEscolaHistorico::aoEnter(int linha, int coluna)
+{
+    if (coluna < ColFaltas) {
+        if (m_linhaPendente < 0) m_linhaPendente = linha;
+        VaiParaCelula(dbgMaterias, linha, coluna + 1, true);
+        return;
+    }
+    if (m_linhaPendente < 0) m_linhaPendente = linha;
+    postaLinha();
+}
+
+bool TformEscolaHistorico::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // I, A and E press the grid's buttons (keys reach the grid itself only while no cell is open).
+    if (objeto == dbgMaterias && evento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            AtalhoBotoesGrade(k->key(), btnInsereMateria, btnAlteraMateria, btnExcluiMateria))
+            return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TformEscolaHistorico::reject()
+{
+    if (PassoEscola([this] { postaLinha(); })) QDialog::reject();
 }
 
 void TformEscolaHistorico::imprime()
@@ -209,20 +410,18 @@ void TformEscolaHistorico::imprime()
         Dialogos::Mensagem(QStringLiteral("Selecione o aluno!"));
         return;
     }
-    auto linhas = std::make_shared<Relatorio::TabelaMemoria>(QStringList{QStringLiteral("LINHA")});
-    for (const QString& x : Historico::Impressao(m_idCliFor, modelo())) linhas->acrescenta({x});
-    Relatorio::Definicao d;
-    d.titulo = QStringLiteral("Histórico Escolar");
-    d.dados = linhas;
-    d.bandaTitulo.altura = 22;
-    d.bandaTitulo.texto(QRectF(0, 0, 190, 7), QStringLiteral("COLÉGIO VALBRESSA")).alinha(Relatorio::Alinhamento::Centro).negrito().tamanho(13);
-    d.bandaTitulo.texto(QRectF(0, 8, 190, 6), QStringLiteral("CERTIFICADO DE CONCLUSÃO DE CICLO, SÉRIE, GRAU DE ENSINO OU CURSO"))
-        .alinha(Relatorio::Alinhamento::Centro)
-        .tamanho(9);
-    d.bandaTitulo.texto(QRectF(0, 14, 190, 6), QStringLiteral("Histórico Escolar - Ensino Fundamental")).alinha(Relatorio::Alinhamento::Centro).negrito();
-    d.detalhe.altura = 4.5;
-    d.detalhe.campo(QRectF(0, 0, 190, 4.5), QStringLiteral("LINHA")).familia(QStringLiteral("Courier New")).tamanho(8);
-    d.resumo.altura = 8;
-    d.resumo.texto(QRectF(0, 2, 190, 5), QStringLiteral("FUND.LEGAL DO CURSO: LEI FEDERAL 9394/96")).tamanho(8);
+    if (!postaLinha()) return;
+    const ParametrosLidos p({QStringLiteral("EE_SECRETARIA"), QStringLiteral("EE_DIRETORA"), QStringLiteral("EE_PORTARIA1"),
+                             QStringLiteral("EE_PORTARIA2")});
+    ImpressaoHistorico::Cabecalho c;
+    c.secretaria = p[QStringLiteral("EE_SECRETARIA")].Texto();
+    c.diretora = p[QStringLiteral("EE_DIRETORA")].Texto();
+    c.portaria = (p[QStringLiteral("EE_PORTARIA1")].Texto() + QLatin1Char(' ') + p[QStringLiteral("EE_PORTARIA2")].Texto()).trimmed();
+    c.endereco = TformgeImpressao::EnderecoEmpresa ? TformgeImpressao::EnderecoEmpresa() : QString();
+    c.cidade = ModeloRelatorio::CidadeEmpresa();
+    c.data = DataServidor();
+    c.logotipo = PegaLogomarca();
+    const Relatorio::Definicao d = ImpressaoHistorico::Definicao(Historico::Impressao(m_idCliFor, modelo()), c);
     Relatorio::Saida::previa(Relatorio::diagrama(d), d.titulo);
+    carrega();
 }

@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
+class DelegadoEscola;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,9 +29,24 @@ public:
     QComboBox* dblEscola;
     QLineEdit *edtNomeSerie, *edtAno, *edtDiasLetivos, *edtMinimo, *edtSituacao;
     QTableWidget* dbgMaterias;
+    QPushButton *btnInsereMateria, *btnAlteraMateria, *btnExcluiMateria;
+    QLabel* lblDica;
     QPlainTextEdit* memObservacao;
 
+    // The subject line being typed is written (Enter at its last cell, another row, another
+    // series, the header's change, the print or closing); false when it was refused.
+    bool postaLinha();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void reject() override;
+
 private:
+    void insereMateria();
+    void alteraMateria();
+    void excluiMateria();
+    void aoEnter(int linha, int coluna);
+    void mostraLinhas();
     void mostra();
     void carrega();
     void editando(bool sim);
@@ -39,4 +56,7 @@ private:
     int serieAtual() const;
     int m_idCliFor = 0;
     Historico::Serie m_serie;
+    int m_linhaPendente = -1;      // the grid row typed but not written yet
+    bool m_carregando = false;
+    DelegadoEscola* m_delegado = nullptr;
 };

@@ -119,6 +119,8 @@ TformNotaFiscalBusca::TformNotaFiscalBusca(const QString& modo, QWidget* owner) 
     dtpf = Nomeado(new QLineEdit(gbPeriodo), "dtpf");
     for (QLineEdit* e : {dtpi, dtpf}) {
         e->setInputMask(QStringLiteral("99/99/9999;_"));
+        // The whole date on show (a narrower box scrolls its first digit out of sight).
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
         lp->addWidget(e);
     }
     lp->addWidget(new QLabel(QStringLiteral("Data:"), gbPeriodo));

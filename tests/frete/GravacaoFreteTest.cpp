@@ -6,6 +6,7 @@
 #include "tests/frete/Transportadora.h"
 #include "tests/support/Tela.h"
 #include "verticals/freight/EncerramentoFrete.h"
+#include "verticals/freight/RelatorioFrete.h"
 
 #include <gtest/gtest.h>
 
@@ -243,4 +244,54 @@ TEST(GravacaoFrete, ConhecimentoDoArquivoDeCobranca)
     EXPECT_EQ(k->notas[0].numero, QStringLiteral("1234"));
     EXPECT_DOUBLE_EQ(k->notas[0].peso, 12.5);
     EXPECT_FALSE(FonteFreteDoccob::Atual()(f.codFrete + 1000));
+}
+
+TEST(RelatorioFrete, ControleDePagamentosDeUmFreteEncerrado)
+{
+    Transportadora t;
+    Frete::Frete f = t.frete(QDate(2026, 3, 16), "1000.00");
+    f.valePedagio = Currency(100);
+    f.descarga = Currency(50);
+    f.valorSeguro = Currency(10);
+    f = GravaFrete(f);
+    t.a.dialogos.naJanela(Tela::roteiro([](Tela&) { Tela::processa(); }));
+    t.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica(QStringLiteral("btnFechar")); }));
+    ASSERT_TRUE(EncerraFrete(nullptr, f.codFrete, 1));
+    const QString livre = QString::number(f.codFrete);
+    // An advance on the first payable, the owner paid on the last; SENAT and ISS rows beside INSS and SEST.
+    t.a.executa(QStringLiteral("UPDATE CNT_CONTA SET TIPOPAGAMENTO = 'P', VALORPAGO = 100 WHERE ID_LIVRE = ? AND TIPO = 'P' AND DTVENCIMENTO = "
+                               "(SELECT MIN(DTVENCIMENTO) FROM CNT_CONTA WHERE ID_LIVRE = ? AND TIPO = 'P')"),
+                {livre, livre});
+    t.a.executa(QStringLiteral("UPDATE CNT_CONTA SET TIPOPAGAMENTO = 'T', VALORPAGO = 456.50, DTPAGAMENTO = '2026-04-20' WHERE ID_LIVRE = ? "
+                               "AND TIPO = 'P' AND DTVENCIMENTO = (SELECT MAX(DTVENCIMENTO) FROM CNT_CONTA WHERE ID_LIVRE = ? AND TIPO = 'P')"),
+                {livre, livre});
+    t.a.executa(QStringLiteral("INSERT INTO TRA_TIPOIMPOSTO (CODIMPOSTO, NOME, REDUCAOBASECALC, CATEGORIA, CODPLANOCONTA) VALUES (5, 'SENAT', 20, 'F', 65)"));
+    t.a.executa(QStringLiteral("INSERT INTO TRA_FRETE_IMPOSTO (CODFRETE, CODIMPOSTO, BASECALCULO, ALIQUOTA, VALOR) VALUES (?, 5, 200, 1.5, 3)"), {f.codFrete});
+    t.a.executa(QStringLiteral("INSERT INTO TRA_FRETE_IMPOSTO (CODFRETE, CODIMPOSTO, BASECALCULO, ALIQUOTA, VALOR) VALUES (?, 3, 200, 2, 4)"), {f.codFrete});
+
+    Frete::FiltroRelatorio filtro;
+    filtro.inicio = QDate(2026, 3, 1);
+    filtro.fim = QDate(2026, 3, 31);
+    const auto linha = [&](const QStringList& campos) {
+        const auto dados = Frete::DadosControlePagamentos(filtro);
+        EXPECT_EQ(dados->linhas(), 1);
+        QStringList v;
+        for (const QString& c : campos) v << dados->valor(0, c).toString();
+        return v.join(QLatin1Char('|'));
+    };
+    const QStringList campos = {"valorDR_DS", "valorPrestacao", "dtVencEmp", "valoraReceber", "dtRecebido", "valorRecebido", "valorFreteMot",
+                                "valorAdiant", "valorINSS", "valorSE_ST", "valorIRRF", "valorISS", "VALORSEGURO", "valorSaldo", "dtPagMot",
+                                "valorPgMot", "valorDifMot"};
+    // Receivable unpaid: all of it still to receive, no receipt date. Saldo = 1150 − 10 − (22 + 5 + 3 + 4) − 100.
+    EXPECT_EQ(linha(campos).toStdString(), QStringLiteral("150,00|1.150,00|15/04/26|1.150,00|||1.150,00|100,00|22,00|8,00|0,00|4,00|10,00|1.006,00|20/04/26|456,50|549,50").toStdString());
+
+    t.a.executa(QStringLiteral("UPDATE CNT_CONTA SET TIPOPAGAMENTO = 'T', VALORPAGO = 1150, DTPAGAMENTO = '2026-04-16' WHERE ID_LIVRE = ? AND TIPO = 'R'"),
+                {livre});
+    EXPECT_EQ(linha({"valoraReceber", "dtRecebido", "valorRecebido"}).toStdString(), QStringLiteral("0,00|16/04/26|1.150,00").toStdString());
+    // Active freights only: the closed one is not listed.
+    filtro.situacao = 0;
+    EXPECT_EQ(Frete::DadosControlePagamentos(filtro)->linhas(), 0);
+    // The print has one page with the period in its title.
+    filtro.situacao = 1;
+    EXPECT_EQ(Frete::ControlePagamentos(filtro).paginas.size(), 1u);
 }

@@ -92,7 +92,7 @@ TEST(ReciboAutonomo, ImpressoPeloMenu)
     EXPECT_TRUE(tudo.contains(QStringLiteral("PROPRIETÁRIO")));
 }
 
-// The list of the period's closed freights, from the menu.
+// The list of the period's closed freights and their payment control, from the menu.
 TEST(RelatorioFrete, RelacaoDeFretesPeloMenu)
 {
     Periodo r;
@@ -103,10 +103,16 @@ TEST(RelatorioFrete, RelacaoDeFretesPeloMenu)
         j.digita(QStringLiteral("dtInicial"), QStringLiteral("01032026"));
         j.digita(QStringLiteral("dtFinal"), QStringLiteral("31032026"));
         j.clica(QStringLiteral("btnImprimir"));
+        j.escolhe(QStringLiteral("cbModelo"), QStringLiteral("Controle de Pagamentos"));
+        j.clica(QStringLiteral("btnImprimir"));
         j.clica(QStringLiteral("btnFechar"));
     }));
     principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Relação de Fretes")});
-    ASSERT_EQ(saida.previas.size(), 1u);
+    ASSERT_EQ(saida.previas.size(), 2u);
+    const QStringList controle = saida.previas[1].paginas[0].textos();
+    EXPECT_TRUE(controle.contains(QStringLiteral("CONTROLE DE PAGAMENTO DE FRETE - 01/03/2026 a 31/03/2026")));
+    EXPECT_TRUE(controle.contains(QStringLiteral("SE/ST")) && controle.contains(QStringLiteral("DIF.")));
+    EXPECT_TRUE(controle.contains(QStringLiteral("ANTONIO FRETEIRO"))) << controle.join(QLatin1Char('|')).toStdString();
     const QStringList textos = saida.previas[0].paginas[0].textos();
     EXPECT_TRUE(textos.contains(QStringLiteral("RELATORIO DE FRETES - 01/03/2026 a 31/03/2026")));
     EXPECT_TRUE(textos.contains(QStringLiteral("JOSE CAMINHONEIRO")));

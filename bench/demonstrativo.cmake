@@ -1,0 +1,2 @@
+add_executable(bench_demonstrativo ${CMAKE_CURRENT_LIST_DIR}/demonstrativo.cpp)
+target_link_libraries(bench_demonstrativo PRIVATE balcora_financeiro balcora_testframework)

@@ -1096,10 +1096,12 @@ QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa)
     // a cheque left behind when transferred count neither way), then named: the movements view
     // would join nine tables for each of a million rows. The view's rules hold: the balance date
     // of a bank account's row is its compensation, else its (live) cheque's due date, else its own
-    // date; once compensated, cheques, cards and bank collections count as money.
+    // date; once compensated, cheques, cards and bank collections count as money. The movements
+    // are read in storage order, each finding its account by key ("+ 0": reading them account by
+    // account through an index costs twice as much).
     QString sql = QStringLiteral(
         "SELECT M.CODCAIXA, M.CODFORMAPAGAMENTO, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0), SUM(IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)) "
-        "FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA "
+        "FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA + 0 "
         "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND C.CODBANCO IS NOT NULL AND M.DTCOMPENSACAO IS NULL "
         "AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
         "WHERE M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') "

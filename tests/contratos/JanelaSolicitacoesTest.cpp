@@ -55,7 +55,8 @@ TEST(JanelaSolicitacoes, ListaPesquisaEImprimeORat)
 }
 
 // The list opens its requests in the register: "&Alterar" on the current row, "&Novo", a double
-// click; the register's navigator walks the requests it has shown (only while not editing); back
+// click; while a request is edited only "Salvar" and "&Cancelar" act; the register's navigator
+// walks the requests it has shown (only while not editing); back
 // in the list the row of the request shown last is the current one. A title clicked orders the
 // list; "Relatório" › "Solicitações" previews the listing grouped by customer with each
 // conclusion under its description.
@@ -101,10 +102,13 @@ TEST(JanelaSolicitacoes, NovoAlterarNavegadorEListagem)
         j.clicaCelula(QStringLiteral("dbgSolicitacao"), 1, QStringLiteral("Solicitante"));
         d.naJanela(Tela::roteiro([&](Tela& r) {
             EXPECT_EQ(titulo(r), QStringLiteral("Solicitação nº %1").arg(ids[0]));
-            EXPECT_EQ(navegador(r), QStringLiteral("0000"));   // editing
+            EXPECT_EQ(navegador(r), QStringLiteral("0000"));   // editing: only save and cancel
+            EXPECT_FALSE(r.habilitado(QStringLiteral("btnConcluir")) || r.habilitado(QStringLiteral("btnNovo")) ||
+                         r.habilitado(QStringLiteral("btnFechar")));
             r.digita(QStringLiteral("edtSolicitante"), QStringLiteral("MARTA"));
             r.clica(QStringLiteral("btnSalvar"));
             EXPECT_EQ(navegador(r), QStringLiteral("0000"));   // one request shown
+            EXPECT_TRUE(r.habilitado(QStringLiteral("btnConcluir")) && !r.habilitado(QStringLiteral("btnSalvar")));
             d.escolhe(2);   // "Suporte Software"
             r.clica(QStringLiteral("btnNovo"));
             r.digita(QStringLiteral("edtCliente"), QStringLiteral("LOJA"));
@@ -138,6 +142,7 @@ TEST(JanelaSolicitacoes, NovoAlterarNavegadorEListagem)
         // A double click opens the row's request.
         d.naJanela(Tela::roteiro([&](Tela& r) {
             EXPECT_EQ(titulo(r), QStringLiteral("Solicitação nº %1").arg(ids[1]));
+            r.clica(QStringLiteral("btnCancelar"));
             r.clica(QStringLiteral("btnFechar"));
         }));
         j.clicaCelula(QStringLiteral("dbgSolicitacao"), 0, QStringLiteral("Solicitante"), 2);

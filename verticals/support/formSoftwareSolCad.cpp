@@ -245,10 +245,12 @@ void TformSoftwareSolCad::edita(bool sim)
                        static_cast<QWidget*>(cbTecnico), static_cast<QWidget*>(rbDesenvolvimento), static_cast<QWidget*>(rbSoftware),
                        static_cast<QWidget*>(rbHardware)})
         w->setEnabled(sim);
+    // Browsing: the request's actions and the navigator; editing: only "Salvar" and "&Cancelar".
     btnSalvar->setEnabled(sim);
     btnCancelar->setEnabled(sim);
-    btnAlterar->setEnabled(!sim && m_s.id > 0);
-    for (QPushButton* p : {btnConcluir, btnInstalar, btnRejeitar, btnExcluir}) p->setEnabled(m_s.id > 0);
+    btnNovo->setEnabled(!sim);
+    btnFechar->setEnabled(!sim);
+    for (QPushButton* p : {btnAlterar, btnConcluir, btnInstalar, btnRejeitar, btnExcluir}) p->setEnabled(!sim && m_s.id > 0);
     if (!sim) mmConclusao->setReadOnly(true);
     atualizaNavegador();
 }

@@ -129,9 +129,13 @@ TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
     QWidget* linhaPlano = comBotao(cbPlanoConta, sbPlanoConta, "sbPlanoConta", QStringLiteral("Cadastro do Plano de Contas"));
     btnTodasContas = Nomeado(new QPushButton(QStringLiteral("Visualizar todas as Contas"), this), "btnTodasContas");
     btnTodasContas->setFocusPolicy(Qt::NoFocus);
-    linhaPlano->layout()->addWidget(btnTodasContas);
     connect(btnTodasContas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { todasContas(); }); });
     f->addRow(QStringLiteral("Plano de Contas"), linhaPlano);
+    // On its own line under the list, which keeps its width for the accounts' names.
+    auto* linhaTodas = new QHBoxLayout;
+    linhaTodas->addStretch();
+    linhaTodas->addWidget(btnTodasContas);
+    f->addRow(QString(), linhaTodas);
     f->addRow(QStringLiteral("Centro de Custo"), comBotao(cbCentroCusto, sbCentroCusto, "sbCentroCusto", QStringLiteral("Cadastro de Centros de Custo")));
     lFluxoCaixa = new QLabel(QStringLiteral("Fluxo Caixa"), this);
     f->addRow(lFluxoCaixa, comBotao(cbFluxoCaixa, sbFluxoCaixa, "sbFluxoCaixa", QStringLiteral("Classificação Fluxo Caixa")));

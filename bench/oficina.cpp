@@ -1,7 +1,7 @@
 // Dairy closing, process agenda and fleet on the embedded engine. Prints the time to close a month
 // of 500 suppliers (15,500 deliveries) and end it into one payable each (goal 5 s), to read the
 // closing's supplier rows the collection report prints (goal 1 s for the first page), to build the
-// five-day grids of 20 agendas (goal 100 ms) and to list a year of trips of 200 vehicles (goal 1 s).
+// five-day grids of 20 agendas (goal 100 ms) and to open the list of a year of trips of 200 vehicles on its first page (goal 1 s).
 //   bench_oficina
 #include "tests/support/AmbienteFramework.h"
 #include "verticals/agenda/AgendaProcessos.h"
@@ -69,9 +69,15 @@ int main(int argc, char** argv)
     for (int a = 1; a <= 20; ++a) linhasGrade += int(AgendaProcessos::MontaGrade(*AgendaProcessos::AgendaPorCodigo(a), QDate(2025, 6, 2)).linhas.size());
     std::printf("grades de 5 dias de 20 profissionais (%d linhas): %.0f ms (meta 100 ms)\n", linhasGrade, f.nsecsElapsed() / 1e6);
 
+    // The trips window opens on its first packet with the total of the whole year.
     f.restart();
-    const QList<Frota::Transporte> viagens = Frota::Transportes(Frota::FiltroTransporte{{}, {}, QDate(2025, 1, 1), QDate(2025, 12, 31)});
-    std::printf("viagens de 200 veículos em um ano: %lld linhas, %d km em %.0f ms (meta 1 s)\n", qlonglong(viagens.size()), Frota::TotalKm(viagens),
-                f.nsecsElapsed() / 1e6);
+    const Frota::FiltroTransporte ano{{}, {}, QDate(2025, 1, 1), QDate(2025, 12, 31)};
+    const QList<Frota::Transporte> primeiras = Frota::Transportes(ano, 0, 300);
+    const int km = Frota::TotalKm(ano);
+    std::printf("viagens de 200 veículos em um ano: primeira página de %lld linhas e total de %d km em %.0f ms (meta 1 s)\n",
+                qlonglong(primeiras.size()), km, f.nsecsElapsed() / 1e6);
+    f.restart();
+    const QList<Frota::Transporte> viagens = Frota::Transportes(ano);
+    std::printf("  (o ano inteiro, para a impressão: %lld linhas em %.0f ms)\n", qlonglong(viagens.size()), f.nsecsElapsed() / 1e6);
     return 0;
 }

@@ -166,3 +166,48 @@ TEST(JanelasFrota, EntregasAgendadasPeloMenu)
     EXPECT_EQ(saida.previas[0][0].acha(titulo).size(), 1u);
     EXPECT_EQ(saida.previas[0][0].acha(QStringLiteral("GUARDA-ROUPA")).size(), 1u);
 }
+
+// The maker's support login ("Perfil: CV") sees the repairs of the stored totals over every row:
+// first the rows without a second period get the first period as their total (a row whose end is
+// before its start is left), then every row's decimal hours follow its total. Other profiles do
+// not see them.
+TEST(JanelasFrota, ReparoDosTotaisDoSuporte)
+{
+    OficinaJanelas o;
+    auto linha = [&](int id, const char* i1, const char* f1, const char* i2, const char* f2, const char* total, const char* decimal) {
+        o.a.executa(QStringLiteral("INSERT INTO ENS_TRANSPORTE_EQUIPE (ID_TRANSPORTE_EQU, ID_FUNCIONARIO, ID_MOVIMENTO, DATA, HR_INICIAL1, HR_FINAL1, "
+                                   "HR_INICIAL2, HR_FINAL2, TOTAL_HORAS_TRABALHADAS, HORA_DECIMAL, STATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, o.mecanico, o.os, o.hoje, QString::fromLatin1(i1), QString::fromLatin1(f1), i2 ? QVariant(QString::fromLatin1(i2)) : QVariant(),
+                     f2 ? QVariant(QString::fromLatin1(f2)) : QVariant(), QString::fromLatin1(total), QString::fromLatin1(decimal),
+                     id == 3 ? QVariant(QStringLiteral("E")) : QVariant()});
+    };
+    linha(1, "07:00", "11:15", nullptr, nullptr, "00:00", "0");            // second period empty: total missing
+    linha(2, "08:00", "12:00", "13:00", "17:30", "08:30", "3");            // decimal wrong
+    linha(3, "09:00", "10:00", nullptr, nullptr, "05:00", "5");            // deleted: repaired too
+    linha(4, "10:00", "09:00", nullptr, nullptr, "01:00", "1");            // end before start: left as it is
+    auto& d = o.a.dialogos;
+    sessao().PerfilUsuario = QStringLiteral("ADM");
+    d.naJanela(Tela::roteiro([](Tela& j) {
+        EXPECT_FALSE(j.visivel(QStringLiteral("btnCorrigeVazios")));
+        j.tecla(Qt::Key_Escape);
+    }));
+    {
+        PrincipalTeste principal(o.a);
+        principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Cadastros"), QStringLiteral("Controle Homem Hora")});
+    }
+    sessao().PerfilUsuario = QStringLiteral("CV");
+    d.naJanela(Tela::roteiro([](Tela& j) {
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgReparo"), QStringLiteral("Total")), (QStringList{"00:00", "08:30", "05:00", "01:00"}));
+        j.clica(QStringLiteral("btnCorrigeVazios"));
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgReparo"), QStringLiteral("Total")), (QStringList{"04:15", "08:30", "01:00", "01:00"}));
+        j.clica(QStringLiteral("btnCorrigeTotal"));
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgReparo"), QStringLiteral("Decimal")), (QStringList{"4,25", "8,50", "1,00", "1,00"}));
+        j.tecla(Qt::Key_Escape);
+    }));
+    {
+        PrincipalTeste principal(o.a);
+        principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Cadastros"), QStringLiteral("Controle Homem Hora")});
+    }
+    sessao().PerfilUsuario.clear();
+    EXPECT_EQ(d.respostasPendentes(), 0);
+}

@@ -204,3 +204,18 @@ TEST(JanelasLaticinio, ProducaoETiposDeLeite)
     principal.menu({QStringLiteral("Laticínio"), QStringLiteral("Tipo de Leite")});
     EXPECT_EQ(d.respostasPendentes(), 0);
 }
+
+// "Configurações" of the Laticínio menu: the dairy's parameters, and only those, to edit.
+TEST(JanelasLaticinio, ConfiguracoesDoModulo)
+{
+    Laticinios l;
+    PrincipalTeste principal(l.a);
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        EXPECT_EQ(j.janela()->windowTitle(), QStringLiteral("Configurações do módulo Laticínio"));
+        EXPECT_EQ(j.coluna(QStringLiteral("grdParametros"), QStringLiteral("Parâmetro")),
+                  (QStringList{QStringLiteral("LT_BANCO"), QStringLiteral("LT_FORMAPGTO"), QStringLiteral("LT_PLANOCONTA")}));
+        j.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Laticínio"), QStringLiteral("Configurações")});
+    EXPECT_EQ(l.a.dialogos.respostasPendentes(), 0);
+}

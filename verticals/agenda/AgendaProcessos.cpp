@@ -117,6 +117,14 @@ std::optional<Agendamento> AgendamentoPorId(int id)
     return r.first();
 }
 
+std::optional<Agendamento> AtivoDoProcesso(int idProcedimento)
+{
+    const QList<Agendamento> r = agendamentos(QStringLiteral("WHERE AG.ID_PROCEDIMENTO = ? AND AG.STATUS = 'A' ORDER BY AG.ID_AGENDAMENTO DESC"),
+                                              {idProcedimento});
+    if (r.isEmpty()) return std::nullopt;
+    return r.first();
+}
+
 QString DiaAbreviado(const QDate& d)
 {
     static const char* const nomes[] = {"Seg", "Ter", "Qua", "Qui", "Sex", "Sab", "Dom"};

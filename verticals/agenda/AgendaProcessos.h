@@ -52,6 +52,8 @@ struct Agendamento {
 };
 std::optional<Agendamento> AtivoNoHorario(int codAgenda, const QDate& data, const QTime& hora);
 std::optional<Agendamento> AgendamentoPorId(int id);
+// The process's active appointment, on whichever agenda it was booked.
+std::optional<Agendamento> AtivoDoProcesso(int idProcedimento);
 
 // The day grid: five days from `primeiro`; row k holds the k-th slot of each day ("hh:mm", then a
 // blank and the commitment when booked), "Sem expediente" in the first row of a day without hours.

@@ -1,6 +1,7 @@
 #include "verticals/agenda/formProcessoAgenda.h"
 
 #include "framework/Acesso.h"
+#include "framework/AcessoBotoes.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
@@ -17,10 +18,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -130,6 +133,7 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     dbgDias->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgDias->setColumnCount(5);
     dbgDias->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dbgDias->setMouseTracking(true);   // the memo follows the slot under the mouse
     meio->addWidget(btnVolta5);
     meio->addWidget(dbgDias, 1);
     meio->addWidget(btnAvanca5);
@@ -213,16 +217,16 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     gf->addWidget(btnFiltrar, 1, col);
     gf->addWidget(btnLimpar, 1, col + 1);
     raiz->addWidget(filtros);
-    auto aba = [&](const char* nome, const QString& titulo, const QStringList& titulos, QList<QPushButton*> extras) {
+    auto aba = [&](const char* nome, const QString& titulo, const QStringList& titulos, QList<QWidget*> extras) {
         auto* w = new QWidget(pgAgenda);
         auto* v = new QVBoxLayout(w);
         QTableWidget* g = NovaGradeSimples(w, nome, titulos);
         v->addWidget(g);
         auto* h = new QHBoxLayout;
         h->addStretch();
-        for (QPushButton* b : extras) {
+        for (QWidget* b : extras) {
             b->setParent(w);
-            h->addWidget(b);
+            h->addWidget(b, qobject_cast<QLineEdit*>(b) ? 1 : 0);
         }
         v->addLayout(h);
         pgAgenda->addTab(w, titulo);
@@ -231,17 +235,32 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     btnAgendarProcesso = botaoAgenda(this, "btnAgendarProcesso", QStringLiteral("Agendar"));
     btnCancelarProcesso = botaoAgenda(this, "btnCancelarProcesso", QStringLiteral("Cancelar Agendamento"));
     btnConcluir = botaoAgenda(this, "btnConcluir", QStringLiteral("Concluir"), QStringLiteral("Concluir Processo"));
-    dbgSemAgenda = aba("dbgSemAgenda", QStringLiteral("Processos sem Agendamento"), TitulosProcessos, {btnAgendarProcesso});
-    dbgAgendados = aba("dbgAgendados", QStringLiteral("Processos Agendados"), TitulosProcessos, {btnCancelarProcesso, btnConcluir});
+    btnPosicionarEvento = botaoAgenda(this, "btnPosicionarEvento", QStringLiteral("Posicionar no dia evento"));
+    btnPosicionarAgendamento = botaoAgenda(this, "btnPosicionarAgendamento", QStringLiteral("Posicionar no dia agendamento"));
+    btnPosicionarAvulso = botaoAgenda(this, "btnPosicionarAvulso", QStringLiteral("Posicionar no dia Agendamento"));
+    edtObsProcesso = Nomeado(new QLineEdit(this), "edtObsProcesso");
+    edtObsProcesso->setMaxLength(50);
+    edtObsProcesso->setReadOnly(true);
+    btnAlterarObservacao = botaoAgenda(this, "btnAlterarObservacao", QStringLiteral("Alterar Observação"));
+    btnSalvarObservacao = botaoAgenda(this, "btnSalvarObservacao", QStringLiteral("Salvar"));
+    btnCancelarObservacao = botaoAgenda(this, "btnCancelarObservacao", QStringLiteral("Cancelar"));
+    btnSalvarObservacao->setEnabled(false);
+    btnCancelarObservacao->setEnabled(false);
+    dbgSemAgenda = aba("dbgSemAgenda", QStringLiteral("Processos sem Agendamento"), TitulosProcessos,
+                       {edtObsProcesso, btnAlterarObservacao, btnSalvarObservacao, btnCancelarObservacao, btnAgendarProcesso});
+    dbgAgendados = aba("dbgAgendados", QStringLiteral("Processos Agendados"), TitulosProcessos,
+                       {btnPosicionarEvento, btnPosicionarAgendamento, btnCancelarProcesso, btnConcluir});
     dbgConcluidos = aba("dbgConcluidos", QStringLiteral("Processos Concluídos"), TitulosProcessos, {});
     dbgAvulsos = aba("dbgAvulsos", QStringLiteral("Agendamentos Avulsos"),
-                     {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Detalhamento"), QStringLiteral("Observação")}, {});
+                     {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Detalhamento"), QStringLiteral("Observação")},
+                     {btnPosicionarAvulso});
     dbgCancelados = aba("dbgCancelados", QStringLiteral("Agendamentos Cancelados"),
                         {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Detalhamento"), QStringLiteral("Dt.Cancelamento"),
                          QStringLiteral("Respons.Cancelamento")},
                         {});
     resize(1200, 720);
     EnterComoTab(this);
+    MarcaBotoesDeDireito({btnDetalhar, btnAgendar, btnCancelarAgendamento, btnAlterar, btnConcluir});
 
     ExecutaAcao([this] {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPOEVENTO, NOME FROM PRO_TIPOEVENTO ORDER BY NOME"));
@@ -274,12 +293,12 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     connect(dbgMes, &QTableWidget::cellClicked, this, [this](int, int c) {
         ExecutaAcao([this, c] { mostraDia(QDate(m_dia.year(), m_dia.month(), c + 1)); });
     });
-    connect(dbgDias, &QTableWidget::currentCellChanged, this, [this](int l, int c) {
-        const QStringList* obs = nullptr;
-        Q_UNUSED(obs);
+    auto mostraObservacao = [this](int l, int c) {
         const QTableWidgetItem* i = l >= 0 && c >= 0 ? dbgDias->item(l, c) : nullptr;
         mmObservacao->setPlainText(i ? i->data(Qt::UserRole).toString() : QString());
-    });
+    };
+    connect(dbgDias, &QTableWidget::cellEntered, this, mostraObservacao);
+    connect(dbgDias, &QTableWidget::currentCellChanged, this, mostraObservacao);
     connect(btnAgendar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { agendarNaGrade(); }); });
     connect(dbgDias, &QTableWidget::cellDoubleClicked, this, [this] {
         ExecutaAcao([this] {
@@ -327,6 +346,32 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     });
     connect(dbgSemAgenda, &QTableWidget::cellDoubleClicked, btnAgendarProcesso, &QPushButton::click);
     connect(btnCancelarProcesso, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { cancelarProcesso(); }); });
+    connect(btnPosicionarEvento, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { posicionaProcesso(true); }); });
+    connect(btnPosicionarAgendamento, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { posicionaProcesso(false); }); });
+    connect(dbgAgendados, &QTableWidget::cellDoubleClicked, btnPosicionarAgendamento, &QPushButton::click);
+    connect(btnPosicionarAvulso, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            const std::optional<Agendamento> a = AgendamentoPorId(ChaveDaLinhaAtual(dbgAvulsos));
+            if (a) posiciona(a->codAgenda, a->data, a->hora);
+        });
+    });
+    connect(dbgAvulsos, &QTableWidget::cellDoubleClicked, btnPosicionarAvulso, &QPushButton::click);
+    connect(dbgSemAgenda, &QTableWidget::currentCellChanged, this, [this] { editaObservacao(false); });
+    connect(btnAlterarObservacao, &QPushButton::clicked, this, [this] {
+        if (ChaveDaLinhaAtual(dbgSemAgenda) > 0) editaObservacao(true);
+    });
+    connect(btnCancelarObservacao, &QPushButton::clicked, this, [this] { editaObservacao(false); });
+    connect(btnSalvarObservacao, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            const int id = ChaveDaLinhaAtual(dbgSemAgenda);
+            if (id <= 0) return;
+            AlteraObservacaoProcesso(id, edtObsProcesso->text().trimmed().toUpper());
+            listaProcessos();
+            for (int l = 0; l < dbgSemAgenda->rowCount(); ++l)
+                if (dbgSemAgenda->item(l, 0) && dbgSemAgenda->item(l, 0)->data(Qt::UserRole).toInt() == id) dbgSemAgenda->setCurrentCell(l, 0);
+            editaObservacao(false);
+        });
+    });
     connect(btnConcluir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { concluir(); }); });
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { listaProcessos(); }); });
     connect(btnLimpar, &QPushButton::clicked, this, [this] {
@@ -524,9 +569,7 @@ void TformProcessoAgenda::cancelarProcesso()
     if (!Dialogos::Confirma(QStringLiteral("Cancelar agendamento selecionado?\n\nData: ") + dataAg(p->dtAgendamento) + QStringLiteral("\nHora: ") +
                             horaAg(p->hrAgendamento) + QStringLiteral("\nCompromisso: ") + p->procedimento))
         return;
-    // The process's active appointment, on whichever agenda it was booked.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_AGENDAMENTO FROM PRO_AGENDAMENTO WHERE ID_PROCEDIMENTO = ? AND STATUS = 'A'"), {id});
-    if (q.next()) MudaStatus(q.value(0).toInt(), QStringLiteral("C"), funcionarioAgenda(), QString());
+    if (const std::optional<Agendamento> a = AtivoDoProcesso(id)) MudaStatus(a->id, QStringLiteral("C"), funcionarioAgenda(), QString());
     listaProcessos();
 }
 
@@ -571,10 +614,13 @@ void TformProcessoAgenda::listaProcessos()
     for (int i = 0; i < lista.size(); ++i) {
         PreencheLinhaSimples(g, i, textosProcesso(lista[i]), lista[i].idProcedimento);
         if (g != dbgAgendados) continue;
-        // Due today or before in red, within a week in fuchsia.
+        // Due today or before in red, within a week in fuchsia; odd rows on a light grey.
         const QDate d = lista[i].dtAgendamento;
         const QColor cor = d <= hoje ? QColor(Qt::red) : d <= hoje.addDays(7) ? QColor(Qt::magenta) : QColor(Qt::black);
-        for (int c = 0; c < g->columnCount(); ++c) g->item(i, c)->setForeground(cor);
+        for (int c = 0; c < g->columnCount(); ++c) {
+            g->item(i, c)->setForeground(cor);
+            if (i % 2 == 1) g->item(i, c)->setBackground(QColor(245, 245, 243));
+        }
     }
 }
 
@@ -606,4 +652,69 @@ QTableWidget* TformProcessoAgenda::gradeDaAba() const
     case 4: return dbgAvulsos;
     default: return dbgCancelados;
     }
+}
+
+void TformProcessoAgenda::posiciona(int codAgenda, const QDate& dia, const QTime& hora)
+{
+    if (!dia.isValid()) return;
+    const int i = codAgenda > 0 ? cbAgenda->findData(codAgenda) : -1;
+    if (i > 0) {
+        cbAgenda->setCurrentIndex(i);
+        m_codAgenda = codAgenda;
+    }
+    pgAgenda->setCurrentIndex(0);
+    mostraDia(dia);
+    if (!hora.isValid()) return;
+    for (int l = 0; l < dbgDias->rowCount(); ++l) {
+        QTableWidgetItem* item = dbgDias->item(l, 0);
+        if (!item || !item->text().startsWith(horaAg(hora))) continue;
+        dbgDias->setCurrentCell(l, 0);
+        dbgDias->scrollToItem(item);
+        dbgDias->setFocus();
+        return;
+    }
+}
+
+void TformProcessoAgenda::posicionaProcesso(bool noEvento)
+{
+    const int id = ChaveDaLinhaAtual(dbgAgendados);
+    if (id <= 0) return Dialogos::Mensagem(QStringLiteral("Agendamento não selecionado!!!")), void();
+    const std::optional<Processo> p = ProcessoPorId(id);
+    if (!p) return;
+    const std::optional<Agendamento> a = AtivoDoProcesso(id);
+    if (noEvento) posiciona(a ? a->codAgenda : 0, p->dtEvento, p->hrEvento);
+    else posiciona(a ? a->codAgenda : 0, p->dtAgendamento, p->hrAgendamento);
+}
+
+void TformProcessoAgenda::editaObservacao(bool editar)
+{
+    const int id = ChaveDaLinhaAtual(dbgSemAgenda);
+    if (!editar) {
+        const std::optional<Processo> p = id > 0 ? ProcessoPorId(id) : std::nullopt;
+        edtObsProcesso->setText(p ? p->observacao : QString());
+    }
+    edtObsProcesso->setReadOnly(!editar);
+    btnAlterarObservacao->setEnabled(!editar);
+    btnSalvarObservacao->setEnabled(editar);
+    btnCancelarObservacao->setEnabled(editar);
+    dbgSemAgenda->setEnabled(!editar);
+    if (editar) edtObsProcesso->setFocus();
+}
+
+void TformProcessoAgenda::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    // The buttons' rights; the list buttons follow the day grid's buttons of the same name.
+    ExecutaAcao([this] {
+        AplicaAcessoBotoes(objectName(), this);
+        btnCancelarProcesso->setEnabled(btnCancelarAgendamento->isEnabled());
+        btnAgendarProcesso->setEnabled(btnAgendar->isEnabled());
+    });
+}
+
+void TformProcessoAgenda::keyPressEvent(QKeyEvent* e)
+{
+    if (TeclaPerfilBotoes(*e, objectName(), this)) return;
+    QDialog::keyPressEvent(e);
 }

@@ -52,10 +52,21 @@ public:
     QComboBox* cbColunaData;
     QTableWidget *dbgSemAgenda, *dbgAgendados, *dbgConcluidos, *dbgAvulsos, *dbgCancelados;
     QPushButton *btnAgendarProcesso, *btnCancelarProcesso, *btnConcluir;
+    // "Posicionar no dia ..." of the scheduled and free-appointment tabs
+    QPushButton *btnPosicionarEvento, *btnPosicionarAgendamento, *btnPosicionarAvulso;
+    // the unscheduled process's observation
+    QLineEdit* edtObsProcesso;
+    QPushButton *btnAlterarObservacao, *btnSalvarObservacao, *btnCancelarObservacao;
 
     // The day grid from this day (the month shown follows).
     void mostraDia(const QDate& dia);
     QDate diaSelecionado() const { return m_dia; }
+    // Shows the agenda on that day with the slot of that time current (agenda 0: the one shown).
+    void posiciona(int codAgenda, const QDate& dia, const QTime& hora);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool direito(QPushButton* b);
@@ -73,6 +84,8 @@ private:
     void listaProcessos();
     void listaAvulsos();
     void listaCancelados();
+    void posicionaProcesso(bool noEvento);
+    void editaObservacao(bool editar);
     QTableWidget* gradeDaAba() const;
     int m_codAgenda = 0;
     QDate m_dia;

@@ -23,6 +23,10 @@ const bool menusLaticinio = [] {
     MenuPrincipal::Registra({{QStringLiteral("Laticínio"), QStringLiteral("Relatórios"), QStringLiteral("Produção")}, QStringLiteral("Laticínio"),
                              QStringLiteral("Relatório da Produção"), [] { AbreFormModal<TformLaticinioRelProducao>(formPrincipal); }, {}, {},
                              QStringLiteral("RelProducaoLeite1Click")});
+    // The dairy's parameters (sector LT).
+    MenuPrincipal::Registra({{QStringLiteral("Laticínio"), QStringLiteral("Configurações")}, QStringLiteral("Laticínio"), QStringLiteral("Configurações"),
+                             [] { formPrincipal->AbreConfiguracoes(QStringLiteral("Configurações do módulo Laticínio"), QStringLiteral("LT")); }, {},
+                             {}, QStringLiteral("ConfiguracoesLeite1Click")});
     return true;
 }();
 

@@ -245,7 +245,10 @@ void ExcluiTransporte(int id)
     executaFr(QStringLiteral("UPDATE ENS_MOVIMENTO_TRANSPORTE SET STATUS = 'E' WHERE ID_MOVIMENTO_TRANSPORTE = ?"), {id});
 }
 
-QList<Transporte> Transportes(const FiltroTransporte& f)
+namespace {
+
+// The filter's condition and its values.
+QPair<QString, QVariantList> condicaoTransportes(const FiltroTransporte& f)
 {
     QString sql = QStringLiteral("WHERE T.STATUS IS NULL AND N.ID_MOVIMENTO IS NOT NULL AND T.DATA_TRANSPORTE >= ? AND T.DATA_TRANSPORTE <= ?");
     QVariantList v{f.de, f.ate};
@@ -258,7 +261,31 @@ QList<Transporte> Transportes(const FiltroTransporte& f)
         sql += QStringLiteral(" AND V.MODELO LIKE ?");
         v << f.modelo.trimmed() + QLatin1Char('%');
     }
-    return transportes(sql + QStringLiteral(" ORDER BY T.ID_MOVIMENTO_TRANSPORTE DESC"), v);
+    return {sql, v};
+}
+
+} // namespace
+
+QList<Transporte> Transportes(const FiltroTransporte& f, int primeiro, int quantos)
+{
+    auto [sql, v] = condicaoTransportes(f);
+    sql += QStringLiteral(" ORDER BY T.ID_MOVIMENTO_TRANSPORTE DESC");
+    if (quantos > 0) {
+        sql += QStringLiteral(" ROWS ? TO ?");
+        v << primeiro + 1 << primeiro + quantos;
+    }
+    return transportes(sql, v);
+}
+
+int TotalKm(const FiltroTransporte& f)
+{
+    const auto [sql, v] = condicaoTransportes(f);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(T.TOTAL_KM_RODADO) FROM ENS_MOVIMENTO_TRANSPORTE T ") + JuncaoOrdem.arg(QLatin1Char('T'))
+                                     + QStringLiteral("LEFT OUTER JOIN GUI_VEICULOSSERVICO V ON V.CODVEICULOPRESTACAOSERVICO = T.CODVEICULOPRESTACAOSERVICO "
+                                                      "LEFT OUTER JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = T.CODMOTORISTA ")
+                                     + sql,
+                                 v);
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 QList<Transporte> TransportesDaOrdem(int idMovimento)
@@ -286,6 +313,45 @@ Horas CalculaHoras(const QTime& inicial1, const QTime& final1, const QTime& inic
     int segundos = periodo(inicial1, final1);
     if (final2.isValid()) segundos += periodo(inicial2, final2);
     return {QTime(0, 0).addSecs(segundos), segundos / 3600.0};
+}
+
+QList<TotalGravado> TotaisGravados()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_TRANSPORTE_EQU, TOTAL_HORAS_TRABALHADAS, HORA_DECIMAL FROM ENS_TRANSPORTE_EQUIPE "
+                                                "ORDER BY ID_TRANSPORTE_EQU"));
+    QList<TotalGravado> r;
+    while (q.next()) r << TotalGravado{q.value(0).toInt(), q.value(1).toTime(), q.value(2).toDouble()};
+    return r;
+}
+
+int CorrigeCamposVazios()
+{
+    Transacao t(dmSYS->SQLConn);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_TRANSPORTE_EQU, HR_INICIAL1, HR_FINAL1 FROM ENS_TRANSPORTE_EQUIPE WHERE HR_FINAL2 IS NULL"));
+    QList<QPair<int, QTime>> totais;
+    while (q.next()) {
+        try {
+            totais << qMakePair(q.value(0).toInt(), CalculaHoras(q.value(1).toTime(), q.value(2).toTime(), QTime(), QTime()).total);
+        } catch (const Recusa&) {
+            // an end before its start: left for the user to correct
+        }
+    }
+    for (const auto& [id, total] : totais)
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_TRANSPORTE_EQUIPE SET TOTAL_HORAS_TRABALHADAS = ? WHERE ID_TRANSPORTE_EQU = ?"), {total, id});
+    t.commit();
+    return int(totais.size());
+}
+
+int CorrigeTotalHoras()
+{
+    Transacao t(dmSYS->SQLConn);
+    const QList<TotalGravado> linhas = TotaisGravados();
+    for (const TotalGravado& l : linhas) {
+        const QVariant decimal = l.total.isValid() ? QVariant(QString::number(QTime(0, 0).secsTo(l.total) / 3600.0, 'f', 8)) : QVariant(0);
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_TRANSPORTE_EQUIPE SET HORA_DECIMAL = ? WHERE ID_TRANSPORTE_EQU = ?"), {decimal, l.id});
+    }
+    t.commit();
+    return int(linhas.size());
 }
 
 namespace {

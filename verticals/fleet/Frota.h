@@ -98,8 +98,11 @@ struct FiltroTransporte {
     QString motorista, modelo;   // prefixes; empty for any (a trip without driver or vehicle is listed only then)
     QDate de, ate;
 };
-// The active trips of the filter, the latest first.
-QList<Transporte> Transportes(const FiltroTransporte& f);
+// The active trips of the filter, the latest first: all of them, or a packet of `quantos` rows
+// from row `primeiro` (0-based) for a list read as it is scrolled.
+QList<Transporte> Transportes(const FiltroTransporte& f, int primeiro = 0, int quantos = 0);
+// The kilometres driven of all the filter's trips.
+int TotalKm(const FiltroTransporte& f);
 // The trips of one service order with their cost, the latest day first.
 QList<Transporte> TransportesDaOrdem(int idMovimento);
 int TotalKm(const QList<Transporte>& linhas);
@@ -133,6 +136,19 @@ void ExcluiHomemHora(int id);
 QList<HomemHora> HomensHora(const QString& funcionario, const QDate& de, const QDate& ate);
 // The rows of one service order, with the hourly cost of each employee.
 QList<HomemHora> HomensHoraDaOrdem(int idMovimento);
+
+// The maker's support repairs of the stored worked time, over every row (deleted ones too).
+struct TotalGravado {
+    int id = 0;
+    QTime total;
+    double decimal = 0;
+};
+QList<TotalGravado> TotaisGravados();
+// Rows without a second period's end: the total becomes the first period (a row whose end is before
+// its start is left as it is). One transaction; returns the rows changed.
+int CorrigeCamposVazios();
+// Every row: the decimal hours from its stored total. One transaction; returns the rows changed.
+int CorrigeTotalHoras();
 
 struct TotaisHomemHora {
     double horas = 0;

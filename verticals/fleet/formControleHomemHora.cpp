@@ -1,5 +1,6 @@
 #include "verticals/fleet/formControleHomemHora.h"
 
+#include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -120,6 +121,30 @@ TformControleHomemHora::TformControleHomemHora(QWidget* owner) : QDialog(owner)
         ht->addWidget(*caixa);
     }
     v->addWidget(totais);
+    gbReparo = Nomeado(new QGroupBox(this), "gbReparo");
+    auto* hr = new QHBoxLayout(gbReparo);
+    dbgReparo = Grade(gbReparo, "dbgReparo", {QStringLiteral("Total"), QStringLiteral("Decimal")});
+    dbgReparo->setMaximumHeight(110);
+    btnCorrigeVazios = Botao(gbReparo, "btnCorrigeVazios", QStringLiteral("1º - Corrigi Campos Vazios"));
+    btnCorrigeTotal = Botao(gbReparo, "btnCorrigeTotal", QStringLiteral("2º - Corrigir Total Horas"));
+    hr->addWidget(dbgReparo, 1);
+    hr->addWidget(btnCorrigeVazios);
+    hr->addWidget(btnCorrigeTotal);
+    v->addWidget(gbReparo);
+    // Only for the maker's support login, recognised by its profile as the status bar shows it.
+    gbReparo->setVisible(sessao().PerfilUsuario.trimmed() == QLatin1String("CV"));
+    connect(btnCorrigeVazios, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            CorrigeCamposVazios();
+            mostraReparo();
+        });
+    });
+    connect(btnCorrigeTotal, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            CorrigeTotalHoras();
+            mostraReparo();
+        });
+    });
 
     Acao(dbgHomemHora, "acNovo", QStringLiteral("Novo lançamento"), [this] {
         const int os = cbOS->currentData().toInt();
@@ -159,7 +184,16 @@ TformControleHomemHora::TformControleHomemHora(QWidget* owner) : QDialog(owner)
         ListasOficina::OrdensAbertas(cbOS);
         novo();
         atualiza(true);
+        if (!gbReparo->isHidden()) mostraReparo();
     });
+}
+
+void TformControleHomemHora::mostraReparo()
+{
+    const QList<TotalGravado> linhas = TotaisGravados();
+    dbgReparo->setRowCount(int(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i)
+        Linha(dbgReparo, i, {TextoHora(linhas[i].total), Horas2(linhas[i].decimal)}, linhas[i].id, {1});
 }
 
 void TformControleHomemHora::novo()

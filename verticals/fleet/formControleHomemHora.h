@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -25,6 +26,10 @@ public:
     QDateEdit *dtFiltroInicial, *dtFiltroFinal;
     QTableWidget* dbgHomemHora;
     QLineEdit *edtTtHoras, *edtTtAlmoco, *edtTtJanta, *edtTtHosp, *edtTtGeral, *edtCustoHH;
+    // The maker's support login ("Perfil: CV") repairs the stored totals of every row.
+    QGroupBox* gbReparo;
+    QTableWidget* dbgReparo;
+    QPushButton *btnCorrigeVazios, *btnCorrigeTotal;
 
 private:
     void novo();
@@ -32,5 +37,6 @@ private:
     void atualiza(bool totais);
     void salva();
     void imprime();
+    void mostraReparo();
     int m_id = 0;
 };

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -110,6 +111,9 @@ TformControleTransportes::TformControleTransportes(QWidget* owner) : QDialog(own
     connect(btnCancelar, &QPushButton::clicked, this, [this] { novo(false); });
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { atualiza(true); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { imprime(); }); });
+    connect(dbgTransportes->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v == dbgTransportes->verticalScrollBar()->maximum()) ExecutaAcao([this] { carregaPacote(); });
+    });
     cbVeiculo->installEventFilter(this);
     cbMotorista->installEventFilter(this);
     EnterComoTab(this);
@@ -176,24 +180,40 @@ void TformControleTransportes::carrega(int id)
 
 void TformControleTransportes::atualiza(bool total)
 {
-    FiltroTransporte f;
-    if (cbMotorista->currentIndex() > 0) f.motorista = cbMotorista->currentText();
-    if (cbVeiculo->currentIndex() > 0) f.modelo = cbVeiculo->currentText();
-    f.de = dtFiltroInicial->date();
-    f.ate = dtFiltroFinal->date();
-    const QList<Transporte> lista = Transportes(f);
+    m_filtro = FiltroTransporte{};
+    if (cbMotorista->currentIndex() > 0) m_filtro.motorista = cbMotorista->currentText();
+    if (cbVeiculo->currentIndex() > 0) m_filtro.modelo = cbVeiculo->currentText();
+    m_filtro.de = dtFiltroInicial->date();
+    m_filtro.ate = dtFiltroFinal->date();
+    m_carregadas = 0;
+    m_todas = false;
+    {
+        const QSignalBlocker semPacote(dbgTransportes->verticalScrollBar());
+        dbgTransportes->setRowCount(0);
+    }
+    carregaPacote();
+    if (total) edtTotalKm->setText(QString::number(TotalKm(m_filtro)));
+}
+
+void TformControleTransportes::carregaPacote()
+{
+    constexpr int pacote = 300;
+    if (m_todas) return;
+    const QList<Transporte> lista = Transportes(m_filtro, m_carregadas, pacote);
+    m_todas = lista.size() < pacote;
     dbgTransportes->setSortingEnabled(false);
-    dbgTransportes->setRowCount(int(lista.size()));
+    const int base = dbgTransportes->rowCount();
+    dbgTransportes->setRowCount(base + int(lista.size()));
     auto n = [](const std::optional<int>& x) { return x ? QString::number(*x) : QString(); };
     for (int i = 0; i < lista.size(); ++i) {
         const Transporte& t = lista[i];
-        Linha(dbgTransportes, i,
+        Linha(dbgTransportes, base + i,
               {t.modelo, t.data.toString(QStringLiteral("dd/MM/yyyy")), n(t.kmInicial), TextoHora(t.horaInicial), n(t.kmFinal), TextoHora(t.horaFinal),
                n(t.totalKm), t.numero, t.nomeMotorista},
               t.id, {2, 4, 6});
     }
+    m_carregadas += int(lista.size());
     dbgTransportes->setSortingEnabled(true);
-    if (total) edtTotalKm->setText(QString::number(TotalKm(lista)));
 }
 
 void TformControleTransportes::kmFinalDeixado()
@@ -239,6 +259,7 @@ void TformControleTransportes::salva()
 void TformControleTransportes::imprime()
 {
     atualiza(false);
+    while (!m_todas) carregaPacote();   // the print lists every trip of the filter
     QList<QStringList> linhas;
     for (int i = 0; i < dbgTransportes->rowCount(); ++i) {
         QStringList l;

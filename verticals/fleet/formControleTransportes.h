@@ -2,6 +2,8 @@
 // "Controle Transportes": the trips of the service orders in the fleet's vehicles (odometer and
 // times at departure and return, the driver), listed by period with the kilometres driven.
 
+#include "verticals/fleet/Frota.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -32,8 +34,13 @@ private:
     void novo(bool datas);
     void carrega(int id);
     void atualiza(bool total);
+    void carregaPacote();
     void kmFinalDeixado();
     void salva();
     void imprime();
     int m_id = 0;
+    // The list is read in packets as it is scrolled to its end.
+    Frota::FiltroTransporte m_filtro;
+    int m_carregadas = 0;
+    bool m_todas = true;
 };

@@ -184,7 +184,7 @@ void TformCadGrid::AtualizaBotoes()
     btnExcluir->setEnabled(temRegistro && !editando);
     btnGravar->setEnabled(editando);
     btnCancelar->setEnabled(editando);
-    btnImprimir->setEnabled(temRegistro && !editando && bool(impressao()));
+    btnImprimir->setEnabled(temRegistro && !editando && (m_impressaoPropria || impressao()));
     edtLocalizar->setEnabled(ativo && !editando);
     AjustaOpcoesGrid(dbgCadastro);
 }
@@ -250,7 +250,14 @@ void TformCadGrid::btnCancelarClick()
 
 void TformCadGrid::btnImprimirClick()
 {
-    if (m_ds && impressao()) impressao()(m_titulo, *m_ds);
+    if (m_impressaoPropria) m_impressaoPropria();
+    else if (m_ds && impressao()) impressao()(m_titulo, *m_ds);
+}
+
+void TformCadGrid::defineImpressaoPropria(std::function<void()> imprime)
+{
+    m_impressaoPropria = std::move(imprime);
+    AtualizaBotoes();
 }
 
 void TformCadGrid::edtLocalizarChange(const QString& texto)

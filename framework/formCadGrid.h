@@ -64,6 +64,8 @@ public:
     // The print of the grid's rows (the report helpers install it); without it Imprimir is off.
     using Impressao = std::function<void(const QString& titulo, DataSet& ds)>;
     static void defineImpressao(Impressao impressao);
+    // A list's own print in place of it (an adjustment sets it; the list's sheets ...).
+    void defineImpressaoPropria(std::function<void()> imprime);
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -77,6 +79,7 @@ private:
     void montaColunas();
     QPointer<DataSet> m_ds;
     QString m_titulo;
+    std::function<void()> m_impressaoPropria;
 };
 
 // Opens the generic grid register modally on `ds` with that caption, opening the dataset first

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -43,6 +44,29 @@ QList<std::function<void(TformPrincipal&)>>& acoesIniciais()
 }
 
 QString semE(QString t) { return t.remove(QLatin1Char('&')).trimmed(); }
+
+// The menu's Ctrl keys (Ctrl+L, the credit-limit query) answer in every window of the program,
+// modal ones included; the function keys stay the main window's, as the windows give them uses of
+// their own.
+class TeclasCtrlDoMenuPrincipal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !alvo->isWidgetType() || !formPrincipal) return false;
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        if (k->modifiers() != Qt::ControlModifier || k->key() == Qt::Key_Control) return false;
+        const QKeySequence tecla(k->keyCombination());
+        for (QAction* a : formPrincipal->AcoesMenu()) {
+            if (a->shortcut() != tecla) continue;
+            a->trigger();
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -121,6 +145,7 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QMainWindow(parent)
     formPrincipal = this;
     // Ctrl+S in any window ends the program through the main window (with its exit question).
     DefineAcaoSair([] { if (formPrincipal) formPrincipal->close(); });
+    qApp->installEventFilter(new TeclasCtrlDoMenuPrincipal(this));
 }
 
 TformPrincipal::~TformPrincipal()

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTime>
@@ -134,11 +135,17 @@ const QString sqlContasExtrato = QStringLiteral(
     "LEFT JOIN GER_TIPODOCUMENTO TD ON TD.CODTIPODOCUMENTO = C.CODTIPODOCUMENTO "
     "LEFT JOIN CLF_BANCO B ON B.CODBANCO = C.CODBANCO "
     "WHERE C.ID_CLIFOR = ? ORDER BY C.DTVENCIMENTO, C.ID_CONTA");
+// The same for the whole lot, with each account's customer last.
+const QString sqlContasLoteExtrato = QString(sqlContasExtrato)
+                                         .replace(QStringLiteral("E.IMPRIMIR FROM"), QStringLiteral("E.IMPRIMIR, C.ID_CLIFOR FROM"))
+                                         .replace(QStringLiteral("WHERE C.ID_CLIFOR = ? "), QString());
 
-QList<ContaLote> contasDaConsulta(QSqlQuery& q)
+// The accounts read (`donos`, when given, gets each account's customer, the query's 17th column).
+QList<ContaLote> contasDaConsulta(QSqlQuery& q, QList<int>* donos = nullptr)
 {
     QList<ContaLote> r;
     while (q.next()) {
+        if (donos) *donos << q.value(16).toInt();
         ContaLote c;
         c.idConta = q.value(0).toInt();
         c.duplicata = textoDe(q.value(1));
@@ -169,16 +176,52 @@ void marcaImpressos(const QList<int>& idsConta, const QDate& hoje)
     t.commit();
 }
 
-// Reads the statements of a run: the rates, the company and the clock once, each customer's
-// data through statements prepared once.
+const QString sqlClienteExtrato = QStringLiteral(
+    "SELECT CF.CODCF, CF.LEMBRETE, E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, PF.LOCALTRABALHO, "
+    "(SELECT MAX(S.DTREGISTRO) FROM CLF_SPC S WHERE S.ID_CLIFOR = CF.ID_CLIFOR AND S.INCEXC = 'I' AND S.DTEXCLUSAO IS NULL), CF.ID_CLIFOR ");
+const QString juncaoClienteExtrato = QStringLiteral(
+    "LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = CF.ID_CLIFOR LEFT JOIN CLF_PESSOAFISICA PF ON PF.ID_CLIFOR = CF.ID_CLIFOR ");
+// The customers of the lot, each once.
+const QString clientesDoLoteExtrato =
+    QStringLiteral("(SELECT DISTINCT C.ID_CLIFOR FROM CNT_EXTRATOCOB X JOIN CNT_CONTA C ON C.ID_CONTA = X.ID_CONTA) L ");
+
+// What a statement shows of its customer.
+struct ClienteExtrato {
+    int codCF = 0;
+    QString lembrete, endereco, numero, complemento, bairro, cidade, uf, localTrabalho;
+    QDate registroSPC;
+    QList<Telefone> telefones;
+    QList<ContaLote> contas;
+};
+
+ClienteExtrato clienteDaConsulta(const QSqlQuery& c)
+{
+    ClienteExtrato r;
+    r.codCF = c.value(0).toInt();
+    r.lembrete = textoDe(c.value(1));
+    r.endereco = textoDe(c.value(2));
+    r.numero = textoDe(c.value(3));
+    r.complemento = textoDe(c.value(4));
+    r.bairro = textoDe(c.value(5));
+    r.cidade = textoDe(c.value(6));
+    r.uf = textoDe(c.value(7));
+    r.localTrabalho = textoDe(c.value(8));
+    r.registroSPC = dataDe(c.value(9));
+    return r;
+}
+
+Telefone telefoneDaConsulta(const QSqlQuery& f)
+{
+    return Telefone{textoDe(f.value(0)), textoDe(f.value(1)), textoDe(f.value(2)), textoDe(f.value(3)) == QLatin1String("S")};
+}
+
+// Reads the statements of a run: the rates, the company and the clock once; a customer's data
+// through statements prepared once, or, for a run over many customers, the whole lot's customers,
+// phones and accounts in three reads.
 class LeitorExtrato {
 public:
     LeitorExtrato()
-        : m_cliente(dmSYS->SQLConn, QStringLiteral(
-                                        "SELECT CF.CODCF, CF.LEMBRETE, E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, PF.LOCALTRABALHO, "
-                                        "(SELECT MAX(S.DTREGISTRO) FROM CLF_SPC S WHERE S.ID_CLIFOR = CF.ID_CLIFOR AND S.INCEXC = 'I' AND S.DTEXCLUSAO IS NULL) "
-                                        "FROM CLF_CLIFOR CF LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = CF.ID_CLIFOR "
-                                        "LEFT JOIN CLF_PESSOAFISICA PF ON PF.ID_CLIFOR = CF.ID_CLIFOR WHERE CF.ID_CLIFOR = ?")),
+        : m_cliente(dmSYS->SQLConn, sqlClienteExtrato + QStringLiteral("FROM CLF_CLIFOR CF ") + juncaoClienteExtrato + QStringLiteral("WHERE CF.ID_CLIFOR = ?")),
           m_telefones(dmSYS->SQLConn, QStringLiteral("SELECT DDD, NUMERO, NOME, PRINCIPAL FROM VW_TELEFONE WHERE ID_CLIFOR = ? ORDER BY CODTELEFONE")),
           m_contas(dmSYS->SQLConn, sqlContasExtrato)
     {
@@ -189,34 +232,58 @@ public:
         m_base.taxas = TaxasDosParametros(m_base.hoje);
         m_base.tipoNotaCredito = PegaParametroOuVazio(QStringLiteral("VE_NOTACREDITO")).Inteiro(0);
     }
+    void carregaLote()
+    {
+        QSqlQuery c = dmSYS->Executa(sqlClienteExtrato + QStringLiteral("FROM ") + clientesDoLoteExtrato
+                                     + QStringLiteral("JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = L.ID_CLIFOR ") + juncaoClienteExtrato);
+        while (c.next()) m_lote.insert(c.value(10).toInt(), clienteDaConsulta(c));
+        QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT T.DDD, T.NUMERO, T.NOME, T.PRINCIPAL, L.ID_CLIFOR FROM ") + clientesDoLoteExtrato
+                                     + QStringLiteral("JOIN CLF_TELEFONE T ON T.ID_CLIFOR = L.ID_CLIFOR ORDER BY T.CODTELEFONE"));
+        while (f.next()) m_lote[f.value(4).toInt()].telefones << telefoneDaConsulta(f);
+        QSqlQuery j = dmSYS->Executa(QStringLiteral("SELECT T.DDD, T.NUMERO, T.NOME, T.PRINCIPAL, L.ID_CLIFOR FROM ") + clientesDoLoteExtrato
+                                     + QStringLiteral("JOIN CLF_TELEFONEJURIDICA T ON T.ID_CLIFOR = L.ID_CLIFOR ORDER BY T.CODTELEFONEJURIDICA"));
+        while (j.next()) m_lote[j.value(4).toInt()].telefones << telefoneDaConsulta(j);
+        QSqlQuery k = dmSYS->Executa(sqlContasLoteExtrato);
+        QList<ContaLote> contas = contasDaConsulta(k, &m_donos);
+        for (int i = 0; i < contas.size(); ++i) m_lote[m_donos[i]].contas << contas[i];
+        m_carregado = true;
+    }
     Extrato le(int idCliFor, const QString& nome, bool recibo)
     {
         Extrato e = m_base;
         e.nome = nome;
         e.recibo = recibo;
-        QSqlQuery& c = m_cliente.executa({idCliFor});
-        if (c.next()) {
-            e.codCF = c.value(0).toInt();
-            e.lembrete = textoDe(c.value(1));
-            e.endereco = textoDe(c.value(2));
-            e.numero = textoDe(c.value(3));
-            e.complemento = textoDe(c.value(4));
-            e.bairro = textoDe(c.value(5));
-            e.cidade = textoDe(c.value(6));
-            e.uf = textoDe(c.value(7));
-            e.localTrabalho = textoDe(c.value(8));
-            e.registroSPC = dataDe(c.value(9));
+        ClienteExtrato c;
+        if (m_carregado) {
+            c = m_lote.value(idCliFor);
+        } else {
+            QSqlQuery& q = m_cliente.executa({idCliFor});
+            if (q.next()) c = clienteDaConsulta(q);
+            QSqlQuery& f = m_telefones.executa({idCliFor});
+            while (f.next()) c.telefones << telefoneDaConsulta(f);
+            c.contas = contasDaConsulta(m_contas.executa({idCliFor}));
         }
-        QSqlQuery& f = m_telefones.executa({idCliFor});
-        while (f.next())
-            e.telefones << Telefone{textoDe(f.value(0)), textoDe(f.value(1)), textoDe(f.value(2)), textoDe(f.value(3)) == QLatin1String("S")};
-        e.contas = contasDaConsulta(m_contas.executa({idCliFor}));
+        e.codCF = c.codCF;
+        e.lembrete = c.lembrete;
+        e.endereco = c.endereco;
+        e.numero = c.numero;
+        e.complemento = c.complemento;
+        e.bairro = c.bairro;
+        e.cidade = c.cidade;
+        e.uf = c.uf;
+        e.localTrabalho = c.localTrabalho;
+        e.registroSPC = c.registroSPC;
+        e.telefones = c.telefones;
+        e.contas = c.contas;
         return e;
     }
 
 private:
     Extrato m_base;
     ComandoPreparado m_cliente, m_telefones, m_contas;
+    bool m_carregado = false;
+    QHash<int, ClienteExtrato> m_lote;
+    QList<int> m_donos;
 };
 
 } // namespace
@@ -526,6 +593,7 @@ int Imprime(const Impressao& p, const Progresso& progresso)
     QByteArray texto;
     QList<int> aMarcar;
     LeitorExtrato leitor;
+    if (clientes.size() > 20) leitor.carregaLote();
     for (const auto& [id, nome] : clientes) {
         if (progresso) progresso(nome);
         const Extrato e = leitor.le(id, nome, p.recibo);

@@ -1,6 +1,7 @@
 #include "finance/acompanhamento/formCliforSPC.h"
 
 #include "finance/acompanhamento/ComponentesCobranca.h"
+#include "finance/acompanhamento/FichaSPC.h"
 
 #include "finance/dmCNT.h"
 #include "finance/formContaCadastro.h"
@@ -236,6 +237,10 @@ void TformCliforSPC::btnSalvarClick()
 
 void TformCliforSPC::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F10 && edCliente->hasFocus()) {
+        btnBusca->click();
+        return;
+    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         focusNextChild();
         return;
@@ -267,6 +272,13 @@ const bool registroSPCInstalado = [] {
         QObject::disconnect(janela.btnIncluir, &QPushButton::clicked, nullptr, nullptr);
         QObject::disconnect(janela.btnAlterar, &QPushButton::clicked, nullptr, nullptr);
         QObject::disconnect(janela.btnExcluir, &QPushButton::clicked, nullptr, nullptr);
+        rele(0);   // the records as they stand now (the list may have been read before)
+        // The print button prints the sheets of the records still to be printed.
+        janela.defineImpressaoPropria([&janela, rele, atual] {
+            const int codigo = atual();
+            ExecutaAcao([&janela] { AbreFormModal<TformCliforFichaSPC>(&janela); });
+            rele(codigo);
+        });
         QObject::connect(janela.btnIncluir, &QPushButton::clicked, &janela, [&janela, rele] {
             ExecutaAcao([&janela, rele] {
                 if (abreRegistroSPC(&janela, RegistroSPC::Novo())) rele(0);

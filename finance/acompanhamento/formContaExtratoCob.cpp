@@ -445,6 +445,19 @@ void TformContaExtratoCob::keyPressEvent(QKeyEvent* e)
         ExecutaAcao([this] { ServicosCliFor::Mostra(this, clienteAtual(), QStringLiteral("C")); });
         return;
     }
+    if (e->key() == Qt::Key_F10) {
+        // The report preview (the statements last printed to the screen).
+        ExecutaAcao([this] {
+            TformRelVideo video(this);
+            video.Modo = QStringLiteral("V");
+            Dialogos::Modal(video);
+        });
+        return;
+    }
+    if (e->key() == Qt::Key_F9) {
+        ExecutaAcao([] { MenuPrincipal::Executa(QStringLiteral("Calculadora1")); });
+        return;
+    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         focusNextChild();
         return;

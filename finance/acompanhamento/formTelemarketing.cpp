@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -125,26 +126,45 @@ public:
     QPushButton *btnIniciar, *btnCancelar;
 };
 
+// "Detalhamento do contato": a new contact on the current call, or an existing one changed.
 class TformTelContato : public QDialog {
 public:
-    TformTelContato(QWidget* parent, const Telemarketing::Chamada& chamada) : QDialog(parent)
+    TformTelContato(QWidget* parent, const Telemarketing::Chamada& chamada, const Telemarketing::Contato* existente) : QDialog(parent)
     {
         setObjectName(QStringLiteral("formTelContato"));
         setWindowTitle(QStringLiteral("Detalhamento do contato"));
-        m_contato.idChamada = chamada.id;
-        m_contato.idFuncionario = chamada.idFuncionario;
-        m_contato.data = DataServidor();
-        m_contato.hora = HoraServidor();
+        if (existente) {
+            m_contato = *existente;
+        } else {
+            m_contato.idChamada = chamada.id;
+            m_contato.idFuncionario = chamada.idFuncionario;
+            m_contato.data = DataServidor();
+            m_contato.hora = HoraServidor();
+        }
+        edData = ComponentesCobranca::CampoData(this, "edData");
+        edData->setText(ComponentesCobranca::TextoData(m_contato.data));
+        edHora = Nomeado(new QLineEdit(this), "edHora");
+        edHora->setInputMask(QStringLiteral("99:99;_"));
+        edHora->setText(m_contato.hora.toString(QStringLiteral("HH:mm")));
         edPessoa = Nomeado(new QLineEdit(this), "edPessoa");
         edPessoa->setMaxLength(50);
+        edPessoa->setText(m_contato.pessoa);
+        cbParentesco = Nomeado(new QComboBox(this), "cbParentesco");
+        cbParentesco->addItem(QString(), 0);
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPARENTESCO, NOME FROM CNF_PARENTESCO ORDER BY NOME"));
+        while (q.next()) cbParentesco->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        cbParentesco->setCurrentIndex(std::max(0, cbParentesco->findData(m_contato.parentesco)));
         memDescricao = Nomeado(new QPlainTextEdit(this), "memDescricao");
+        memDescricao->setPlainText(m_contato.descricao);
         btnConfirmar = ComponentesCobranca::Botao(this, "btnConfirmar", QStringLiteral("&Confirmar"));
         btnCancelar = ComponentesCobranca::Botao(this, "btnCancelar", QStringLiteral("Cance&lar"));
         auto* f = new QFormLayout;
         f->addRow(QStringLiteral("Cliente"), new QLabel(chamada.cliente, this));
         f->addRow(QStringLiteral("Categoria do contato"), new QLabel(chamada.nomeCategoria, this));
-        f->addRow(QStringLiteral("Dt.Contato"), new QLabel(ComponentesCobranca::TextoData(m_contato.data), this));
+        f->addRow(QStringLiteral("Dt.Contato"), edData);
+        f->addRow(QStringLiteral("Hora"), edHora);
         f->addRow(QStringLiteral("Pessoa no contato"), edPessoa);
+        f->addRow(QStringLiteral("Parentesco"), cbParentesco);
         f->addRow(QStringLiteral("Detalhamento do contato"), memDescricao);
         auto* lb = new QHBoxLayout;
         lb->addStretch();
@@ -153,9 +173,17 @@ public:
         auto* l = new QVBoxLayout(this);
         l->addLayout(f);
         l->addLayout(lb);
+        EnterComoTab(this);
         connect(btnConfirmar, &QPushButton::clicked, this, [this] {
             ExecutaAcao([this] {
+                const QDate data = ComponentesCobranca::DataDoCampo(edData);
+                const QTime hora = QTime::fromString(edHora->text(), QStringLiteral("HH:mm"));
+                if (!data.isValid()) throw std::runtime_error("Informe a data do contato!");
+                if (!hora.isValid()) throw std::runtime_error("Hora inválida!");
+                m_contato.data = data;
+                m_contato.hora = hora;
                 m_contato.pessoa = edPessoa->text().trimmed().toUpper();
+                m_contato.parentesco = cbParentesco->currentData().toInt();
                 m_contato.descricao = memDescricao->toPlainText();
                 Telemarketing::SalvaContato(m_contato);
                 accept();
@@ -164,7 +192,8 @@ public:
         connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
         edPessoa->setFocus();
     }
-    QLineEdit* edPessoa;
+    QLineEdit *edData, *edHora, *edPessoa;
+    QComboBox* cbParentesco;
     QPlainTextEdit* memDescricao;
     QPushButton *btnConfirmar, *btnCancelar;
 
@@ -180,77 +209,144 @@ public:
         setWindowTitle(QStringLiteral("Telemarketing"));
         cbSituacao = Nomeado(new QComboBox(this), "cbSituacao");
         cbSituacao->addItems({QStringLiteral("Pendente"), QStringLiteral("Concluído"), QStringLiteral("Reagendado"), QStringLiteral("Excluído")});
+        cbFuncionario = Nomeado(new QComboBox(this), "cbFuncionario");
+        cbFuncionario->addItem(QString(), 0);
+        QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY 2"));
+        while (f.next()) cbFuncionario->addItem(f.value(1).toString().trimmed(), f.value(0).toInt());
         cbCategoria = Nomeado(new QComboBox(this), "cbCategoria");
         cbCategoria->addItem(QString(), 0);
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIATEL, NOME FROM TEL_CATEGORIA ORDER BY NOME"));
         while (q.next()) cbCategoria->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
         btnFiltrar = ComponentesCobranca::Botao(this, "btnFiltrar", QStringLiteral("Filtrar"));
+        btnCancelaFiltro = ComponentesCobranca::Botao(this, "btnCancelaFiltro", QStringLiteral("Cancela Filtro"));
         dbgChamadas = ComponentesCobranca::Grade(this, "dbgChamadas",
-                                                 {QStringLiteral("Dt.Contato"), QStringLiteral("Categoria"), QStringLiteral("Funcionário"),
-                                                  QStringLiteral("Cliente"), QStringLiteral("Status"), QStringLiteral("Detalhamento"),
-                                                  QStringLiteral("Dt.Proces."), QStringLiteral("ID Tel.")});
+                                                 {QStringLiteral("Dt.Contato"), QStringLiteral("Hora"), QStringLiteral("Categoria"),
+                                                  QStringLiteral("Funcionário"), QStringLiteral("Cliente"), QStringLiteral("Status"),
+                                                  QStringLiteral("Detalhamento"), QStringLiteral("Dt.Proces."), QStringLiteral("Hora"),
+                                                  QStringLiteral("ID Tel.")});
+        dbgChamadas->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);   // the list's own order until a title is clicked
+        dbgChamadas->setSortingEnabled(true);
         dbgContatos = ComponentesCobranca::Grade(this, "dbgContatos",
                                                  {QStringLiteral("Contato"), QStringLiteral("Hora"), QStringLiteral("Funcionário"),
                                                   QStringLiteral("Pessoa do contato"), QStringLiteral("Parentesco")});
+        memDescricao = Nomeado(new QPlainTextEdit(this), "memDescricaoContato");
+        memDescricao->setReadOnly(true);
+        memDescricao->setMaximumHeight(70);
         btnRegistrar = ComponentesCobranca::Botao(this, "btnRegistrar", QStringLiteral("&Registrar Contato"));
+        btnAlterar = ComponentesCobranca::Botao(this, "btnAlterarContato", QStringLiteral("&Alterar Contato"));
+        btnNovoAgendamento = ComponentesCobranca::Botao(this, "btnNovoAgendamento", QStringLiteral("&Novo Agendamento"));
+        btnNovoAgendamento->setEnabled(false);
         auto* topo = new QHBoxLayout;
-        topo->addWidget(new QLabel(QStringLiteral("Situação"), this));
-        topo->addWidget(cbSituacao);
-        topo->addWidget(new QLabel(QStringLiteral("Categoria"), this));
-        topo->addWidget(cbCategoria);
+        for (const auto& [rotulo, caixa] : {std::pair{QStringLiteral("Situação"), cbSituacao}, std::pair{QStringLiteral("Funcionário"), cbFuncionario},
+                                            std::pair{QStringLiteral("Categoria"), cbCategoria}}) {
+            auto* r = new QLabel(rotulo, this);
+            r->setBuddy(caixa);
+            topo->addWidget(r);
+            topo->addWidget(caixa);
+        }
         topo->addWidget(btnFiltrar);
+        topo->addWidget(btnCancelaFiltro);
         topo->addStretch();
+        auto* botoes = new QHBoxLayout;
+        botoes->addWidget(btnRegistrar);
+        botoes->addWidget(btnAlterar);
+        botoes->addWidget(btnNovoAgendamento);
+        botoes->addStretch();
         auto* l = new QVBoxLayout(this);
         l->addLayout(topo);
         l->addWidget(dbgChamadas, 2);
         l->addWidget(dbgContatos, 1);
-        l->addWidget(btnRegistrar);
-        resize(1000, 560);
+        l->addWidget(new QLabel(QStringLiteral("Descrição do contato"), this));
+        l->addWidget(memDescricao);
+        l->addLayout(botoes);
+        resize(1000, 600);
         connect(btnFiltrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { filtra(); }); });
-        connect(dbgChamadas, &QTableWidget::currentCellChanged, this, [this] { ExecutaAcao([this] { contatos(); }); });
-        connect(btnRegistrar, &QPushButton::clicked, this, [this] {
-            ExecutaAcao([this] {
-                const int r = dbgChamadas->currentRow();
-                if (r < 0 || r >= m_chamadas.size()) return;
-                TformTelContato f(this, m_chamadas[r]);
-                Dialogos::Modal(f);
-                contatos();
-            });
+        connect(btnCancelaFiltro, &QPushButton::clicked, this, [this] {
+            cbFuncionario->setCurrentIndex(0);
+            cbCategoria->setCurrentIndex(0);
+            ExecutaAcao([this] { filtra(); });
         });
+        connect(dbgChamadas, &QTableWidget::currentCellChanged, this, [this] { ExecutaAcao([this] { contatos(); }); });
+        connect(dbgContatos, &QTableWidget::currentCellChanged, this, [this] { mostraDescricao(); });
+        connect(btnRegistrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreContato(false); }); });
+        connect(btnAlterar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreContato(true); }); });
+        connect(dbgChamadas, &QTableWidget::cellDoubleClicked, btnRegistrar, &QPushButton::click);
+        connect(dbgContatos, &QTableWidget::cellDoubleClicked, btnAlterar, &QPushButton::click);
         filtra();
     }
     void filtra()
     {
         static const QStringList status{QStringLiteral("PENDENTE"), QStringLiteral("CONCLUIDO"), QStringLiteral("REAGENDADO"), QStringLiteral("EXCLUIDO")};
-        m_chamadas = Telemarketing::Chamadas(status.value(cbSituacao->currentIndex()), 0, cbCategoria->currentData().toInt());
+        m_chamadas = Telemarketing::Chamadas(status.value(cbSituacao->currentIndex()), cbFuncionario->currentData().toInt(),
+                                             cbCategoria->currentData().toInt());
         QSignalBlocker b(dbgChamadas);
+        dbgChamadas->setSortingEnabled(false);
         dbgChamadas->setRowCount(int(m_chamadas.size()));
         for (int i = 0; i < m_chamadas.size(); ++i) {
             const auto& c = m_chamadas[i];
-            const QStringList t{ComponentesCobranca::TextoData(c.agendamento), c.nomeCategoria, c.funcionario, c.cliente, c.status, c.detalhe,
-                                ComponentesCobranca::TextoData(c.processamento), QString::number(c.id)};
-            for (int k = 0; k < t.size(); ++k) dbgChamadas->setItem(i, k, new QTableWidgetItem(t[k]));
+            const QStringList t{ComponentesCobranca::TextoData(c.agendamento),   c.horaAgendamento.toString(QStringLiteral("HH:mm")),
+                                c.nomeCategoria,
+                                c.funcionario,
+                                c.cliente,
+                                c.status,
+                                c.detalhe,
+                                ComponentesCobranca::TextoData(c.processamento), c.horaProcessamento.toString(QStringLiteral("HH:mm")),
+                                QString::number(c.id)};
+            for (int k = 0; k < t.size(); ++k) {
+                auto* item = new QTableWidgetItem(t[k]);
+                item->setData(Qt::UserRole, i);   // the call behind the row, whatever the sort
+                dbgChamadas->setItem(i, k, item);
+            }
         }
+        dbgChamadas->setSortingEnabled(true);
         if (!m_chamadas.isEmpty()) dbgChamadas->setCurrentCell(0, 0);
         contatos();
     }
+    const Telemarketing::Chamada* chamadaAtual() const
+    {
+        const QTableWidgetItem* i = dbgChamadas->currentRow() >= 0 ? dbgChamadas->item(dbgChamadas->currentRow(), 0) : nullptr;
+        const int k = i ? i->data(Qt::UserRole).toInt() : -1;
+        return k >= 0 && k < m_chamadas.size() ? &m_chamadas[k] : nullptr;
+    }
     void contatos()
     {
-        const int r = dbgChamadas->currentRow();
-        const QList<Telemarketing::Contato> l = r >= 0 && r < m_chamadas.size() ? Telemarketing::Contatos(m_chamadas[r].id) : QList<Telemarketing::Contato>{};
-        dbgContatos->setRowCount(int(l.size()));
-        for (int i = 0; i < l.size(); ++i) {
-            const QStringList t{ComponentesCobranca::TextoData(l[i].data), l[i].hora.toString(QStringLiteral("hh:mm")), l[i].funcionario, l[i].pessoa,
-                                l[i].nomeParentesco};
-            for (int k = 0; k < t.size(); ++k) dbgContatos->setItem(i, k, new QTableWidgetItem(t[k]));
+        const Telemarketing::Chamada* c = chamadaAtual();
+        m_contatos = c ? Telemarketing::Contatos(c->id) : QList<Telemarketing::Contato>{};
+        QSignalBlocker b(dbgContatos);
+        dbgContatos->setRowCount(int(m_contatos.size()));
+        for (int i = 0; i < m_contatos.size(); ++i) {
+            const auto& k = m_contatos[i];
+            const QStringList t{ComponentesCobranca::TextoData(k.data), k.hora.toString(QStringLiteral("HH:mm")), k.funcionario, k.pessoa, k.nomeParentesco};
+            for (int j = 0; j < t.size(); ++j) dbgContatos->setItem(i, j, new QTableWidgetItem(t[j]));
         }
+        if (!m_contatos.isEmpty()) dbgContatos->setCurrentCell(0, 0);
+        mostraDescricao();
     }
-    QComboBox *cbSituacao, *cbCategoria;
-    QPushButton *btnFiltrar, *btnRegistrar;
+    void mostraDescricao()
+    {
+        const int r = dbgContatos->currentRow();
+        memDescricao->setPlainText(r >= 0 && r < m_contatos.size() ? m_contatos[r].descricao : QString());
+    }
+    // A new contact on the current call, or the current contact changed (when there is one).
+    void abreContato(bool alterar)
+    {
+        const Telemarketing::Chamada* c = chamadaAtual();
+        if (!c) return;
+        const int r = dbgContatos->currentRow();
+        const Telemarketing::Contato* existente = alterar && r >= 0 && r < m_contatos.size() && m_contatos[r].id > 0 ? &m_contatos[r] : nullptr;
+        if (alterar && !existente) return;
+        TformTelContato f(this, *c, existente);
+        Dialogos::Modal(f);
+        contatos();
+    }
+    QComboBox *cbSituacao, *cbFuncionario, *cbCategoria;
+    QPushButton *btnFiltrar, *btnCancelaFiltro, *btnRegistrar, *btnAlterar, *btnNovoAgendamento;
     QTableWidget *dbgChamadas, *dbgContatos;
+    QPlainTextEdit* memDescricao;
 
 private:
     QList<Telemarketing::Chamada> m_chamadas;
+    QList<Telemarketing::Contato> m_contatos;
 };
 
 const bool menusTelemarketing = [] {

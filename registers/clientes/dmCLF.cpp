@@ -82,6 +82,7 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsEnderecoCad->setParametro(QStringLiteral("CODENDERECO"), 1);
     cdsSPC = criaLookup(QStringLiteral("SELECT * FROM CLF_SPC WHERE CODSPC = :ID"), QStringLiteral("CODSPC"));
     cdsBuscaSPC = cria(QStringLiteral("SELECT * FROM VW_SPC ORDER BY NOME"));
+    cdsBuscaSPC->setObjectName(QStringLiteral("cdsBuscaSPC"));   // the collection area sets up its list's buttons by this name
 
     // The record.
     cdsCliFor = cria(QStringLiteral("SELECT * FROM CLF_CLIFOR\nWHERE ID_CLIFOR = :ID"));

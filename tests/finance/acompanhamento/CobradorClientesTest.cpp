@@ -14,6 +14,7 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QRadioButton>
@@ -443,7 +444,8 @@ TEST(ManutencaoClientes, JanelasPeloMenu)
 }
 
 // Telemarketing from the main menu: the processing of customers with purchases for the one
-// employee ticked, then the call found in the search window and a contact recorded on it.
+// employee ticked, then the call found in the search window (the employee filter leaves out the
+// other employee's call), a contact recorded on it with its kinship and then changed.
 TEST(Telemarketing, JanelasPeloMenu)
 {
     Cobrador c;
@@ -451,6 +453,11 @@ TEST(Telemarketing, JanelasPeloMenu)
     a.criaPerfil(1, QStringLiteral("ADM"));
     sessao().IdUsuario = a.criaUsuario(QStringLiteral("joao"), QString(), 1);
     sessao().CodPerfil = 1;
+    const int outro = a.criaUsuario(QStringLiteral("zeca"), QString(), 1);
+    a.executa(QStringLiteral("INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (3, 'ESPOSO')"));
+    a.executa(QStringLiteral("INSERT INTO TEL_TELEMARKETING (ID_TELEMARKETING, CODCATEGORIA, ID_FUNCIONARIO, ID_CLIFOR, DTPROCESSAMENTO, "
+                             "HRPROCESSAMENTO, DTAGENDAMENTO, STATUS, DETALHE) VALUES (9000, 4, ?, ?, ?, '08:00', ?, 'P', 'OUTRO')"),
+              {outro, a.cliente(QStringLiteral("BETO")), c.hoje, c.hoje});
     a.conta(c.ana, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje.addDays(20));
     PrincipalTeste p(a);
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
@@ -466,14 +473,34 @@ TEST(Telemarketing, JanelasPeloMenu)
     p.menu({QStringLiteral("Telemarketing"), QStringLiteral("Processamento")});
     EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Escolha os funcionários!!!")));
     a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgChamadas")), 2);
+        t.escolhe(QStringLiteral("cbFuncionario"), QStringLiteral("joao"));
+        t.clica(QStringLiteral("btnFiltrar"));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgChamadas"), QStringLiteral("Cliente")), QStringList{QStringLiteral("ANA")});
+        t.clica(QStringLiteral("btnAlterarContato"));   // no contact yet: nothing opens
         t.clica(QStringLiteral("btnRegistrar"));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgContatos"), QStringLiteral("Pessoa do contato")), QStringList{QStringLiteral("MARIDO")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgContatos"), QStringLiteral("Parentesco")), QStringList{QStringLiteral("ESPOSO")});
+        t.clica(QStringLiteral("btnAlterarContato"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgContatos"), QStringLiteral("Hora")), QStringList{QStringLiteral("09:45")});
+        EXPECT_EQ(t.texto(QStringLiteral("memDescricaoContato")), QStringLiteral("ligar de novo"));
+        t.clica(QStringLiteral("btnCancelaFiltro"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgChamadas")), 2);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnNovoAgendamento")));
     }));
     a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
         t.digita(QStringLiteral("edPessoa"), QStringLiteral("marido"));
+        t.escolhe(QStringLiteral("cbParentesco"), QStringLiteral("ESPOSO"));
+        t.clica(QStringLiteral("btnConfirmar"));
+    }));
+    a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("edPessoa")), QStringLiteral("MARIDO"));
+        EXPECT_EQ(t.widget<QComboBox>(QStringLiteral("cbParentesco"))->currentText(), QStringLiteral("ESPOSO"));
+        t.digita(QStringLiteral("edHora"), QStringLiteral("0945"));
+        t.digita(QStringLiteral("memDescricao"), QStringLiteral("ligar de novo"));
         t.clica(QStringLiteral("btnConfirmar"));
     }));
     p.menu({QStringLiteral("Telemarketing"), QStringLiteral("Consulta")});
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM TEL_CONTATO")).toInt(), 1);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PESSOA || '|' || CODPARENTESCO || '|' || HORA FROM TEL_CONTATO")), QStringLiteral("MARIDO|3|09:45:00.0000"));
 }

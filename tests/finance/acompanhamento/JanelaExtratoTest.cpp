@@ -9,6 +9,7 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -50,8 +51,13 @@ TEST(JanelaExtrato, LotePeloMenuImpressoEComSPC)
         t.clica(QStringLiteral("btnSPC"));
         EXPECT_EQ(t.celula(QStringLiteral("dbgLote"), 0, QStringLiteral("SPC")), QStringLiteral("SPC"));
         t.clica(QStringLiteral("btnSPC"));
+        t.tecla(Qt::Key_F10);   // the report preview
         t.clica(QStringLiteral("btnFechar"));
     }));
+    a.dialogos.naJanela([](QDialog& j) {
+        EXPECT_EQ(j.objectName(), QStringLiteral("formRelVideo"));
+        return int(QDialog::Rejected);
+    });
     a.dialogos.escolhe(2).escolhe(1).escolhe(1).escolhe(1);   // marked, statement only, printer, one copy
     a.dialogos.escolhe(1).digita(QStringLiteral("4321"));     // credit bureau: automatic, password
     p.menu({QStringLiteral("Cobrança"), QStringLiteral("Extrato de Cobrança")});

@@ -212,8 +212,10 @@ Relatorio::Documento ControlePagamentos(const FiltroRelatorio& f)
           {"INSS", "valorINSS", 10, true}, {"SE/ST", "valorSE_ST", 9, true}, {"IRRF", "valorIRRF", 10, true}, {"ISS", "valorISS", 9, true},
           {"SEGURO", "VALORSEGURO", 10, true}, {"SALDO", "valorSaldo", 12, true}, {"DT.PG", "dtPagMot", 10, false},
           {"VL.PG.", "valorPgMot", 12, true}, {"DIF.", "valorDifMot", 10, true}}) {
-        auto& t = d.cabecalhoColunas.texto({x, 0, c.largura, 4}, QString::fromLatin1(c.titulo)).negrito().tamanho(5);
-        auto& e = d.detalhe.campo({x, 0, c.largura, 4}, QString::fromLatin1(c.campo)).tamanho(5);
+        // A left-aligned column keeps a small gap from the right-aligned amount before it.
+        const double recuo = !c.direita && x > 0 ? 1.5 : 0;
+        auto& t = d.cabecalhoColunas.texto({x + recuo, 0, c.largura - recuo, 4}, QString::fromLatin1(c.titulo)).negrito().tamanho(5);
+        auto& e = d.detalhe.campo({x + recuo, 0, c.largura - recuo, 4}, QString::fromLatin1(c.campo)).tamanho(5);
         if (c.direita) t.alinha(Alinhamento::Direita), e.alinha(Alinhamento::Direita);
         x += c.largura;
     }

@@ -193,6 +193,7 @@ const std::vector<Parametro> Gerais = {
     {"CL_BUSCA_CPFCNPJ_DUP", 0, "Oferecer o cadastro existente quando o CPF/CNPJ já existe", Nao},
     {"CL_CATCLI_INATIVO", 0, "Categoria de cliente que marca cliente desativado", ""},
     {"CL_CLA_CLI_DATA", 0, "Data da última classificação de clientes (DD/MM/AAAA)", ""},
+    {"CL_DESC_DEP", 0, "Título da página de dependentes do cadastro de clientes", ""},
     {"CL_END_OBRIG", 0, "Endereço obrigatório no cadastro de clientes", Nao},
     {"CL_ESCOLA_PORTARIAS", 0, "Escola: portarias de autorização impressas no cabeçalho das declarações", ""},
     {"CL_ESCOLA_QUITACAO", 0, "Escola: texto legal da declaração de quitação (nome, registro e endereço da escola)", ""},

@@ -153,6 +153,12 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
                                  QStringLiteral("GER_DIVULGACAO"), QStringLiteral("CODDIVULGACAO"));
     cdsDivulgacao->adicionaCampo(QStringLiteral("CODDIVULGACAO"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
     cdsDivulgacao->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 50).setDisplayLabel(QStringLiteral("Divulgação"));
+    cdsVeiculoEntrega = NovoRegistro(this, QStringLiteral("cdsVeiculoEntrega"),
+                                     QStringLiteral("SELECT CODVEICULO, NOME, PLACA FROM GER_VEICULO ORDER BY NOME"),
+                                     QStringLiteral("GER_VEICULO"), QStringLiteral("CODVEICULO"));
+    cdsVeiculoEntrega->adicionaCampo(QStringLiteral("CODVEICULO"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
+    cdsVeiculoEntrega->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 50).setDisplayLabel(QStringLiteral("Veículo"));
+    cdsVeiculoEntrega->adicionaCampo(QStringLiteral("PLACA"), TipoCampo::Texto, 8).setDisplayLabel(QStringLiteral("Placa"));
     cdsGrupoDRE = NovoRegistro(this, QStringLiteral("cdsGrupoDRE"), QStringLiteral("SELECT *  FROM GER_DRE ORDER BY IDENTIFICADOR"),
                            QStringLiteral("GER_DRE"), QStringLiteral("COD_DRE"));
     cdsGrupoDRE->adicionaCampo(QStringLiteral("COD_DRE"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));

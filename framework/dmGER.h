@@ -31,6 +31,7 @@ public:
     DataSet* cdsFeriado;               // GER_FERIADO
     DataSet* cdsTipoFrete;             // GER_TIPOFRETE (who pays the freight) by code
     DataSet* cdsDivulgacao;            // GER_DIVULGACAO (publicity channels of a sale) by name
+    DataSet* cdsVeiculoEntrega;        // the shop's delivery vehicles (GER_VEICULO)
     DataSet* cdsEtiqueta;              // GER_CONFIGURA_ETIQUETA: the sheet label models by name
     // The lines of the last text report (LINHA), kept in memory: what the text preview shows when
     // its caller gave it no lines of its own. Callers empty it before writing.

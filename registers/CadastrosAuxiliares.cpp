@@ -73,7 +73,10 @@ QList<Cadastro>& cadastros()
          [] { return dmCNF->cdsParentesco; }, {}},
         {"actCadTipoFreteExecute", "Diversos", "Tipo de Frete", "Cadastro de Tipo de Frete", [] { return dmGER->cdsTipoFrete; }, {}},
         {"actCadDivulgacaoExecute", "Diversos", "Tipo de Divulgação", "Tipo de Divulgação", [] { return dmGER->cdsDivulgacao; }, {}},
+        {"actCadVeiculoEntregaExecute", "Diversos", "Veículos de Entrega", "Veículos de Entrega", [] { return dmGER->cdsVeiculoEntrega; }, {}},
         {"actCadCartasExecute", "Cliente", "Cartas", "Cadastro de Cartas", [] { return dmCLF->cdsCarta; }, {}},
+        {"actCadTitInfoOpcionaisExecute", "Cliente", "Informações Opcionais", "Títulos de Informações Opcionais",
+         [] { return dmCLF->cdsTitInfo; }, {}},
         {"ClassificacaoCFClick", "Cliente", "Classificação", "Classificação de Clientes", [] { return dmCLF->cdsClas; }, {}},
         {"Nacionalidade1Click", "Cadastros", "Nacionalidade", "Nacionalidade", [] { return dmCLF->cdsNac; }, {}},
         // The bank's code is what the slip settings name the bank by (BD_BANCO ...): shown.

@@ -381,6 +381,21 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
     return true;
 }
 
+bool NotaVenda::TestaNumero()
+{
+    DataSet& c = cabecalho();
+    if (!c.Active() || !c.emEdicao() || !PegaParametro(QStringLiteral("VE_TESTA_NUMERO")).Ligado()) return true;
+    const QString numero = campo(c, "NUMERO").AsString().trimmed();
+    if (numero.isEmpty()) return true;
+    const bool repetido = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_MOVIMENTO WHERE TIPO = '3' AND NUMERO = ? "
+                                                        "AND ID_MOVIMENTO <> ? AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                         {numero, idMovimento()})
+                              .next();
+    if (!repetido) return true;
+    campo(c, "NUMERO").SetValue(QVariant());
+    return recusada(QStringLiteral("Número \"") + numero + QStringLiteral("\" repetido!"), false);
+}
+
 void NotaVenda::numera(int codTipoNota)
 {
     DataSet& c = cabecalho();
@@ -755,6 +770,7 @@ bool NotaVenda::Salvar()
 {
     m_recusa = {};
     DataSet& c = cabecalho();
+    if (c.Active() && c.emEdicao() && !TestaNumero()) return false;
     // A note still without a number (none typed, none drawn with its kind) is numbered now: its
     // instalments and documents are named after it.
     const int tipo = c.Active() && (!c.IsEmpty() || c.emEdicao()) ? int(campo(c, "CODTIPONOTA").AsInteger()) : 0;

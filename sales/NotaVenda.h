@@ -68,6 +68,10 @@ public:
     // customer of the cash-only category VE_CAT_AVISTA (message, the previous kind put back).
     // No kind: "Escolha o Tipo de Lançamento!". False when refused.
     bool VerificaTipoNota(int codTipoNota, int anterior);
+    // With VE_TESTA_NUMERO: the number the note holds belongs to another sale note that is not
+    // deleted: "Número "<n>" repetido!" (information) and the number is emptied (a note saved without
+    // one draws its own). False when refused.
+    bool TestaNumero();
 
     // A goods line as typed on the entry panel.
     struct Linha {

@@ -33,3 +33,7 @@ void ExcluiVendaPerdida(int codigo);
 // Opens the lost-sale window as the callers do: 0 new (prefilled with `idMercadoria` and
 // `quantidade` when given), above 0 to edit, below 0 deletes after "Confirma exclusão do registro?".
 void AbreVendaPerdida(int id, int idMercadoria = 0, double quantidade = 1);
+// The lost-sale list ("Venda Perdida", newest last) in the generic grid register, its buttons
+// opening the lost-sale window; needs the right "Venda Perdida" of the Cadastros group. False
+// when refused.
+bool AbreListaVendasPerdidas();

@@ -3,6 +3,7 @@
 #include "sales/formVendaServicos.h"
 #include "sales/formVendaTransporte.h"
 
+#include "finance/CadastrosFinanceiros.h"
 #include "finance/formContaCadastro.h"
 #include "fiscal/issuing/PendentesNFe.h"
 #include "framework/AcessoBotoes.h"
@@ -28,9 +29,12 @@
 #include "registers/clientes/dmCLF.h"
 #include "framework/ServicosCliFor.h"
 #include "sales/ParcelasNotaVenda.h"
+#include "sales/ListasContabeisVenda.h"
 #include "sales/RegrasVenda.h"
+#include "sales/VendaPerdida.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "stock/RotinasMercadoria.h"
+#include "stock/formEstoqueMercadoria.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 
@@ -266,8 +270,6 @@ QFormLayout* TformVendaCadastro::montaIdentificacao(QWidget* cabecalho)
     dbeNumero = new DBEdit(cabecalho);
     dbeNumero->setObjectName(QStringLiteral("dbeNumero"));
     dbeNumero->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("NUMERO"));
-    dbeNumero->setReadOnly(true);
-    SetTag(dbeNumero, -1);
     dbeNumero->setFixedWidth(110);
     // The linked numbers: the quotes a sale note was copied from, or the note a quote became.
     eNumOrcamento = caixa(cabecalho, "eNumOrcamento");
@@ -299,7 +301,7 @@ QFormLayout* TformVendaCadastro::montaIdentificacao(QWidget* cabecalho)
     // Receptionist and seller: users, by nickname. A vehicle workshop may keep the vehicle's brand
     // in the receptionist's place.
     m_usuarios = new DataSet(dmSYS->SQLConn,
-                             QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' ORDER BY APELIDO"), this);
+                             QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO, DTDEMISSAO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' ORDER BY APELIDO"), this);
     m_usuarios->Open();
     const bool marca = PegaParametro(QStringLiteral("UT_MARCA_VEIC_VENDA")).Ligado();
     dblRecep = new DBLookupComboBox(cabecalho);
@@ -497,6 +499,9 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
     sbPrecoCusto = botao(grupo, "sbPrecoCusto", QStringLiteral("Custos"),
                          m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Exibir Custos Orçamento") : QStringLiteral("Exibir Custos"));
     rodape->addWidget(sbPrecoCusto);
+    spCadMerc = botao(grupo, "spCadMerc", QStringLiteral("Cad."), QStringLiteral("Visualisar Cadastro da Mercadoria"));
+    spCadMerc->setFixedWidth(44);
+    rodape->addWidget(spCadMerc);
     // The hint of the goods button under the mouse.
     lblHintProdutos = new QLabel(grupo);
     lblHintProdutos->setObjectName(QStringLiteral("lblHintProdutos"));
@@ -577,12 +582,6 @@ void TformVendaCadastro::montaPainelLinha(QGroupBox* grupo, QVBoxLayout* gl)
     dbeCustoProd = caixa(pnAvulsa, "dbeCustoProd", 80);
     dbeCustoProd->setAlignment(Qt::AlignRight);
     const QString tituloCusto = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
-    m_centros = new DataSet(dmSYS->SQLConn,
-                            QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' OR ATIVO IS NULL ORDER BY NOME"),
-                            this);
-    m_contas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA ORDER BY NOME"), this);
-    m_centros->Open();
-    m_contas->Open();
     gbProdComp = new QGroupBox(QStringLiteral("Dados Adicionais - Mercadoria sem cadastro"), grupo);
     gbProdComp->setObjectName(QStringLiteral("gbProdComp"));
     auto* pcl = new QHBoxLayout(gbProdComp);
@@ -590,9 +589,13 @@ void TformVendaCadastro::montaPainelLinha(QGroupBox* grupo, QVBoxLayout* gl)
     dblCC->setObjectName(QStringLiteral("dblCC"));
     dblConta = new QComboBox(gbProdComp);
     dblConta->setObjectName(QStringLiteral("dblConta"));
-    encheLista(dblCC, m_centros, "CODCENTROCUSTO");
-    encheLista(dblConta, m_contas, "CODPLANOCONTA");
-    for (QComboBox* c : {dblCC, dblConta}) c->setMinimumWidth(240);
+    ListasContabeisVenda::PreencheCentros(dblCC);
+    ListasContabeisVenda::PreencheContas(dblConta);
+    btnCC = botao(gbProdComp, "btnCC", QStringLiteral("..."), QStringLiteral("Cadastro de Centro de Custos"));
+    btnPC = botao(gbProdComp, "btnPC", QStringLiteral("..."), QStringLiteral("Cadastro do Plano de Contas"));
+    btnTudo = botao(gbProdComp, "btnTudo", QStringLiteral("T"), QStringLiteral("Visualizar todas as Contas"));
+    for (QPushButton* b : {btnCC, btnPC, btnTudo}) b->setFixedWidth(26);
+    for (QComboBox* c : {dblCC, dblConta}) c->setMinimumWidth(200);
     for (auto [t, w] : {std::pair{QStringLiteral("Descrição:"), static_cast<QWidget*>(dbeMercAvulsa)},
                         {(tituloCusto.isEmpty() ? QStringLiteral("Preço Custo") : tituloCusto) + QLatin1Char(':'), dbeCustoProd},
                         {QStringLiteral("C.Custo:"), dblCC},
@@ -602,7 +605,10 @@ void TformVendaCadastro::montaPainelLinha(QGroupBox* grupo, QVBoxLayout* gl)
         l->setBuddy(w);
         (naLinha ? avl : pcl)->addWidget(l);
         (naLinha ? avl : pcl)->addWidget(w);
+        if (w == dblCC) pcl->addWidget(btnCC);
+        if (w == dblConta) pcl->addWidget(btnPC);
     }
+    pcl->addWidget(btnTudo);
     pcl->addStretch();
     avl->addStretch();
     pnAvulsa->setVisible(false);
@@ -714,6 +720,9 @@ void TformVendaCadastro::montaComandos()
     btnFaturar = botao(pnFaturamento, "btnFaturar", orcamento ? QStringLiteral("Aprova&r") : QStringLiteral("Fa&turar"),
                        orcamento ? QStringLiteral("Aprovar Orçamento") : QStringLiteral("Faturar Nota"));
     btnAtivar = botao(pnFaturamento, "btnAtivar", QStringLiteral("Ati&var"), QStringLiteral("Ativar Nota"));
+    // Alt+V is the lost-sale list's key on this window: "Ativar" is clicked, never reached by a key
+    // (re-opening a closed note removes its instalments).
+    btnAtivar->setShortcut(QKeySequence());
     btnDesconto = botao(pnFaturamento, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("Efetuar Desconto na Nota"));
     // A quote's instalments and completion are not rights of their own.
     sbParcelas = botao(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), orcamento ? QString() : QStringLiteral("Visualizar Parcelas da Nota"));
@@ -852,6 +861,56 @@ void TformVendaCadastro::conectaSinais()
             if (m_linhaAberta || m_nota.idMovimento() <= 0 || !TemAcesso(sbPrecoCusto, FormularioVenda, QStringLiteral("BOTAO"), sbPrecoCusto->toolTip()))
                 return;
             EscreveNaNota([this] { AbreFormModal<TformVendaCustos>(this, m_nota.idMovimento()); });
+        });
+    });
+    // A number typed over another live sale note's is refused on leaving the box (VE_TESTA_NUMERO).
+    connect(dbeNumero, &QLineEdit::editingFinished, this, [this] {
+        ExecutaAcao([this] {
+            if (!editando() || !dbeNumero->isModified()) return;
+            dbeNumero->setModified(false);
+            dbeNumero->ligacao()->confirma();
+            if (m_nota.TestaNumero()) return;
+            MostraRecusa(m_nota.recusa());
+            dbeNumero->setFocus();
+        });
+    });
+    // The registers beside the cost centre and the account: the row chosen there is the line's.
+    connect(btnCC, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            const int codigo = CadastrosFinanceiros::EscolheCodigo(QStringLiteral("actCadCentroCustoExecute"), QStringLiteral("CODCENTROCUSTO"));
+            ListasContabeisVenda::PreencheCentros(dblCC);
+            if (codigo > 0) ListasContabeisVenda::MostraCentro(dblCC, codigo);
+            dblCC->setFocus();
+        });
+    });
+    connect(btnPC, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            const int codigo = CadastrosFinanceiros::EscolheCodigo(QStringLiteral("actCadPlanoContasExecute"), QStringLiteral("CODPLANOCONTA"));
+            ListasContabeisVenda::PreencheContas(dblConta);
+            if (codigo > 0) ListasContabeisVenda::MostraConta(dblConta, codigo);
+            dblConta->setFocus();
+        });
+    });
+    // Every active analytic account, by its place in the chart.
+    connect(btnTudo, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            ListasContabeisVenda::PreencheContas(dblConta, true);
+            dblConta->setFocus();
+        });
+    });
+    // The product of the line on the cursor in its register (a right of the costs it shows).
+    connect(spCadMerc, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            DataSet* l = dmENS->cdsItensVenda;
+            if (m_linhaAberta || !l->Active() || l->IsEmpty()) return;
+            const int id = int(l->FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger());
+            if (id <= 0 || !TemAcesso(spCadMerc, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Exibir Custos"))) return;
+            {
+                TformEstoqueMercadoria cadastro(this);
+                cadastro.MercadoriaInicial = id;
+                Dialogos::Modal(cadastro);
+            }
+            AbreItensNota();
         });
     });
     connect(sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
@@ -1306,6 +1365,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
     sbPrecoCusto->setEnabled(!m_linhaAberta && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
+    spCadMerc->setEnabled(!m_linhaAberta && !dmENS->cdsItensVenda->IsEmpty());
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
                                                       dbFormaPagamento, dblRecep, dblVendedor, dblPreco, dblDivulgacao, sbDivulgacao})
         w->setEnabled(ed && !m_linhaAberta);
@@ -1712,9 +1772,14 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
                   {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
                   {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
                   {dblEquip, sbEquipamento, dmENS->cdsOrcamentoEquipamento, "CODEQUIPAMENTO"},
-                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"}};
-    if (k->key() == Qt::Key_F10 && (alvo == edtCliente || alvo == dbeRuaA)) {
-        QPushButton* b = alvo == edtCliente ? sbClifor : sbRua;
+                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"},
+                  {dblDivulgacao, sbDivulgacao, m, "CODDIVULGACAO"},
+                  {dblBairroE, sbBairroE, dmENS->cdsEnderecoEntrega, "CODBAIRRO"},
+                  {dblCidadeE, sbCidadeE, dmENS->cdsEnderecoEntrega, "CODCIDADE"},
+                  {dblVeiculoE, sbVeiculoE, dmENS->cdsEnderecoEntrega, "CODVEICULO"},
+                  {dblTransportadora, sbTransportadora, dmENS->cdsEnderecoEntrega, "CODTRANSPORTADORA"}};
+    if (k->key() == Qt::Key_F10 && (alvo == edtCliente || alvo == dbeRuaA || alvo == dbeRuaE)) {
+        QPushButton* b = alvo == edtCliente ? sbClifor : alvo == dbeRuaA ? sbRua : sbRuaE;
         if (b->isEnabled()) b->click();
         return true;
     }
@@ -1752,9 +1817,14 @@ void TformVendaCadastro::sbCliforClick()
 
 // "Cadastro de Logradouro": from the walk-in street box the chosen street fills the street (its
 // type and name), city, district and CEP, and the cursor goes to the number.
-void TformVendaCadastro::sbRuaClick()
+void TformVendaCadastro::sbRuaClick() { escolheRua(dbeRuaA, dmENS->cdsClienteAvulso, dbeNumeroA); }
+
+// The street register opened from a street box: when the box had the cursor and a street was chosen,
+// the address row `alvo` takes its type and name, city, district (and CEP where it keeps one) and
+// the cursor goes on to the number.
+void TformVendaCadastro::escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero)
 {
-    const bool busca = dbeRuaA->hasFocus() && dbeRuaA->isEnabled() && editando();
+    const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
     if (!dmCLF) return;
     DataSet* ruas = dmCLF->cdsEndereco;
     if (busca) ruas->Tag = 99;
@@ -1764,22 +1834,21 @@ void TformVendaCadastro::sbRuaClick()
     } volta{ruas};
     MenuPrincipal::Executa(QStringLiteral("actCadLogradouro"));
     if (!busca || ruas->Tag != 100 || !ruas->Active() || ruas->IsEmpty()) return;
-    DataSet* a = dmENS->cdsClienteAvulso;
-    if (!a->emEdicao()) {
-        if (a->IsEmpty()) a->Append();
-        else a->Edit();
+    if (!alvo->emEdicao()) {
+        if (alvo->IsEmpty()) alvo->Append();
+        else alvo->Edit();
     }
     const auto valor = [ruas](const char* n) { return ruas->FieldByName(QLatin1String(n)).Value(); };
-    a->FieldByName(QStringLiteral("LOGRADOURO"))
+    alvo->FieldByName(QStringLiteral("LOGRADOURO"))
         .SetValue((ruas->FieldByName(QStringLiteral("TIPO")).AsString().trimmed() + QLatin1Char(' ') +
                    ruas->FieldByName(QStringLiteral("LOGRADOURO")).AsString().trimmed())
                       .trimmed());
-    a->FieldByName(QStringLiteral("CODCIDADE")).SetValue(valor("CODCIDADE"));
-    a->FieldByName(QStringLiteral("CODBAIRRO")).SetValue(valor("CODBAIRRO"));
-    a->FieldByName(QStringLiteral("CEP")).SetValue(valor("CEP"));
+    alvo->FieldByName(QStringLiteral("CODCIDADE")).SetValue(valor("CODCIDADE"));
+    alvo->FieldByName(QStringLiteral("CODBAIRRO")).SetValue(valor("CODBAIRRO"));
+    if (Campo* cep = alvo->FindField(QStringLiteral("CEP"))) cep->SetValue(valor("CEP"));
     m_bairros->Refresh();
     m_cidades->Refresh();
-    dbeNumeroA->setFocus();
+    numero->setFocus();
 }
 
 // The register of a lookup box (a main-window register action): with the cursor in the box it
@@ -1902,8 +1971,8 @@ void TformVendaCadastro::abreLinha(bool nova)
                                                     "WHERE ID_MOVIMENTO = ? AND ID_ITENSMOVIMENTO = ?"),
                                      {m_nota.idMovimento(), m_linha.idItem});
         if (q.next()) {
-            dblCC->setCurrentIndex(std::max(0, dblCC->findData(q.value(0).toInt())));
-            dblConta->setCurrentIndex(std::max(0, dblConta->findData(q.value(1).toInt())));
+            ListasContabeisVenda::MostraCentro(dblCC, q.value(0).toInt());
+            ListasContabeisVenda::MostraConta(dblConta, q.value(1).toInt());
         }
     }
     pnProdutos->setVisible(true);
@@ -2111,10 +2180,8 @@ void TformVendaCadastro::mostraPaginaAvulsa(bool avulsa)
     }
     if (!avulsa) return;
     // The default cost centre and account of unregistered goods fill empty boxes.
-    if (dblCC->currentIndex() <= 0)
-        dblCC->setCurrentIndex(std::max(0, dblCC->findData(PegaParametro(QStringLiteral("VE_CC_MERC_AVULSA")).Inteiro(0))));
-    if (dblConta->currentIndex() <= 0)
-        dblConta->setCurrentIndex(std::max(0, dblConta->findData(PegaParametro(QStringLiteral("VE_PC_MERC_AVULSA")).Inteiro(0))));
+    if (dblCC->currentIndex() <= 0) ListasContabeisVenda::MostraCentro(dblCC, PegaParametro(QStringLiteral("VE_CC_MERC_AVULSA")).Inteiro(0));
+    if (dblConta->currentIndex() <= 0) ListasContabeisVenda::MostraConta(dblConta, PegaParametro(QStringLiteral("VE_PC_MERC_AVULSA")).Inteiro(0));
 }
 
 void TformVendaCadastro::sbSemCadastroClick()
@@ -2282,6 +2349,9 @@ void TformVendaCadastro::fechaLinha(bool outraSegue)
     mostraPaginaAvulsa(false);
     dbeMercAvulsa->clear();
     dbeCustoProd->clear();
+    // The lists back to the active ones of a line (a code added for the last line, every account).
+    ListasContabeisVenda::PreencheCentros(dblCC);
+    ListasContabeisVenda::PreencheContas(dblConta);
     dblCC->setCurrentIndex(0);
     dblConta->setCurrentIndex(0);
     // With the next line opening at once, the entry panel stays shown and the note's boxes stay
@@ -2675,7 +2745,23 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::KeyPress && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->window()->windowType() == Qt::Popup)
         return QDialog::eventFilter(alvo, e);
     if (e->type() == QEvent::KeyPress && TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), FormularioVenda, this)) return true;
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4 &&
+        static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier && PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
+        ExecutaAcao([this] { escolheCondicaoF4(); });
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_V &&
+        static_cast<QKeyEvent*>(e)->modifiers() == Qt::AltModifier) {
+        ExecutaAcao([] { AbreListaVendasPerdidas(); });
+        return true;
+    }
     if ((alvo == editPlacaBusca || alvo == dbGridENS_VEICULOAVULSO) && teclaPlaca(alvo, e)) return true;
+    // The seller and receptionist lists offer, while being chosen, only employees not dismissed.
+    if ((alvo == dblVendedor || (alvo == dblRecep && !m_marcas)) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        m_usuarios->setFilter(QStringLiteral("DTDEMISSAO IS NULL"));
+        m_usuarios->setFiltered(e->type() == QEvent::FocusIn);
+    }
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
     if (alvo == dbgAgrupado && e->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();

@@ -83,6 +83,11 @@ public:
     DBLookupComboBox* dblCidade;
     QPushButton* sbClifor;                // "Cadastro de Cliente"
     DBEdit* dbeRuaA;                      // walk-in street, with "Cadastro de Logradouro"
+    // The delivery address (2 - Dados Adicionais), with their registers' buttons.
+    DBEdit *dbeRuaE, *dbeNumeroE, *dbeComplementoE;
+    DBLookupComboBox *dblBairroE, *dblCidadeE, *dblVeiculoE, *dblTransportadora;
+    QPushButton *sbRuaE, *sbBairroE, *sbCidadeE, *sbVeiculoE, *sbTransportadora;
+    QGroupBox* gbEntrega;
     DBEdit* dbeNumeroA;
     QPushButton* sbRua;
     QPushButton* sbBairro;                // "Cadastro de Bairro", "Cadastro de Cidade"
@@ -133,6 +138,9 @@ public:
     QGroupBox* gbProdComp;                // "Dados Adicionais - Mercadoria sem cadastro": cost centre and account
     QComboBox* dblCC;
     QComboBox* dblConta;
+    QPushButton* btnTudo;   // "Visualizar todas as Contas"
+    QPushButton *btnCC, *btnPC;   // the cost centres' and the accounts' registers
+    QPushButton* spCadMerc;   // the line's product in its register
     QComboBox* dblSolicitante;            // the requester of a service note's line
     QComboBox* dblGrade;                  // the line's grade (GE_TRABALHA_GRADE): the product's active grades
     QPushButton* btnSalvarProd;
@@ -387,6 +395,7 @@ private:
     bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"
     void planoEntrou();
     void planoSaiu();
+    void escolheCondicaoF4();
     void precoSaiu();
     void filtraCondicoes(bool escolhendo);
     void limpaCliente();
@@ -394,6 +403,8 @@ private:
     void sbPlanoClick();
     void sbCliforClick();
     void sbRuaClick();
+    void escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero);
+    QGroupBox* montaEntrega(QWidget* pagina);
     bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
     void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
     void btnAuditoriaClick();
@@ -470,6 +481,8 @@ private:
     void sbLanctoClick();
     int m_paginaLinha = 0;                // the page on which the open goods line began
     bool m_mudandoPagina = false;
+    DataSet* m_veiculosEntrega = nullptr;
+    DataSet* m_transportadoras = nullptr;
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
     DataSet* m_taxas = nullptr;           // the price tables (EST_TAXA)
@@ -483,8 +496,6 @@ private:
     QList<QWidget*> m_camposAvulso;
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;
-    DataSet* m_centros = nullptr;
-    DataSet* m_contas = nullptr;
     DataSet* m_especies = nullptr;
     // What the line grid shows, read from the parameters when the window opens.
     struct ColunasItens {

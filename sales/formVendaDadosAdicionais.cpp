@@ -43,6 +43,8 @@ namespace {
 constexpr int PaginaParcelas = 0;
 constexpr int PaginaLiberacao = 1;
 constexpr int PaginaConsignacao = 2;
+constexpr int PaginaEntrega = 3;
+constexpr int AbaEntrega = 2;   // the tab of the delivery address under the pages
 
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
@@ -230,6 +232,7 @@ void TformVendaCadastro::montaPaginas()
     tsParcOrcto->setShape(QTabBar::RoundedSouth);
     tsParcOrcto->addTab(QStringLiteral("Parcelas"));
     tsParcOrcto->addTab(QStringLiteral("Informações Complementares"));
+    tsParcOrcto->addTab(QStringLiteral("Endereço de Entrega"));
     pcParcOrcto = new QStackedWidget(adicionais);
     pcParcOrcto->setObjectName(QStringLiteral("pcParcOrcto"));
 
@@ -251,6 +254,8 @@ void TformVendaCadastro::montaPaginas()
     pcParcOrcto->insertWidget(PaginaLiberacao, liberacao);
 
     pcParcOrcto->insertWidget(PaginaConsignacao, montaPaginaConsignacao(pcParcOrcto));
+    gbEntrega = montaEntrega(pcParcOrcto);
+    pcParcOrcto->insertWidget(PaginaEntrega, gbEntrega);
 
     al->addWidget(pcParcOrcto, 1);
     al->addWidget(tsParcOrcto);
@@ -269,6 +274,7 @@ void TformVendaCadastro::montaPaginas()
 
 void TformVendaCadastro::tsParcOrctoClick(int aba)
 {
+    if (aba == AbaEntrega) return pcParcOrcto->setCurrentIndex(PaginaEntrega);
     pcParcOrcto->setCurrentIndex(aba != PaginaParcelas && RamoConsignado() ? PaginaConsignacao : aba);
 }
 
@@ -283,6 +289,7 @@ void TformVendaCadastro::habilitaDadosAdicionais(bool ed)
     dbmTR->setReadOnly(!ed);
     dbcDesc->setEnabled(ed);
     dblEspecie2->setEnabled(ed);
+    gbEntrega->setEnabled(ed);
 }
 
 // With VE_OBS_RESP_MAIUSC the remarks are typed in upper case, accented letters too (a typed
@@ -410,8 +417,8 @@ void TformVendaCadastro::mostraDadosAdicionais()
     DataSet* k = dmENS->cdsConsignacao;
     dbcDesc->setChecked(tem && k->Active() && !k->IsEmpty() && k->FieldByName(QStringLiteral("DESCONTOADICIONAL")).AsInteger() == 1);
 
-    // The tab set: the instalments when there are any, else the last tab.
-    const int aba = temParcelas ? 0 : tsParcOrcto->count() - 1;
+    // The tab set: the instalments when there are any, else the complementary information.
+    const int aba = temParcelas ? PaginaParcelas : PaginaLiberacao;
     {
         const QSignalBlocker b(tsParcOrcto);
         tsParcOrcto->setCurrentIndex(aba);

@@ -21,6 +21,7 @@
 #include "registers/clientes/formCliForCad.h"
 #include "sales/Faturamento.h"
 #include "sales/RegrasVenda.h"
+#include "sales/formVendaCondicao.h"
 #include "sales/formVendaDataFaturamento.h"
 #include "sales/formVendaDesconto.h"
 #include "stock/RotinasEstoque.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -716,6 +718,40 @@ void TformVendaCadastro::planoSaiu()
         AtualizaPrecosCondicao();
     m_planoAnterior = -1;
     filtraCondicoes(false);
+}
+
+// F4 (VE_GRADE_ALFA): the payment conditions with the note's gross value; the form and condition
+// chosen go into the open note (re-priced as a condition or species change asks) and it is saved.
+void TformVendaCadastro::escolheCondicaoF4()
+{
+    if (m_linhaAberta) return;
+    const int id = m_nota.idMovimento();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CAST(PRECOBRUTO * QUANTIDADE AS NUMERIC(18,4))) FROM ENS_ITENSMOVIMENTO "
+                                                "WHERE ID_MOVIMENTO = ? AND PRECOBRUTO <> 0 AND QUANTIDADE <> 0"),
+                                 {id});
+    const Currency bruto = q.next() ? ArredondaMoeda(MoedaDe(q.value(0))) : Currency();
+    TformVendaCondicao condicoes(this, bruto);
+    Dialogos::Modal(condicoes);
+    if (condicoes.FormaEscolhida < 0 || condicoes.CondicaoEscolhida <= 0 || !m_nota.aberta()) return;
+    if (!editando()) {
+        btnAlterarClick();
+        if (!editando()) return;
+    }
+    static const int especies[] = {1, 2, 3, 6};   // Dinheiro, Cheque, Cartão, Crediário
+    const int especieAnterior = int(cab("CODESPECIE").AsInteger());
+    const int especie = especies[std::clamp(condicoes.FormaEscolhida, 0, 3)];
+    planoEntrou();
+    if (m_planoAnterior < 0) return;   // refused (no seller yet): the user was told
+    const bool mesmaCondicao = m_planoAnterior == condicoes.CondicaoEscolhida;
+    cab("CODESPECIE").SetValue(especie);
+    cab("CODCONDICAOPAGAMENTO").SetValue(condicoes.CondicaoEscolhida);
+    planoSaiu();
+    if (!editando()) return;
+    // A species changed under the same condition re-prices too (a new condition re-priced above).
+    if (mesmaCondicao && PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado() && !PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO")).Igual(1) &&
+        especieAnterior > 0 && especieAnterior != especie && !dmENS->cdsItensVenda->IsEmpty())
+        AtualizaPrecosCondicao();
+    if (btnSalvar->isEnabled()) btnSalvar->click();
 }
 
 void TformVendaCadastro::AtualizaPrecosCondicao()

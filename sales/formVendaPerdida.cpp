@@ -1,6 +1,8 @@
 #include "sales/formVendaPerdida.h"
 
+#include "framework/Acesso.h"
 #include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -9,6 +11,8 @@
 #include "stock/RotinasEstoque.h"
 
 #include <QCheckBox>
+#include <cmath>
+#include <utility>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -168,6 +172,56 @@ void AbreVendaPerdida(int id, int idMercadoria, double quantidade)
 }
 
 namespace {
+
+// The lost-sale list's column titles (again after each reading).
+void rotulaVendasPerdidas(DataSet& lista)
+{
+    for (const auto& [campo, titulo] : {std::pair{"CODVENDAPERDIDA", "Código"}, {"DATA", "Data"}, {"CLIENTE", "Cliente"},
+                                        {"DESCRICAO", "Mercadoria"}, {"REFERENCIA", "Referência"}, {"QUANTIDADE", "Qtde"},
+                                        {"MOTIVO", "Motivo"}, {"VENDEDOR", "Vendedor"}})
+        if (Campo* c = lista.FindField(QLatin1String(campo))) c->setDisplayLabel(QString::fromUtf8(titulo));
+    lista.FieldByName(QStringLiteral("CODVENDAPERDIDA")).Tag = 1;   // shown
+}
+
+} // namespace
+
+bool AbreListaVendasPerdidas()
+{
+    if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Cadastros"), QStringLiteral("Venda Perdida"))) return false;
+    DataSet lista(dmSYS->SQLConn,
+                  QStringLiteral("SELECT CODVENDAPERDIDA, DATA, CLIENTE, DESCRICAO, REFERENCIA, QUANTIDADE, MOTIVO, VENDEDOR "
+                                 "FROM VW_VENDAPERDIDA ORDER BY DATA, CODVENDAPERDIDA"));
+    lista.setObjectName(QStringLiteral("cdsBuscaVP"));
+    lista.Open();
+    rotulaVendasPerdidas(lista);
+    AbreCadGrid(QStringLiteral("Venda Perdida"), &lista);
+    return true;
+}
+
+namespace {
+
+// The lost-sale list's buttons open the lost-sale window; the list is read again after each.
+const bool ajusteListaVendasPerdidas = [] {
+    TformCadGrid::registraAjuste(QStringLiteral("cdsBuscaVP"), [](TformCadGrid& janela, DataSet& ds) {
+        auto atual = [&ds] { return ds.Active() && !ds.IsEmpty() ? int(ds.FieldByName(QStringLiteral("CODVENDAPERDIDA")).AsInteger()) : 0; };
+        auto abre = [&ds](int id) {
+            AbreVendaPerdida(id);
+            const int manter = std::abs(id);
+            ds.Refresh();
+            rotulaVendasPerdidas(ds);
+            if (manter > 0) ds.Locate(QStringLiteral("CODVENDAPERDIDA"), manter);
+        };
+        for (QPushButton* b : {janela.btnIncluir, janela.btnAlterar, janela.btnExcluir}) QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        QObject::connect(janela.btnIncluir, &QPushButton::clicked, &janela, [abre] { ExecutaAcao([abre] { abre(0); }); });
+        QObject::connect(janela.btnAlterar, &QPushButton::clicked, &janela, [abre, atual] {
+            if (atual() > 0) ExecutaAcao([abre, atual] { abre(atual()); });
+        });
+        QObject::connect(janela.btnExcluir, &QPushButton::clicked, &janela, [abre, atual] {
+            if (atual() > 0) ExecutaAcao([abre, atual] { abre(-atual()); });
+        });
+    });
+    return true;
+}();
 
 // A sale that takes a product to its minimum stock offers the lost-sale register.
 const bool instalado = [] {

@@ -14,10 +14,12 @@
 #include "platform/ui/Dialogos.h"
 #include "sales/AgendamentoServico.h"
 #include "sales/ComponentesVenda.h"
+#include "sales/ListasContabeisVenda.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/ServicosNota.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaNFServico.h"
 #include "stock/dmENS.h"
 
 #include <QComboBox>
@@ -77,7 +79,8 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     sbGridAlteraServ = BotaoVenda(this, "sbGridAlteraServ", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Serviço - Atalho: \"A\""));
     sbGridExcluiServ = BotaoVenda(this, "sbGridExcluiServ", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Serviço - Atalho: \"E\""));
     sbGridSerRateado = BotaoVenda(this, "sbGridSerRateado", QStringLiteral("Serviços Rateados"), QStringLiteral("Serviços Rateados"));
-    for (QPushButton* b : {sbGridInsereServ, sbGridAlteraServ, sbGridExcluiServ, sbGridSerRateado}) botoes->addWidget(b);
+    sbGridSerNF = BotaoVenda(this, "sbGridSerNF", QStringLiteral("NF Serviço"), QStringLiteral("NF Serviço"));
+    for (QPushButton* b : {sbGridInsereServ, sbGridAlteraServ, sbGridExcluiServ, sbGridSerRateado, sbGridSerNF}) botoes->addWidget(b);
     botoes->addStretch();
     raiz->addLayout(botoes);
 
@@ -145,8 +148,8 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
 
     preenche(dblMecanico, QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY 2"));
     preenche(dblTerceiro, QStringLiteral("SELECT CODTERCEIRO, NOME FROM ENS_TERCEIRO ORDER BY NOME"));
-    preenche(dblCCServ, QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' OR ATIVO IS NULL ORDER BY NOME"));
-    preenche(dblContaServ, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA ORDER BY NOME"));
+    ListasContabeisVenda::PreencheCentros(dblCCServ);
+    ListasContabeisVenda::PreencheContas(dblContaServ);
     // Only services booked under a cost centre and an account can be chosen.
     preenche(dblkcbServico, QStringLiteral("SELECT CODENSSERVICO, NOME FROM ENS_SERVICO WHERE CODCENTROCUSTO > 0 AND CODPLANOCONTA > 0 "
                                            "AND COALESCE(ATIVO, 'S') = 'S' ORDER BY NOME"));
@@ -170,6 +173,7 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
             if (!m_servicos->IsEmpty()) rateio(int(m_servicos->FieldByName(QStringLiteral("ID_SERVICOSOS")).AsInteger()));
         });
     });
+    connect(sbGridSerNF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridSerNFClick(); }); });
     connect(sbServicoNC, &QPushButton::clicked, this, [this] { mostraSemCadastro(nbServico->currentIndex() == 0); });
     connect(dblkcbServico, &QComboBox::activated, this, [this] { escolheServico(); });
     connect(cbTipo, &QComboBox::currentIndexChanged, this, [this] { tipoMudou(); });
@@ -244,6 +248,22 @@ void TpnServicos::atualizaBotoes()
     sbGridAlteraServ->setEnabled(pode && tem);
     sbGridExcluiServ->setEnabled(pode && tem);
     sbGridSerRateado->setEnabled(pode && tem);
+    sbGridSerNF->setEnabled(m_idMovimento > 0 && !pnServico->isVisible() && !m_janela->nota().excluida());
+}
+
+// The service invoice of the line on the cursor, with its own right.
+void TpnServicos::sbGridSerNFClick()
+{
+    if (!m_servicos->Active() || m_servicos->IsEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Não nenhum serviço lançado!"));
+        return;
+    }
+    if (!TemAcesso(sbGridSerNF, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("NF Serviço"))) return;
+    const int linha = int(m_servicos->FieldByName(QStringLiteral("ID_SERVICOSOS")).AsInteger());
+    TformVendaNFServico caixa(this, m_idMovimento, linha);
+    if (Dialogos::Modal(caixa) != QDialog::Accepted) return;
+    mostraNota(m_idMovimento);
+    m_servicos->Locate(QStringLiteral("ID_SERVICOSOS"), linha);
 }
 
 int TpnServicos::motorDaNota() const
@@ -259,8 +279,8 @@ void TpnServicos::mostraSemCadastro(bool semCadastro)
         dblkcbServico->setFocus();
         return;
     }
-    if (dblCCServ->currentData().toInt() <= 0) escolhe(dblCCServ, PegaParametro(QStringLiteral("VE_CC_SERV_AVULSO")).Inteiro(0));
-    if (dblContaServ->currentData().toInt() <= 0) escolhe(dblContaServ, PegaParametro(QStringLiteral("VE_PC_SERV_AVULSO")).Inteiro(0));
+    if (dblCCServ->currentData().toInt() <= 0) ListasContabeisVenda::MostraCentro(dblCCServ, PegaParametro(QStringLiteral("VE_CC_SERV_AVULSO")).Inteiro(0));
+    if (dblContaServ->currentData().toInt() <= 0) ListasContabeisVenda::MostraConta(dblContaServ, PegaParametro(QStringLiteral("VE_PC_SERV_AVULSO")).Inteiro(0));
     dbeServicoNC->setFocus();
 }
 
@@ -309,8 +329,8 @@ void TpnServicos::abre(bool nova)
         dbeDescontoServ->setText(FormataFloat(QStringLiteral("#0.00"), MoedaDe(q.value(6))));
         const bool semCadastro = q.value(7).toString().trimmed() != QStringLiteral("S");
         dbeServicoNC->setText(q.value(8).toString().trimmed());
-        escolhe(dblCCServ, q.value(9).toInt());
-        escolhe(dblContaServ, q.value(10).toInt());
+        ListasContabeisVenda::MostraCentro(dblCCServ, q.value(9).toInt());
+        ListasContabeisVenda::MostraConta(dblContaServ, q.value(10).toInt());
         if (!q.value(11).isNull()) dbePrecoCustoServ->setText(FormataFloat(QStringLiteral("#0.00"), MoedaDe(q.value(11))));
         nbServico->setCurrentIndex(semCadastro ? 1 : 0);
     }

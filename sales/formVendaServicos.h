@@ -30,6 +30,7 @@ public:
     QPushButton* sbGridAlteraServ;
     QPushButton* sbGridExcluiServ;
     QPushButton* sbGridSerRateado;     // "Serviços Rateados"
+    QPushButton* sbGridSerNF;          // "NF Serviço" of the line on the cursor
     QWidget* pnServico;
     QStackedWidget* nbServico;         // page 0 registered service, 1 without register
     QComboBox* dblkcbServico;
@@ -61,6 +62,7 @@ private:
     void tipoMudou();
     void btnSalvarServClick();
     void sbGridExcluiServClick();
+    void sbGridSerNFClick();
     void fechaPainel();
     void mostraSemCadastro(bool semCadastro);
     void rateio(int idServicoOS);

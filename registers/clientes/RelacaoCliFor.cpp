@@ -268,19 +268,19 @@ Consulta MontaConsulta(const Filtro& f)
 Situacao CarregaSituacao(const QDate& hoje)
 {
     Situacao s;
-    // The last purchase: the latest issue of a receivable instalment.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, MAX(DTEMISSAO) FROM CNT_CONTA WHERE TIPO = 'R' AND ID_CLIFOR IS NOT NULL "
-                                                "AND (STATUS IS NULL OR STATUS <> 'E') GROUP BY ID_CLIFOR"));
-    while (q.next())
-        if (q.value(1).toDate().isValid()) s.ultimaCompra.insert(q.value(0).toInt(), q.value(1).toDate());
-    // The largest delay: days between due date and payment, or today for what is still open.
-    q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, MAX(DATEDIFF(DAY FROM DTVENCIMENTO TO COALESCE(DTPAGAMENTO, CAST(? AS DATE)))) "
-                                      "FROM CNT_CONTA WHERE TIPO = 'R' AND ID_CLIFOR IS NOT NULL AND DTVENCIMENTO IS NOT NULL "
-                                      "AND (STATUS IS NULL OR STATUS <> 'E') GROUP BY ID_CLIFOR"),
-                       {hoje});
+    // In one reading of the receivables: the last purchase (the latest issue of an instalment) and
+    // the largest delay (days between due date and payment, or today for what is still open).
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, MAX(DTEMISSAO), "
+                                                "MAX(IIF(DTVENCIMENTO IS NULL, NULL, DATEDIFF(DAY FROM DTVENCIMENTO TO COALESCE(DTPAGAMENTO, CAST(? AS DATE))))) "
+                                                "FROM CNT_CONTA WHERE TIPO = 'R' AND ID_CLIFOR IS NOT NULL "
+                                                "AND (STATUS IS NULL OR STATUS <> 'E') GROUP BY ID_CLIFOR"),
+                                 {hoje});
     while (q.next()) {
-        const int d = q.value(1).toInt();
-        if (d > 0) s.maiorAtraso.insert(q.value(0).toInt(), d);
+        const int id = q.value(0).toInt();
+        const QDate ultima = q.value(1).toDate();
+        if (ultima.isValid()) s.ultimaCompra.insert(id, ultima);
+        const int d = q.value(2).toInt();
+        if (d > 0) s.maiorAtraso.insert(id, d);
     }
     return s;
 }

@@ -205,6 +205,19 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsTraClifor = criaDetalhe(QStringLiteral("TRA_CLIFOR"));
     cdsEscola = criaDetalhe(QStringLiteral("ESC_CLIFORALUNO"));
     cdsLaticinio = criaDetalhe(QStringLiteral("CLF_LATICINIO"));
+    // Optional informations: every row of the record under a title of its table code.
+    cdsTitInfo = NovoRegistro(this, QStringLiteral("cdsTitInfo"),
+                              QStringLiteral("SELECT CODTITINFOOPCIONAIS, SIGLATABELA, NOME FROM SYS_TITINFOOPCIONAIS "
+                                             "WHERE SIGLATABELA = 'CFO' ORDER BY NOME"),
+                              QStringLiteral("SYS_TITINFOOPCIONAIS"), QStringLiteral("CODTITINFOOPCIONAIS"));
+    cdsTitInfo->adicionaCampo(QStringLiteral("CODTITINFOOPCIONAIS"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
+    cdsTitInfo->adicionaCampo(QStringLiteral("SIGLATABELA"), TipoCampo::Texto, 3).setVisible(false);
+    cdsTitInfo->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 50).setDisplayLabel(QStringLiteral("Título"));
+    cdsTitInfo->OnNewRecord = [](DataSet& ds) { ds.FieldByName(QStringLiteral("SIGLATABELA")).SetValue(QStringLiteral("CFO")); };
+    cdsBuscaInfo = criaDetalhe(QStringLiteral("VW_CLIFOR_INFOOPCIONAIS"), QStringLiteral("CODTITINFOOPCIONAIS, DESCRICAO"),
+                               QStringLiteral("CODINFOOPCIONAIS"));
+    cdsBuscaInfo->setTabelaAtualizacao(QStringLiteral("VW_CLIFOR_INFOOPCIONAIS"));
+    cdsBuscaInfo->setCamposChave({QStringLiteral("CODINFOOPCIONAIS")});
 
     titulosListas();
 
@@ -369,6 +382,9 @@ void TdmCLF::titulosListas()
         rotulos(cdsCliEquipamento, {{"EQUIPAMENTO", "Equipamento"}});
     }
     rotulos(cdsCliEquipamento, {{"QUANTIDADE", "Quantidade"}, {"DETALHES", "Detalhes"}});
+    cdsBuscaInfo->adicionaLookup(QStringLiteral("TITULO"), TipoCampo::Texto, cdsTitInfo, QStringLiteral("CODTITINFOOPCIONAIS"),
+                                 QStringLiteral("NOME"), QStringLiteral("CODTITINFOOPCIONAIS"));
+    rotulos(cdsBuscaInfo, {{"TITULO", "Título"}, {"DESCRICAO", "Informação"}});
     rotulos(cdsCliforSocio, {{"NOME", "Nome"}, {"CPF", "CPF"}, {"RG", "RG"}, {"PARTICIPACAO", "Participação"}});
     rotulos(cdsDependente, {{"NOME", "Nome"}, {"SEXO", "Sexo"}, {"DTNASCIMENTO", "Dt.Nascimento"}, {"MANEQUIM", "Manequim"},
                             {"SAPATO", "Sapato"}, {"AUTORIZADO", "Autoriza?"}, {"CPF", "CPF"}, {"TELEFONE", "Telefone"},
@@ -400,7 +416,7 @@ QList<DataSet*> TdmCLF::DataSetsRegistro() const
             cdsTelefoneJur,   cdsRefCliFor,    cdsCheque,       cdsCliforSocio, cdsImagem,        cdsCliForConfeccao,
             cdsCliForCartao,  cdsDependente,   cdsBuscaVeiculo, cdsAnimal,     cdsAnimalVacina,   cdsCliEquipamento,
             cdsContratoAss,   cdsCliForSoftware, cdsCliForContrato, cdsContratoTrb, cdsCopVeiculo,  cdsReceita,
-            cdsTraClifor,     cdsEscola,       cdsLaticinio};
+            cdsTraClifor,     cdsEscola,       cdsLaticinio,    cdsBuscaInfo};
 }
 
 void TdmCLF::DescartaRegistro()

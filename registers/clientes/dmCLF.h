@@ -39,6 +39,7 @@ public:
     DataSet* cdsSoftware;                // the firm's software (names of the installed software)
     DataSet* cdsClassificacaoContrato;   // first classification of the assistance contracts
     DataSet* cdsBuscaSPC;
+    DataSet* cdsTitInfo;                 // titles of the optional informations of customers (table code "CFO")
 
     // The customer record and its companions (applied by cdsCliFor->ApplyUpdates).
     DataSet* cdsCliFor;
@@ -68,6 +69,7 @@ public:
     DataSet* cdsTraClifor;
     DataSet* cdsEscola;
     DataSet* cdsLaticinio;
+    DataSet* cdsBuscaInfo;       // optional informations (GER_INFORMACOESOPCIONAIS, by the record's id)
 
     // Read-only lists.
     DataSet* cdsBuscaCliFor;      // the customer search list (its statement is built by the search)

@@ -21,6 +21,7 @@
 #include "registers/clientes/ContratosCliFor.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/assistencia/dmASS.h"
+#include "registers/clientes/InfoOpcionaisCliFor.h"
 #include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/TurmasCliFor.h"
 #include "registers/clientes/RegrasCliFor.h"
@@ -296,6 +297,11 @@ QWidget* TformCliForCad::montaGeral()
     campo(pf, fpf, QStringLiteral("Pai:"), dmCLF->cdsPF, QStringLiteral("PAI"));
     campo(pf, fpf, QStringLiteral("Mãe:"), dmCLF->cdsPF, QStringLiteral("MAE"));
     campo(pf, fpf, QStringLiteral("Renda:"), dmCLF->cdsPF, QStringLiteral("RENDA"));
+    // A dairy's milk supplier: the rural producer registration, kept in the dairy row too.
+    if (m_ramo.contains(QLatin1String("LATICIN"))) {
+        DBEdit* insc = campo(pf, fpf, QStringLiteral("Insc.Prod.Rural:"), dmCLF->cdsPF, QStringLiteral("INSCPRODRURAL"));
+        insc->setObjectName(QStringLiteral("dbeInscProdRural"));
+    }
     auto* pj = new QWidget(nbPessoa);
     auto* fpj = new QFormLayout(pj);
     dbeNomeFantasia = campo(pj, fpj, QStringLiteral("Nome Fantasia:"), dmCLF->cdsPJ, QStringLiteral("NOMEFANTASIA"));
@@ -503,6 +509,9 @@ QWidget* TformCliForCad::montaCartoes()
     lstBanco = listaComBotoes(w, l, dbgBanco, dmCLF->cdsCheque, QStringLiteral("um Banco!"), QStringLiteral("Banco"));
     lstBanco->escolhe = true;
     lstBanco->registrosF10 = {{QStringLiteral("BANCO"), QStringLiteral("actCadBancoExecute"), QStringLiteral("CODBANCO"), QStringLiteral("CODBANCO")}};
+    info = new InfoOpcionaisCliFor(w);
+    l->addWidget(info->gbInfo);
+    connect(info, &InfoOpcionaisCliFor::estadoMudou, this, [this] { atualizaTela(); });
     return w;
 }
 
@@ -585,8 +594,25 @@ void TformCliForCad::mostraDependentesOuSocios()
     gbDependente->setTitle(socios ? QStringLiteral("Sócios") : QStringLiteral("Dependentes"));
     btnParentesco->setVisible(transporte);
     gbBancoTransporte->setVisible(transporte);
-    const int i = pgcCadastro->indexOf(tsDependentes);
-    if (transporte && i >= 0) pgcCadastro->setTabText(i, socios ? QStringLiteral("Sócios/Bancos") : QStringLiteral("Dependentes/Bancos"));
+    // The page's caption: the shop's own (CL_DESC_DEP), or the transport's and the pharmacy's. A
+    // pharmacy keeps its covenant members here: no sizes, the kinship read as kinship or post.
+    const bool farmacia = ramoContem(m_ramo, {"FARMACIA", "FARMÁCIA"});
+    const QString proprio = PegaParametro(QStringLiteral("CL_DESC_DEP")).Texto().trimmed();
+    QString titulo = proprio.isEmpty() ? QStringLiteral(" Dependentes ") : proprio;
+    if (transporte) titulo = socios ? QStringLiteral("Sócios/Bancos") : QStringLiteral("Dependentes/Bancos");
+    else if (farmacia) titulo = QStringLiteral("Conveniados/Dependentes");
+    if (const int i = pgcCadastro->indexOf(tsDependentes); i >= 0) pgcCadastro->setTabText(i, titulo);
+    for (Campo* parentesco : {dmCLF->cdsDependente->FindDefinicao(QStringLiteral("PARENTESCO")),
+                              dmCLF->cdsDependente->FindField(QStringLiteral("PARENTESCO"))})
+        if (parentesco) parentesco->setDisplayLabel(farmacia ? QStringLiteral("Parentesco/Cargo") : QStringLiteral("Parentesco"));
+    if (farmacia != m_dependentesFarmacia) {
+        m_dependentesFarmacia = farmacia;
+        QStringList colunas = {QStringLiteral("NOME"), QStringLiteral("PARENTESCO"), QStringLiteral("SEXO"), QStringLiteral("DTNASCIMENTO"),
+                               QStringLiteral("MANEQUIM"), QStringLiteral("SAPATO"), QStringLiteral("AUTORIZADO"), QStringLiteral("CPF"),
+                               QStringLiteral("TELEFONE"), QStringLiteral("COMPLEMENTO")};
+        if (farmacia) colunas.removeIf([](const QString& c) { return c == QLatin1String("MANEQUIM") || c == QLatin1String("SAPATO"); });
+        dbgDependente->modelo()->defineColunas(colunas);
+    }
 }
 
 // The equipment the customer keeps (technical assistance): type, quantity and details.
@@ -804,7 +830,12 @@ void TformCliForCad::removeAbasInexistentes()
     if (pgcCadastro->indexOf(tsReceita) >= 0) m_verticais << dmCLF->cdsReceita;
     if (m_ramo.contains(QLatin1String("LATICIN"))) m_verticais << dmCLF->cdsLaticinio;
     if (!cliente) return;
-    if (PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) m_verticais << dmCLF->cdsCliForCartao;
+    if (PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) {
+        // The titles are read again: their register may have changed since.
+        if (dmCLF->cdsTitInfo->Active()) dmCLF->cdsTitInfo->Close();
+        dmCLF->cdsTitInfo->Open();
+        m_verticais << dmCLF->cdsCliForCartao << dmCLF->cdsBuscaInfo;
+    }
     if (ramoContem(m_ramo, {"CONFECCAO", "CONFECÇÃO", "TRANSPORTE", "FARMACIA", "FARMÁCIA"}))
         m_verticais << dmCLF->cdsCliForConfeccao << dmCLF->cdsDependente;
     if (m_ramo.contains(QLatin1String("TRANSPORTE"))) m_verticais << dmCLF->cdsTraClifor;
@@ -904,6 +935,8 @@ void TformCliForCad::atualizaTela()
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
     atualizaReceita();
+    // An optional information being typed is saved or cancelled in its panel first.
+    if (m_editando && info->Editando()) btnSalvar->setEnabled(false);
     contratos->Atualiza(m_editando);
     if (contratos->EditandoContrato()) {
         // The contract's own save or cancel comes first.
@@ -990,6 +1023,7 @@ void TformCliForCad::btnCancelarClick()
 void TformCliForCad::cancelaEdicao(bool podeFechar)
 {
     const bool eraNovo = m_navegacao == 1 && podeFechar;
+    info->Cancela();
     dmCLF->DescartaRegistro();
     m_editando = false;
     if (m_navegacao == 1) m_navegacao = 0;
@@ -1119,6 +1153,15 @@ void TformCliForCad::gravaRegistro()
             garanteLinha(lat);
             if (!lat->emEdicao()) lat->Edit();
             lat->FieldByName(QStringLiteral("MATRICULA")).SetAsInteger(codcf.AsInteger());
+            lat->Post();
+        }
+        const QString inscricao = dmCLF->cdsPF->Active() && !dmCLF->cdsPF->IsEmpty()
+                                      ? dmCLF->cdsPF->FieldByName(QStringLiteral("INSCPRODRURAL")).AsString().trimmed()
+                                      : QString();
+        if (!inscricao.isEmpty() && lat->FieldByName(QStringLiteral("INSCPRODRURAL")).AsString().trimmed() != inscricao.left(15)) {
+            garanteLinha(lat);
+            if (!lat->emEdicao()) lat->Edit();
+            lat->FieldByName(QStringLiteral("INSCPRODRURAL")).SetValue(inscricao.left(15));
             lat->Post();
         }
     }

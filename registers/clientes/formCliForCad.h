@@ -18,6 +18,7 @@
 class ContratosCliFor;
 class TurmasCliFor;
 class DBComboBox;
+class InfoOpcionaisCliFor;
 class ListaCadastro;
 class DBEdit;
 class DBGrid;
@@ -102,6 +103,8 @@ public:
     ContratosCliFor* contratos;
     // "Turma": the pupil's classes (school).
     TurmasCliFor* turmas;
+    InfoOpcionaisCliFor* info;   // optional informations on the cards page
+    bool m_dependentesFarmacia = false;   // the dependants' grid laid out for a pharmacy
 
     // Field handlers.
     void cbPessoaChange();

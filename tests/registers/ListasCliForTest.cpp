@@ -302,3 +302,127 @@ TEST(ListasCliFor, SociosEBancosNoTransporte)
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT CODBANCO || '/' || AGENCIA FROM CLF_POSSUICHEQUE WHERE ID_CLIFOR = ?"), {empresa}).toString(),
               QStringLiteral("1/1234"));
 }
+
+// Optional informations: typed in their panel (title and text required), listed under their
+// titles, written with the record's save; the window's cancel drops what was typed.
+TEST(ListasCliFor, InformacoesOpcionaisGravadasComOCadastro)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELAOUTROSDADOS"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_TITINFOOPCIONAIS (CODTITINFOOPCIONAIS, SIGLATABELA, NOME) VALUES (1, 'CFO', 'TIME')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_TITINFOOPCIONAIS (CODTITINFOOPCIONAIS, SIGLATABELA, NOME) VALUES (2, 'CFO', 'CÔNJUGE')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_TITINFOOPCIONAIS (CODTITINFOOPCIONAIS, SIGLATABELA, NOME) VALUES (3, 'MER', 'COR')"));
+    const int id = a.criaCliFor(QStringLiteral("RITA"));
+    const int outro = a.criaCliFor(QStringLiteral("PEDRO"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO GER_INFORMACOESOPCIONAIS (CODINFOOPCIONAIS, CODTITINFOOPCIONAIS, ID_TABELA, DESCRICAO) "
+                                      "VALUES (900, 2, ?, 'ANTONIO')"),
+               {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO GER_INFORMACOESOPCIONAIS (CODINFOOPCIONAIS, CODTITINFOOPCIONAIS, ID_TABELA, DESCRICAO) "
+                                      "VALUES (901, 1, ?, 'ATLETICO')"),
+               {outro});
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+    Tela t(cad.get());
+    const QString g = QStringLiteral("dbgInfo");
+    t.abreAba(QStringLiteral("Cartões/Cheques"));
+    EXPECT_EQ(t.titulos(g), (QStringList{"Título", "Informação"}));
+    EXPECT_EQ(t.coluna(g, QStringLiteral("Informação")), QStringList{QStringLiteral("ANTONIO")});
+    EXPECT_EQ(t.celula(g, 0, QStringLiteral("Título")), QStringLiteral("CÔNJUGE"));
+    EXPECT_EQ(t.itens(QStringLiteral("dblTitInfo")).filter(QStringLiteral("COR")), QStringList{});   // another table's title
+    t.abreAba(QStringLiteral("Dados Gerais"));
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Cartões/Cheques"));
+    t.foca(QStringLiteral("dbgBanco"));
+    t.clica(QStringLiteral("btnAlteraInfo"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar uma Informação Opcional!"));
+    EXPECT_FALSE(t.visivel(QStringLiteral("pnInfo")));
+
+    // A new one: the title first; without its text the panel stays.
+    t.clica(QStringLiteral("btnIncluiInfo"));
+    EXPECT_TRUE(t.visivel(QStringLiteral("pnInfo")));
+    EXPECT_EQ(t.focado(), QStringLiteral("dblTitInfo"));
+    EXPECT_FALSE(t.habilitado(QStringLiteral("btnSalvar")));
+    t.escolhe(QStringLiteral("dblTitInfo"), QStringLiteral("TIME"));
+    t.clica(QStringLiteral("btnSalvaInfo"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Campo necessário em branco!"));
+    EXPECT_TRUE(t.visivel(QStringLiteral("pnInfo")));
+    t.digita(QStringLiteral("dbeInfo"), QStringLiteral("são paulo"));
+    t.tecla(Qt::Key_Return);
+    EXPECT_FALSE(t.visivel(QStringLiteral("pnInfo")));
+    EXPECT_EQ(t.linhas(g), 2);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM GER_INFORMACOESOPCIONAIS WHERE ID_TABELA = ?"), {id}), 1);   // not yet
+
+    // The old one changed in the panel, the text focused; then the record saved with both.
+    t.clicaCelula(g, int(t.coluna(g, QStringLiteral("Informação")).indexOf(QStringLiteral("ANTONIO"))), QStringLiteral("Informação"));
+    t.tecla(Qt::Key_A);
+    EXPECT_EQ(t.focado(), QStringLiteral("dbeInfo"));
+    t.digita(QStringLiteral("dbeInfo"), QStringLiteral("ANTONIO CARLOS"));
+    t.clica(QStringLiteral("btnSalvaInfo"));
+    t.clica(QStringLiteral("btnSalvar"));
+    ASSERT_FALSE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    const QString lista = QStringLiteral("SELECT LIST(CODTITINFOOPCIONAIS || ':' || DESCRICAO, ',') FROM (SELECT CODTITINFOOPCIONAIS, DESCRICAO "
+                                         "FROM GER_INFORMACOESOPCIONAIS WHERE ID_TABELA = ? ORDER BY CODTITINFOOPCIONAIS)");
+    EXPECT_EQ(valorSql(a.db(), lista, {id}).toString(), QStringLiteral("1:SÃO PAULO,2:ANTONIO CARLOS"));
+
+    // Deleted and another typed, then the window's cancel: the stored rows stay as they were.
+    t.abreAba(QStringLiteral("Dados Gerais"));
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Cartões/Cheques"));
+    t.clicaCelula(g, 0, QStringLiteral("Informação"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("btnExcluiInfo"));
+    EXPECT_EQ(t.linhas(g), 1);
+    t.clica(QStringLiteral("btnIncluiInfo"));
+    t.escolhe(QStringLiteral("dblTitInfo"), QStringLiteral("TIME"));
+    t.digita(QStringLiteral("dbeInfo"), QStringLiteral("SANTOS"));
+    t.clica(QStringLiteral("btnCancelar"));
+    EXPECT_FALSE(t.visivel(QStringLiteral("pnInfo")));
+    EXPECT_EQ(valorSql(a.db(), lista, {id}).toString(), QStringLiteral("1:SÃO PAULO,2:ANTONIO CARLOS"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM GER_INFORMACOESOPCIONAIS WHERE ID_TABELA = ?"), {outro}), 1);
+}
+
+// The dependants' page takes the shop's caption (CL_DESC_DEP); a pharmacy names it after its
+// covenant members and shows no sizes.
+TEST(ListasCliFor, TituloDaPaginaDeDependentes)
+{
+    const struct {
+        const char* ramo;
+        const char* desc;
+        const char* aba;
+        bool medidas;
+        const char* parentesco;
+    } casos[] = {{"CONFECÇÃO", "", "Dependentes", true, "Parentesco"},
+                 {"CONFECÇÃO", "Filhos/Netos", "Filhos/Netos", true, "Parentesco"},
+                 {"FARMÁCIA", "Filhos/Netos", "Conveniados/Dependentes", false, "Parentesco/Cargo"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ramo) + " " + c.desc);
+        AmbienteClientes a;
+        executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, ?)"), {QString::fromUtf8(c.ramo)});
+        a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+        a.parametro(QStringLiteral("CL_DESC_DEP"), QString::fromUtf8(c.desc));
+        const int id = a.criaCliFor(QStringLiteral("ANA"));
+        auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+        Tela t(cad.get());
+        t.abreAba(QString::fromUtf8(c.aba));
+        const QStringList titulos = t.titulos(QStringLiteral("dbgDependente"));
+        EXPECT_EQ(titulos.contains(QStringLiteral("Manequim")), c.medidas);
+        EXPECT_EQ(titulos.value(1), QString::fromUtf8(c.parentesco));
+    }
+}
+
+// A dairy's milk supplier: the rural producer registration typed on the record goes into the dairy
+// row with the save.
+TEST(ListasCliFor, InscricaoDeProdutorRuralNoLaticinio)
+{
+    AmbienteClientes a;
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'LATICINIO')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    const int id = a.criaCliFor(QStringLiteral("SITIO BOA VISTA"), QStringLiteral("F"));
+    auto cad = AbreCadastroCliFor(QStringLiteral("F"), -id);
+    Tela t(cad.get());
+    t.clica(QStringLiteral("btnAlterar"));
+    t.digita(QStringLiteral("dbeInscProdRural"), QStringLiteral("0012345678"));
+    t.clica(QStringLiteral("btnSalvar"));
+    ASSERT_FALSE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT INSCPRODRURAL FROM CLF_LATICINIO WHERE ID_CLIFOR = ?"), {id}).toString().trimmed(),
+              QStringLiteral("0012345678"));
+}

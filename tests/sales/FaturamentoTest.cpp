@@ -914,3 +914,40 @@ TEST_F(Faturamento, ParcelasDaNotaVaoParaOLoteDeBoletas)
 }
 
 } // namespace
+
+// F4 with VE_GRADE_ALFA: the conditions over the note's gross value; "Crediário" on "3X" puts species
+// 6 and the condition in the note, re-prices its lines for the new condition and saves it.
+TEST_F(Faturamento, CondicaoEFormaEscolhidasPeloF4)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar Cadastro"), 0);
+    const int id = a.nota(venda, cli, 30);
+    a.item(id, caneta, 4, 2.5);
+    a.item(id, caderno, 1, 20);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PRECOBRUTO = VALORMERCADORIA WHERE ID_MOVIMENTO = ?"), {id});
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_USRVENDEDOR = ?, CODCONDICAOPAGAMENTO = ?, CODESPECIE = 1 WHERE ID_MOVIMENTO = ?"),
+              {a.usuario, aVista, id});
+    a.dialogos.escolhe(4);   // "Crediário"
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+            EXPECT_EQ(c.texto("lValor"), QStringLiteral("Valor Bruto: R$ 30,00"));
+            EXPECT_EQ(c.celula("dbgCondicao", 0, QStringLiteral("Código")), QStringLiteral("3X"));
+            c.foca("dbgCondicao");
+            c.tecla(Qt::Key_Return);
+        }));
+        t.tecla(Qt::Key_F4);
+        EXPECT_FALSE(t.habilitado("btnSalvar"));   // saved
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODESPECIE || '|' || CODCONDICAOPAGAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("6|%1").arg(condicao))
+        << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    // The condition's 10 %: 4 × 2,75 + 22,00.
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT SUM(VALORTOTAL) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 33.0);
+}

@@ -11,7 +11,10 @@
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaImagem.h"
 #include "sales/formVendaEscolhePreco.h"
+#include "sales/VendaPerdida.h"
 #include "sales/formVendaEscolheVeiculo.h"
+#include "platform/data/Editores.h"
+#include "stock/formEstoqueMercadoria.h"
 #include "tests/sales/CenarioJanelaVenda.h"
 
 #include <QApplication>
@@ -638,7 +641,10 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
     a.parametro(QStringLiteral("VE_ACEITAR_MERC_SC"), QStringLiteral("SIM"));
     a.parametro(QStringLiteral("VE_CC_MERC_AVULSA"), QStringLiteral("4"));
     a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME) VALUES (4, 'LOJA')"));
-    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME) VALUES (7, 'FRETES')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, ATIVO) VALUES (5, 'FILIAL FECHADA', 'N')"));
+    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO) VALUES (7, 'FRETES', '3.1.02', 'R')"));
+    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO) VALUES (8, 'ALUGUEL', '4.1.01', 'D')"));
+    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (9, 'RECEITAS', '3.1', 'R', 'S')"));
     a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990001, 'CAMPINAS TESTE', 'SP')"));
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
@@ -674,7 +680,13 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rProduto, Valor, Qte, C.Custo e Pl.Conta são obrigatórios!"));
         EXPECT_EQ(t.texto(QStringLiteral("dbeMercAvulsa")), QStringLiteral("FRETE"));
-        t.escolhe(QStringLiteral("dblConta"), QStringLiteral("FRETES"));
+        // Only active analytic cost centres and revenue accounts; "Visualizar todas as Contas"
+        // lists every active analytic account by its place in the chart.
+        EXPECT_EQ(t.itens(QStringLiteral("dblCC")), (QStringList{QString(), QStringLiteral("LOJA")}));
+        EXPECT_EQ(t.itens(QStringLiteral("dblConta")), (QStringList{QString(), QStringLiteral("FRETES")}));
+        t.clica(QStringLiteral("btnTudo"));
+        EXPECT_EQ(t.itens(QStringLiteral("dblConta")), (QStringList{QString(), QStringLiteral("3.1.02"), QStringLiteral("4.1.01")}));
+        t.escolhe(QStringLiteral("dblConta"), QStringLiteral("3.1.02"));
         t.foca(QStringLiteral("dbePrecoProduto"));
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("FRETE")});
@@ -1689,4 +1701,179 @@ TEST_F(JanelaVenda, LinhasNaOrdemDoTituloClicado)
     }));
     TformVendaCadastro janela(nullptr);
     Dialogos::Modal(janela);
+}
+
+// VE_TESTA_NUMERO: a number typed over another live sale note's is refused and emptied on leaving
+// the box, and again on saving; a deleted note's number may be used.
+TEST_F(JanelaVenda, NumeroRepetidoRecusadoNaCaixaENoSalvar)
+{
+    a.parametro(QStringLiteral("VE_TESTA_NUMERO"), QStringLiteral("SIM"));
+    const int viva = a.nota(venda, cli, 10);
+    const int excluida = a.nota(venda, cli, 10, QStringLiteral("E"));
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '000777' WHERE ID_MOVIMENTO = ?"), {viva});
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '000888' WHERE ID_MOVIMENTO = ?"), {excluida});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("000777"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Número \"000777\" repetido!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QString());
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeNumero"));
+        // Typed again and saved without leaving the box: the save refuses it the same way.
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("000777"));
+        const qsizetype antes = a.dialogos.textos().size();
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        ASSERT_GT(a.dialogos.textos().size(), antes);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Número \"000777\" repetido!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QString());
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));   // still in edit
+        // A deleted note's number is free.
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("000888"));
+        t.tecla(Qt::Key_Tab);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {a.ultimaNota()}), QStringLiteral("000888"));
+}
+
+// Alt+V opens the lost-sale list (its buttons the lost-sale window); on a closed note it does not
+// re-open the note, whose "Ativar" is clicked.
+TEST_F(JanelaVenda, AltVAbreAsVendasPerdidasSemAtivarANota)
+{
+    VendaPerdida perdida = NovaVendaPerdida(caderno, 2);
+    ASSERT_TRUE(GravaVendaPerdida(perdida).mensagem.isEmpty());
+    const int fechada = a.nota(venda, cli, 10);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {fechada});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        ASSERT_TRUE(t.habilitado(QStringLiteral("btnAtivar")));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& lista) {
+            EXPECT_EQ(lista.janela()->windowTitle(), QStringLiteral("Venda Perdida"));
+            EXPECT_EQ(lista.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Mercadoria")), QStringList{QStringLiteral("CADERNO UNIVERSITARIO")});
+            // "Incluir" opens the lost-sale window; what is saved there is listed on return.
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& janela) {
+                janela.marca(QStringLiteral("chkSemCadastro"), true);
+                janela.digita(QStringLiteral("dbeProduto"), QStringLiteral("bicicleta aro 29"));
+                janela.clica(QStringLiteral("btnSalvar"));
+            }));
+            lista.clica(QStringLiteral("btnIncluir"));
+            EXPECT_EQ(lista.linhas(QStringLiteral("dbgCadastro")), 2);
+            lista.clica(QStringLiteral("btnFechar"));
+        }));
+        t.tecla(Qt::Key_V, Qt::AltModifier);
+        Tela::processa();
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = fechada;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {fechada}).isNull());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_VENDAPERDIDA")).toInt(), 2);
+}
+
+// The seller list offers, while being chosen, only employees not dismissed; the note of a dismissed
+// seller still shows him.
+TEST_F(JanelaVenda, VendedorEscolhidoSoEntreOsNaoDemitidos)
+{
+    const int zeca = a.criaUsuario(QStringLiteral("ZECA"), QString(), 1);
+    a.criaUsuario(QStringLiteral("BETO"), QString(), 1);
+    a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET DTDEMISSAO = '2020-01-31' WHERE ID_FUNCIONARIO = ?"), {zeca});
+    const int nota = a.nota(venda, cli, 10);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_USRVENDEDOR = ? WHERE ID_MOVIMENTO = ?"), {zeca, nota});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dblVendedor")), QStringLiteral("ZECA"));
+        t.clica(QStringLiteral("Alterar"));
+        t.foca(QStringLiteral("dblVendedor"));
+        EXPECT_FALSE(t.itens(QStringLiteral("dblVendedor")).contains(QStringLiteral("ZECA")));
+        t.escolhe(QStringLiteral("dblVendedor"), QStringLiteral("BETO"));
+        t.foca(QStringLiteral("dblcbTipoLan"));
+        EXPECT_TRUE(t.itens(QStringLiteral("dblVendedor")).contains(QStringLiteral("ZECA")));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = nota;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT F.APELIDO FROM ENS_MOVIMENTO M JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = M.ID_USRVENDEDOR "
+                                     "WHERE M.ID_MOVIMENTO = ?"), {nota}),
+              QStringLiteral("BETO"));
+}
+
+// "Visualisar Cadastro da Mercadoria": the product of the line on the cursor in its register.
+TEST_F(JanelaVenda, CadastroDaMercadoriaDaLinha)
+{
+    const int nota = a.nota(venda, cli, 22.5);
+    a.item(nota, caneta, 1, 2.5);
+    a.item(nota, caderno, 1, 20);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const int linha = t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")).indexOf(QStringLiteral("CADERNO UNIVERSITARIO"));
+        ASSERT_GE(linha, 0);
+        t.clicaCelula(QStringLiteral("dbgProdutos"), linha, QStringLiteral("Descrição"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& cadastro) {
+            auto* registro = qobject_cast<TformEstoqueMercadoria*>(cadastro.janela());
+            ASSERT_NE(registro, nullptr);
+            EXPECT_EQ(registro->dbeDescricao->text(), QStringLiteral("CADERNO UNIVERSITARIO"));
+            cadastro.tecla(Qt::Key_Escape);
+        }));
+        t.clica(QStringLiteral("spCadMerc"));
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = nota;
+    Dialogos::Modal(janela);
+}
+
+// The delivery address on "2 - Dados Adicionais": typed and chosen, F10 takes a district from its
+// register, Delete clears the stored vehicle (not only the text shown); written with the note.
+TEST_F(JanelaVenda, EnderecoDeEntregaComSeusCadastros)
+{
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990002, 'SUMARE TESTE', 'SP')"));
+    a.executa(QStringLiteral("INSERT INTO CLF_BAIRRO (CODBAIRRO, NOME) VALUES (990003, 'JARDIM ENTREGA')"));
+    a.executa(QStringLiteral("INSERT INTO GER_VEICULO (CODVEICULO, NOME, PLACA) VALUES (4, 'KOMBI', 'ABC1234')"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        t.abreAba(QStringLiteral("Endereço de Entrega"));
+        t.digita(QStringLiteral("dbeRuaE"), QStringLiteral("RUA DAS FLORES"));
+        t.digita(QStringLiteral("dbeNumeroE"), QStringLiteral("12"));
+        t.escolhe(QStringLiteral("dblCidadeE"), QStringLiteral("SUMARE TESTE"));
+        t.escolhe(QStringLiteral("dblVeiculoE"), QStringLiteral("KOMBI"));
+        t.foca(QStringLiteral("dblVeiculoE"));
+        t.tecla(Qt::Key_Delete);
+        EXPECT_TRUE(dmENS->cdsEnderecoEntrega->FieldByName(QStringLiteral("CODVEICULO")).IsNull());
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& bairros) {
+            const int linha = bairros.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Nome")).indexOf(QStringLiteral("JARDIM ENTREGA"));
+            ASSERT_GE(linha, 0);
+            bairros.clicaCelula(QStringLiteral("dbgCadastro"), linha, QStringLiteral("Nome"), 2);
+        }));
+        t.foca(QStringLiteral("dblBairroE"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dblBairroE")), QStringLiteral("JARDIM ENTREGA"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LOGRADOURO || '|' || NUMERO || '|' || CODCIDADE || '|' || CODBAIRRO || '|' || COALESCE(CODVEICULO, 0) "
+                                     "FROM ENS_ENDERECOENTREGA WHERE ID_MOVIMENTO = ?"),
+                      {a.ultimaNota()}),
+              QStringLiteral("RUA DAS FLORES|12|990002|990003|0"));
 }

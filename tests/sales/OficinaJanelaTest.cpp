@@ -2,10 +2,13 @@
 // registered owner, or an earlier service's customer and vehicle), and who may type a service line
 // and change its price.
 #include "registers/clientes/dmCLF.h"
+#include "sales/formVendaCadastro.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -176,4 +179,60 @@ TEST_F(OficinaJanela, SenhaDosServicosEValorProtegido)
         t.tecla(Qt::Key_S, Qt::AltModifier);
     });
     EXPECT_EQ(a.texto(QStringLiteral("SELECT VALOR || '|' || ID_LANCOU FROM ENS_SERVICOSOS")), QStringLiteral("80.00|%1").arg(mecanico));
+}
+
+// "NF Serviço": with no service line it says so; the number, date and remark of the line on the
+// cursor are written for it ("Grava") or for every line of the order ("Grava em todos"); a bad
+// date is refused with the box open.
+TEST_F(OficinaJanela, NotaFiscalDeServicoDaLinhaEDeTodas)
+{
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, CODCENTROCUSTO, CODPLANOCONTA) VALUES (1, 'ALINHAMENTO', 80, 1, 1)"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, CODCENTROCUSTO, CODPLANOCONTA) VALUES (2, 'BALANCEAMENTO', 40, 1, 1)"));
+    const int id = a.nota(os, dono, 0);
+    for (auto [linha, servico, valor] : {std::tuple{901, 1, 80}, std::tuple{902, 2, 40}})
+        a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, CODENSSERVICO, TIPO, VALOR, QUANTIDADE) "
+                                 "VALUES (?, ?, ?, 'I', ?, 1)"),
+                  {linha, id, servico, valor});
+    const int vazia = a.nota(os, dono, 0);
+    const QString nfs = QStringLiteral("SELECT LIST(COALESCE(NUMERONF, 0) || '/' || COALESCE(CAST(DTEMISSAONF AS VARCHAR(10)), '') || '/' || COALESCE(OBSERVACAONF, ''), ',') "
+                                       "FROM (SELECT * FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO = ? ORDER BY ID_SERVICOSOS)");
+    auto abre = [&](int nota, const std::function<void(Tela&)>& passos) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.abreAba(QStringLiteral("3 - Peças e Serviços"));
+            passos(t);
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = nota;
+        Dialogos::Modal(janela);
+    };
+    abre(vazia, [&](Tela& t) {
+        t.clica(QStringLiteral("sbGridSerNF"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Não nenhum serviço lançado!"));
+    });
+    abre(id, [&](Tela& t) {
+        t.clicaCelula(QStringLiteral("dbgServicos"), 1, QStringLiteral("Descrição"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& nf) {
+            EXPECT_EQ(nf.texto(QStringLiteral("lblServicoNF")), QStringLiteral("BALANCEAMENTO"));
+            nf.digita(QStringLiteral("dbeNumeroNF"), QStringLiteral("1234"));
+            nf.digita(QStringLiteral("dbeDtEmissaoNF"), QStringLiteral("31022026"));
+            nf.clica(QStringLiteral("btnGravaNF"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Data de emissão inválida!"));
+            nf.digita(QStringLiteral("dbeDtEmissaoNF"), QStringLiteral("10032026"));
+            nf.digita(QStringLiteral("dbeObsNF"), QStringLiteral("ISS RETIDO"));
+            nf.clica(QStringLiteral("btnGravaNF"));
+        }));
+        t.clica(QStringLiteral("sbGridSerNF"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgServicos"), 1, QStringLiteral("NF Serviço")), QStringLiteral("1234"));
+    });
+    EXPECT_EQ(a.texto(nfs, {id}), QStringLiteral("0//,1234/2026-03-10/ISS RETIDO"));
+    abre(id, [&](Tela& t) {
+        t.clicaCelula(QStringLiteral("dbgServicos"), 1, QStringLiteral("Descrição"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& nf) {
+            EXPECT_EQ(nf.texto(QStringLiteral("dbeNumeroNF")), QStringLiteral("1234"));
+            nf.clica(QStringLiteral("btngravatodos"));
+        }));
+        t.clica(QStringLiteral("sbGridSerNF"));
+    });
+    EXPECT_EQ(a.texto(nfs, {id}), QStringLiteral("1234/2026-03-10/ISS RETIDO,1234/2026-03-10/ISS RETIDO"));
 }

@@ -2,6 +2,8 @@
 // number, the cheque rule and the commission accounts; the exam summary with its shares; the
 // windows reached from the menu.
 #include "framework/MenuPrincipal.h"
+#include "framework/formPrincipal.h"
+#include "tests/support/AmbienteFramework.h"
 #include "tests/medicina/Medicina.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +332,56 @@ TEST(RelatoriosMedicina, ContratosEEmailsPeloMenu)
     EXPECT_TRUE(e.contains(QStringLiteral("beta@exemplo.com.br")));
     EXPECT_EQ(imagens(emails), 0);
     rodapeMedicina(emails, 1);
+}
+
+// The employee boxes from the menu: a dismissed employee is listed while the box has no focus
+// (a choice keeps its name) and left out while it has, until "Exibir demitidos" lists him; Delete
+// empties the box. The statement that ran, with its values written in, is added to the main
+// window's SQL panel.
+TEST(RelatoriosMedicina, CaixaDeFuncionarioDemitidosEPainelSql)
+{
+    Comissoes c;
+    PrincipalTeste principal(c.m.a);
+    c.m.a.executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, DTDEMISSAO) VALUES (503, 'DORA DEMITIDA', '2024-12-31')"));
+    c.m.a.executa(QStringLiteral("UPDATE TRB_CONTRATO SET ID_FUNC_LEVANTAMENTO = 503, DTREAJUSTE = '2025-04-15'"));
+    SaidaGravada saida;
+    c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.itens(QStringLiteral("cbLevantamento")).contains(QStringLiteral("DORA DEMITIDA")));
+        t.foca(QStringLiteral("cbLevantamento"));
+        EXPECT_FALSE(t.itens(QStringLiteral("cbLevantamento")).contains(QStringLiteral("DORA DEMITIDA")));
+        EXPECT_TRUE(t.itens(QStringLiteral("cbLevantamento")).contains(QStringLiteral("VERA VENDEDORA")));
+        t.clica(QStringLiteral("sbDemitidosLevantamento"));
+        EXPECT_EQ(t.focado(), QStringLiteral("cbLevantamento"));
+        t.escolhe(QStringLiteral("cbLevantamento"), QStringLiteral("DORA DEMITIDA"));
+        t.foca(QStringLiteral("cbVendedor"));
+        EXPECT_FALSE(t.itens(QStringLiteral("cbVendedor")).contains(QStringLiteral("DORA DEMITIDA")));
+        EXPECT_EQ(t.texto(QStringLiteral("cbLevantamento")), QStringLiteral("DORA DEMITIDA"));
+        // Back in the box the choice stays, though the list is of the active ones again.
+        t.foca(QStringLiteral("cbLevantamento"));
+        EXPECT_EQ(t.texto(QStringLiteral("cbLevantamento")), QStringLiteral("DORA DEMITIDA"));
+        t.marca(QStringLiteral("chkFiltrar"), true);
+        qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtInicial")))->setDate(QDate(2025, 4, 1));
+        qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtFinal")))->setDate(QDate(2025, 4, 30));
+        t.clica(QStringLiteral("Imprimir"));
+        t.foca(QStringLiteral("cbVendedor"));
+        t.escolhe(QStringLiteral("cbVendedor"), QStringLiteral("VERA VENDEDORA"));
+        for (int tecla : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            t.foca(QStringLiteral("cbLevantamento"));
+            t.escolhe(QStringLiteral("cbLevantamento"), QStringLiteral("VERA VENDEDORA"));
+            t.tecla(tecla);
+            EXPECT_EQ(t.texto(QStringLiteral("cbLevantamento")), QString());
+        }
+        t.foca(QStringLiteral("cbVendedor"));
+        t.tecla(Qt::Key_Delete);
+        EXPECT_EQ(t.texto(QStringLiteral("cbVendedor")), QString());
+        t.clica(QStringLiteral("Fechar"));
+    }));
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ContratosMT1Click")));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_TRUE(saida.previas[0][0].textos().contains(QStringLiteral("ACME")));
+    const QString sql = principal.janela().memo1->toPlainText();
+    EXPECT_TRUE(sql.contains(QStringLiteral("CO.ID_FUNC_LEVANTAMENTO = 503"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("CO.DTREAJUSTE BETWEEN '04/01/2025' AND '04/30/2025'"))) << sql.toStdString();
 }
 
 // The delivery protocol: customers without instalments skipped unless every active customer is

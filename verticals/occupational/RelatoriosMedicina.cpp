@@ -2,10 +2,12 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/formPrincipal.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
 #include "platform/core/Arredondamento.h"
 
+#include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -17,6 +19,33 @@ namespace {
 
 // The accounts whose receipts pay commission.
 const QString ContasComissao = QStringLiteral("(121, 122, 123, 124, 359, 360, 361, 362)");
+
+// The statement as it ran, its values written in (dates as 'mm/dd/yyyy'), added to the main
+// window's SQL panel, then run.
+QSqlQuery consultaRelMedicina(const QString& sql, const QVariantList& v = {})
+{
+    if (formPrincipal && formPrincipal->memo1) {
+        QString legivel;
+        qsizetype proximo = 0;
+        bool emTexto = false;
+        for (const QChar c : sql) {
+            if (c == QLatin1Char('\'')) emTexto = !emTexto;
+            if (c != QLatin1Char('?') || emTexto || proximo >= v.size()) {
+                legivel += c;
+                continue;
+            }
+            const QVariant& x = v[proximo++];
+            if (x.typeId() == QMetaType::QDate)
+                legivel += QLatin1Char('\'') + x.toDate().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('\'');
+            else if (x.typeId() == QMetaType::QString)
+                legivel += QLatin1Char('\'') + x.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            else
+                legivel += x.toString();
+        }
+        formPrincipal->memo1->appendPlainText(legivel);
+    }
+    return dmSYS->Executa(sql, v);
+}
 
 QString colunaData(DataExame d)
 {
@@ -102,7 +131,7 @@ QList<LinhaComissao> Comissao(Papel papel, int idFuncionario, const QDate& inici
                                                    : ordem == OrdemComissao::Cliente ? QStringLiteral("C.CLIFOR")
                                                                                       : QStringLiteral("C.DTPAGAMENTO"));
     QList<LinhaComissao> r;
-    QSqlQuery q = dmSYS->Executa(sql, v);
+    QSqlQuery q = consultaRelMedicina(sql, v);
     while (q.next()) {
         const Currency base = MoedaDe(q.value(5));
         const bool cheque = !q.value(13).isNull();
@@ -132,7 +161,7 @@ QList<LinhaComissao> Comissao(Papel papel, int idFuncionario, const QDate& inici
         QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT NOME FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {p.Inteiro(QStringLiteral("MT_ENGENHEIRO"))});
         const QString engenheiro = e.next() ? e.value(0).toString().trimmed() : QString();
         e.finish();
-        QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CO.NUMEROCONTRATO, C.CLIFOR, C.DTVENCIMENTO, C.DTPAGAMENTO, C.VALOR, CC.PERCENTUAL, "
+        QSqlQuery c = consultaRelMedicina(QStringLiteral("SELECT CO.NUMEROCONTRATO, C.CLIFOR, C.DTVENCIMENTO, C.DTPAGAMENTO, C.VALOR, CC.PERCENTUAL, "
                                                     "PL.NOME FROM VW_CONTAS C JOIN CNT_CONTAPCCC CC ON CC.ID_CONTA = C.ID_CONTA "
                                                     "LEFT JOIN TRB_CONTRATO CO ON CO.ID_CLIFOR = C.ID_CLIFOR "
                                                     "LEFT JOIN GER_PLANOCONTA PL ON PL.CODPLANOCONTA = CC.CODPLANOCONTA "
@@ -164,7 +193,7 @@ QList<LinhaExame> ExamesDetalhados(int idCliFor, DataExame data, const QDate& in
                                        "FROM CNT_CONTAEXAME E JOIN CNT_CONTA C ON C.ID_CONTA = E.ID_CONTA "
                                        "JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR") +
                         filtroExames(idCliFor, data, v, inicial, final) + QStringLiteral(" ORDER BY CF.NOME, E.FUNCIONARIO, E.ID_CONTAEXAME");
-    QSqlQuery q = dmSYS->Executa(sql, v);
+    QSqlQuery q = consultaRelMedicina(sql, v);
     QList<LinhaExame> r;
     while (q.next()) {
         LinhaExame l;
@@ -189,7 +218,7 @@ QList<LinhaResumoExame> ResumoExames(int idCliFor, DataExame data, const QDate& 
                                        "LEFT JOIN TRB_GRUPOEXAME GE ON GE.EXAME = E.EXAME LEFT JOIN EST_GRUPO G ON G.CODGRUPO = GE.CODGRUPO") +
                         filtroExames(idCliFor, data, v, inicial, final) + QStringLiteral(" GROUP BY G.NOME, E.EXAME") +
                         (porGrupo ? QStringLiteral(" ORDER BY G.NOME, E.EXAME") : QStringLiteral(" ORDER BY E.EXAME, G.NOME"));
-    QSqlQuery q = dmSYS->Executa(sql, v);
+    QSqlQuery q = consultaRelMedicina(sql, v);
     QList<LinhaResumoExame> r;
     Currency totalValor;
     double totalQtd = 0;
@@ -239,7 +268,7 @@ QList<LinhaContrato> Contratos(const FiltroContratos& f)
     static const char* const grupos[] = {"", "3, ", "4, ", "5, ", "7, ", "6, "};
     static const char* const ordens[] = {"CO.NUMEROCONTRATO", "CL.NOME", "CO.DTREAJUSTE", "CO.DTINICIO", "CO.DTFINAL"};
     sql += QStringLiteral(" ORDER BY ") + QLatin1String(grupos[int(f.agrupamento)]) + QLatin1String(ordens[int(f.ordem)]);
-    QSqlQuery q = dmSYS->Executa(sql, v);
+    QSqlQuery q = consultaRelMedicina(sql, v);
     QList<LinhaContrato> r;
     while (q.next()) {
         auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
@@ -250,7 +279,7 @@ QList<LinhaContrato> Contratos(const FiltroContratos& f)
 
 QList<LinhaEmail> ClientesComEmail()
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+    QSqlQuery q = consultaRelMedicina(QStringLiteral(
         "SELECT C.NOME, J.NOMEFANTASIA, T.NOME, T.EMAIL FROM CLF_TELEFONEJURIDICA T "
         "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = T.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
         "WHERE C.TIPO IN ('C', 'A') AND TRIM(T.EMAIL) <> '' AND EXISTS (SELECT 1 FROM TRB_CONTRATO CO WHERE CO.ID_CLIFOR = C.ID_CLIFOR AND CO.SITUACAO = 'A') "
@@ -287,7 +316,7 @@ QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& fin
         sql += QStringLiteral(" AND CL.ID_CLIFOR IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     sql += QStringLiteral(" ORDER BY CL.NOME, CL.ID_CLIFOR, C.DTVENCIMENTO, C.ID_CONTA");
-    QSqlQuery q = dmSYS->Executa(sql, v);
+    QSqlQuery q = consultaRelMedicina(sql, v);
     QList<ClienteProtocolo> r;
     while (q.next()) {
         const int id = q.value(0).toInt();

@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,6 +56,81 @@ QWidget* periodoRelMedicina(QWidget* dono, QDateEdit* a, QDateEdit* b)
     return w;
 }
 
+// An employee box of the reports: while it has the focus it lists the active employees (and the
+// one chosen), so a dismissed one is not picked by mistake, unless "Exibir demitidos" was pressed
+// for it; without the focus it lists every one. Delete or Backspace empties it.
+class FiltroFuncionarioMedicina : public QObject {
+public:
+    FiltroFuncionarioMedicina(QComboBox* caixa) : QObject(caixa), m_caixa(caixa)
+    {
+        caixa->installEventFilter(this);
+        preenche(true);
+    }
+    void mostraDemitidos()
+    {
+        m_demitidos = true;
+        if (m_caixa->hasFocus())
+            preenche(true);
+        else
+            m_caixa->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != m_caixa) return false;
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) preenche(m_demitidos);
+            break;
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+                m_demitidos = false;
+                preenche(true);
+            }
+            break;
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Delete || k == Qt::Key_Backspace) {
+                m_caixa->setCurrentIndex(0);
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void preenche(bool todos)
+    {
+        const QSignalBlocker quieto(m_caixa);
+        PreencheFuncionarios(m_caixa, m_caixa->currentData().toInt(), todos);
+    }
+    QComboBox* m_caixa;
+    bool m_demitidos = false;
+};
+
+// The employee box `nome` with its "Exibir demitidos" button (named "sbDemitidos" + the box's name
+// without its "cb"), as one row of the form.
+QWidget* caixaFuncionarioMedicina(QWidget* dono, const char* nome, QComboBox*& caixa)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    caixa = Nomeado(new QComboBox(w), nome);
+    caixa->setMinimumWidth(220);
+    auto* filtro = new FiltroFuncionarioMedicina(caixa);
+    auto* b = new QPushButton(QStringLiteral("Exibir demitidos"), w);
+    b->setObjectName(QStringLiteral("sbDemitidos") + QString::fromLatin1(nome).mid(2));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, filtro, [filtro] { filtro->mostraDemitidos(); });
+    l->addWidget(caixa, 1);
+    l->addWidget(b);
+    return w;
+}
+
 } // namespace
 
 // --- "Comissão" ---------------------------------------------------------------------------------
@@ -66,9 +144,7 @@ TformMedTrabRelComissao::TformMedTrabRelComissao(QWidget* owner) : QDialog(owner
     cbTipo = Nomeado(new QComboBox(this), "cbTipo");
     cbTipo->addItems({QStringLiteral("Vendedor"), QStringLiteral("Supervisor"), QStringLiteral("Técnico")});
     f->addRow(QStringLiteral("Tipo de Comissão"), cbTipo);
-    cbFuncionario = Nomeado(new QComboBox(this), "cbFuncionario");
-    PreencheFuncionarios(cbFuncionario, 0);
-    f->addRow(QStringLiteral("Funcionário"), cbFuncionario);
+    f->addRow(QStringLiteral("Funcionário"), caixaFuncionarioMedicina(this, "cbFuncionario", cbFuncionario));
     dtInicial = dataRelMedicina(this, "dtInicial");
     dtFinal = dataRelMedicina(this, "dtFinal");
     f->addRow(QStringLiteral("Data de Pagamento entre"), periodoRelMedicina(this, dtInicial, dtFinal));
@@ -193,9 +269,7 @@ TformMedTrabRelContratos::TformMedTrabRelContratos(QWidget* owner) : QDialog(own
     for (auto [caixa, nome, rotulo] : {std::tuple{&cbVendedor, "cbVendedor", "Vendedor"}, std::tuple{&cbEngenheiro, "cbEngenheiro", "Engenheiro"},
                                       std::tuple{&cbLevantamento, "cbLevantamento", "Func.Levantamento"},
                                       std::tuple{&cbImplantacao, "cbImplantacao", "Func.Implantação"}}) {
-        *caixa = Nomeado(new QComboBox(this), nome);
-        PreencheFuncionarios(*caixa, 0);
-        f->addRow(QString::fromUtf8(rotulo), *caixa);
+        f->addRow(QString::fromUtf8(rotulo), caixaFuncionarioMedicina(this, nome, *caixa));
     }
     chkFiltrar = Nomeado(new QCheckBox(QStringLiteral("Filtrar"), this), "chkFiltrar");
     f->addRow(QStringLiteral("Tipo de Contrato"), chkFiltrar);

@@ -28,13 +28,13 @@ bool ExecutaPassoSuporte(const std::function<void()>& passo)
     });
 }
 
-void PreencheFuncionarios(QComboBox* c, int atual)
+void PreencheFuncionarios(QComboBox* c, int atual, bool demitidos)
 {
     c->clear();
     c->addItem(QString(), 0);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) FROM USR_FUNCIONARIO "
-                                                "WHERE DTDEMISSAO IS NULL OR ID_FUNCIONARIO = ? ORDER BY 2"),
-                                 {atual});
+                                                "WHERE DTDEMISSAO IS NULL OR ID_FUNCIONARIO = ? OR ? = 1 ORDER BY 2"),
+                                 {atual, demitidos ? 1 : 0});
     while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
     c->setCurrentIndex(std::max(0, c->findData(atual)));
 }

@@ -8,6 +8,9 @@
 #include "verticals/freight/ConsultaFrete.h"
 #include "verticals/freight/dmTRA.h"
 
+#include <QApplication>
+#include <QTableWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,4 +138,64 @@ TEST(JanelaFrete, ConsultaPorTermos)
     f.inicio = QDate(2026, 3, 3);
     f.fim = QDate(2026, 3, 31);
     EXPECT_EQ(BuscaFretes(f).size(), 1);
+}
+
+// The legs and invoices grids by the keyboard, from the menu: I inserts a row, letters typed are
+// upper-cased, Enter walks to the next column (in a cell and out of one), A opens the current
+// cell, Delete does nothing and E deletes the row after asking; "Alterar NF" clicked while the
+// grid has no focus does nothing.
+TEST(JanelaFrete, GradesDeTrechosENotasPeloTeclado)
+{
+    Janelas j;
+    PrincipalTeste principal(j.t.a);
+    j.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+        j.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            f.abreAba(QStringLiteral("Origem/Destino e Notas"));
+            auto* notas = f.widget<QTableWidget>(QStringLiteral("dbgNotas"));
+            f.foca(QStringLiteral("dbgNotas"));
+            f.tecla(Qt::Key_I);
+            ASSERT_EQ(f.linhas(QStringLiteral("dbgNotas")), 1);
+            f.digitaNaCelula(QStringLiteral("dbgNotas"), QStringLiteral("Nº NF"), QStringLiteral("ué"));
+            f.tecla(Qt::Key_Return);
+            EXPECT_EQ(f.celula(QStringLiteral("dbgNotas"), 0, QStringLiteral("Nº NF")), QStringLiteral("UÉ"));
+            EXPECT_EQ(notas->currentColumn(), 2);   // the series column is hidden without CT-e
+            EXPECT_NE(QApplication::focusWidget(), notas);   // the next cell open for typing
+            f.tecla(Qt::Key_Return);
+            EXPECT_EQ(notas->currentColumn(), 3);
+            f.tecla(Qt::Key_Escape);
+            EXPECT_EQ(f.focado(), QStringLiteral("dbgNotas"));
+            f.tecla(Qt::Key_A);
+            EXPECT_NE(QApplication::focusWidget(), notas);   // the cell's editor
+            f.digitaNaCelula(QStringLiteral("dbgNotas"), QStringLiteral("Valor"), QStringLiteral("15,00"));
+            f.tecla(Qt::Key_Return);
+            EXPECT_EQ(f.celula(QStringLiteral("dbgNotas"), 0, QStringLiteral("Valor")), QStringLiteral("15,00"));
+            EXPECT_EQ(notas->currentColumn(), 6);   // weight and NF-e key hidden too
+            // Enter on the last column ends the row's editing.
+            f.tecla(Qt::Key_Return);
+            EXPECT_EQ(notas->currentColumn(), 6);
+            EXPECT_EQ(f.focado(), QStringLiteral("dbgNotas"));
+            f.tecla(Qt::Key_Delete);
+            EXPECT_EQ(f.linhas(QStringLiteral("dbgNotas")), 1);
+            f.foca(QStringLiteral("dbgTrechos"));
+            f.clica(QStringLiteral("btnAlteraNF"));
+            EXPECT_EQ(f.focado(), QStringLiteral("dbgTrechos"));
+            f.foca(QStringLiteral("dbgNotas"));
+            j.t.a.dialogos.responde(Dialogos::Resposta::Sim);
+            f.tecla(Qt::Key_E);
+            EXPECT_EQ(f.linhas(QStringLiteral("dbgNotas")), 0);
+            // The legs grid has the same keys.
+            f.foca(QStringLiteral("dbgTrechos"));
+            f.tecla(Qt::Key_I);
+            EXPECT_EQ(f.linhas(QStringLiteral("dbgTrechos")), 1);
+            j.t.a.dialogos.responde(Dialogos::Resposta::Nao);
+            f.clica(QStringLiteral("btnExcluiTrecho"));
+            EXPECT_EQ(f.linhas(QStringLiteral("dbgTrechos")), 1);
+            f.clica(QStringLiteral("btnCancelar"));
+            f.clica(QStringLiteral("btnFechar"));
+        }));
+        c.clica(QStringLiteral("btnNovo"));
+        c.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Cooperativa"), QStringLiteral("Lançamento de Frete")});
+    EXPECT_EQ(j.t.a.dialogos.respostasPendentes(), 0);
 }

@@ -3,6 +3,7 @@
 #include "finance/formContaCadastro.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
+#include "framework/Grade.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/TrataErro.h"
@@ -97,11 +98,102 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& titulos)
     return g;
 }
 
-// The leg's origin and destination: a city of the register (its code kept in the cell) or, when the
-// text names none, the free text.
-class CidadeDoTrecho : public QStyledItemDelegate {
+// The cells of the legs and invoices grids: letters typed are upper-cased (accented ones too);
+// Enter confirms the cell and walks to the next column, and on the last column ends the row's
+// editing.
+class DelegadoGradeFrete : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(pai, o, i);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) maiusculas(e);
+        return w;
+    }
+    static void maiusculas(QLineEdit* e)
+    {
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            const QString m = t.toUpper();
+            if (m == t) return;
+            const int cursor = e->cursorPosition();
+            e->setText(m);
+            e->setCursorPosition(cursor);
+        });
+    }
+    // Enter on the grid (not editing) or in a cell's editor: the next column, or the end of the row.
+    static void avanca(QTableView* g)
+    {
+        const QModelIndex i = g->currentIndex();
+        if (!i.isValid()) return;
+        int c = i.column() + 1;
+        while (c < g->model()->columnCount() && g->isColumnHidden(c)) ++c;
+        if (c < g->model()->columnCount()) g->setCurrentIndex(i.siblingAtColumn(c));
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* editor = qobject_cast<QWidget*>(o);
+        if (editor && e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                auto* g = qobject_cast<QTableView*>(parent());
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (g) {
+                    g->setFocus(Qt::OtherFocusReason);
+                    avanca(g);
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+};
+
+// The keys of the legs and invoices grids while no cell is being edited: I, A and E press the
+// grid's insert, edit and delete buttons; Enter walks to the next column; Shift, Ctrl and Delete
+// do nothing.
+class TeclasGradeFrete : public QObject {
+public:
+    TeclasGradeFrete(QTableWidget* g, QPushButton* inserir, QPushButton* alterar, QPushButton* excluir)
+        : QObject(g), m_grade(g), m_inserir(inserir), m_alterar(alterar), m_excluir(excluir)
+    {
+        g->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Keys reach the grid itself only while no cell editor has the focus.
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        switch (k->key()) {
+        case Qt::Key_I:
+        case Qt::Key_A:
+        case Qt::Key_E:
+            if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+            AtalhoBotoesGrade(k->key(), m_inserir, m_alterar, m_excluir);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: DelegadoGradeFrete::avanca(m_grade); return true;
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Delete: return true;
+        default: return false;
+        }
+    }
+
+private:
+    QTableWidget* m_grade;
+    QPushButton *m_inserir, *m_alterar, *m_excluir;
+};
+
+// The leg's origin and destination: a city of the register (its code kept in the cell) or, when the
+// text names none, the free text.
+class CidadeDoTrecho : public DelegadoGradeFrete {
+public:
+    using DelegadoGradeFrete::DelegadoGradeFrete;
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* c = new QComboBox(pai);
@@ -110,6 +202,7 @@ public:
         c->setModel(cidades());
         c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
         c->completer()->setFilterMode(Qt::MatchStartsWith);
+        maiusculas(c->lineEdit());
         return c;
     }
     void setEditorData(QWidget* editor, const QModelIndex& i) const override
@@ -283,13 +376,16 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     auto* vt = new QVBoxLayout(trechos);
     dbgTrechos = grade(trechos, "dbgTrechos", {QStringLiteral("Origem"), QStringLiteral("Destino"), QStringLiteral("Valor")});
     dbgTrechos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dbgTrechos->setItemDelegate(new DelegadoGradeFrete(dbgTrechos));
     auto* cidade = new CidadeDoTrecho(dbgTrechos);
     dbgTrechos->setItemDelegateForColumn(0, cidade);
     dbgTrechos->setItemDelegateForColumn(1, cidade);
     btnInsereTrecho = botao(trechos, "btnInsereTrecho", QStringLiteral("Inserir Origem/Destino"));
+    btnAlteraTrecho = botao(trechos, "btnAlteraTrecho", QStringLiteral("Alterar Origem/Destino"));
     btnExcluiTrecho = botao(trechos, "btnExcluiTrecho", QStringLiteral("Excluir Origem/Destino"));
     auto* bt = new QHBoxLayout;
     bt->addWidget(btnInsereTrecho);
+    bt->addWidget(btnAlteraTrecho);
     bt->addWidget(btnExcluiTrecho);
     bt->addStretch();
     vt->addWidget(dbgTrechos);
@@ -297,10 +393,13 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     dbgNotas = grade(trechos, "dbgNotas",
                      {QStringLiteral("Nº NF"), QStringLiteral("Série"), QStringLiteral("Data"), QStringLiteral("Valor"), QStringLiteral("Peso"),
                       QStringLiteral("Chave NF-e"), QStringLiteral("Destinatário")});
+    dbgNotas->setItemDelegate(new DelegadoGradeFrete(dbgNotas));
     btnInsereNF = botao(trechos, "btnInsereNF", QStringLiteral("Inserir NF"));
+    btnAlteraNF = botao(trechos, "btnAlteraNF", QStringLiteral("Alterar NF"));
     btnExcluiNF = botao(trechos, "btnExcluiNF", QStringLiteral("Excluir NF"));
     auto* bn = new QHBoxLayout;
     bn->addWidget(btnInsereNF);
+    bn->addWidget(btnAlteraNF);
     bn->addWidget(btnExcluiNF);
     bn->addStretch();
     vt->addWidget(dbgNotas);
@@ -358,20 +457,30 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
         dbgTrechos->setCurrentCell(n, 0);
         dbgTrechos->setFocus();
     });
-    connect(btnExcluiTrecho, &QPushButton::clicked, this, [this] {
-        if (dbgTrechos->currentRow() >= 0 && Dialogos::Confirma(QStringLiteral("Deseja excluir o registro?")))
-            dbgTrechos->removeRow(dbgTrechos->currentRow());
-    });
+    // The grids' buttons take no focus (the grid keeps it): editing and deleting act on the grid
+    // that has the focus and a row.
+    for (QPushButton* b : {btnInsereTrecho, btnAlteraTrecho, btnExcluiTrecho, btnInsereNF, btnAlteraNF, btnExcluiNF}) b->setFocusPolicy(Qt::NoFocus);
+    new TeclasGradeFrete(dbgTrechos, btnInsereTrecho, btnAlteraTrecho, btnExcluiTrecho);
+    new TeclasGradeFrete(dbgNotas, btnInsereNF, btnAlteraNF, btnExcluiNF);
+    auto linhaFocada = [](QTableWidget* g) { return g->hasFocus() && g->currentRow() >= 0 ? g->currentRow() : -1; };
+    auto alteraLinha = [linhaFocada](QTableWidget* g) {
+        if (linhaFocada(g) < 0) return;
+        g->edit(g->currentIndex().isValid() ? g->currentIndex() : g->model()->index(g->currentRow(), 0));
+    };
+    auto excluiLinha = [linhaFocada](QTableWidget* g) {
+        const int l = linhaFocada(g);
+        if (l >= 0 && Dialogos::Confirma(QStringLiteral("Deseja excluir o registro?"))) g->removeRow(l);
+    };
+    connect(btnAlteraTrecho, &QPushButton::clicked, this, [this, alteraLinha] { alteraLinha(dbgTrechos); });
+    connect(btnExcluiTrecho, &QPushButton::clicked, this, [this, excluiLinha] { excluiLinha(dbgTrechos); });
+    connect(btnAlteraNF, &QPushButton::clicked, this, [this, alteraLinha] { alteraLinha(dbgNotas); });
+    connect(btnExcluiNF, &QPushButton::clicked, this, [this, excluiLinha] { excluiLinha(dbgNotas); });
     connect(btnInsereNF, &QPushButton::clicked, this, [this] {
         const int n = dbgNotas->rowCount();
         dbgNotas->insertRow(n);
         for (int c = 0; c < 7; ++c) celula(dbgNotas, n, c, QString());
         dbgNotas->setCurrentCell(n, 0);
         dbgNotas->setFocus();
-    });
-    connect(btnExcluiNF, &QPushButton::clicked, this, [this] {
-        if (dbgNotas->currentRow() >= 0 && Dialogos::Confirma(QStringLiteral("Deseja excluir o registro?")))
-            dbgNotas->removeRow(dbgNotas->currentRow());
     });
 }
 
@@ -509,7 +618,8 @@ void TformTraFrete::habilitaBotoes()
     for (QWidget* w : std::initializer_list<QWidget*>{edtData, cbProprietario, cbCavalo, cbCarreta, cbMotorista, cbRemetente, cbDestinatario,
                                                       edtCTRC, edtNumeroNF, edtNumDT, edtSenha, edtValorTotal, edtPedagio, edtDescarga,
                                                       chkTemAdm, edtTxAdm, edtValorTxAdm, chkTemIss, edtPercSeguro, edtValorSeguro,
-                                                      edtObservacao, btnInsereTrecho, btnExcluiTrecho, btnInsereNF, btnExcluiNF})
+                                                      edtObservacao, btnInsereTrecho, btnAlteraTrecho, btnExcluiTrecho, btnInsereNF, btnAlteraNF,
+                                                      btnExcluiNF})
         w->setEnabled(e);
     dbgTrechos->setEditTriggers(e ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     dbgNotas->setEditTriggers(e ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);

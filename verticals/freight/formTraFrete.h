@@ -55,8 +55,10 @@ public:
     QLabel* lblSaldo;
     QLabel* lblStatus;
     QPushButton* btnInsereTrecho;
+    QPushButton* btnAlteraTrecho;
     QPushButton* btnExcluiTrecho;
     QPushButton* btnInsereNF;
+    QPushButton* btnAlteraNF;
     QPushButton* btnExcluiNF;
     QPushButton* btnNovo;
     QPushButton* btnAlterar;

@@ -134,10 +134,22 @@ QString DiaAbreviado(const QDate& d)
 Grade MontaGrade(const Agenda& a, const QDate& primeiro, int dias)
 {
     Grade g;
-    QHash<QString, Agendamento> ativos;
-    for (const Agendamento& ag : agendamentos(QStringLiteral("WHERE AG.CODAGENDA = ? AND AG.DATA BETWEEN ? AND ? AND AG.STATUS = 'A'"),
-                                              {a.codigo, primeiro, primeiro.addDays(dias - 1)}))
-        ativos.insert(ag.data.toString(Qt::ISODate) + ag.hora.toString(QStringLiteral("HH:mm:ss")), ag);
+    struct Ocupado {
+        QString detalhamento, observacao;
+    };
+    QHash<QString, Ocupado> ativos;
+    {
+        // The agenda's days through the index of agenda and date: the index of the date alone
+        // (for the event check of all agendas) would read every agenda's appointments of the days
+        // where the database's index figures are stale, as they are until the next restore.
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT AG.DATA, AG.HORA, AG.DETALHAMENTO, AG.OBSERVACAO FROM PRO_AGENDAMENTO AG "
+                                                    "WHERE AG.CODAGENDA = ? AND AG.DATA BETWEEN ? AND ? AND AG.STATUS = 'A' "
+                                                    "PLAN (AG INDEX (IX_PRO_AGENDAMENTO_AGENDA))"),
+                                     {a.codigo, primeiro, primeiro.addDays(dias - 1)});
+        while (q.next())
+            ativos.insert(q.value(0).toDate().toString(Qt::ISODate) + q.value(1).toTime().toString(QStringLiteral("HH:mm:ss")),
+                          Ocupado{q.value(2).toString().trimmed(), q.value(3).toString()});
+    }
     for (int i = 0; i < dias; ++i) {
         const QDate d = primeiro.addDays(i);
         g.dias << d;

@@ -279,12 +279,15 @@ QList<Transporte> Transportes(const FiltroTransporte& f, int primeiro, int quant
 
 int TotalKm(const FiltroTransporte& f)
 {
-    const auto [sql, v] = condicaoTransportes(f);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(T.TOTAL_KM_RODADO) FROM ENS_MOVIMENTO_TRANSPORTE T ") + JuncaoOrdem.arg(QLatin1Char('T'))
-                                     + QStringLiteral("LEFT OUTER JOIN GUI_VEICULOSSERVICO V ON V.CODVEICULOPRESTACAOSERVICO = T.CODVEICULOPRESTACAOSERVICO "
-                                                      "LEFT OUTER JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = T.CODMOTORISTA ")
-                                     + sql,
-                                 v);
+    // Only the tables the filter names: the customer's and the cost's joins would cost a look-up
+    // per trip of the period.
+    QString sql = QStringLiteral("SELECT SUM(T.TOTAL_KM_RODADO) FROM ENS_MOVIMENTO_TRANSPORTE T "
+                                 "JOIN ENS_MOVIMENTO N ON N.ID_MOVIMENTO = T.ID_MOVIMENTO AND (N.STATUS IS NULL OR N.STATUS <> 'E') ");
+    if (!f.modelo.trimmed().isEmpty())
+        sql += QStringLiteral("JOIN GUI_VEICULOSSERVICO V ON V.CODVEICULOPRESTACAOSERVICO = T.CODVEICULOPRESTACAOSERVICO ");
+    if (!f.motorista.trimmed().isEmpty()) sql += QStringLiteral("JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = T.CODMOTORISTA ");
+    const auto [condicao, v] = condicaoTransportes(f);
+    QSqlQuery q = dmSYS->Executa(sql + condicao, v);
     return q.next() ? q.value(0).toInt() : 0;
 }
 

@@ -325,7 +325,6 @@ TformNotaFiscalBusca::TformNotaFiscalBusca(const QString& modo, QWidget* owner) 
         }
         AplicaAcessoBotoes(FormularioBusca, this);
         DesabilitaBotoesBloqueados(this);
-        m_campoOrdem = QStringLiteral("NUMERO");
         situacao(PegaParametro(QStringLiteral("ES_PERIODO_NF_ATIVA")).Inteiro(30), false, false);
         if (!entrada()) Timer->start(Espera::intervalo(1000));
     });
@@ -358,73 +357,56 @@ void TformNotaFiscalBusca::situacao(int dias, bool fechamento, bool ultima)
 
 void TformNotaFiscalBusca::Filtra()
 {
-    using namespace RegrasPedido;
+    using namespace BuscaNotaFiscal;
     const int campo = std::clamp(cbCamposBusca->currentIndex(), 0, int(std::size(camposBusca)) - 1);
-    const QString coluna = QLatin1String(camposBusca[campo].coluna);
-    const bool valor = coluna == QStringLiteral("VALORNOTA");
-    // The base statement: the direction, notes not deleted, loans apart, and for the profile that
-    // sees only what moves stock, only those notes.
-    QString w = entrada() ? QStringLiteral("WHERE TIPO = 'ENTRADA'") : QStringLiteral("WHERE TIPO = 'SAIDA'");
-    w += QStringLiteral(" AND (STATUS IS NULL OR STATUS <> 'E')");
-    QVariantMap valores;
-    if (!entrada() && sessao().CodPerfil > 0 && sessao().CodPerfil == PegaParametro(QStringLiteral("UT_PERFIL_INVISIVEL")).Inteiro(-1))
-        w += QStringLiteral(" AND BXSALDO = 'S'");
-    const int tipoEmprestimo = PegaParametro(QStringLiteral("ES_NOTA_EMPRESTIMO")).Inteiro(0);
-    if (emprestimo()) {
-        w += QStringLiteral(" AND CODTIPONOTA = :EMPRESTIMO");
-        valores.insert(QStringLiteral("EMPRESTIMO"), tipoEmprestimo);
-    } else if (tipoEmprestimo > 0) {
-        w += QStringLiteral(" AND CODTIPONOTA IS DISTINCT FROM :EMPRESTIMO");
-        valores.insert(QStringLiteral("EMPRESTIMO"), tipoEmprestimo);
-    }
-    m_sqlBase = QStringLiteral("SELECT * FROM VW_NOTAFISCAL\n") + w;
-    m_valores = valores;
-    if (rbAtiva->isChecked()) w += QStringLiteral(" AND DTFECHAMENTO IS NULL");
-    else if (rbEncerrada->isChecked()) w += QStringLiteral(" AND DTFECHAMENTO IS NOT NULL");
-    if (cbTipo->currentIndex() == 0) w += QStringLiteral(" AND BXSALDO = 'S'");
-    else if (cbTipo->currentIndex() == 1) w += QStringLiteral(" AND BXSALDO = 'N'");
-    else if (const int mod = dblMod->currentData().toInt(); mod > 0) {
-        w += QStringLiteral(" AND CODMODELONF = :MODELO");
-        valores.insert(QStringLiteral("MODELO"), mod);
-    }
-    QString texto = eTexto->text().trimmed().toUpper();
-    if (!texto.isEmpty()) {
-        QString legivel;
-        const auto criterio = static_cast<Criterio>(cbOpcoesBusca->currentIndex());
-        w += QStringLiteral(" AND ");
-        if (valor && criterio == Criterio::IgualA) {
-            bool ok = false;
-            const double v = QString(texto).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            w += QStringLiteral("VALORNOTA = :TEXTO");
-            valores.insert(QStringLiteral("TEXTO"), ok ? v : -1.0);
-        } else {
-            if (valor) texto = texto.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-            AcrescentaCriterio(valor ? QStringLiteral("CAST(VALORNOTA AS VARCHAR(20))") : coluna, criterio, texto, w, legivel, valores);
-        }
-    } else {
-        const QDate de = leData(dtpi), ate = leData(dtpf);
-        if (!de.isValid() || !ate.isValid()) {
+    Filtro f = filtroBase();
+    f.situacao = rbAtiva->isChecked()       ? Situacao::Ativa
+                 : rbEncerrada->isChecked() ? Situacao::Encerrada
+                 : rbCancelada->isChecked() ? Situacao::Cancelada
+                                            : Situacao::Todas;
+    f.cont = cbTipo->currentIndex();
+    f.modelo = dblMod->currentData().toInt();
+    f.campo = QLatin1String(camposBusca[campo].coluna);
+    f.criterio = static_cast<RegrasPedido::Criterio>(cbOpcoesBusca->currentIndex());
+    f.texto = eTexto->text().trimmed().toUpper();
+    if (f.texto.isEmpty()) {
+        f.de = leData(dtpi);
+        f.ate = leData(dtpf);
+        if (!f.de.isValid() || !f.ate.isValid()) {
             Dialogos::Mensagem(QStringLiteral("Período inválido!"));
             dtpi->setFocus();
             return;
         }
-        w += cbData->currentIndex() == 1 ? QStringLiteral(" AND DTFECHAMENTO BETWEEN :DE AND :ATE") : QStringLiteral(" AND DTEMISSAO BETWEEN :DE AND :ATE");
-        valores.insert(QStringLiteral("DE"), de);
-        valores.insert(QStringLiteral("ATE"), ate);
+        f.porFechamento = cbData->currentIndex() == 1;
     }
-    if (rbCancelada->isChecked()) {
-        w += QStringLiteral(" AND CODTIPONOTA = :CANCELADA");
-        valores.insert(QStringLiteral("CANCELADA"), PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro(0));
-    }
-    m_campoOrdem = coluna;
-    w += QStringLiteral(" ORDER BY ") + coluna + QStringLiteral(", ID_MOVIMENTO");
+    if (f.situacao == Situacao::Cancelada) f.tipoCancelada = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro(0);
+    m_filtro = f;
+    abreLista(f);
+    if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(lista()->SQL());
+}
+
+BuscaNotaFiscal::Filtro TformNotaFiscalBusca::filtroBase() const
+{
+    // The direction, notes not deleted, loans apart, and for the profile that sees only what moves
+    // stock, only those notes.
+    BuscaNotaFiscal::Filtro f;
+    f.entrada = entrada();
+    f.soMovimentaEstoque =
+        !entrada() && sessao().CodPerfil > 0 && sessao().CodPerfil == PegaParametro(QStringLiteral("UT_PERFIL_INVISIVEL")).Inteiro(-1);
+    f.soEmprestimos = emprestimo();
+    f.tipoEmprestimo = PegaParametro(QStringLiteral("ES_NOTA_EMPRESTIMO")).Inteiro(0);
+    return f;
+}
+
+void TformNotaFiscalBusca::abreLista(const BuscaNotaFiscal::Filtro& f)
+{
+    const BuscaNotaFiscal::Consulta c = BuscaNotaFiscal::Monta(f);
     DataSet* ds = lista();
     ds->Close();
-    ds->setSQL(QStringLiteral("SELECT * FROM VW_NOTAFISCAL\n") + w);
+    ds->setSQL(c.sql);
     ds->limpaParametros();
-    for (auto it = valores.begin(); it != valores.end(); ++it) ds->setParametro(it.key(), it.value());
+    for (auto it = c.valores.begin(); it != c.valores.end(); ++it) ds->setParametro(it.key(), it.value());
     ds->Open();
-    if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(ds->SQL());
     const struct {
         const char* campo;
         const char* titulo;
@@ -440,7 +422,7 @@ void TformNotaFiscalBusca::Filtra()
     dbgBusca->setDataSet(ds);
     dbgBusca->modelo()->defineColunas(campos);
     dbgBusca->setColumnWidth(4, 260);
-    DestacaColunaOrdem(dbgBusca, coluna);
+    DestacaColunaOrdem(dbgBusca, f.ordem.isEmpty() ? f.campo : f.ordem);
     if (dbgBusca->selectionModel())
         connect(dbgBusca->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TformNotaFiscalBusca::resumoAdiado, Qt::UniqueConnection);
     btnVisualizar->setEnabled(!ds->IsEmpty());
@@ -449,25 +431,26 @@ void TformNotaFiscalBusca::Filtra()
 
 void TformNotaFiscalBusca::CancelaFiltro()
 {
-    DataSet* ds = lista();
-    ds->Close();
-    ds->setSQL(m_sqlBase + QStringLiteral(" ORDER BY NUMERO"));
-    ds->limpaParametros();
-    for (auto it = m_valores.begin(); it != m_valores.end(); ++it) ds->setParametro(it.key(), it.value());
-    ds->Open();
+    BuscaNotaFiscal::Filtro f = filtroBase();
+    f.base = true;
+    m_filtro = f;
+    abreLista(f);
     eTexto->clear();
-    DestacaColunaOrdem(dbgBusca, QStringLiteral("NUMERO"));
-    btnVisualizar->setEnabled(!ds->IsEmpty());
-    AtualizaResumo();
 }
 
 void TformNotaFiscalBusca::ordena(int coluna)
 {
-    static const QStringList permitidas = {QStringLiteral("NUMERO"),     QStringLiteral("SERIE"),        QStringLiteral("DTEMISSAO"),
-                                           QStringLiteral("DTENTRADA"),  QStringLiteral("NOME"),         QStringLiteral("NOMEFANTASIA"),
-                                           QStringLiteral("VALORNOTA"),  QStringLiteral("DTFECHAMENTO"), QStringLiteral("DTCADASTRO"),
-                                           QStringLiteral("ID_MOVIMENTO")};
-    if (OrdenaGrid(dbgBusca, coluna, *lista(), permitidas)) AtualizaResumo();
+    const QString campo = dbgBusca->campoDaColuna(coluna);
+    if (campo.isEmpty() || !lista()->Active()) return;
+    if (!BuscaNotaFiscal::ColunasOrdenaveis().contains(campo)) {
+        Dialogos::MostraAviso(QStringLiteral("Campo não é do tipo ordenável!"));
+        return;
+    }
+    // The statement of the list with the clicked column as its order; the next filter orders by
+    // the search field again.
+    BuscaNotaFiscal::Filtro f = m_filtro;
+    f.ordem = campo;
+    abreLista(f);
 }
 
 void TformNotaFiscalBusca::resumoAdiado()

@@ -8,6 +8,8 @@
 // XML file or an access key attached, a wrong key or file cleared). On the outgoing side, about a
 // second after opening, the billing queue is offered when sales wait to be invoiced.
 
+#include "fiscal/invoices/BuscaNotaFiscal.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -95,8 +97,7 @@ private:
     int idAtual() const;
     void comandoDanfe(int id, const QString& arquivo);
     QString m_modo;
-    QString m_campoOrdem;
-    QString m_sqlBase;
-    QVariantMap m_valores;
-    QString m_ordemBusca;
+    BuscaNotaFiscal::Filtro filtroBase() const;
+    void abreLista(const BuscaNotaFiscal::Filtro& f);
+    BuscaNotaFiscal::Filtro m_filtro;
 };

@@ -1,5 +1,6 @@
 #include "fiscal/listagens/ArquivoPrefeitura.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
@@ -61,6 +62,9 @@ QString Registro(const Nota& n, const Empresa& e)
 std::vector<Nota> Notas(const QDate& inicio, const QDate& fim)
 {
     const int cancelada = PegaParametroInteiro(QStringLiteral("ES_NF_CANCELADA"));
+    // The month's movements through the entry-date index (the direction and kind tested without
+    // theirs, which would read most of the table), their notes with ISS before anything else is
+    // joined: the address view's look-ups only for the notes written.
     QSqlQuery q = dmSYS->Executa(
         QStringLiteral(
             "SELECT DISTINCT MOV.ID_MOVIMENTO, MOV.NUMERO, MOV.DTEMISSAO, NFI.BASECALCULOISS, CLF.NOME, "
@@ -70,14 +74,14 @@ std::vector<Nota> Notas(const QDate& inicio, const QDate& fim)
             "CASE WHEN MOV.CODTIPONOTA = ? THEN 1 ELSE 0 END, CE.ESTADO, CE.CIDADE, CE.ENDERECO, CE.NUMERORUA, CE.CEP, "
             "CE.CODCIDADE "
             "FROM ENS_MOVIMENTO MOV "
+            "JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO "
+            "LEFT JOIN GER_TIPONOTA TIP ON TIP.CODTIPONOTA = MOV.CODTIPONOTA "
             "LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = MOV.ID_CLIFOR "
             "LEFT JOIN CLF_PESSOAJURIDICA JUR ON JUR.ID_CLIFOR = MOV.ID_CLIFOR "
             "LEFT JOIN CLF_PESSOAFISICA FIS ON FIS.ID_CLIFOR = MOV.ID_CLIFOR "
-            "LEFT JOIN GER_TIPONOTA TIP ON TIP.CODTIPONOTA = MOV.CODTIPONOTA "
-            "LEFT JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO "
             "LEFT JOIN VW_CLIFORENDERECO CE ON CE.ID_CLIFOR = MOV.ID_CLIFOR "
             "WHERE TIP.BAIXASALDO = 'S' AND NFI.BASECALCULOISS > 0 AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL) "
-            "AND MOV.DTENTRADA BETWEEN ? AND ? AND (MOV.TIPO = '1' OR MOV.CODTIPONOTA = ?) "
+            "AND MOV.DTENTRADA BETWEEN ? AND ? AND (MOV.TIPO || '' = '1' OR MOV.CODTIPONOTA + 0 = ?) "
             "ORDER BY MOV.DTEMISSAO, MOV.NUMERO"),
         {cancelada, inicio, fim, cancelada});
     std::vector<Nota> notas;
@@ -133,9 +137,8 @@ Resultado Gera(const QDate& inicio, const QDate& fim, const QString& pasta, cons
     ArquivoAtomico arquivo(r.arquivo);
     Transacao t(dmSYS->SQLConn);
     dmSYS->Executa(QStringLiteral("DELETE FROM GER_TESTE"));
-    for (const Nota* n : escritas)
-        dmSYS->Executa(QStringLiteral("INSERT INTO GER_TESTE (ID_MOVIMENTO, NUMERO, VALOR1) VALUES (?, ?, ?)"),
-                       {n->idMovimento, n->numero.left(10), n->baseIss.toDouble()});
+    ComandoPreparado ins(dmSYS->SQLConn, QStringLiteral("INSERT INTO GER_TESTE (ID_MOVIMENTO, NUMERO, VALOR1) VALUES (?, ?, ?)"));
+    for (const Nota* n : escritas) ins.executa({n->idMovimento, n->numero.left(10), n->baseIss.toDouble()});
     try {
         arquivo.abre();
         arquivo.escreve(conteudo);

@@ -8,7 +8,10 @@
 #include "tests/fiscal/emissao/AmbienteEmissao.h"
 #include "tests/support/Tela.h"
 
+#include "platform/data/DBGrid.h"
+
 #include <QAction>
+#include <QHeaderView>
 #include <QDir>
 #include <QFile>
 #include <QTableView>
@@ -126,6 +129,93 @@ TEST_F(BuscaNotaFiscal, MenuFiltrosPainelNFeSelecaoENavegacao)
     }));
     principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída")});
     EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formNotaFiscalCadastro")), 1);
+}
+
+// The criteria on each column find the rows the note list shows, wherever the name is kept: a
+// registered customer's name (accents and case ignored), a walk-in name only where the note has no
+// registered name, the trade name; the kind's stock flag and the loan kind filter; a title click
+// orders by its column and the next filter by the search field again.
+TEST_F(BuscaNotaFiscal, CriteriosNomesContabilEmprestimoEOrdem)
+{
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO) VALUES (4, 'REMESSA', 'N')"));
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO) VALUES (5, 'EMPRESTIMO', 'S')"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET BAIXASALDO = 'S' WHERE CODTIPONOTA = 3"));
+    a.executa(QStringLiteral("UPDATE CLF_PESSOAJURIDICA SET NOMEFANTASIA = 'Ribeirão Matriz' WHERE ID_CLIFOR = ?"), {a.empresa});
+    const auto nota = [&](const QVariant& cliente, const QString& numero, int tipo, double valor, const QString& avulso) {
+        const int id = a.sys.NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, VALORNOTA) "
+                                 "VALUES (?, '1', ?, ?, ?, '2026-03-20', ?)"),
+                  {id, tipo, numero, cliente, valor});
+        if (!avulso.isEmpty())
+            a.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, ?)"), {id, avulso});
+    };
+    nota(QVariant(QMetaType::fromType<int>()), QStringLiteral("901"), 3, 5, QStringLiteral("Josefa Avulsa"));
+    nota(a.consumidor, QStringLiteral("902"), 3, 6, QStringLiteral("OUTRA PESSOA"));   // the registered name stands
+    nota(a.empresa, QStringLiteral("903"), 4, 7, QString());
+    nota(a.empresa, QStringLiteral("904"), 5, 8, QString());
+    a.parametro(QStringLiteral("ES_NOTA_EMPRESTIMO"), QStringLiteral("5"));
+
+    TformNotaFiscalBusca busca(QStringLiteral("S"));
+    busca.show();
+    Tela t(&busca);
+    Tela::processa();
+    const auto numeros = [&] { return t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")); };
+    marco(t);
+    EXPECT_EQ(numeros(), (QStringList{QStringLiteral("000123"), QStringLiteral("000456"), QStringLiteral("777"), QStringLiteral("901"),
+                                      QStringLiteral("902"), QStringLiteral("903")}));   // the loan apart
+    t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Não"));
+    t.clica(QStringLiteral("btnFiltro"));
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("903")});
+    t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Todas"));
+
+    const struct {
+        const char* campo;
+        const char* criterio;
+        const char* texto;
+        QStringList notas;
+    } casos[] = {
+        {"NOME/RAZÃO", "CONTENHA", "JOSE", {"777", "000123", "902", "901"}},   // José da Silva before JOSEFA
+        {"NOME/RAZÃO", "CONTENHA", "OUTRA", {}},
+        {"NOME/RAZÃO", "COMECE COM", "JOSEFA", {"901"}},
+        {"NOME/RAZÃO", "TODOS OS TERMOS", "SILVA JOSE", {"777", "000123", "902"}},
+        {"NOME/RAZÃO", "QUALQUER TERMO", "AVULSA RIBEIRAO", {"000456", "903", "901"}},
+        {"NOME FANTASIA", "CONTENHA", "MATRIZ", {"000456", "903"}},
+        {"NUMERO", "IGUAL A", "902", {"902"}},
+        {"NUMERO", "COMECE COM", "90", {"901", "902", "903"}},
+        {"NUMERO", "CONTENHA", "0%", {}},   // the text taken literally
+        {"SÉRIE", "IGUAL A", "1", {"000123", "000456"}},
+        {"VALOR DA NOTA", "IGUAL A", "7,00", {"903"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(c.campo), QLatin1String(c.criterio), QLatin1String(c.texto)).toStdString());
+        t.escolhe(QStringLiteral("cbCamposBusca"), QString::fromUtf8(c.campo));
+        t.escolhe(QStringLiteral("cbOpcoesBusca"), QLatin1String(c.criterio));
+        t.digita(QStringLiteral("eTexto"), QLatin1String(c.texto));
+        t.clica(QStringLiteral("btnFiltro"));
+        EXPECT_EQ(numeros(), c.notas);
+    }
+
+    // A title click orders by its column; the next filter by the search field again.
+    t.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("NUMERO"));
+    t.digita(QStringLiteral("eTexto"), QString());
+    t.tecla(Qt::Key_Backspace);
+    marco(t);
+    auto* grade = busca.findChild<DBGrid*>(QStringLiteral("dbgBusca"));
+    emit grade->horizontalHeader()->sectionClicked(int(t.titulos(QStringLiteral("dbgBusca")).indexOf(QStringLiteral("Valor da Nota"))));
+    Tela::processa();
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Valor da Nota")),
+              (QStringList{QStringLiteral("5,00"), QStringLiteral("6,00"), QStringLiteral("7,00"), QStringLiteral("20,00"),
+                           QStringLiteral("20,00"), QStringLiteral("30,00")}));
+    t.clica(QStringLiteral("btnFiltro"));
+    EXPECT_EQ(numeros().first(), QStringLiteral("000123"));
+
+    // The loans' own search lists the loan kind alone.
+    TformNotaFiscalBusca emprestimos(QStringLiteral("SE"));
+    emprestimos.show();
+    Tela e(&emprestimos);
+    Tela::processa();
+    marco(e);
+    EXPECT_EQ(e.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("904")});
 }
 
 // About a second after opening, sales waiting in the billing queue open the billing window; the

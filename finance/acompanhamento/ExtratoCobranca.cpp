@@ -172,7 +172,8 @@ void marcaImpressos(const QList<int>& idsConta, const QDate& hoje)
 {
     if (idsConta.isEmpty()) return;
     Transacao t(dmSYS->SQLConn);
-    for (int id : idsConta) dmSYS->Executa(QStringLiteral("UPDATE CNT_EXTRATOCOB SET IMPRIMIR = 'N', DTIMPRESSAO = ? WHERE ID_CONTA = ?"), {hoje, id});
+    ComandoPreparado marca(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_EXTRATOCOB SET IMPRIMIR = 'N', DTIMPRESSAO = ? WHERE ID_CONTA = ?"));
+    for (int id : idsConta) marca.executa({hoje, id});
     t.commit();
 }
 

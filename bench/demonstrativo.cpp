@@ -1,14 +1,18 @@
 // The income statement of a year on the embedded engine: 100,000 closed sales (300,000 lines),
 // 200,000 settled payables split over a chart of 220 accounts, 50,000 open receivables around the
 // doubtful threshold and 500 assets. Prints the time of DemonstrativoResultado::Apura over the
-// year, balances stored included (goal 3 s).
+// year, balances stored included (goal 3 s). Then 200,000 more payables split in four make the
+// year's 1,000,000 split rows of the result statement, whose month report (twelve month columns,
+// balances stored, the monthly sales of the statement lines) is timed too (goal 5 s).
 //   bench_demonstrativo            (BENCH_NOTAS sets the number of sales)
+#include "finance/formContaRelApuracao.h"
 #include "finance/formRelDRE.h"
 #include "framework/dmGER.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -112,6 +116,51 @@ int main(int argc, char** argv)
         const double apura = segundosDoDemonstrativo(t);
         std::printf("DRE do ano (rodada %d): %lld linhas, receita %s, apuração e saldos %.2f s (meta 3 s)%s\n", rodada,
                     static_cast<long long>(d.linhas.size()), qPrintable(d.receitaBruta.formatado()), apura, apura > 3 ? "  ACIMA DA META" : "");
+    }
+
+    // The result statement: 200,000 payables settled over the year, each split in four shares of
+    // 25 % (with the 200,000 whole ones above, 1,000,000 split rows in the year).
+    t.restart();
+    executaSql(db, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; DECLARE ID INTEGER; DECLARE K INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
+        "D = DATE '2025-01-01' + MOD(:I, 365); ID = %2 + :I; "
+        "INSERT INTO CNT_CONTA (ID_CONTA, ID_CONTAORIGINAL, ID_CLIFOR, TIPO, DOCORIGINAL, DUPLICATA, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, "
+        "VALOR, VALORPAGO, ABERTA) VALUES (:ID, :ID, MOD(:I, 2000) + 1, 'P', :ID, :ID || '-01', :D - 10, :D, :D, 20 + MOD(:I, 500), "
+        "20 + MOD(:I, 500), 0); "
+        "K = 0; WHILE (K < 4) DO BEGIN "
+        "INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (:ID, 1, (30 + MOD(:I + :K, 20)) * 100 + :K, 25); "
+        "K = K + 1; END "
+        "I = I + 1; END END").arg(PagarDoAno).arg(PagarDoAno + 50000));
+    QSqlQuery conta(db);
+    conta.exec(QStringLiteral("SELECT COUNT(*) FROM VW_PCCC_COMPLETA WHERE DTPAGAMENTO BETWEEN '2025-01-01' AND '2025-12-31'"));
+    conta.next();
+    std::printf("dados: %d contas pagas em quatro rateios; %lld linhas de rateio no ano em %.1f s\n", PagarDoAno,
+                conta.value(0).toLongLong(), segundosDoDemonstrativo(t));
+    amb.sys.MudaValorParametro(QStringLiteral("CO_TOT_DESPESAS"), QStringLiteral("30"));
+    amb.sys.MudaValorParametro(QStringLiteral("CO_TOT_RECEITAS"), QStringLiteral("31"));
+    Apuracao::Filtro f;
+    f.tipo = Apuracao::TipoRelatorio::MesAMes;
+    f.situacao = Apuracao::Situacao::Baixados;
+    f.data = Apuracao::Pagamento;
+    f.inicio = QDate(2025, 1, 1);
+    f.fim = QDate(2025, 12, 31);
+    // The whole chart (a branch would filter the shares); the statement lines' monthly sales are
+    // read and timed all the same.
+    for (int rodada = 1; rodada <= 3; ++rodada) {
+        t.restart();
+        const QList<Apuracao::Rateio> rateios = Apuracao::Rateios(f);
+        const double leitura = segundosDoDemonstrativo(t);
+        Apuracao::Resultado r = Apuracao::Apura(f, rateios, 30, 31);
+        const double rollup = segundosDoDemonstrativo(t) - leitura;
+        const Apuracao::Vendas v = Apuracao::VendasDoPeriodo(f.inicio, f.fim, 0);
+        Apuracao::Demonstrativo d;
+        Apuracao::MontaDemonstrativo(d, r, f, v);
+        const double total = segundosDoDemonstrativo(t);
+        std::printf("Apuração de resultado mês a mês do ano (rodada %d): %lld somas lidas em %.2f s, hierarquia e saldos %.2f s, vendas %.2f s; "
+                    "total %.2f s (meta 5 s)%s; %lld contas com saldo, a primeira %s\n",
+                    rodada, static_cast<long long>(rateios.size()), leitura, rollup, total - leitura - rollup, total,
+                    total > 5 ? "  ACIMA DA META" : "", static_cast<long long>(r.contas.size()),
+                    r.contas.isEmpty() ? "-" : qPrintable(r.contas.first().codpc + QLatin1Char(' ') + r.contas.first().saldo.formatado()));
     }
     return 0;
 }

@@ -1,12 +1,15 @@
 #include "finance/formContaRelApuracao.h"
 
 #include "finance/ListasRelatorio.h"
+#include "finance/SomasRateios.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "framework/formgeImpressao.h"
 #include "platform/core/Arredondamento.h"
+#include "platform/data/Conflito.h"
+#include "platform/data/ErroDados.h"
 #include "platform/data/Transacao.h"
 #include "platform/report/Definicao.h"
 #include "platform/report/Diagramacao.h"
@@ -18,11 +21,14 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
+#include <QMap>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -45,6 +51,53 @@ QString CodigoDaConta(int codPlanoConta)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPC FROM GER_PLANOCONTA WHERE CODPLANOCONTA = ?"), {codPlanoConta});
     return q.next() ? SemBrancosFinais(q.value(0).toString()) : QString();
+}
+
+// The synthetic reports need each account's sum only (by the emission month for the month
+// report): the shares come summed from the database and the chart's conditions (active accounts,
+// the class, the branch) are applied to the sums, with the classes as the run stores them.
+QList<Rateio> RateiosSomados(const Filtro& f)
+{
+    static const SomasRateios::Data datas[] = {SomasRateios::Data::Emissao, SomasRateios::Data::Lancamento, SomasRateios::Data::Pagamento,
+                                               SomasRateios::Data::Vencimento, SomasRateios::Data::Compensacao};
+    SomasRateios::Filtro s;
+    s.periodos << SomasRateios::Periodo{datas[f.data], f.inicio, f.fim};
+    if (f.data2 >= 0) s.periodos << SomasRateios::Periodo{datas[f.data2], f.inicio2, f.fim2};
+    s.situacao = f.situacao == Situacao::Aberto ? SomasRateios::Situacao::Aberto
+                 : f.situacao == Situacao::Baixados ? SomasRateios::Situacao::Baixados
+                                                    : SomasRateios::Situacao::Todos;
+    s.codCentroCusto = f.codCentroCusto;
+    s.porMes = f.tipo == TipoRelatorio::MesAMes;
+    const QString ramo = f.totRec == 1 && f.codPlanoConta > 0 ? CodigoDaConta(f.codPlanoConta) : QString();
+    struct ContaSomada {
+        QString codpc, nome;
+        bool entra = false;
+    };
+    QHash<int, ContaSomada> contas;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, CODPC, NOME, ATIVO, CLASSIFICACAO FROM GER_PLANOCONTA"));
+    while (q.next()) {
+        ContaSomada c{SemBrancosFinais(q.value(1).toString()), q.value(2).toString().trimmed()};
+        const QString classe = q.value(4).toString().trimmed();
+        const bool daClasse = f.classe == Classe::Fixa ? classe != QLatin1String("V") : f.classe == Classe::Variavel ? classe != QLatin1String("F") : true;
+        c.entra = q.value(3).toString().trimmed() == QLatin1String("S") && daClasse && c.codpc.startsWith(ramo);
+        contas.insert(q.value(0).toInt(), c);
+    }
+    QMap<std::pair<QString, int>, Rateio> somas;   // by code, account and month
+    for (const SomasRateios::Soma& x : SomasRateios::Somas(s)) {
+        const ContaSomada c = contas.value(x.codPlanoConta);
+        if (!c.entra) continue;
+        Rateio& r = somas[{c.codpc + QLatin1Char('\x01') + QString::number(x.codPlanoConta), x.mes}];
+        r.codpc = c.codpc;
+        r.planoConta = c.nome;
+        r.codPlanoConta = x.codPlanoConta;
+        // The month's first day stands for the emission month of the shares summed.
+        if (x.mes >= 1 && x.mes <= 12) r.emissao = QDate(2000, x.mes, 1);
+        r.real += x.real;
+        r.pago += x.pago;
+        r.aberto += x.aberto;
+        r.valor += x.valor;
+    }
+    return somas.values();
 }
 
 } // namespace
@@ -74,16 +127,17 @@ QList<Rateio> Rateios(const Filtro& f)
         cond << QStringLiteral("CODPC STARTING WITH ?");
         v << CodigoDaConta(f.codPlanoConta);
     }
+    QList<Rateio> r;
+    if (f.sintetico()) return RateiosSomados(f);
     QString sql = QStringLiteral("SELECT CODPC, PLANOCONTA, TIPO, NUMERODOCUMENTO, HISTORICO, CLIFOR, FONTE, CODPLANOCONTA, PVALORREAL, "
                                  "PVALORPAGO, PVALORABERTO, PVALOR, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, DTCOMPENSACAO "
                                  "FROM VW_PCCC_COMPLETA WHERE ") + cond.join(QStringLiteral(" AND "));
-    if (!f.sintetico() && f.ordem >= 0 && f.ordem <= Vencimento) {
+    if (f.ordem >= 0 && f.ordem <= Vencimento) {
         static const char* const ordens[] = {"PLANOCONTA, DTEMISSAO", "PLANOCONTA, DTLANCAMENTO",
                                              "PLANOCONTA, DTPAGAMENTO, DTVENCIMENTO", "PLANOCONTA, DTVENCIMENTO"};
         sql += QStringLiteral(" ORDER BY ") + QLatin1String(ordens[f.ordem]);
     }
     QSqlQuery q = dmSYS->Executa(sql, v);
-    QList<Rateio> r;
     while (q.next()) {
         Rateio x;
         x.codpc = SemBrancosFinais(q.value(0).toString());
@@ -138,31 +192,46 @@ Resultado Apura(const Filtro& f, const QList<Rateio>& rateios, int totDespesas, 
         if (f.classe == Classe::Variavel) return l.classificacao != QLatin1String("F");
         return true;
     };
+    // The shares summed by code first, then each code's sums carried to its account and ancestors.
+    struct SomaDoCodigo {
+        Currency saldo;
+        std::array<Currency, 12> meses{};
+    };
+    QHash<QString, SomaDoCodigo> porCodigo;
     for (const Rateio& r : rateios) {
-        const int mes = r.emissao.isValid() ? r.emissao.month() - 1 : -1;
+        SomaDoCodigo& s = porCodigo[r.codpc];
+        s.saldo += r.real;
+        if (mensal && r.emissao.isValid()) s.meses[size_t(r.emissao.month() - 1)] += r.real;
+    }
+    for (auto it = porCodigo.constBegin(); it != porCodigo.constEnd(); ++it)
         for (Linha& l : plano) {
             // An account without a code is no ancestor of anything.
-            if (l.codpc.isEmpty() || !daClasse(l) || !r.codpc.startsWith(l.codpc)) continue;
+            if (l.codpc.isEmpty() || !daClasse(l) || !it.key().startsWith(l.codpc)) continue;
             if (l.ativo == QLatin1String("N")) continue;
-            l.saldo += r.real;
-            if (mensal && mes >= 0) l.meses[size_t(mes)] += r.real;
-        }
-    }
-    {
-        Transacao t(dmSYS->SQLConn);
-        const QString sql = mensal ? QStringLiteral("UPDATE GER_PLANOCONTA SET CLASSIFICACAO = ?, SALDO = ?, SALDO01 = ?, SALDO02 = ?, "
-                                                    "SALDO03 = ?, SALDO04 = ?, SALDO05 = ?, SALDO06 = ?, SALDO07 = ?, SALDO08 = ?, "
-                                                    "SALDO09 = ?, SALDO10 = ?, SALDO11 = ?, SALDO12 = ? WHERE CODPLANOCONTA = ?")
-                                   : QStringLiteral("UPDATE GER_PLANOCONTA SET CLASSIFICACAO = ?, SALDO = ? WHERE CODPLANOCONTA = ?");
-        for (const Linha& l : plano) {
-            QVariantList v{l.classificacao, l.saldo.paraTextoSql(2)};
+            l.saldo += it->saldo;
             if (mensal)
-                for (const Currency& m : l.meses) v << m.paraTextoSql(2);
-            v << l.codPlanoConta;
-            dmSYS->Executa(sql, v);
+                for (size_t m = 0; m < 12; ++m) l.meses[m] += it->meses[m];
+        }
+    // Every account's balances in one transaction; another workstation storing its own run
+    // meanwhile makes ours wait and try again on what it left, so the stored figures are one run's.
+    ComNovaTentativa([&] {
+        Transacao t(dmSYS->SQLConn);
+        QSqlQuery u(dmSYS->SQLConn);
+        u.prepare(mensal ? QStringLiteral("UPDATE GER_PLANOCONTA SET CLASSIFICACAO = ?, SALDO = ?, SALDO01 = ?, SALDO02 = ?, "
+                                          "SALDO03 = ?, SALDO04 = ?, SALDO05 = ?, SALDO06 = ?, SALDO07 = ?, SALDO08 = ?, "
+                                          "SALDO09 = ?, SALDO10 = ?, SALDO11 = ?, SALDO12 = ? WHERE CODPLANOCONTA = ?")
+                         : QStringLiteral("UPDATE GER_PLANOCONTA SET CLASSIFICACAO = ?, SALDO = ? WHERE CODPLANOCONTA = ?"));
+        for (const Linha& l : plano) {
+            u.addBindValue(l.classificacao);
+            u.addBindValue(l.saldo.paraTextoSql(2));
+            if (mensal)
+                for (const Currency& m : l.meses) u.addBindValue(m.paraTextoSql(2));
+            u.addBindValue(l.codPlanoConta);
+            if (!u.exec()) throw ErroBanco(u.lastError().text());
         }
         t.commit();
-    }
+        return true;
+    });
     Resultado res;
     for (const Linha& l : plano) {
         if (l.codPlanoConta == totDespesas) res.despesa = l.saldo;

@@ -1,6 +1,7 @@
 #include "finance/formRelDRE.h"
 
 #include "finance/CadastrosFinanceiros.h"
+#include "finance/SomasRateios.h"
 #include "framework/Depreciacao.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -39,8 +41,6 @@
 namespace DemonstrativoResultado {
 
 namespace {
-
-const char* const ColunasDespesaDRE[] = {"DTEMISSAO", "DTVENCIMENTO", "DTPAGAMENTO", "DTLANCAMENTO"};
 
 QString SemBrancosFinaisDRE(QString s)
 {
@@ -65,14 +65,29 @@ struct GrupoDRE {
     QString id, nome, tipo, formula;
 };
 
+// The period's sales by payment plan, summed on the sale notes themselves (the statement reads
+// the movement table through its date index; the cost view's columns and rules are repeated here:
+// a sale is a sale-side note, not deleted, closed, of a kind that sells or of no kind; the plan is
+// "A VISTA" without a condition or with one instalment due at once; the goods cost is each note's
+// lines rounded to the cent, the service cost the note's services).
 QList<VendaDoPlano> VendasPorPlano(const Opcoes& o)
 {
     const QString data = o.vendasPorEmissao ? QStringLiteral("DTEMISSAO") : QStringLiteral("DTFECHAMENTO");
     QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT M.PLANO, SUM(M.VLRLIQSERVICO), SUM(M.VALOREXTERNO), SUM(M.VALORCONSUMO), SUM(M.CUSTOSERVICO), "
-                       "SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO), SUM(M.TOTALCUSTO) "
-                       "FROM VW_NOTAFISCAL_CUSTO M WHERE (M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S') AND M.TIPO = 'ORCAMENTO' "
-                       "AND NOT M.DTFECHAMENTO IS NULL AND M.%1 >= ? AND M.%1 <= ? GROUP BY M.PLANO ORDER BY M.PLANO")
+        QStringLiteral("SELECT IIF(CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0), 'A VISTA', 'A PRAZO'), "
+                       "SUM(COALESCE(OS.VALORSERVICO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0)), SUM(COALESCE(OS.VALOREXTERNO, 0)), "
+                       "SUM(COALESCE(OS.VALORCONSUMO, 0)), "
+                       "SUM((SELECT CAST(COALESCE(SUM(S.PRECOCUSTO), 0) AS NUMERIC(15,2)) FROM ENS_SERVICOSOS S WHERE S.ID_MOVIMENTO = M.ID_MOVIMENTO)), "
+                       "SUM(COALESCE(M.VALORMERCADORIAS, 0) - COALESCE(M.VALORDESCONTO, 0) + COALESCE(M.VALORACRESCIMO, 0)), "
+                       "SUM((SELECT CAST(COALESCE(SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))), 0) "
+                       "AS NUMERIC(15,2)) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.TIPO IN ('M', 'A', 'S', 'V') "
+                       "AND COALESCE(I.KIT, '') = '')) "
+                       "FROM ENS_MOVIMENTO M "
+                       "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                       "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
+                       "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                       "WHERE M.%1 BETWEEN ? AND ? AND M.TIPO = '3' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+                       "AND M.DTFECHAMENTO IS NOT NULL AND (T.VENDA IS NULL OR T.VENDA IN ('V', 'S')) GROUP BY 1 ORDER BY 1")
             .arg(data),
         {o.inicio, o.fim});
     QList<VendaDoPlano> r;
@@ -133,15 +148,18 @@ QList<GrupoDRE> Grupos()
 void SomaDespesas(QList<ContaDoPlano>& plano, const Opcoes& o, int contaAcrescimos, Currency acrescimos)
 {
     for (ContaDoPlano& c : plano) c.saldo = c.cod == contaAcrescimos ? acrescimos : Currency();
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CC.CODPC, SUM(CC.PVALORREAL) FROM VW_PCCC_COMPLETA CC "
-                                                "WHERE CC.%1 BETWEEN ? AND ? GROUP BY CC.CODPC ORDER BY CC.CODPC")
-                                     .arg(QLatin1String(ColunasDespesaDRE[o.dataDespesas])),
-                                 {o.inicio, o.fim});
-    while (q.next()) {
-        const QString codigo = SemBrancosFinaisDRE(q.value(0).toString());
-        const Currency real = MoedaDe(q.value(1));
+    static const SomasRateios::Data datas[] = {SomasRateios::Data::Emissao, SomasRateios::Data::Vencimento, SomasRateios::Data::Pagamento,
+                                               SomasRateios::Data::Lancamento};
+    SomasRateios::Filtro f;
+    f.periodos = {{datas[o.dataDespesas], o.inicio, o.fim}};
+    QHash<int, Currency> porConta;
+    for (const SomasRateios::Soma& s : SomasRateios::Somas(f)) porConta[s.codPlanoConta] += s.real;
+    QHash<int, QString> codigos;
+    for (const ContaDoPlano& c : plano) codigos.insert(c.cod, c.codpc);
+    for (auto it = porConta.constBegin(); it != porConta.constEnd(); ++it) {
+        const QString codigo = codigos.value(it.key());
         for (ContaDoPlano& c : plano)
-            if (!c.codpc.isEmpty() && codigo.startsWith(c.codpc)) c.saldo += real;
+            if (!c.codpc.isEmpty() && codigo.startsWith(c.codpc)) c.saldo += it.value();
     }
 }
 
@@ -257,8 +275,12 @@ Demonstrativo Apura(const Opcoes& o, const QDate& hoje, const std::function<void
         if (custoServico == CustoServico::ConsumoETerceiros) custoDosServicos += v.custoServico;
     }
     passo("Aguarde! Totalizando acréscimos na venda...");
-    const Currency acrescimos = Soma(QStringLiteral("SELECT SUM(OS.VALORACRESCIMO) FROM VW_NOTAFISCAL OS WHERE TIPO = 'ORCAMENTO' AND TIPO_O = 'N' "
-                                                    "AND NOT DTFECHAMENTO IS NULL AND DTFECHAMENTO >= ? AND DTFECHAMENTO <= ?"),
+    // Surcharges of the sale-side notes closed in the period whose kind is not a plain quote (a kind
+    // that neither moves stock nor makes instalments), as the note view reads them.
+    const Currency acrescimos = Soma(QStringLiteral("SELECT SUM(M.VALORACRESCIMO) FROM ENS_MOVIMENTO M "
+                                                    "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                                                    "WHERE M.DTFECHAMENTO BETWEEN ? AND ? AND M.TIPO = '3' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+                                                    "AND NOT (COALESCE(T.BAIXASALDO, '') = 'N' AND COALESCE(T.BAIXAGRADE, '') = 'N' AND COALESCE(T.GERAPARCELA, '') = 'N')"),
                                      {o.inicio, o.fim});
     passo("Aguarde! Totalizando despesas...");
     QList<ContaDoPlano> plano = PlanoDeContas();
@@ -267,14 +289,17 @@ Demonstrativo Apura(const Opcoes& o, const QDate& hoje, const std::function<void
     GravaSaldos(plano);
     passo("Aguarde! Totalizando devedores duvidosos...");
     const int dias = int(o.inicio.daysTo(o.fim)) + 1;
-    const Currency duvidosos = Soma(
-        QStringLiteral("SELECT SUM(VALOR) FROM VW_CONTAS WHERE TIPO = 'R' AND (CAST(? AS DATE) - DTVENCIMENTO) >= ? "
-                       "AND (CAST(? AS DATE) - DTVENCIMENTO) <= ? AND (DTPAGAMENTO IS NULL OR DTPAGAMENTO > ?)"),
-        {o.fim, diasDuvidoso, o.fim, diasDuvidoso + dias, o.fim});
+    // Receivables due between the threshold and the threshold plus the period's days before its
+    // end, open at its end; and those already past the threshold that were paid in the period. The
+    // days before the end are turned into due dates, so that the due-date index serves.
+    const QString contasDoPeriodo = QStringLiteral(
+        "SELECT SUM(C.VALOR) FROM CNT_CONTA C LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO "
+        "WHERE C.TIPO = 'R' AND (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E') AND ");
+    const Currency duvidosos = Soma(contasDoPeriodo + QStringLiteral("C.DTVENCIMENTO BETWEEN ? AND ? AND (C.DTPAGAMENTO IS NULL OR C.DTPAGAMENTO > ?)"),
+                                    {o.fim.addDays(-(diasDuvidoso + dias)), o.fim.addDays(-diasDuvidoso), o.fim});
     passo("Aguarde! Totalizando recuperação dev.duvidosos...");
-    const Currency recuperados = Soma(QStringLiteral("SELECT SUM(VALOR) FROM VW_CONTAS WHERE TIPO = 'R' AND (CAST(? AS DATE) - DTVENCIMENTO) > ? "
-                                                     "AND NOT DTPAGAMENTO IS NULL AND DTPAGAMENTO >= ? AND DTPAGAMENTO <= ?"),
-                                      {o.fim, diasDuvidoso, o.inicio, o.fim});
+    const Currency recuperados = Soma(contasDoPeriodo + QStringLiteral("C.DTPAGAMENTO BETWEEN ? AND ? AND C.DTVENCIMENTO < ?"),
+                                      {o.inicio, o.fim, o.fim.addDays(-diasDuvidoso)});
     passo("Aguarde! Totalizando depreciação...");
     const Currency depreciacao = DepreciacaoDoMes(hoje);
 

@@ -313,8 +313,9 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
     const bool pesavelPadrao = PegaParametro(QStringLiteral("EC_PESAVEL")).Ligado();
     const ConsultaProdutosFrente consulta = ConsultaProdutos(desde);
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, consulta.sql, consulta.valores, QSql::LowPrecisionDouble);
-    const auto rotulo = [&ctx](const ProdutoFrente& p, const QVariantMap& l) {
-        return FormataFloat(ctx.mascaraCodigo, double(p.id)) + QLatin1Char(' ') + campo(l, "DESCRICAO");
+    const auto rotulo = [&ctx, &q](const ProdutoFrente& p) {
+        const QVariant descricao = q.value(int(ColunaProduto::Descricao));
+        return FormataFloat(ctx.mascaraCodigo, double(p.id)) + QLatin1Char(' ') + (descricao.isNull() ? QString() : descricao.toString());
     };
     const auto vai = [&ctx](const ProdutoFrente& p) { return p.exportavel && (!ctx.soComSaldo || p.saldo > 0); };
 
@@ -323,14 +324,13 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
         for (const Impressora& i : impressorasAtivas())
             if (pastaExiste(i.recepcao)) destinos << i;
         while (q.next()) {
-            const QVariantMap l = LinhaComoMapa(q);
-            const ProdutoFrente p = ctx.Calcula(l);
+            const ProdutoFrente p = ctx.Calcula(q);
             if (!vai(p)) continue;
             const QStringList linhas = ArquivoProdutoDigisat(p, ctx.mascaraCodigo, pesavelPadrao);
             const QString nome = QLatin1Char('E') + Numero(p.id, 8) + QStringLiteral(".txt");
             for (const Impressora& i : destinos) {
                 GravaArquivo(arquivoEm(i.recepcao, nome), linhas);
-                progresso(rotulo(p, l));
+                progresso(rotulo(p));
             }
         }
         return;
@@ -349,9 +349,8 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
         }
     };
     while (q.next()) {
-        const QVariantMap l = LinhaComoMapa(q);
-        const ProdutoFrente p = ctx.Calcula(l);
-        progresso(rotulo(p, l));
+        const ProdutoFrente p = ctx.Calcula(q);
+        progresso(rotulo(p));
         if (vai(p)) escreve(LinhaProdutoChart(p));
     }
     if (PegaParametro(QStringLiteral("EC_SERVICO_ECF")).Ligado()) {

@@ -32,11 +32,7 @@ double numero(const QVariant& v)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-QString texto(const QVariantMap& l, const char* c)
-{
-    const QVariant v = l.value(QLatin1String(c));
-    return v.isNull() ? QString() : v.toString();
-}
+QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 double arredonda2(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -124,27 +120,48 @@ void ContextoProduto::CarregaCodigos(int idMercadoria)
     }
 }
 
+QLatin1String NomeColunaProduto(ColunaProduto c)
+{
+    static const char* const nomes[] = {"CODIGO", "CODIGO_PADRAO", "PREFIXO", "SUFIXO", "DESCRICAO", "CLASSIFICACAO", "ATIVO", "UNIDADE",
+                                        "SALDO", "PRECOVENDA", "PRECOCUSTO", "PRECOMEDIO", "PRECOINVENTARIO", "CODALIQUOTA", "CODCST",
+                                        "CODPIS", "BASEPIS", "PERCPIS", "BASEPIS_ST", "PERCPIS_ST", "CODCOFINS", "BASECOFINS",
+                                        "PERCCOFINS", "BASECOFINS_ST", "PERCCOFINS_ST", "CODGRUPO", "CODSUBGRUPO"};
+    return QLatin1String(nomes[int(c)]);
+}
+
 ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
 {
+    return calcula([&l](ColunaProduto c) { return l.value(NomeColunaProduto(c)); });
+}
+
+ProdutoFrente ContextoProduto::Calcula(const QSqlQuery& q) const
+{
+    return calcula([&q](ColunaProduto c) { return q.value(int(c)); });
+}
+
+template <typename Valor>
+ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
+{
     using namespace LayoutFrente;
+    using C = ColunaProduto;
     ProdutoFrente p;
-    p.id = l.value(QStringLiteral("CODIGO")).toInt();
-    const QString descricao = texto(l, "DESCRICAO");
-    p.exportavel = !descricao.trimmed().isEmpty() && texto(l, "CLASSIFICACAO").trimmed() == QLatin1String("V") &&
-                   l.value(QStringLiteral("ATIVO")).toInt() != 0;
-    p.saldo = numero(l.value(QStringLiteral("SALDO")));
-    p.custo = numero(l.value(QStringLiteral("PRECOCUSTO")));
+    p.id = valor(C::Codigo).toInt();
+    const QString descricao = texto(valor(C::Descricao));
+    p.exportavel = !descricao.trimmed().isEmpty() && texto(valor(C::Classificacao)).trimmed() == QLatin1String("V") &&
+                   valor(C::Ativo).toInt() != 0;
+    p.saldo = numero(valor(C::Saldo));
+    p.custo = numero(valor(C::PrecoCusto));
 
     // Price.
     double preco = 0;
     switch (m_basePreco) {
     case 2: preco = p.custo; break;
-    case 3: preco = numero(l.value(QStringLiteral("PRECOMEDIO"))); break;
-    case 4: preco = numero(l.value(QStringLiteral("PRECOINVENTARIO"))); break;
+    case 3: preco = numero(valor(C::PrecoMedio)); break;
+    case 4: preco = numero(valor(C::PrecoInventario)); break;
     case 5:
-        preco = m_primeiroPreco.contains(p.id) ? m_primeiroPreco.value(p.id) : numero(l.value(QStringLiteral("PRECOVENDA")));
+        preco = m_primeiroPreco.contains(p.id) ? m_primeiroPreco.value(p.id) : numero(valor(C::PrecoVenda));
         break;
-    default: preco = numero(l.value(QStringLiteral("PRECOVENDA"))); break;
+    default: preco = numero(valor(C::PrecoVenda)); break;
     }
     preco = std::fabs(preco);
     if (preco > 0 && m_percPreco > 0) {
@@ -155,7 +172,8 @@ ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
 
     // Code.
     const QString idMascarado = FormataFloat(mascaraCodigo, double(p.id));
-    const QString padrao = texto(l, "CODIGO_PADRAO").trimmed();
+    const QString codigoPadrao = texto(valor(C::CodigoPadrao));
+    const QString padrao = codigoPadrao.trimmed();
     QString codigo = m_codigoInvalido;
     if (m_preferido == 1) codigo = idMascarado;
     else if (m_preferido == 2) codigo = m_grupoSeq ? padrao.mid(0, 3) + padrao.mid(4, 10) : padrao;
@@ -164,7 +182,7 @@ ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
 
     // Reference and name.
     if (m_prefixoSufixo) {
-        const QString ref = texto(l, "PREFIXO") + QLatin1Char(' ') + texto(l, "CODIGO_PADRAO") + QLatin1Char(' ') + texto(l, "SUFIXO");
+        const QString ref = texto(valor(C::Prefixo)) + QLatin1Char(' ') + codigoPadrao + QLatin1Char(' ') + texto(valor(C::Sufixo));
         p.referencia = Texto(ref.trimmed(), 20);
         p.descricao = Texto(m_refDescricao ? ref + QLatin1Char(' ') + descricao : descricao, 40);
     } else {
@@ -176,15 +194,16 @@ ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
     p.aliquota = QStringLiteral("1800");
     p.tipoTributo = QStringLiteral("0");
     p.aliquotaIcms = 18;
-    const auto a = m_aliquotas.constFind(l.value(QStringLiteral("CODALIQUOTA")).toInt());
-    if (!l.value(QStringLiteral("CODALIQUOTA")).isNull() && a != m_aliquotas.constEnd()) {
+    const QVariant codAliquota = valor(C::CodAliquota);
+    const auto a = m_aliquotas.constFind(codAliquota.toInt());
+    if (!codAliquota.isNull() && a != m_aliquotas.constEnd()) {
         if (!a->exportar2.trimmed().isEmpty()) p.aliquota = Texto(a->exportar2, 4);
         if (!a->exportar1.trimmed().isEmpty()) p.tipoTributo = a->exportar1.left(1);
         p.aliquotaIcms = a->aliquota;
     }
 
     // Unit and weighable flag.
-    const QString unidade = texto(l, "UNIDADE");
+    const QString unidade = texto(valor(C::Unidade));
     p.unidade = unidade.trimmed().isEmpty() ? QStringLiteral("UN") : unidade.left(2);
     p.pesavel = m_pesavel ? QStringLiteral("S") : QStringLiteral("N");
     const QString fracionado = m_fracionado.value(unidade);
@@ -193,19 +212,19 @@ ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
     // NCM.
     p.ncm = m_ncm.value(p.id);
     if (!p.ncm.isEmpty()) p.idNcmProprio = m_idNcm.value(p.ncm.left(8));
-    if (p.ncm.isEmpty()) p.ncm = m_ncmGrupo.value(l.value(QStringLiteral("CODGRUPO")).toInt());
-    if (p.ncm.isEmpty()) p.ncm = m_ncmSubgrupo.value(l.value(QStringLiteral("CODSUBGRUPO")).toInt());
+    if (p.ncm.isEmpty()) p.ncm = m_ncmGrupo.value(valor(C::CodGrupo).toInt());
+    if (p.ncm.isEmpty()) p.ncm = m_ncmSubgrupo.value(valor(C::CodSubgrupo).toInt());
 
-    p.cst = texto(l, "CODCST").trimmed();
-    p.codPis = l.value(QStringLiteral("CODPIS")).toInt();
-    p.codCofins = l.value(QStringLiteral("CODCOFINS")).toInt();
-    p.basePis = numero(l.value(QStringLiteral("BASEPIS")));
-    p.percPis = numero(l.value(QStringLiteral("PERCPIS")));
-    p.basePisSt = numero(l.value(QStringLiteral("BASEPIS_ST")));
-    p.percPisSt = numero(l.value(QStringLiteral("PERCPIS_ST")));
-    p.baseCofins = numero(l.value(QStringLiteral("BASECOFINS")));
-    p.percCofins = numero(l.value(QStringLiteral("PERCCOFINS")));
-    p.baseCofinsSt = numero(l.value(QStringLiteral("BASECOFINS_ST")));
-    p.percCofinsSt = numero(l.value(QStringLiteral("PERCCOFINS_ST")));
+    p.cst = texto(valor(C::CodCst)).trimmed();
+    p.codPis = valor(C::CodPis).toInt();
+    p.codCofins = valor(C::CodCofins).toInt();
+    p.basePis = numero(valor(C::BasePis));
+    p.percPis = numero(valor(C::PercPis));
+    p.basePisSt = numero(valor(C::BasePisSt));
+    p.percPisSt = numero(valor(C::PercPisSt));
+    p.baseCofins = numero(valor(C::BaseCofins));
+    p.percCofins = numero(valor(C::PercCofins));
+    p.baseCofinsSt = numero(valor(C::BaseCofinsSt));
+    p.percCofinsSt = numero(valor(C::PercCofinsSt));
     return p;
 }

@@ -32,6 +32,18 @@ struct ProdutoFrente {
     bool exportavel = false;   // has a description, is for resale ("V") and active
 };
 
+class QSqlQuery;
+
+// The product columns the values are computed from, in the order the register export selects
+// them (ExportacaoFrente::ConsultaProdutos), so that the export reads its rows by position.
+enum class ColunaProduto {
+    Codigo, CodigoPadrao, Prefixo, Sufixo, Descricao, Classificacao, Ativo, Unidade, Saldo, PrecoVenda, PrecoCusto, PrecoMedio,
+    PrecoInventario, CodAliquota, CodCst, CodPis, BasePis, PercPis, BasePisSt, PercPisSt, CodCofins, BaseCofins, PercCofins,
+    BaseCofinsSt, PercCofinsSt, CodGrupo, CodSubgrupo
+};
+// The column's name in VW_MERCADORIA_CODIGO_PADRAO and in the export's statement.
+QLatin1String NomeColunaProduto(ColunaProduto c);
+
 class ContextoProduto {
 public:
     // Reads the settings and the tables the values depend on. `codigoInvalido` is the code given
@@ -41,6 +53,8 @@ public:
 
     // One row of VW_MERCADORIA_CODIGO_PADRAO.
     ProdutoFrente Calcula(const QVariantMap& linha) const;
+    // The current row of a statement whose columns are those of ColunaProduto, in its order.
+    ProdutoFrente Calcula(const QSqlQuery& linha) const;
     // The product read afresh by its id (its codes loaded first); id 0 when it does not exist.
     ProdutoFrente Le(int idMercadoria);
     // Loads the per-product look-ups (barcode, own NCM, first price row) of one product, or of
@@ -51,6 +65,9 @@ public:
     bool soComSaldo = false; // EC_SO_COM_SALDO
 
 private:
+    template <typename Valor>
+    ProdutoFrente calcula(const Valor& valor) const;
+
     QString m_codigoInvalido;
     int m_preferido = 0;
     bool m_grupoSeq = false, m_prefixoSufixo = false, m_refDescricao = false, m_pesavel = false;

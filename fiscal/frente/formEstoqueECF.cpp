@@ -165,9 +165,17 @@ TformEstoqueECF::TformEstoqueECF(QWidget* parent) : QDialog(parent)
 
 void TformEstoqueECF::obs(const QString& linha)
 {
-    meObs->appendPlainText(linha);
+    m_obsPendentes << linha;
+    if (!m_obsRelogio.isValid() || m_obsRelogio.elapsed() >= 100) descarregaObs();
+}
+
+void TformEstoqueECF::descarregaObs()
+{
+    if (!m_obsPendentes.isEmpty()) meObs->appendPlainText(m_obsPendentes.join(QLatin1Char('\n')));
+    m_obsPendentes.clear();
     // A long export or import keeps the window painting its progress.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_obsRelogio.restart();
 }
 
 void TformEstoqueECF::btnClientesClick()
@@ -176,7 +184,9 @@ void TformEstoqueECF::btnClientesClick()
     if (!Dialogos::Confirma(QStringLiteral("Exportar Clientes para o Cupom Fiscal?"))) return;
     meObs->clear();
     btnClientes->setEnabled(false);
-    if (executa([this] { ExportacaoFrente::ExportaClientes([this](const QString& l) { obs(l); }); }))
+    const bool ok = executa([this] { ExportacaoFrente::ExportaClientes([this](const QString& l) { obs(l); }); });
+    descarregaObs();
+    if (ok)
         pnRod->setText(QStringLiteral("Clientes exportados com sucesso!"));
 }
 
@@ -193,9 +203,12 @@ void TformEstoqueECF::btnConfirmaProdutosClick()
     gbProdutos->hide();
     meObs->clear();
     obs(QStringLiteral("Aguarde! Filtrando dados..."));
+    descarregaObs();
     btnProdutos->setEnabled(false);
     if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(ExportacaoFrente::ConsultaProdutos(dtpCadastro->date()).legivel);
-    if (executa([this] { ExportacaoFrente::ExportaProdutos(dtpCadastro->date(), [this](const QString& l) { obs(l); }); }))
+    const bool ok = executa([this] { ExportacaoFrente::ExportaProdutos(dtpCadastro->date(), [this](const QString& l) { obs(l); }); });
+    descarregaObs();
+    if (ok)
         pnRod->setText(QStringLiteral("Produtos exportados com sucesso!"));
     if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) EsvaziaBuscaMercadoria();
 }
@@ -204,6 +217,7 @@ void TformEstoqueECF::btnServicosClick()
 {
     meObs->clear();
     executa([this] { ExportacaoFrente::ExportaServicosDigisat([this](const QString& l) { obs(l); }); });
+    descarregaObs();
 }
 
 void TformEstoqueECF::abreImportacao(const QString& titulo)
@@ -239,11 +253,13 @@ void TformEstoqueECF::btnConfirmaImportacaoClick()
     if (gbImportacao->title().contains(QStringLiteral("Redução"))) {
         bool alguma = false;
         executa([&] { alguma = ImportacaoFrente::ImportaReducoes(dtpDatai->date(), dtpDataf->date(), saida); });
+        descarregaObs();
         pnRod->setText(alguma ? QStringLiteral("Redução importada com sucesso!") : QStringLiteral("Nenhuma Redução foi importada!"));
         return;
     }
     meObs->clear();
     const bool ok = executa([&] { ImportacaoFrente::ImportaCupons(dtpDatai->date(), dtpDataf->date(), saida); });
+    descarregaObs();
     if (ok) {
         // The first date ends on the day after the last one read.
         dtpDatai->setDate(dtpDataf->date().addDays(1));

@@ -5,6 +5,8 @@
 // list what they handle in the progress memo.
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
 
 class QDateEdit;
 class QGroupBox;
@@ -40,5 +42,10 @@ public:
 
 private:
     void abreImportacao(const QString& titulo);
+    // Progress lines reach the list in packets (at most every tenth of a second), so that a run
+    // over 200,000 products does not spend its time painting; descarregaObs shows what is left.
     void obs(const QString& linha);
+    void descarregaObs();
+    QStringList m_obsPendentes;
+    QElapsedTimer m_obsRelogio;
 };

@@ -4,6 +4,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QSet>
 #include <gtest/gtest.h>
 
 // The income statement: sales and their cost, the plan accounts of each group summed up the
@@ -229,6 +230,171 @@ TEST(DemonstrativoResultado, FalhaAoGravarMantemOsSaldosAnteriores)
                                "IF (NEW.CODPLANOCONTA = 6) THEN EXCEPTION E_TESTE_DRE; END"));
     EXPECT_ANY_THROW(Apura(f.opcoes(false), DataServidor()));
     for (int cod : {1, 2, 4}) EXPECT_EQ(f.saldo(cod), QStringLiteral("9.00")) << cod;
+}
+
+// The statement sums the tables through their date indexes; its figures must be those of the
+// views the other reports read (the cost view, the note view, the split view, the accounts view),
+// whatever the date columns: a month of every kind of row the views leave out or count.
+TEST(DemonstrativoResultado, SomasDasTabelasSaoAsDasVisoes)
+{
+    Demonstrativo1T f;
+    f.a.parametro(QStringLiteral("VE_PC_ACRESCIMOS_NV"), QStringLiteral("5"));
+    f.a.parametro(QStringLiteral("GR_PC_REC_DEV_DUV"), QStringLiteral("7"));
+    f.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (31, 'OFICINA MECANICA')"));
+    f.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("31"));
+    f.a.executa(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, VENDA, BAIXASALDO, BAIXAGRADE, GERAPARCELA) "
+                               "VALUES (902, 'ORCAMENTO', 'N', 'N', 'N', 'N')"));
+    f.a.executa(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, VENDA) VALUES (903, 'SERVICO', 'S')"));
+    f.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO) VALUES (902, 'A VISTA', 1, 0)"));
+    f.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO) VALUES (903, '3X', 3, 30)"));
+    // Sales: emitted in one month and closed in another, a quote kind, a service kind, a note of
+    // no kind, one deleted, one still open, one before the period; lines of a kit and of a kind
+    // the cost leaves out; services with their cost; surcharges and discounts.
+    struct Nota {
+        int tipo;
+        QVariant condicao;
+        QDate emissao, fechamento;
+        const char* status;
+        const char *mercadorias, *desconto, *acrescimo;
+    };
+    const QVariant semCondicao(QMetaType(QMetaType::Int));
+    const Nota notas[] = {
+        {900, semCondicao, {2026, 1, 20}, {2026, 2, 3}, nullptr, "100.00", "5.00", "2.50"},
+        {900, 901, {2025, 12, 28}, {2026, 1, 4}, nullptr, "80.00", "0", "0"},
+        {900, 902, {2026, 3, 30}, {2026, 4, 2}, nullptr, "60.00", "1.00", "0"},
+        {902, semCondicao, {2026, 2, 1}, {2026, 2, 1}, nullptr, "70.00", "0", "7.00"},
+        {903, 903, {2026, 2, 5}, {2026, 2, 6}, nullptr, "40.00", "0", "3.00"},
+        {0, semCondicao, {2026, 2, 7}, {2026, 2, 8}, nullptr, "30.00", "0", "1.00"},
+        {900, semCondicao, {2026, 2, 9}, {2026, 2, 9}, "E", "500.00", "0", "50.00"},
+        {900, semCondicao, {2026, 2, 10}, QDate(), nullptr, "20.00", "0", "0"},
+        {900, semCondicao, {2025, 11, 10}, {2025, 11, 10}, nullptr, "90.00", "0", "4.00"},
+    };
+    int id = 8000, item = 9000;
+    for (const Nota& n : notas) {
+        ++id;
+        f.a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, DTFECHAMENTO, "
+                                   "VALORMERCADORIAS, VALORDESCONTO, VALORACRESCIMO, VALORNOTA, CODCONDICAOPAGAMENTO, STATUS) "
+                                   "VALUES (?, '3', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, n.tipo ? QVariant(n.tipo) : semCondicao, f.cli, QString::number(id), n.emissao,
+                     n.fechamento.isValid() ? QVariant(n.fechamento) : QVariant(QMetaType(QMetaType::QDate)), QLatin1String(n.mercadorias),
+                     QLatin1String(n.desconto), QLatin1String(n.acrescimo), QLatin1String(n.mercadorias), n.condicao,
+                     n.status ? QVariant(QLatin1String(n.status)) : QVariant(QMetaType(QMetaType::QString))});
+        // Three lines: goods at 1/3 of a cent more than a round cost, a kit component, a line kind
+        // the cost leaves out.
+        f.a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, QUANTIDADE, TIPO, VALORCUSTO) "
+                                   "VALUES (?, ?, 3, 'M', 3.33333)"),
+                    {++item, id});
+        f.a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, QUANTIDADE, TIPO, VALORCUSTO, KIT) "
+                                   "VALUES (?, ?, 1, 'A', 50, 'S')"),
+                    {++item, id});
+        f.a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, QUANTIDADE, TIPO, VALORCUSTO) "
+                                   "VALUES (?, ?, 1, 'X', 70)"),
+                    {++item, id});
+    }
+    f.a.executa(QStringLiteral("INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO, VALORSERVICO, VALOREXTERNO, VALORCONSUMO, VALORDESCONTOSERVICO) "
+                               "VALUES (8005, 200, 30, 25, 10)"));
+    f.a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, QUANTIDADE, PRECOCUSTO) VALUES (1, 8005, 1, 33.10)"));
+    f.a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, QUANTIDADE, PRECOCUSTO) VALUES (2, 8001, 1, 12.00)"));
+
+    // Shares: instalments with every date in a different place, split 1/3 (a cent of rounding per
+    // share), one deleted, one of a deleted sale; cash movements settling no instalment (counted,
+    // pending, cancelled) and one settling an instalment.
+    const auto parcela = [&](const char* tipo, const char* valor, const QDate& emissao, const QDate& vencimento, const QDate& pagamento,
+                             const QDate& lancamento, const char* status, int movimento) {
+        const int c = f.a.conta(f.cli, QLatin1String(tipo), QLatin1String(valor), vencimento, pagamento, movimento);
+        f.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTLANCAMENTO = ?, STATUS = ?, VALORPAGO = IIF(DTPAGAMENTO IS NULL, NULL, VALOR - 0.01) "
+                                   "WHERE ID_CONTA = ?"),
+                    {emissao, lancamento, status ? QVariant(QLatin1String(status)) : QVariant(QMetaType(QMetaType::QString)), c});
+        for (int plano : {2, 3, 5})
+            f.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, 1, ?, 33.3333)"),
+                        {c, plano});
+        return c;
+    };
+    parcela("P", "100.00", {2025, 12, 20}, {2026, 1, 10}, {2026, 2, 15}, {2026, 4, 1}, nullptr, 0);
+    parcela("P", "45.45", {2026, 1, 5}, {2026, 4, 10}, QDate(), {2026, 1, 6}, nullptr, 0);
+    parcela("R", "200.00", {2026, 2, 5}, {2026, 3, 5}, {2026, 3, 6}, {2025, 12, 1}, nullptr, 0);
+    parcela("P", "999.00", {2026, 2, 5}, {2026, 2, 5}, {2026, 2, 5}, {2026, 2, 5}, "E", 0);
+    parcela("R", "31.00", {2026, 2, 6}, {2026, 2, 6}, {2026, 2, 7}, {2026, 2, 6}, nullptr, 8007);
+    const int paga = parcela("R", "17.00", {2026, 2, 6}, {2026, 2, 6}, {2026, 2, 7}, {2026, 2, 6}, nullptr, 0);
+    f.a.executa(QStringLiteral("UPDATE OR INSERT INTO CXA_CAIXA (CODCAIXA, NOME) VALUES (1, 'CAIXA') MATCHING (CODCAIXA)"));
+    int mov = 0;
+    const auto caixa = [&](const char* tipo, const char* status, const char* valor, const QDate& data, QVariant conta) {
+        f.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, TIPO, STATUS, VALOR, DTMOVIMENTO) "
+                                   "VALUES (?, 1, ?, ?, ?, ?, ?)"),
+                    {++mov, conta, QLatin1String(tipo), QLatin1String(status), QLatin1String(valor), data});
+        f.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, 1, 3, 66.6667)"),
+                    {mov});
+    };
+    const QVariant semConta(QMetaType(QMetaType::Int));
+    caixa("S", "C", "10.00", {2026, 1, 15}, semConta);
+    caixa("E", "N", "20.00", {2026, 3, 15}, semConta);
+    caixa("S", "X", "30.00", {2026, 2, 15}, semConta);
+    caixa("S", "C", "40.00", {2026, 2, 16}, paga);
+    caixa("S", "C", "50.00", {2026, 5, 16}, semConta);
+    // Doubtful receivables around the 90 days before the end, paid after it, paid in the period,
+    // of a deleted sale, deleted.
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("11.00"), f.fim.addDays(-90));
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("12.00"), f.fim.addDays(-90 - 90));
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("13.00"), f.fim.addDays(-90 - 91));
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("14.00"), f.fim.addDays(-89));
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("15.00"), f.fim.addDays(-120), f.fim.addDays(3));
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("16.00"), f.fim.addDays(-200), f.fim.addDays(-5));
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("17.00"), f.fim.addDays(-91), f.inicio);
+    f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("18.00"), f.fim.addDays(-100), QDate(), 8007);
+    const int apagada = f.a.conta(f.cli, QStringLiteral("R"), QStringLiteral("19.00"), f.fim.addDays(-100));
+    f.a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {apagada});
+
+    const auto moeda = [&](const QString& sql, const QVariantList& v) { return Currency::deTexto(f.a.texto(sql, v)).value_or(Currency()); };
+    static const char* const colunas[] = {"DTEMISSAO", "DTVENCIMENTO", "DTPAGAMENTO", "DTLANCAMENTO"};
+    QSet<QString> somasDiferentes;   // the cases must not agree by being empty
+    for (bool porEmissao : {false, true})
+        for (int data = Emissao; data <= PlanoContas; ++data) {
+            Opcoes o = f.opcoes(false);
+            o.vendasPorEmissao = porEmissao;
+            o.dataDespesas = data;
+            o.custoServico = CustoServico::ConsumoETerceiros;
+            const Demonstrativo d = Apura(o, DataServidor());
+            const QString vendas = QStringLiteral("FROM VW_NOTAFISCAL_CUSTO M WHERE (M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S') "
+                                                  "AND M.TIPO = 'ORCAMENTO' AND NOT M.DTFECHAMENTO IS NULL AND M.%1 >= ? AND M.%1 <= ?")
+                                       .arg(porEmissao ? QStringLiteral("DTEMISSAO") : QStringLiteral("DTFECHAMENTO"));
+            const QString caso = QStringLiteral("%1/%2").arg(porEmissao).arg(data);
+            EXPECT_EQ(d.totalDoGrupo(QStringLiteral("A")),
+                      moeda(QStringLiteral("SELECT CAST(SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO + M.VLRLIQSERVICO + "
+                                           "M.VALOREXTERNO) AS VARCHAR(30)) ") + vendas,
+                            {o.inicio, o.fim}))
+                << caso.toStdString();
+            EXPECT_EQ(d.totalDoGrupo(QStringLiteral("B")),
+                      moeda(QStringLiteral("SELECT CAST(SUM(M.TOTALCUSTO + M.VALORCONSUMO + M.CUSTOSERVICO) AS VARCHAR(30)) ") + vendas,
+                            {o.inicio, o.fim}))
+                << caso.toStdString();
+            // (Services of the workshop are in the period whichever date chooses the notes.)
+            // Every account's stored balance: its code's shares and those below it, with the
+            // surcharges of the notes closed in the period on account 5.
+            const Currency acrescimos = moeda(QStringLiteral("SELECT CAST(COALESCE(SUM(VALORACRESCIMO), 0) AS VARCHAR(30)) FROM VW_NOTAFISCAL "
+                                                             "WHERE TIPO = 'ORCAMENTO' AND TIPO_O = 'N' AND NOT DTFECHAMENTO IS NULL "
+                                                             "AND DTFECHAMENTO >= ? AND DTFECHAMENTO <= ?"),
+                                              {o.inicio, o.fim});
+            for (int cod : {1, 2, 3, 5}) {
+                Currency esperado = moeda(QStringLiteral("SELECT CAST(COALESCE(SUM(CC.PVALORREAL), 0) AS VARCHAR(30)) FROM VW_PCCC_COMPLETA CC "
+                                                         "WHERE CC.%1 BETWEEN ? AND ? AND CC.CODPC STARTING WITH "
+                                                         "(SELECT TRIM(CODPC) FROM GER_PLANOCONTA WHERE CODPLANOCONTA = ?)")
+                                              .arg(QLatin1String(colunas[data])),
+                                          {o.inicio, o.fim, cod});
+                if (cod == 5) esperado += acrescimos;
+                somasDiferentes << esperado.formatado();
+                EXPECT_EQ(Currency::deTexto(f.saldo(cod)).value_or(Currency()), esperado) << caso.toStdString() << " conta " << cod;
+            }
+            EXPECT_EQ(LinhaDe(d, QStringLiteral("DEVEDORES DUVIDOSOS")) ? *LinhaDe(d, QStringLiteral("DEVEDORES DUVIDOSOS"))->valor : Currency(),
+                      moeda(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM VW_CONTAS WHERE TIPO = 'R' "
+                                           "AND (CAST(? AS DATE) - DTVENCIMENTO) >= 90 AND (CAST(? AS DATE) - DTVENCIMENTO) <= ? "
+                                           "AND (DTPAGAMENTO IS NULL OR DTPAGAMENTO > ?)"),
+                            {o.fim, o.fim, 90 + o.inicio.daysTo(o.fim) + 1, o.fim}) +
+                          moeda(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM VW_CONTAS WHERE TIPO = 'R' "
+                                               "AND (CAST(? AS DATE) - DTVENCIMENTO) > 90 AND NOT DTPAGAMENTO IS NULL "
+                                               "AND DTPAGAMENTO >= ? AND DTPAGAMENTO <= ?"),
+                                {o.fim, o.inicio, o.fim}))
+                << caso.toStdString();
+        }
 }
 
 TEST(JanelaDemonstrativoResultado, PeloMenuGerencial)

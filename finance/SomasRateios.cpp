@@ -1,0 +1,96 @@
+#include "finance/SomasRateios.h"
+
+#include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace SomasRateios {
+
+namespace {
+
+struct ChaveSoma {
+    int plano, centro, mes;
+    bool operator==(const ChaveSoma&) const = default;
+};
+
+size_t qHash(const ChaveSoma& c, size_t semente = 0) { return qHashMulti(semente, c.plano, c.centro, c.mes); }
+
+// The columns of each source for the view's dates: instalments, cash movements.
+QString colunaDaParcela(Data d)
+{
+    static const char* const c[] = {"C.DTEMISSAO", "C.DTLANCAMENTO", "C.DTPAGAMENTO", "C.DTVENCIMENTO", "C.DTCOMPENSADO_CONTA"};
+    return QLatin1String(c[int(d)]);
+}
+
+QString colunaDoCaixa(Data d) { return d == Data::Compensacao ? QStringLiteral("M.DTCOMPENSACAO") : QStringLiteral("M.DTMOVIMENTO"); }
+
+// One source's statement: its date and situation conditions, the cost centre, the sums.
+QSqlQuery somaDaFonte(const Filtro& f, const QString& tabelas, const QString& fonte, QString (*coluna)(Data), const QString& pagamento,
+                      const QString& emissao, const QStringList& valores)
+{
+    QStringList cond{fonte};
+    QVariantList v;
+    for (const Periodo& p : f.periodos) {
+        cond << coluna(p.data) + QStringLiteral(" BETWEEN ? AND ?");
+        v << p.inicio << p.fim;
+    }
+    if (f.situacao == Situacao::Aberto) cond << pagamento + QStringLiteral(" IS NULL");
+    else if (f.situacao == Situacao::Baixados) cond << pagamento + QStringLiteral(" IS NOT NULL");
+    if (f.codCentroCusto > 0) {
+        cond << QStringLiteral("P.CODCENTROCUSTO = ?");
+        v << f.codCentroCusto;
+    }
+    const QString mes = f.porMes ? QStringLiteral("EXTRACT(MONTH FROM %1)").arg(emissao) : QStringLiteral("CAST(0 AS INTEGER)");
+    QStringList somas;
+    for (const QString& x : valores) somas << QStringLiteral("SUM(CAST(%1 * P.PERCENTUAL / 100 AS NUMERIC(15,2)))").arg(x);
+    return dmSYS->Executa(QStringLiteral("SELECT P.CODPLANOCONTA, P.CODCENTROCUSTO, %1, %2 FROM %3 WHERE %4 GROUP BY 1, 2, 3")
+                              .arg(mes, somas.join(QStringLiteral(", ")), tabelas, cond.join(QStringLiteral(" AND "))),
+                          v);
+}
+
+} // namespace
+
+QList<Soma> Somas(const Filtro& f)
+{
+    QSet<int> planos, centros;
+    for (QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA FROM GER_PLANOCONTA")); q.next();) planos << q.value(0).toInt();
+    for (QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO FROM GER_CENTROCUSTO")); q.next();) centros << q.value(0).toInt();
+
+    QHash<ChaveSoma, Soma> somas;
+    QList<ChaveSoma> ordem;
+    const auto acumula = [&](QSqlQuery q) {
+        while (q.next()) {
+            const ChaveSoma k{q.value(0).toInt(), q.value(1).toInt(), q.value(2).isNull() ? 0 : q.value(2).toInt()};
+            if (!planos.contains(k.plano) || !centros.contains(k.centro)) continue;
+            auto it = somas.find(k);
+            if (it == somas.end()) {
+                it = somas.insert(k, Soma{k.plano, k.centro, k.mes, {}, {}, {}, {}});
+                ordem << k;
+            }
+            it->real += MoedaDe(q.value(3));
+            it->pago += MoedaDe(q.value(4));
+            it->aberto += MoedaDe(q.value(5));
+            it->valor += MoedaDe(q.value(6));
+        }
+    };
+    acumula(somaDaFonte(f, QStringLiteral("CNT_CONTA C JOIN CNT_CONTAPCCC P ON P.ID_CONTA = C.ID_CONTA"),
+                        QStringLiteral("C.STATUS IS DISTINCT FROM 'E'"), colunaDaParcela, QStringLiteral("C.DTPAGAMENTO"),
+                        QStringLiteral("C.DTEMISSAO"),
+                        {QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, COALESCE(C.VALORPAGO, 0))"),
+                         QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, 0, COALESCE(C.VALORPAGO, 0))"),
+                         QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, 0)"), QStringLiteral("C.VALOR")}));
+    acumula(somaDaFonte(f, QStringLiteral("CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXAPCCC P ON P.ID_CAIXAMOVIMENTO = M.ID_CAIXAMOVIMENTO"),
+                        QStringLiteral("M.ID_CONTA IS NULL AND M.STATUS IN ('C', 'N')"), colunaDoCaixa, QStringLiteral("M.DTMOVIMENTO"),
+                        QStringLiteral("M.DTMOVIMENTO"),
+                        {QStringLiteral("M.VALOR"), QStringLiteral("M.VALOR"), QStringLiteral("0"), QStringLiteral("M.VALOR")}));
+    QList<Soma> r;
+    r.reserve(ordem.size());
+    for (const ChaveSoma& k : ordem) r << somas.value(k);
+    return r;
+}
+
+} // namespace SomasRateios

@@ -210,6 +210,9 @@ int NumeroDoCupom(const QString& numeroMovimento)
 
 void CapturaCuponsChart(const Progresso& progresso)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     PreparaVez();
     const QSqlDatabase db = dmECF->SQLChart();
     const int avulso = inteiro("VE_CLIENTE_AVULSO");
@@ -354,6 +357,9 @@ int funcionarioDigisat(const char* coluna, const QVariant& codigo)
 
 void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progresso& progresso)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     PreparaVez();
     const QSqlDatabase db = dmECF->sqlDigisat();
     QString terminal;
@@ -531,6 +537,9 @@ bool reducaoCapturada(const QVariant& numero, const QVariant& cupomInicial)
 
 void CapturaReducoesChart(const Progresso& progresso)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     PreparaVez();
     const QSqlDatabase db = dmECF->SQLChart();
     QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT * FROM REDUZPDV WHERE FLAGTRANS IS NULL OR FLAGTRANS = 'N'"));
@@ -586,6 +595,9 @@ void CapturaReducoesChart(const Progresso& progresso)
 
 void CapturaReducoesDigisat(const QString& identificacao, int codEcf, const Progresso& progresso)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     PreparaVez();
     QString digitos;
     for (QChar c : identificacao)

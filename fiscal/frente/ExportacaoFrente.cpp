@@ -241,6 +241,9 @@ QString MensagemPastasDigisat()
 
 void ExportaClientes(const Progresso& progresso)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE TIPO <> 'F' ORDER BY ID_CLIFOR"));
     const auto rotulo = [](const QVariantMap& c) { return Numero(c.value(QStringLiteral("ID_CLIFOR")).toLongLong(), 6) + QLatin1Char(' ') + campo(c, "NOME"); };
     if (progEcf() == 1) {
@@ -307,6 +310,9 @@ ConsultaProdutosFrente ConsultaProdutos(const QDate& desde)
 
 void ExportaProdutos(const QDate& desde, const Progresso& progresso)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     ContextoProduto ctx;
     ctx.CarregaCodigos(0);
     const bool digisat = progEcf() == 2;

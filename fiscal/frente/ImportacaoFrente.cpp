@@ -318,6 +318,9 @@ QString NomeArquivo(const QString& pasta, const QString& tipo, const QDate& dia,
 
 void ImportaCupons(const QDate& de, const QDate& ate, const Saida& saida)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     const int avulso = PegaParametro(QStringLiteral("VE_CLIENTE_AVULSO")).Inteiro();
     if (avulso <= 0 || !dmSYS->Executa(QStringLiteral("SELECT 1 FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"), {avulso}).next())
         throw Recusa(QStringLiteral("Configure o cliente à vista!"));
@@ -441,6 +444,9 @@ QString diaTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yy"))
 
 bool ImportaReducoes(const QDate& de, const QDate& ate, const Saida& saida)
 {
+    // The settings are read once for the whole run.
+    const ParametrosDaOperacao parametrosDaPassada;
+    ParametrosDaOperacao::leTodos();
     const QStringList terminais = Terminais(PegaParametro(QStringLiteral("EC_RELACAO_ECF")).Texto());
     const QString pasta = pastaImporta();
     bool alguma = false;

@@ -132,8 +132,9 @@ int main(int argc, char** argv)
         int linhas = 0;
         while (q.next()) ++linhas;
         const double lista = ms(t);
-        const Currency anterior = SaldoAte(1, f.inicio.addDays(-1), false);
-        const Currency atual = SaldoAte(1, f.fim, false);
+        const SaldosPeriodo saldos = SaldosDoPeriodo(1, f.inicio, f.fim, false);
+        const Currency anterior = saldos.anterior;
+        const Currency atual = saldos.atual;
         if (vez == 2) {
             std::printf("  livro: %d linhas no mês (lista %.1f ms), saldo anterior %s, atual %s\n", linhas, lista,
                         qPrintable(anterior.formatado(2)), qPrintable(atual.formatado(2)));

@@ -242,7 +242,7 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
         c.condicao = QStringLiteral("WHERE (ID_DEPOSITO + 0 IS NULL) ") + direcaoEEstado(f);
         return c;
     }
-    QString s = QStringLiteral("WHERE (ID_DEPOSITO IS NULL) ");
+    QString s = QStringLiteral("WHERE (ID_DEPOSITO + 0 IS NULL) ");
     if (f.codCaixa > 0) {
         s += QStringLiteral(" AND (CODCAIXA = ?) ");
         c.valores << f.codCaixa;
@@ -262,6 +262,26 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
     return c;
 }
 
+QString SqlLegivel(const QString& sql, const QVariantList& valores)
+{
+    QString r;
+    int proximo = 0;
+    bool entreAspas = false;
+    for (const QChar ch : sql) {
+        if (ch == QLatin1Char('\'')) entreAspas = !entreAspas;
+        if (ch != QLatin1Char('?') || entreAspas || proximo >= valores.size()) {
+            r += ch;
+            continue;
+        }
+        const QVariant& v = valores[proximo++];
+        if (v.isNull()) r += QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::QDate) r += v.toDate().toString(QStringLiteral("''MM/dd/yyyy''"));
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) r += v.toString();
+        else r += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+    return r;
+}
+
 ComandoLivro MontaBuscaLancamentos(const BuscaLancamentos& b, const QList<int>& contas)
 {
     ComandoLivro c;
@@ -270,7 +290,7 @@ ComandoLivro MontaBuscaLancamentos(const BuscaLancamentos& b, const QList<int>& 
         marcas << QStringLiteral("?");
         c.valores << k;
     }
-    QString s = QStringLiteral("WHERE (ID_DEPOSITO IS NULL) AND (CODCAIXA IN (") + (marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(QLatin1Char(',')))
+    QString s = QStringLiteral("WHERE (ID_DEPOSITO + 0 IS NULL) AND (CODCAIXA IN (") + (marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(QLatin1Char(',')))
                 + QStringLiteral(")) ");
     const QString t = b.texto.trimmed();
     if (!t.isEmpty()) {
@@ -298,18 +318,81 @@ QString OrdemLivro(bool porVencimento)
     return porVencimento ? QStringLiteral("ORDER BY DTCOMPENSACAO2,NUMDOCUMENTO") : QStringLiteral("ORDER BY DTMOVIMENTO,NUMDOCUMENTO");
 }
 
+QString ChequeDoMovimento()
+{
+    return QStringLiteral("LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND M.DTCOMPENSACAO IS NULL AND (CH.STATUS IS NULL OR CH.STATUS <> 'E')");
+}
+
+QString DataCompensacaoMovimento() { return QStringLiteral("COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)"); }
+
+QString DataSaldoMovimento() { return QStringLiteral("IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, ") + DataCompensacaoMovimento() + QLatin1Char(')'); }
+
+QString DataSaldoMovimento(bool contaComBanco) { return contaComBanco ? DataCompensacaoMovimento() : QStringLiteral("M.DTMOVIMENTO"); }
+
+SaldoVivo SaldoVivoAte(int codCaixa, bool contaComBanco, const QDate& data)
+{
+    // An account without bank reads its movements up to the date through its date index; a bank
+    // account reads them all, the cheque deciding the date.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), SUM(IIF(M.STATUS IN ('C', 'N'), IIF(M.TIPO = 'E', M.VALOR, -M.VALOR), 0)) "
+                                                "FROM CXA_CAIXAMOVIMENTO M ") +
+                                     (contaComBanco ? ChequeDoMovimento() : QString()) +
+                                     QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND ") + DataSaldoMovimento(contaComBanco) +
+                                     QStringLiteral(" <= ?"),
+                                 {codCaixa, data});
+    SaldoVivo s;
+    if (q.next()) {
+        s.movimentos = q.value(0).toInt();
+        s.saldo = moeda(q.value(1));
+    }
+    return s;
+}
+
+namespace {
+
+// Compensated movements of an account outside any group, signed; `M` the movement.
+QString compensadosDaContaCaixa(bool porVencimento)
+{
+    return QStringLiteral("FROM CXA_CAIXAMOVIMENTO M ") + (porVencimento ? ChequeDoMovimento() : QString()) +
+           QStringLiteral(" WHERE M.CODCAIXA = ? AND M.STATUS = 'C' AND M.ID_DEPOSITO + 0 IS NULL");
+}
+
+const QString ValorMovimentoComSinal = QStringLiteral("IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)");
+
+} // namespace
+
 Currency SaldoAte(int codCaixa, const QDate& data, bool porVencimento)
 {
-    // By movement date the table answers alone (its index on account and date); by due date the
-    // cheque's date counts, as the view works it out.
-    QSqlQuery q = porVencimento
-                      ? executa(QStringLiteral("SELECT SUM(VALORCOMPENSADO) FROM VW_CAIXAMOVIMENTO WHERE ID_DEPOSITO IS NULL "
-                                               "AND DTCOMPENSACAO2 <= ? AND CODCAIXA = ?"),
-                                {data, codCaixa})
-                      : executa(QStringLiteral("SELECT SUM(IIF(TIPO = 'E', VALOR, -VALOR)) FROM CXA_CAIXAMOVIMENTO WHERE CODCAIXA = ? "
-                                               "AND DTMOVIMENTO <= ? AND STATUS = 'C' AND ID_DEPOSITO IS NULL"),
-                                {codCaixa, data});
+    // By movement date through the table's index on account and date; by due date the cheque's
+    // date counts, as the view works it out.
+    const QString coluna = porVencimento ? DataCompensacaoMovimento() : QStringLiteral("M.DTMOVIMENTO");
+    QSqlQuery q = executa(QStringLiteral("SELECT SUM(") + ValorMovimentoComSinal + QStringLiteral(") ") + compensadosDaContaCaixa(porVencimento) +
+                              QStringLiteral(" AND ") + coluna + QStringLiteral(" <= ?"),
+                          {codCaixa, data});
     return q.next() ? moeda(q.value(0)) : Currency();
+}
+
+SaldosPeriodo SaldosDoPeriodo(int codCaixa, const QDate& inicio, const QDate& fim, bool porVencimento)
+{
+    SaldosPeriodo s;
+    if (!porVencimento) {
+        // The history before the range, then the range alone (both through the date index).
+        s.anterior = SaldoAte(codCaixa, inicio.addDays(-1), false);
+        QSqlQuery q = executa(QStringLiteral("SELECT SUM(") + ValorMovimentoComSinal + QStringLiteral(") ") + compensadosDaContaCaixa(false) +
+                                  QStringLiteral(" AND M.DTMOVIMENTO BETWEEN ? AND ?"),
+                              {codCaixa, inicio, fim});
+        s.atual = s.anterior + (q.next() ? moeda(q.value(0)) : Currency());
+        return s;
+    }
+    // By due date no index serves the date: one pass gives both sums.
+    const QString data = DataCompensacaoMovimento();
+    QSqlQuery q = executa(QStringLiteral("SELECT SUM(IIF(") + data + QStringLiteral(" < ?, ") + ValorMovimentoComSinal + QStringLiteral(", 0)), SUM(") +
+                              ValorMovimentoComSinal + QStringLiteral(") ") + compensadosDaContaCaixa(true) + QStringLiteral(" AND ") + data + QStringLiteral(" <= ?"),
+                          {inicio, codCaixa, fim});
+    if (q.next()) {
+        s.anterior = moeda(q.value(0));
+        s.atual = moeda(q.value(1));
+    }
+    return s;
 }
 
 namespace {
@@ -1101,11 +1184,8 @@ QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa)
     // account through an index costs twice as much).
     QString sql = QStringLiteral(
         "SELECT M.CODCAIXA, M.CODFORMAPAGAMENTO, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0), SUM(IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)) "
-        "FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA + 0 "
-        "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND C.CODBANCO IS NOT NULL AND M.DTCOMPENSACAO IS NULL "
-        "AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
-        "WHERE M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') "
-        "AND IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) <= ?");
+        "FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA + 0 ") + ChequeDoMovimento() +
+        QStringLiteral(" WHERE M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND ") + DataSaldoMovimento() + QStringLiteral(" <= ?");
     QVariantList v{data};
     if (codCaixa > 0) {
         sql += QStringLiteral(" AND M.CODCAIXA = ?");

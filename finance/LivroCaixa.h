@@ -56,6 +56,9 @@ struct ComandoLivro {
     QString de() const { return QStringLiteral(" FROM ") + fonte + QLatin1Char(' ') + condicao; }
 };
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
+// A statement as the user reads it in the main window's SQL panel: each "?" outside quotes replaced
+// by its value (dates 'mm/dd/yyyy', texts quoted). For reading only: what runs keeps its values bound.
+QString SqlLegivel(const QString& sql, const QVariantList& valores);
 // The search of movements of the given accounts by a text found in history, name or document, a
 // range of the stored value, direction, state and a period (`inicio`..`fim` by movement or due date).
 struct BuscaLancamentos : FiltroLivro {
@@ -68,6 +71,30 @@ QString OrdemLivro(bool porVencimento);
 
 // The compensated balance of an account up to a date (by movement date or by due date).
 Currency SaldoAte(int codCaixa, const QDate& data, bool porVencimento);
+// The compensated balance before a range and at its end: the end is the balance before plus the
+// range's own movements, so the account's history is summed once.
+struct SaldosPeriodo {
+    Currency anterior, atual;
+};
+SaldosPeriodo SaldosDoPeriodo(int codCaixa, const QDate& inicio, const QDate& fim, bool porVencimento);
+
+// The movements view's dates worked out on the movements table itself (the view joins a dozen
+// tables for every row, and its union hides the table's indexes from sums over many rows):
+// `M` the movement, `CH` its cheque joined by ChequeDoMovimento (live cheques only, and only when
+// the compensation date is empty, the one case the cheque decides).
+QString ChequeDoMovimento();
+QString DataCompensacaoMovimento();   // DTCOMPENSACAO2: compensation, else cheque due date, else movement date
+// DTSALDO: the movement date for an account without bank, else DTCOMPENSACAO2; `C` the account,
+// or, for one account known beforehand, whether it has a bank.
+QString DataSaldoMovimento();
+QString DataSaldoMovimento(bool contaComBanco);
+// Compensated and not compensated movements of one account that count up to a date (DTSALDO), with
+// how many of its movements outside groups count up to it, dead ones too.
+struct SaldoVivo {
+    int movimentos = 0;
+    Currency saldo;
+};
+SaldoVivo SaldoVivoAte(int codCaixa, bool contaComBanco, const QDate& data);
 
 // One movement as the book shows it (VW_CAIXAMOVIMENTOCOMPLETO).
 struct LinhaLivro {

@@ -82,8 +82,9 @@ Dados Prepara(const Opcoes& o)
     f.porVencimento = r.porVencimento;
     f.abertosAnteriores = r.porVencimento;   // not compensated ones due before the start are carried in
     const ComandoLivro c = MontaFiltroLivro(f);
-    r.saldoAnterior = SaldoAte(f.codCaixa, o.inicio.addDays(-1), r.porVencimento);
-    r.saldoAtual = SaldoAte(f.codCaixa, o.fim, r.porVencimento);
+    const SaldosPeriodo saldos = SaldosDoPeriodo(f.codCaixa, o.inicio, o.fim, r.porVencimento);
+    r.saldoAnterior = saldos.anterior;
+    r.saldoAtual = saldos.atual;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, HISTORICO, NOMECLIFOR, FORMAPAGTO, VALORENTRADA, "
                                                 "VALORSAIDA, VALOR, OBSTRANSF, OBSCHEQUE, LETRASTATUS, ID_CHEQUE, TIPO") +
                                      c.de() + Ordem(o.campo1, o.campo2),

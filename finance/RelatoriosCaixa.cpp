@@ -1,5 +1,6 @@
 #include "finance/RelatoriosCaixa.h"
 
+#include "finance/LivroCaixa.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
@@ -12,8 +13,11 @@
 #include "platform/devices/Portas.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace RelatoriosCaixa {
 
@@ -119,16 +123,18 @@ MovimentoFinanceiro LeMovimentoFinanceiro(const QDate& s, const QDate& e, bool c
     const QString saidas = QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE DTMOVIMENTO BETWEEN ? AND ? AND TIPO = 'SAIDA'") + viva +
                            QStringLiteral(" AND (TIPOOPERACAO IS NULL OR TIPOOPERACAO NOT IN (0, 2, 4))");
     m.saidas = soma(QStringLiteral("SELECT SUM(VALORREAL) ") + saidas, {s, e});
-    // The balances: compensated and not compensated movements up to the end date.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOCAIXA, CODCAIXA, NOMECAIXA, SUM(VALORCOMPENSADO), SUM(VALORNAOCOMPENSADO) FROM %1 "
-                                                "WHERE CAIXAATIVO = 'S' AND ID_DEPOSITO IS NULL AND MOVIMENTOFINANCEIRO = 'S' AND DTSALDO <= ? "
-                                                "GROUP BY TIPOCAIXA, CODCAIXA, NOMECAIXA ORDER BY TIPOCAIXA, NOMECAIXA")
-                                     .arg(completo),
-                                 {e});
+    // The balances: compensated and not compensated movements up to the end date, account by
+    // account on the movements table (the view would join a dozen tables for every movement ever
+    // made). An account whose movements up to the date are all dead still has its line, at zero.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT T.NOME, C.CODCAIXA, C.NOME, C.CODBANCO FROM CXA_CAIXA C "
+                                                "LEFT JOIN CXA_TIPOCAIXA T ON T.CODTIPOCAIXA = C.CODTIPOCAIXA "
+                                                "WHERE C.ATIVO = 'S' AND C.MOVIMENTOFINANCEIRO = 'S' ORDER BY T.NOME, C.NOME"));
     avisa(passo, "Totalizando Saldos Caixa/Banco...");
     QList<SaldoConta> todas;
-    while (q.next())
-        todas.append({q.value(0).toString().trimmed(), q.value(2).toString().trimmed(), q.value(1).toInt(), MoedaDe(q.value(3)) + MoedaDe(q.value(4))});
+    while (q.next()) {
+        const SaldoVivo saldo = SaldoVivoAte(q.value(1).toInt(), !q.value(3).isNull(), e);
+        if (saldo.movimentos > 0) todas.append({q.value(0).toString().trimmed(), q.value(2).toString().trimmed(), q.value(1).toInt(), saldo.saldo});
+    }
     avisa(passo, "Totalizando Saldos Cartão/Cheques...");
     for (SaldoConta& c : todas) {
         if (c.tipo == QLatin1String("BANCO") || c.tipo == QLatin1String("CAIXA")) {
@@ -335,6 +341,86 @@ struct Classe {
     Currency entrada, saida;
 };
 
+// A synthetic line needs only sums: the account's movements of the range summed on the movements
+// table by state, class and sign, with each group's first date. The analytic listing reads them
+// compensated first, by date (cash accounts by movement date alone), so a class is met at the first
+// date of its compensated movements.
+struct SomaFluxoCaixa {
+    bool compensado = false;
+    int classe = 0;
+    bool positiva = false;
+    Currency soma;
+    QDate primeira;
+};
+
+QList<SomaFluxoCaixa> somasFluxoCaixa(int codCaixa, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
+{
+    const QString data = caixa ? QStringLiteral("M.DTMOVIMENTO") : DataCompensacaoMovimento();
+    const QString valor = QStringLiteral("IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)");
+    QString sql = QStringLiteral("SELECT M.STATUS, COALESCE(M.CODFLUXOCAIXA, 0), IIF(") + valor + QStringLiteral(" > 0, 1, 0), SUM(") + valor +
+                  QStringLiteral("), MIN(") + data + QStringLiteral(") FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() + QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND (") + data +
+                  QStringLiteral(" BETWEEN ? AND ?");
+    QVariantList valores{codCaixa, inicio, fim};
+    if (!caixa) {
+        // Not compensated movements that counted before the start are still waiting.
+        sql += QStringLiteral(" OR (M.STATUS = 'N' AND ") + DataSaldoMovimento(contaComBanco) + QStringLiteral(" <= ?)");
+        valores << inicio;
+    }
+    sql += QStringLiteral(") GROUP BY 1, 2, 3");
+    registra(sql);
+    QList<SomaFluxoCaixa> r;
+    QSqlQuery q = dmSYS->Executa(sql, valores);
+    while (q.next())
+        r.append({q.value(0).toString().trimmed() == QLatin1String("C"), q.value(1).toInt(), q.value(2).toInt() == 1, MoedaDe(q.value(3)), q.value(4).toDate()});
+    return r;
+}
+
+// The analytic listing of one account's movements with the running balance from `anterior`; its
+// entries, exits and classes are added to the report's.
+void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, bool funcionario, Currency anterior, QList<Classe>& classes, Currency& e,
+                     Currency& s)
+{
+    Currency b = anterior;
+    QString sql = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, VALOR "
+                                 "FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO + 0 IS NULL) AND (CODCAIXA = ?) "
+                                 "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND (%1 BETWEEN ? AND ?")
+                      .arg(caixa ? QStringLiteral("DTMOVIMENTO") : QStringLiteral("DTCOMPENSACAO2"));
+    QVariantList valores{cod, o.inicio, o.fim};
+    if (!caixa) {
+        sql += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
+        valores << o.inicio;
+    }
+    sql += caixa ? QStringLiteral(") ORDER BY DTMOVIMENTO") : QStringLiteral(") ORDER BY LETRASTATUS, DTCOMPENSACAO2");
+    registra(sql);
+    QSqlQuery m = dmSYS->Executa(sql, valores);
+    while (m.next()) {
+        const QString letra = m.value(2).toString().trimmed();
+        const Currency valor = MoedaDe(m.value(8));
+        const bool mostra = !o.apenasCompensado || letra == QLatin1String("C");
+        if (mostra || funcionario) {
+            (valor > Currency() ? e : s) += valor;
+            b += valor;
+        }
+        if (mostra) {
+            t.confere();
+            const QDate data = letra == QLatin1String("N") ? m.value(0).toDate() : m.value(1).toDate();
+            t.poe(data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(m.value(3).toString().trimmed(), 15) + QLatin1Char(' ') +
+                  (o.umPorFolha ? QString(12, u' ') : esq(m.value(4).toString().trimmed(), 12)) + QLatin1Char(' ') +
+                  esq(m.value(6).toString().trimmed() + QLatin1Char('-') + m.value(7).toString().trimmed(), 65) + QLatin1Char(' ') + dir(valor, 11) +
+                  QLatin1Char(' ') + dir(b, 12) + QLatin1Char(' ') + (letra == QLatin1String("N") ? QStringLiteral("N") : QString()));
+        }
+        const int codClasse = m.value(5).toInt();
+        if (letra == QLatin1String("C") && codClasse > 0) {
+            auto c = std::find_if(classes.begin(), classes.end(), [codClasse](const Classe& k) { return k.codigo == codClasse; });
+            if (c == classes.end()) {
+                classes.append({codClasse, m.value(4).toString().trimmed(), {}, {}});
+                c = classes.end() - 1;
+            }
+            (valor > Currency() ? c->entrada : c->saida) += valor;
+        }
+    }
+}
+
 } // namespace
 
 QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(const QString&)>& passo)
@@ -342,11 +428,16 @@ QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(cons
     TextoFluxo t(o);
     const bool funcionario = o.tipos.contains(5);
     QList<Classe> classes;
+    QHash<int, QString> nomesClasses;
+    if (o.sintetico) {
+        QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA"));
+        while (k.next()) nomesClasses.insert(k.value(0).toInt(), k.value(1).toString().trimmed());
+    }
     Currency somaP, somaE, somaS, debitoFuncionarios;
-    QSqlQuery contas = o.codCaixa > 0
-                           ? dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO FROM VW_CAIXA_ATIVO WHERE CODCAIXA = ?"),
-                                            {o.codCaixa})
-                           : dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO FROM VW_CAIXA_ATIVO ORDER BY NOME"));
+    // The active accounts (VW_CAIXA_ATIVO's), with their bank.
+    const QString ativas = QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO, CODBANCO FROM CXA_CAIXA WHERE ATIVO = 'S'");
+    QSqlQuery contas = o.codCaixa > 0 ? dmSYS->Executa(ativas + QStringLiteral(" AND CODCAIXA = ?"), {o.codCaixa})
+                                      : dmSYS->Executa(ativas + QStringLiteral(" ORDER BY NOME"));
     while (contas.next()) {
         const int cod = contas.value(0).toInt();
         const QString nome = contas.value(1).toString().trimmed();
@@ -356,58 +447,32 @@ QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(cons
         if (contas.value(3).toString().trimmed() != QLatin1String("S") || !o.tipos.contains(tipo)) continue;
         t.dentroDaConta = true;
         // The previous balance: compensated values only, up to the day before the start.
-        Currency p;
-        if (o.saldoAnterior) {
-            const QString coluna = tipo == 2 || tipo == 3 ? QStringLiteral("DTCOMPENSACAO2") : QStringLiteral("DTMOVIMENTO");
-            p = soma(QStringLiteral("SELECT SUM(VALORCOMPENSADO) FROM VW_CAIXAMOVIMENTO3 WHERE ID_DEPOSITO IS NULL AND %1 <= ? AND CODCAIXA = ?").arg(coluna),
-                     {o.inicio.addDays(-1), cod});
-        }
-        if (!o.sintetico) {
-            t.poe(esq(nome, 99) + QStringLiteral(" Saldo Anterior:") + dir(p, 13));
-            t.poe(QString(131, u'-'));
-        }
+        const Currency p = o.saldoAnterior ? SaldoAte(cod, o.inicio.addDays(-1), tipo == 2 || tipo == 3) : Currency();
         // The movements: a cash account's by movement date; the others' by status letter and
         // compensation date, with older not compensated ones still waiting.
         const bool caixa = tipo == 1;
-        QString sql = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, VALOR "
-                                     "FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO IS NULL) AND (CODCAIXA = ?) AND (TIPO = 'ENTRADA' OR TIPO = 'SAIDA') "
-                                     "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND (%1 BETWEEN ? AND ? OR (STATUS = 'PENDENTE') "
-                                     "OR (STATUS = 'REJEITADO')")
-                          .arg(caixa ? QStringLiteral("DTMOVIMENTO") : QStringLiteral("DTCOMPENSACAO2"));
-        QVariantList valores{cod, o.inicio, o.fim};
-        if (!caixa) {
-            sql += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
-            valores << o.inicio;
-        }
-        sql += caixa ? QStringLiteral(") ORDER BY DTMOVIMENTO") : QStringLiteral(") ORDER BY LETRASTATUS, DTCOMPENSACAO2");
-        registra(sql);
-        QSqlQuery m = dmSYS->Executa(sql, valores);
-        Currency e, s, b = p;
-        while (m.next()) {
-            const QString letra = m.value(2).toString().trimmed();
-            const Currency valor = MoedaDe(m.value(8));
-            const bool mostra = !o.apenasCompensado || letra == QLatin1String("C");
-            if (mostra || funcionario) {
-                (valor > Currency() ? e : s) += valor;
-                b += valor;
+        Currency e, s;
+        if (o.sintetico) {
+            QList<SomaFluxoCaixa> daConta;
+            for (const SomaFluxoCaixa& g : somasFluxoCaixa(cod, caixa, !contas.value(4).isNull(), o.inicio, o.fim)) {
+                if (g.compensado || !o.apenasCompensado || funcionario) (g.positiva ? e : s) += g.soma;
+                if (g.compensado && g.classe > 0) daConta << g;
             }
-            if (!o.sintetico && mostra) {
-                t.confere();
-                const QDate data = letra == QLatin1String("N") ? m.value(0).toDate() : m.value(1).toDate();
-                t.poe(data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(m.value(3).toString().trimmed(), 15) + QLatin1Char(' ') +
-                      (o.umPorFolha ? QString(12, u' ') : esq(m.value(4).toString().trimmed(), 12)) + QLatin1Char(' ') +
-                      esq(m.value(6).toString().trimmed() + QLatin1Char('-') + m.value(7).toString().trimmed(), 65) + QLatin1Char(' ') + dir(valor, 11) +
-                      QLatin1Char(' ') + dir(b, 12) + QLatin1Char(' ') + (letra == QLatin1String("N") ? QStringLiteral("N") : QString()));
-            }
-            const int codClasse = m.value(5).toInt();
-            if (letra == QLatin1String("C") && codClasse > 0) {
-                auto c = std::find_if(classes.begin(), classes.end(), [codClasse](const Classe& k) { return k.codigo == codClasse; });
+            std::stable_sort(daConta.begin(), daConta.end(), [](const SomaFluxoCaixa& a, const SomaFluxoCaixa& z) {
+                return a.primeira != z.primeira ? a.primeira < z.primeira : a.classe < z.classe;
+            });
+            for (const SomaFluxoCaixa& g : daConta) {
+                auto c = std::find_if(classes.begin(), classes.end(), [&g](const Classe& k) { return k.codigo == g.classe; });
                 if (c == classes.end()) {
-                    classes.append({codClasse, m.value(4).toString().trimmed(), {}, {}});
+                    classes.append({g.classe, nomesClasses.value(g.classe), {}, {}});
                     c = classes.end() - 1;
                 }
-                (valor > Currency() ? c->entrada : c->saida) += valor;
+                (g.positiva ? c->entrada : c->saida) += g.soma;
             }
+        } else {
+            t.poe(esq(nome, 99) + QStringLiteral(" Saldo Anterior:") + dir(p, 13));
+            t.poe(QString(131, u'-'));
+            listaFluxoCaixa(t, o, cod, caixa, funcionario, p, classes, e, s);
         }
         const Currency total = p + e - abs(s);
         if (o.sintetico) {

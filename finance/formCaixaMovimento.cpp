@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -502,9 +503,11 @@ void TformCaixaMovimento::filtra(int manter)
     dbgMovimento->clearSelection();
     atualizaSelecao();
     if (lSaldoAnterior->isVisible() || PegaParametroOuVazio(QStringLiteral("CX_SALDO_ANT")).Ligado()) {
-        lSaldoAnterior->setText(QStringLiteral("Saldo Anterior: ") + SaldoAte(c.codigo, f.inicio.addDays(-1), f.porVencimento).formatado(2));
-        lSaldoAtual->setText(QStringLiteral("Saldo Atual: ") + SaldoAte(c.codigo, f.fim, f.porVencimento).formatado(2));
+        const SaldosPeriodo saldos = SaldosDoPeriodo(c.codigo, f.inicio, f.fim, f.porVencimento);
+        lSaldoAnterior->setText(QStringLiteral("Saldo Anterior: ") + saldos.anterior.formatado(2));
+        lSaldoAtual->setText(QStringLiteral("Saldo Atual: ") + saldos.atual.formatado(2));
     }
+    if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->setPlainText(SqlLegivel(sql, cmd.valores));
     GuardaComandoSql(QStringLiteral("CXA"), QStringLiteral("Filtro Caixa"), sql);
 }
 

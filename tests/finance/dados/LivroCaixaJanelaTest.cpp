@@ -6,10 +6,12 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
+#include "framework/formPrincipal.h"
 
 #include <QDateEdit>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -696,6 +698,60 @@ TEST(JanelaLivroCaixa, FiltroGuardadoParaAPaginaDeComandosSql)
     EXPECT_TRUE(sql.contains(QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE"))) << sql.toStdString();
     // Without the page's address the button says what is missing.
     EXPECT_EQ(o.a.dialogos.textos().count(QStringLiteral("O endereço do servidor de suporte não está configurado (parâmetro UT_SERVIDOR)!")), 1);
+}
+
+// With CX_SALDO_ANT the book shows the compensated balance before the range and at its end, by
+// the account's date (a bank account shown by due date takes a cheque's due date and a
+// compensation date); each filtering also writes its statement, values in place, to the main
+// window's SQL panel.
+TEST(JanelaLivroCaixa, SaldosDoPeriodoEComandoNoPainelSql)
+{
+    Operadora o;
+    o.a.parametro(QStringLiteral("CX_SALDO_ANT"), QStringLiteral("SIM"));
+    o.a.executa(QStringLiteral("UPDATE CXA_CAIXA SET DATAPADRAO = 'V' WHERE CODCAIXA = ?"), {o.bancoB});
+    int proximo = 500;
+    const auto movimento = [&](int caixa, const char* tipo, const char* status, const char* valor, int dias, QVariant cheque = QVariant(QMetaType(QMetaType::Int)),
+                               QVariant compensacao = QVariant(QMetaType(QMetaType::QDate))) {
+        o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, "
+                                   "VALOR, HISTORICO, TIPOOPERACAO, ID_CHEQUE) VALUES (?, ?, 1, ?, ?, ?, ?, ?, 'SALDO', 0, ?)"),
+                    {++proximo, caixa, o.hoje.addDays(dias), compensacao, QString::fromLatin1(tipo), QString::fromLatin1(status), QString::fromLatin1(valor), cheque});
+    };
+    movimento(o.caixaA, "E", "C", "100.00", -40);
+    movimento(o.caixaA, "S", "C", "30.00", -3);
+    movimento(o.caixaA, "E", "N", "50.00", -2);   // not compensated: never in the balance
+    movimento(o.caixaA, "E", "C", "20.00", 0);    // after the range
+    const int cheque = o.a.cheque(o.cli, QStringLiteral("000777"), QStringLiteral("200.00"));
+    o.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ? WHERE ID_CHEQUE = ?"), {o.hoje.addDays(-30), cheque});
+    movimento(o.bancoB, "E", "C", "200.00", -3, cheque);                      // due before the range
+    movimento(o.bancoB, "S", "C", "50.00", -40, {}, o.hoje.addDays(-2));      // compensated inside it
+    movimento(o.bancoB, "S", "C", "10.00", -4);                               // its own date inside
+
+    PrincipalTeste p(o.a);
+    struct Caso {
+        const char* conta;
+        const char* anterior;
+        const char* atual;
+        const char* comando;
+    };
+    for (const Caso& c : {Caso{"CAIXA A", "100,00", "70,00", "DTMOVIMENTO BETWEEN '%1' AND '%2'"},
+                          Caso{"BANCO B", "200,00", "140,00", "(DTCOMPENSACAO2 BETWEEN '%1' AND '%2')"}}) {
+        SCOPED_TRACE(c.conta);
+        o.a.dialogos.digita(QStringLiteral("4321"));
+        o.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.escolhe(QStringLiteral("dblkcbCaixa"), QString::fromLatin1(c.conta));
+            t.widget<QDateEdit>(QStringLiteral("eDtIni"))->setDate(o.hoje.addDays(-5));
+            t.widget<QDateEdit>(QStringLiteral("eDtFim"))->setDate(o.hoje.addDays(-1));
+            t.clica(QStringLiteral("btnFiltrar"));
+            EXPECT_EQ(t.texto(QStringLiteral("lSaldoAnterior")), QStringLiteral("Saldo Anterior: ") + QString::fromLatin1(c.anterior));
+            EXPECT_EQ(t.texto(QStringLiteral("lSaldoAtual")), QStringLiteral("Saldo Atual: ") + QString::fromLatin1(c.atual));
+            t.clica(QStringLiteral("btnFechar"));
+        }));
+        p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
+        const QString painel = p.janela().memo1->toPlainText();
+        const QString mdy = QStringLiteral("MM/dd/yyyy");
+        EXPECT_TRUE(painel.contains(QString::fromLatin1(c.comando).arg(o.hoje.addDays(-5).toString(mdy), o.hoje.addDays(-1).toString(mdy)))) << painel.toStdString();
+        EXPECT_FALSE(painel.contains(QLatin1Char('?'))) << painel.toStdString();
+    }
 }
 
 // A point-of-sale account prints its day by kind of movement from the same print panel.

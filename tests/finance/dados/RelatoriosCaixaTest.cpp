@@ -337,3 +337,117 @@ TEST(FluxoCaixaConta, ReciboDeSalarioUmPorFolha)
     EXPECT_TRUE(l.contains(CentralizaTexto(QStringLiteral("Assinatura do Funcionario"), 131)));
     EXPECT_FALSE(l.contains(QStringLiteral("Descricao                                               Entrada        Saida        Saldo")));
 }
+
+namespace {
+
+// The four figures of an account in the synthetic line and in the analytic account total, and the
+// class summary lines, read from the report's text.
+struct FigurasFluxo {
+    QStringList anterior, entradas, saidas, total;
+    QStringList classes;
+};
+
+QString figuraFluxo(const QString& l, int de) { return l.mid(de, 12).trimmed().isEmpty() ? QStringLiteral("0,00") : l.mid(de, 12).trimmed(); }
+
+FigurasFluxo figurasFluxo(const QStringList& linhas, const QStringList& contas, bool sintetico)
+{
+    FigurasFluxo f;
+    for (const QString& nome : contas) {
+        for (const QString& l : linhas) {
+            if (sintetico && l.startsWith(nome.leftJustified(37) + u' ')) {
+                f.anterior << figuraFluxo(l, 38);
+                f.entradas << figuraFluxo(l, 51);
+                f.saidas << figuraFluxo(l, 64);
+                f.total << figuraFluxo(l, 77);
+            } else if (!sintetico && l.startsWith((nome + QString(29, u'-')).left(29) + QStringLiteral("-> SLD.ANTERIOR: "))) {
+                f.anterior << figuraFluxo(l, 46);
+                f.entradas << figuraFluxo(l, 71);
+                f.saidas << figuraFluxo(l, 94);
+                f.total << figuraFluxo(l, 116);
+            }
+        }
+    }
+    const qsizetype resumo = linhas.indexOf(QStringLiteral("Descricao                                               Entrada        Saida        Saldo"));
+    if (resumo >= 0) f.classes = linhas.mid(resumo + 2);
+    return f;
+}
+
+} // namespace
+
+// The synthetic report sums on the movements table what the analytic one lists from the movements
+// view: for every option the two give each account the same previous balance, entries, exits and
+// total, and the same class summary in the same order. Cheques decide a bank account's dates while
+// not compensated (a deleted cheque does not), not compensated movements due before the start are
+// carried, and deleted, pending and grouped movements stay out.
+TEST(FluxoCaixaConta, SinteticoSomaOQueOAnaliticoLista)
+{
+    Fluxo f;
+    const QVariant semConta(QMetaType(QMetaType::Int));
+    f.a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (1, 'BANCO', '001')"));
+    const int itau = f.a.caixa(QStringLiteral("Banco Itau"), 2);
+    f.a.executa(QStringLiteral("UPDATE CXA_CAIXA SET CODBANCO = 1 WHERE CODCAIXA = ?"), {itau});
+    const auto cheque = [&](const char* numero, const QDate& vencimento, const char* status) {
+        const int id = f.a.cheque(f.cliente, QString::fromLatin1(numero), QStringLiteral("10.00"));
+        f.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ?, STATUS = ? WHERE ID_CHEQUE = ?"),
+                    {vencimento, status ? QVariant(QString::fromLatin1(status)) : QVariant(QMetaType(QMetaType::QString)), id});
+        return id;
+    };
+    // Entered before the start, due inside the range: in the range.
+    f.classe(f.movimento(itau, "E", "N", "70.00", f.d1.addDays(-20), 2, 0, "CHEQUE NO PRAZO", semConta, cheque("000101", f.d1.addDays(2), nullptr)), 1);
+    f.classe(f.movimento(itau, "E", "C", "45.00", f.d1.addDays(-20), 2, 0, "CHEQUE COMPENSADO", semConta, cheque("000102", f.d1.addDays(3), nullptr)), 2);
+    // Entered inside, due after the end: out.
+    f.movimento(itau, "E", "N", "33.00", f.d1.addDays(1), 2, 0, "CHEQUE PARA DEPOIS", semConta, cheque("000103", f.d2.addDays(10), nullptr));
+    // A deleted cheque leaves the movement's own date.
+    f.classe(f.movimento(itau, "E", "C", "12.00", f.d1.addDays(4), 2, 0, "CHEQUE EXCLUIDO", semConta, cheque("000104", f.d2.addDays(40), "E")), 1);
+    // Not compensated, due before the start: carried. Compensated with its own date.
+    f.movimento(itau, "S", "N", "15.00", f.d1.addDays(-3), 1, 1, "TARIFA ANTIGA");
+    const int compensado = f.movimento(itau, "S", "C", "8.00", f.d1.addDays(-2), 1, 1, "TARIFA COMPENSADA");
+    f.a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTCOMPENSACAO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {f.d1.addDays(5), compensado});
+    f.classe(compensado, 2);
+    // Out whatever the options: deleted, pending, a deposit's member.
+    f.movimento(itau, "E", "X", "900.00", f.d1.addDays(2), 1, 0, "EXCLUIDO");
+    f.movimento(f.loja, "E", "P", "900.00", f.d1.addDays(2), 1, 0, "PENDENTE");
+    const int membro = f.movimento(f.loja, "E", "N", "900.00", f.d1.addDays(2), 1, 0, "NO DEPOSITO");
+    f.a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_DEPOSITO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {membro, membro});
+    // Two classes first met on one day in two accounts.
+    f.classe(f.movimento(f.loja, "S", "C", "5.00", f.d1.addDays(1), 1, 1, "TROCO"), 2);
+
+    const QStringList contas{QStringLiteral("Banco do Brasil"), QStringLiteral("Banco Itau"), QStringLiteral("Caixa Loja"), QStringLiteral("Func Joao")};
+    struct Caso {
+        const char* nome;
+        bool apenasCompensado, funcionario, saldoAnterior;
+    };
+    for (const Caso& c : {Caso{"apenas compensados", true, false, true}, Caso{"com não compensados", false, false, true},
+                          Caso{"com funcionário", true, true, true}, Caso{"sem saldo anterior", false, true, false}}) {
+        SCOPED_TRACE(c.nome);
+        OpcoesFluxo o;
+        o.inicio = f.d1;
+        o.fim = f.d2;
+        o.tipos = {1, 2, 4};
+        if (c.funcionario) o.tipos << 5;
+        o.apenasCompensado = c.apenasCompensado;
+        o.saldoAnterior = c.saldoAnterior;
+        o.emissao = f.hoje;
+        o.sintetico = true;
+        const FigurasFluxo s = figurasFluxo(LinhasFluxoCaixa(o), contas, true);
+        o.sintetico = false;
+        const FigurasFluxo a = figurasFluxo(LinhasFluxoCaixa(o), contas, false);
+        ASSERT_EQ(s.total.size(), c.funcionario ? 4 : 3);
+        EXPECT_EQ(s.anterior, a.anterior);
+        EXPECT_EQ(s.entradas, a.entradas);
+        EXPECT_EQ(s.saidas, a.saidas);
+        EXPECT_EQ(s.total, a.total);
+        EXPECT_EQ(s.classes, a.classes);
+    }
+    // The figures themselves, once: Itaú with only compensated movements has 45,00 in (its cheque
+    // due inside), 12,00 in (the deleted cheque's movement) and 8,00 out.
+    OpcoesFluxo o;
+    o.inicio = f.d1;
+    o.fim = f.d2;
+    o.tipos = {2};
+    o.sintetico = true;
+    o.emissao = f.hoje;
+    const FigurasFluxo s = figurasFluxo(LinhasFluxoCaixa(o), contas, true);
+    EXPECT_EQ(s.entradas, (QStringList{QStringLiteral("0,00"), QStringLiteral("57,00")}));
+    EXPECT_EQ(s.saidas, (QStringList{QStringLiteral("200,00"), QStringLiteral("8,00")}));
+}

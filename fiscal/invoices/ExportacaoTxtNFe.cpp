@@ -1,5 +1,6 @@
 #include "fiscal/invoices/ExportacaoTxtNFe.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "framework/Parametros.h"
@@ -11,7 +12,6 @@
 
 #include <QLocale>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -429,11 +429,7 @@ namespace {
 QVariantMap txtNFeLinha(const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q = dmSYS->Executa(sql, valores);
-    QVariantMap r;
-    if (!q.next()) return r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toUpper(), q.value(i));
-    return r;
+    return q.next() ? LinhaComoMapa(q) : QVariantMap();
 }
 QString txtNFeTexto(const QVariantMap& r, const char* c)
 {
@@ -521,7 +517,11 @@ NotaTxtNFe CarregaNotaTxtNFe(int idMovimento)
 
     // Items in their order, with the product's NCM (its code of the NCM type, else its group's).
     const int tipoNcm = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Inteiro();
-    QSqlQuery q = dmSYS->Executa(
+    // The standard code's type read once (in the join it would be worked out again for every item).
+    QSqlQuery padrao = dmSYS->Executa(QStringLiteral("SELECT CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO"));
+    const QVariant tipoPadrao = padrao.next() ? padrao.value(0) : QVariant(QMetaType(QMetaType::Int));
+    QSqlQuery q = ExecutaSql(
+        dmSYS->SQLConn,
         QStringLiteral("SELECT COALESCE(I.ID_MERCADORIA, 0) AS CODIGO, CP.CODIGO AS CODIGO_PADRAO, EM.DESCRICAO AS NOME, "
                        "MA.DESCRICAO AS NOME2, U.NOME AS UNIDADE, CF.CFOP, I.CODCST, I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL, "
                        "A.ALIQUOTA, I.BASEICMS, I.VALORICMS, I.BASEST, I.ALIQUOTAST, I.VALORST, I.VALORIPI, G.NCM AS NCMGRUPO, "
@@ -529,44 +529,41 @@ NotaTxtNFe CarregaNotaTxtNFe(int idMovimento)
                        "AND X.CODTIPOCODIGOMERCADORIA = ?) AS NCM "
                        "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA EM ON EM.ID_MERCADORIA = I.ID_MERCADORIA "
                        "LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = I.ID_MERCADORIA "
-                       "AND CP.CODTIPOCODIGOMERCADORIA = (SELECT T.CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO T) "
+                       "AND CP.CODTIPOCODIGOMERCADORIA = ? "
                        "LEFT JOIN ENS_MERCADORIAAVULSA MA ON MA.ID_MOVIMENTO = I.ID_MOVIMENTO AND MA.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
                        "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = EM.CODUNIDADE LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
                        "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA LEFT JOIN EST_GRUPO G ON G.CODGRUPO = EM.CODGRUPO "
                        "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
-        {tipoNcm, idMovimento});
+        {tipoNcm, tipoPadrao, idMovimento}, QSql::LowPrecisionDouble);
+    // The national tax rate of each NCM, read once per code by one prepared statement.
     QHash<QString, std::optional<double>> ibpts;
-    // The columns' names once (describing the result again for every row costs a round trip each).
-    QStringList nomes;
-    {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) nomes << rec.fieldName(i).toUpper();
-    }
+    ComandoPreparado ibpt(dmSYS->SQLConn, QStringLiteral("SELECT ALIQNAC FROM EST_IBPTAX WHERE CODIGO = ?"));
+    // Columns by position (a column read by name makes the driver describe the result again).
+    const auto texto = [&q](int coluna) { return q.value(coluna).isNull() ? QString() : q.value(coluna).toString().trimmed(); };
+    const auto numero = [&q](int coluna) { return q.value(coluna).toDouble(); };
     while (q.next()) {
-        QVariantMap r;
-        for (int i = 0; i < nomes.size(); ++i) r.insert(nomes[i], q.value(i));
         ItemTxtNFe it;
-        it.codigo = txtNFeTexto(r, "CODIGO");
-        it.codigoPadrao = txtNFeTexto(r, "CODIGO_PADRAO");
-        it.nome = txtNFeTexto(r, "NOME");
-        it.nome2 = txtNFeTexto(r, "NOME2");
-        it.ncm = txtNFeTexto(r, "NCM").isEmpty() ? txtNFeTexto(r, "NCMGRUPO") : txtNFeTexto(r, "NCM");
-        it.cfop = txtNFeTexto(r, "CFOP");
-        it.unidade = txtNFeTexto(r, "UNIDADE");
-        it.cst = txtNFeTexto(r, "CODCST");
-        it.quantidade = txtNFeNumero(r, "QUANTIDADE");
-        it.valorMercadoria = txtNFeNumero(r, "VALORMERCADORIA");
-        it.valorTotal = txtNFeNumero(r, "VALORTOTAL");
-        it.aliquota = txtNFeNumero(r, "ALIQUOTA");
-        it.baseIcms = txtNFeNumero(r, "BASEICMS");
-        it.valorIcms = txtNFeNumero(r, "VALORICMS");
-        it.baseSt = txtNFeNumero(r, "BASEST");
-        it.aliquotaSt = txtNFeNumero(r, "ALIQUOTAST");
-        it.valorSt = txtNFeNumero(r, "VALORST");
-        it.valorIpi = txtNFeNumero(r, "VALORIPI");
+        it.codigo = texto(0);
+        it.codigoPadrao = texto(1);
+        it.nome = texto(2);
+        it.nome2 = texto(3);
+        it.unidade = texto(4);
+        it.cfop = texto(5);
+        it.cst = texto(6);
+        it.quantidade = numero(7);
+        it.valorMercadoria = numero(8);
+        it.valorTotal = numero(9);
+        it.aliquota = numero(10);
+        it.baseIcms = numero(11);
+        it.valorIcms = numero(12);
+        it.baseSt = numero(13);
+        it.aliquotaSt = numero(14);
+        it.valorSt = numero(15);
+        it.valorIpi = numero(16);
+        it.ncm = texto(18).isEmpty() ? texto(17) : texto(18);
         if (!ibpts.contains(it.ncm)) {
-            const QVariantMap ibpt = txtNFeLinha(QStringLiteral("SELECT ALIQNAC FROM EST_IBPTAX WHERE CODIGO = ?"), {it.ncm});
-            ibpts.insert(it.ncm, ibpt.isEmpty() ? std::optional<double>() : std::optional<double>(txtNFeNumero(ibpt, "ALIQNAC")));
+            QSqlQuery& a = ibpt.executa({it.ncm});
+            ibpts.insert(it.ncm, a.next() ? std::optional<double>(a.value(0).toDouble()) : std::optional<double>());
         }
         it.aliqIbpt = ibpts.value(it.ncm);
         n.itens << it;

@@ -978,6 +978,7 @@ const std::vector<Parametro> VendaRapida = {
     {"VE_PERIODO_NV_ATIVA", 0, "Dias do período da lista de notas ativas", "30"},
     {"VE_PERIODO_NV_ENC", 0, "Dias do período da lista de notas encerradas", "30"},
     {"VE_QTE_ZERADA", 0, "Venda rápida: quantidade vazia em cada item", Nao},
+    {"VE_SO_VENDA", 0, "Perfil que só vende: a venda rápida abre ao entrar e o programa fecha com ela", ""},
     {"VE_SOM_NOTIFICACAO", 0, "Arquivo de som do aviso de liberação pendente", ""},
     {"VE_TEMPO_ANALISE", 0, "Conferências entre os avisos sonoros de liberação pendente", ""},
     {"VE_TEMPO_LIB", 0, "Minutos entre as conferências de liberações pendentes do perfil VE_PERFIL_LIB", ""},
@@ -986,6 +987,7 @@ const std::vector<Parametro> VendaRapida = {
     {"VE_TIPOPRECO_LUCRO", 0, "Custo dos itens: 2 preço médio, outro preço de custo", ""},
     {"VE_TRABALHA_COND", 0, "Trabalhar com venda condicional", Nao},
     {"VE_VARIAS_NT_ATIVAS", 0, "Outras notas ativas do cliente: 3 bloqueia a venda a prazo no balcão", ""},
+    {"VE_VEND_VRAPIDA", 0, "Venda rápida: vendedor nos Outros Dados, levado às linhas", Nao},
     {"VE_VEN_ABAIXO_PC", 0, "Vender abaixo do preço de custo", Nao},
     {"VE_VER_COMPRADOR", 0, "Lista de vendas: 1 mostra o nome fantasia no lugar do comprador", ""},
 };

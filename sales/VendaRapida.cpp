@@ -193,21 +193,24 @@ void VendaRapida::gravaCabecalho()
         const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
         dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTCADASTRO, DTEMISSAO, DTENTRADA, "
                                       "HORA_ABRIU, ID_USRABRIU, CODCONDICAOPAGAMENTO, CODTAXA, ID_CLIFOR, CLIENTECADASTRADO, COMPRADOR, "
-                                      "VALORMERCADORIAS, VALORDESCONTO, DESCONTOPERCENTUAL, VALORACRESCIMO, VALORNOTA, VALORENTRADA, "
-                                      "DT_INC_ALT, HR_INC_ALT) VALUES (?, '3', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?)"),
+                                      "ID_USRVENDEDOR, VALORMERCADORIAS, VALORDESCONTO, DESCONTOPERCENTUAL, VALORACRESCIMO, VALORNOTA, "
+                                      "VALORENTRADA, DT_INC_ALT, HR_INC_ALT) VALUES (?, '3', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, "
+                                      "?, ?)"),
                        {id, m_tipoNota > 0 ? QVariant(m_tipoNota) : QVariant(), hoje, hoje, hoje, agora, m_operador,
                         codCondicao > 0 ? QVariant(codCondicao) : QVariant(), codTaxa > 0 ? QVariant(codTaxa) : QVariant(),
                         idCliFor > 0 ? QVariant(idCliFor) : QVariant(), idCliFor > 0 ? QStringLiteral("S") : QStringLiteral("N"),
-                        comprador.isEmpty() ? QVariant() : QVariant(comprador), hoje, agora});
+                        comprador.isEmpty() ? QVariant() : QVariant(comprador), idVendedor > 0 ? QVariant(idVendedor) : QVariant(), hoje,
+                        agora});
         dmSYS->Executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'A VISTA')"), {id});
         m_id = id;
         return;
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ?, CODTAXA = ?, ID_CLIFOR = ?, CLIENTECADASTRADO = ?, "
-                                  "COMPRADOR = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
+                                  "COMPRADOR = ?, ID_USRVENDEDOR = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
                    {codCondicao > 0 ? QVariant(codCondicao) : QVariant(), codTaxa > 0 ? QVariant(codTaxa) : QVariant(),
                     idCliFor > 0 ? QVariant(idCliFor) : QVariant(), idCliFor > 0 ? QStringLiteral("S") : QStringLiteral("N"),
-                    comprador.isEmpty() ? QVariant() : QVariant(comprador), hoje, agora, m_id});
+                    comprador.isEmpty() ? QVariant() : QVariant(comprador), idVendedor > 0 ? QVariant(idVendedor) : QVariant(), hoje, agora,
+                    m_id});
 }
 
 void VendaRapida::totaliza()

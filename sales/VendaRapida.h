@@ -65,6 +65,7 @@ public:
     int codTaxa = 0;
     int idCliFor = 0;
     QString comprador;
+    int idVendedor = 0;   // the note's seller (Outros Dados with VE_VEND_VRAPIDA); 0 none
     int idOperador() const { return m_operador; }
     // The customer's credit figures and the release of this movement (Outros Dados).
     Currency limite, limiteUsado;

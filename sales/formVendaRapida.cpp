@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogos.h"
 #include "sales/CreditoVenda.h"
 #include "sales/NotaVenda.h"
+#include "sales/RecusaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaImpVenda.h"
@@ -65,23 +66,6 @@ QPushButton* botao(QWidget* dono, QLayout* l, const QString& texto, const char* 
     return b;
 }
 
-// The questions of the quick sale's rules: messages and choices through Dialogos, rights on the
-// sale note's buttons (their password identifies the employee in sessao().TagFuncionario).
-PerguntasVenda perguntasVendaRapida()
-{
-    PerguntasVenda p;
-    p.mostra = [](const RecusaVenda& r) {
-        if (r.aviso) Dialogos::MostraAviso(r.mensagem);
-        else Dialogos::Mensagem(r.mensagem);
-    };
-    p.confirma = [](const QString& t) { return Dialogos::Confirma(t); };
-    p.escolhe = [](const QString& texto, const QStringList& b) {
-        return Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, b.value(0), b.value(1), b.value(2));
-    };
-    p.direito = [](const QString& d) { return TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), d); };
-    return p;
-}
-
 } // namespace
 
 int PerguntaModoVendaRapida()
@@ -112,6 +96,9 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     fo->addRow(QStringLiteral("Plano de Pagamento"), dblcbPlano);
     fo->addRow(QStringLiteral("Cliente"), eCli);
     fo->addRow(QStringLiteral("Comprador"), edtComprador);
+    dblVen = nomeado(new QComboBox(gbOutros), "dblVen");
+    fo->addRow(QStringLiteral("Vendedor"), dblVen);
+    fo->setRowVisible(dblVen, pl("VE_VEND_VRAPIDA"));
     auto* bo = new QHBoxLayout;
     btnConfirma = botao(gbOutros, bo, QStringLiteral("Confirmar"), "btnConfirma");
     btnCancela = botao(gbOutros, bo, QStringLiteral("Limpar"), "btnCancela");
@@ -310,6 +297,12 @@ void TformVendaRapida::IniciaVenda()
     eCli->clear();
     edtComprador->clear();
     dbeLogradouro->clear();
+    // The sellers still employed.
+    dblVen->clear();
+    dblVen->addItem(QString(), 0);
+    QSqlQuery vendedores = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL "
+                                                         "ORDER BY APELIDO"));
+    while (vendedores.next()) dblVen->addItem(vendedores.value(1).toString().trimmed(), vendedores.value(0).toInt());
     const int i = dblcbPlano->findData(m_venda->codCondicao);
     if (i >= 0) dblcbPlano->setCurrentIndex(i);
     LimpaEntrada();
@@ -353,16 +346,17 @@ void TformVendaRapida::btnOutrosClick()
     dblcbPlano->setFocus();
 }
 
-// The customer's credit: the limit and what is open; over the limit (VE_TESTAR_LIMITE), or
-// overdue beyond VE_BLOQUEAR_ATRASO, the warning and the right "Liberar compras acima do Limite".
-// False when it was refused.
 // Leaving the condition: a new condition reprices the lines already stored.
 void TformVendaRapida::dblcbPlanoExit()
 {
     if (!m_venda) return;
-    if (m_venda->TrocaCondicao(dblcbPlano->currentData().toInt(), perguntasVendaRapida())) MostraItens();
+    if (m_venda->TrocaCondicao(dblcbPlano->currentData().toInt(), PerguntasDaJanela(this))) MostraItens();
 }
 
+// The customer's credit: the customer's information window (VE_OBS_CLIENTE, for a customer with an
+// observation or a limit), the receivables window (VE_CHECA_CONTAS: 1 with anything open, 2 when
+// overdue); over the limit (VE_TESTAR_LIMITE), or overdue beyond VE_BLOQUEAR_ATRASO, the warning
+// and the right "Liberar compras acima do Limite". False when it was refused.
 bool TformVendaRapida::VerificaCreditoCliente()
 {
     VendaRapida& v = *m_venda;
@@ -371,7 +365,8 @@ bool TformVendaRapida::VerificaCreditoCliente()
     v.motivoLimite.clear();
     v.motivoAtraso.clear();
     v.limite = LimiteCreditoCliente(v.idCliFor);
-    if (pl("VE_OBS_CLIENTE")) MostraInfCliente(v.idCliFor);
+    const PerguntasVenda perguntas = PerguntasDaJanela(this);
+    if (MostraInfCliente(v.idCliFor)) perguntas.informacoesCliente(v.idCliFor);
     const int atraso = PegaMaiorAtraso(v.idCliFor);
     v.limiteUsado = PegaValorAberto(v.idCliFor, -1);
     QString texto;
@@ -382,9 +377,12 @@ bool TformVendaRapida::VerificaCreditoCliente()
     }
     const int bloqueio = pi("VE_BLOQUEAR_ATRASO");
     const int checa = pi("VE_CHECA_CONTAS");
-    if (((checa == 1 && v.limiteUsado > Currency()) || (checa == 2 && atraso > 0)) && bloqueio > 0 && atraso >= bloqueio) {
-        texto += QStringLiteral("Cliente em Atraso!!!  Maior Atraso: ") + QString::number(atraso) + QStringLiteral(" dia(s)");
-        v.motivoAtraso = QStringLiteral("CLIENTE EM ATRASO");
+    if ((checa == 1 && v.limiteUsado > Currency()) || (checa == 2 && atraso > 0)) {
+        perguntas.contasCliente(v.idCliFor);
+        if (bloqueio > 0 && atraso >= bloqueio) {
+            texto += QStringLiteral("Cliente em Atraso!!!  Maior Atraso: ") + QString::number(atraso) + QStringLiteral(" dia(s)");
+            v.motivoAtraso = QStringLiteral("CLIENTE EM ATRASO");
+        }
     }
     if (texto.isEmpty()) return true;
     QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {v.idCliFor});
@@ -445,6 +443,13 @@ void TformVendaRapida::btnConfirmaClick()
     if (v.idCliFor <= 0 && v.codCondicao != pi("VE_PLANO_AVISTA")) {
         Dialogos::MostraAviso(QStringLiteral("Para venda à prazo, escolha o cliente!"));
         eCli->setFocus();
+        return;
+    }
+    // With the seller panel the note names its seller, and every line takes it.
+    v.idVendedor = pl("VE_VEND_VRAPIDA") ? dblVen->currentData().toInt() : 0;
+    if (pl("VE_VEND_VRAPIDA") && v.idVendedor <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Vendedor Inválido!"));
+        dblVen->setFocus();
         return;
     }
     gbOutros->hide();
@@ -532,7 +537,8 @@ void TformVendaRapida::LancaItem()
     double q = 0;
     l.quantidade = LeNumeroDigitado(dbeQuant->text(), q) ? q : 0;
     l.preco = leValor(dbePV);
-    const VendaRapida::Recusa r = m_venda->LancaItem(l, perguntasVendaRapida());
+    l.idVendedor = m_venda->idVendedor;
+    const VendaRapida::Recusa r = m_venda->LancaItem(l, PerguntasDaJanela(this));
     if (r.recusada()) {
         if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
         QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQuant : r.campo == QStringLiteral("GRADE") ? edtCodigo : dbePV;
@@ -612,7 +618,7 @@ void TformVendaRapida::btnConfirmaProdClick()
 {
     double quantidade = 0;
     if (!LeNumeroDigitado(dbeQtdeAltera->text(), quantidade)) quantidade = 0;
-    const VendaRapida::Recusa r = m_venda->AlteraItem(m_itemAltera, quantidade, leValor(dbePVAltera), perguntasVendaRapida());
+    const VendaRapida::Recusa r = m_venda->AlteraItem(m_itemAltera, quantidade, leValor(dbePVAltera), PerguntasDaJanela(this));
     if (r.recusada()) {
         if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
         QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQtdeAltera : dbePVAltera;
@@ -1040,6 +1046,12 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
 
 namespace {
 
+bool perfilSoVenda()
+{
+    const int perfil = PegaParametro(QStringLiteral("VE_SO_VENDA")).Inteiro();
+    return perfil > 0 && sessao().CodPerfil == perfil;
+}
+
 void abreOrcamentoRapido()
 {
     // Stores that sell by product id and grade name use the counter sale with the credit desk.
@@ -1071,9 +1083,14 @@ void abreOrcamentoRapido()
     janela.IdOperador = operador;
     janela.TituloBase = QStringLiteral("Func: ") + (a.next() ? a.value(0).toString().trimmed() : QString());
     Dialogos::Modal(janela);
+    // A profile that only sells ends the program with the quick sale.
+    if (perfilSoVenda() && formPrincipal) formPrincipal->close();
 }
 
 const bool registrado = [] {
+    TformPrincipal::RegistraAcaoInicial([](TformPrincipal&) {
+        if (perfilSoVenda()) ExecutaAcao(abreOrcamentoRapido);
+    });
     MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("&Orçamento Rápido")}, QString(), QString(), abreOrcamentoRapido,
                              {}, {}, QStringLiteral("OrcamentoRapidoClick")});
     return true;

@@ -44,6 +44,7 @@ public:
     QComboBox* dblcbPlano;
     QLineEdit* eCli;
     QLineEdit* edtComprador;
+    QComboBox* dblVen;            // "Vendedor": shown with VE_VEND_VRAPIDA (active employees)
     QPushButton *btnConfirma, *btnCancela;
     // Entry line.
     QWidget* pnProdutos;

@@ -5,6 +5,7 @@
 // product lookup, leaflet price).
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
+#include "framework/formPrincipal.h"
 #include "framework/dmGER.h"
 #include "platform/devices/Balanca.h"
 #include "registers/clientes/dmCLF.h"
@@ -209,6 +210,98 @@ TEST_F(VendaRapidaTela, FechamentoComContasLiberacaoEProcedimentos)
                       {id}),
               QStringLiteral("7,8"));
     EXPECT_EQ(a.texto(QStringLiteral("SELECT CODESPECIE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("6"));
+}
+
+// A customer with an observation and an overdue account: on "Confirmar" the customer's
+// information window, then the receivables, then the overdue warning that the manager releases;
+// with nothing to show (no observation, no limit, nothing overdue) neither window opens.
+TEST_F(VendaRapidaTela, ClienteComObservacaoMostraAsInformacoesEAsContasEmAtraso)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_OBS_CLIENTE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_CHECA_CONTAS"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("VE_BLOQUEAR_ATRASO"), QStringLiteral("5"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 2);
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET OBSERVACAO = 'PAGA NO DIA 10' WHERE ID_CLIFOR = ?"), {cli});
+    const int atrasada = a.conta(cli, a.nota(venda, cli, 40), 40);
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTVENCIMENTO = CURRENT_DATE - 12 WHERE ID_CONTA = ?"), {atrasada});
+    const int jose = a.cliente(QStringLiteral("JOSE PONTUAL"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& info) {
+            EXPECT_EQ(info.janela()->windowTitle(), QStringLiteral("Informações Complementares"));
+            EXPECT_EQ(info.texto(QStringLiteral("lNome")), QStringLiteral("MARIA DA SILVA"));
+            EXPECT_EQ(info.texto(QStringLiteral("dbmObservacao")), QStringLiteral("PAGA NO DIA 10"));
+            EXPECT_EQ(info.texto(QStringLiteral("lLimite")), QStringLiteral("Limite: 50,00"));
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& contas) { EXPECT_EQ(contas.linhas(QStringLiteral("dbgConta")), 1); }));
+        a.dialogos.digita(QStringLiteral("ger-9"));   // the manager releases the overdue customer
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(a.dialogos.janelas().mid(1), (QStringList {QStringLiteral("formvendaInfCliente"), QStringLiteral("formContaCadastro")}));
+
+        // A customer with nothing to show: no window, no warning.
+        t.tecla(Qt::Key_F2);
+        t.digita(QStringLiteral("eCli"), QString::number(jose));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(a.dialogos.janelas().size(), 3);
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_TRUE(a.dialogos.textos().join(QLatin1Char('|')).contains(QStringLiteral("Cliente em Atraso!!!  Maior Atraso: 12 dia(s)")))
+        << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
+// A profile that only sells (VE_SO_VENDA): the quick sale opens right after start-up and leaving it
+// closes the program; another profile's start-up opens nothing.
+TEST_F(VendaRapidaTela, PerfilSoVendaAbreAVendaAoEntrarEFechaOPrograma)
+{
+    PrincipalTeste principal(a);
+    a.parametro(QStringLiteral("VE_SO_VENDA"), QStringLiteral("2"));
+    principal.janela().timerPrincipalTimer();
+    EXPECT_TRUE(a.dialogos.janelas().isEmpty());
+    a.parametro(QStringLiteral("VE_SO_VENDA"), QStringLiteral("1"));
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.janela().timerPrincipalTimer();
+    EXPECT_EQ(a.dialogos.janelas(), QStringList {QStringLiteral("formVendaRapida")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_FALSE(principal.janela().isVisible());
+}
+
+// The seller of Outros Dados (VE_VEND_VRAPIDA): required on "Confirmar", written on the note and
+// taken by every line.
+TEST_F(VendaRapidaTela, VendedorDosOutrosDadosNaNotaENasLinhas)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_VEND_VRAPIDA"), QStringLiteral("SIM"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.visivel(QStringLiteral("dblVen")));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Vendedor Inválido!"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        t.escolhe(QStringLiteral("dblVen"), QStringLiteral("GERENTE"));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        linha(t, QStringLiteral("2*7891234567895"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int id = ultimoMovimento();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_USRVENDEDOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), gerente);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_VENDEDOR FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), gerente);
 }
 
 TEST_F(VendaRapidaTela, CancelamentoDesfazOEstoqueEGuardaAAuditoria)

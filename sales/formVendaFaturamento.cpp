@@ -473,15 +473,44 @@ void TformVendaCadastro::btnAtivarClick()
 
 // --- "Desconto" ----------------------------------------------------------------------------------
 
-// Stamps who gave the discount, and when, and stores the note; a refusal is shown and the change
-// dropped.
+namespace {
+
+// While the discount is written the note's notices wait (no window opens inside the transaction):
+// they are shown once it committed, and dropped when it rolled back (nothing they tell was kept).
+class AvisosDoDesconto {
+public:
+    explicit AvisosDoDesconto(PerguntasVenda& perguntas) : m_perguntas(perguntas), m_mostra(perguntas.mostra)
+    {
+        perguntas.mostra = [this](const RecusaVenda& r) { m_avisos << r; };
+    }
+    ~AvisosDoDesconto() { m_perguntas.mostra = m_mostra; }
+    AvisosDoDesconto(const AvisosDoDesconto&) = delete;
+    AvisosDoDesconto& operator=(const AvisosDoDesconto&) = delete;
+    // Called after the commit.
+    void mostra()
+    {
+        m_perguntas.mostra = m_mostra;
+        for (const RecusaVenda& r : std::as_const(m_avisos))
+            if (m_mostra) m_mostra(r);
+        m_avisos.clear();
+    }
+
+private:
+    PerguntasVenda& m_perguntas;
+    std::function<void(const RecusaVenda&)> m_mostra;
+    QList<RecusaVenda> m_avisos;
+};
+
+} // namespace
+
+// Stamps who gave the discount, and when, and stores the note; refused, the change is dropped and
+// the refusal left in m_nota.recusa() for the caller to show once its transaction is over.
 bool TformVendaCadastro::salvaDescontoCarimbado(int quem)
 {
     cab("ID_USRCONFERIU").SetValue(quem);
     cab("DT_DESCONTO").SetAsDate(DataServidor());
     cab("HR_DESCONTO").SetValue(HoraServidor());
     if (m_nota.Salvar()) return true;
-    MostraRecusa(m_nota.recusa());
     m_nota.CancelaCabecalho();
     return false;
 }
@@ -498,21 +527,28 @@ void TformVendaCadastro::gravaDescontoAutomatico(int quem, Currency mercadorias)
         Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
         return;
     }
-    Transacao t(dmSYS->SQLConn);
-    const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
-    if (p > 0) gravaConsignacao(id, MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
-    else gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
-    if (!m_nota.Alterar()) return MostraRecusa(m_nota.recusa());
-    if (p > 0) {
-        cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
-        cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
-    } else {
-        cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-        if (faixas.total() > Currency() && mercadorias > Currency())
-            cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
-    }
-    if (!salvaDescontoCarimbado(quem)) return;
-    t.commit();
+    AvisosDoDesconto avisos(m_nota.perguntas);
+    const bool gravado = [&] {
+        Transacao t(dmSYS->SQLConn);
+        const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
+        if (p > 0)
+            gravaConsignacao(id, MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
+        else gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
+        if (!m_nota.Alterar()) return false;
+        if (p > 0) {
+            cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
+            cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
+        } else {
+            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+            if (faixas.total() > Currency() && mercadorias > Currency())
+                cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
+        }
+        if (!salvaDescontoCarimbado(quem)) return false;
+        t.commit();
+        return true;
+    }();
+    if (gravado) avisos.mostra();
+    else MostraRecusa(m_nota.recusa());
     CarregaNota(id);
 }
 
@@ -604,27 +640,34 @@ void TformVendaCadastro::btnDescontoClick()
         CarregaNota(id);
         return;
     }
-    Transacao t(dmSYS->SQLConn);
-    if (s)
-        dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
-                       {Opcoes.sDescontoValor.paraTextoSql(2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
-    if (!m_nota.Alterar()) return MostraRecusa(m_nota.recusa());
-    if (g) {
-        cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(Opcoes.descontoPercentual, 6, Desempate::Par));
-        cab("VALORDESCONTO").SetAsCurrency(Opcoes.descontoValor);
-    }
-    if (RamoConsignado()) {
-        const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
-        cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-        gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)));
-        if (faixas.total() > Currency() && mercadorias > Currency())
-            cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
-    }
-    if (!salvaDescontoCarimbado(quem)) {
+    AvisosDoDesconto avisos(m_nota.perguntas);
+    const bool gravado = [&] {
+        Transacao t(dmSYS->SQLConn);
+        if (s)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
+                           {Opcoes.sDescontoValor.paraTextoSql(2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
+        if (!m_nota.Alterar()) return false;
+        if (g) {
+            cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(Opcoes.descontoPercentual, 6, Desempate::Par));
+            cab("VALORDESCONTO").SetAsCurrency(Opcoes.descontoValor);
+        }
+        if (RamoConsignado()) {
+            const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
+            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+            gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)));
+            if (faixas.total() > Currency() && mercadorias > Currency())
+                cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
+        }
+        if (!salvaDescontoCarimbado(quem)) return false;
+        t.commit();
+        return true;
+    }();
+    if (!gravado) {
+        MostraRecusa(m_nota.recusa());
         CarregaNota(id);
         return;
     }
-    t.commit();
+    avisos.mostra();
     if (g && PegaParametro(QStringLiteral("VE_GRAVA_DESC_INDIV")).Ligado()) {
         TformVendaVerificaDesconto v(this, id);
         Dialogos::Modal(v);

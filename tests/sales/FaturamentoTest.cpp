@@ -484,6 +484,53 @@ TEST_F(Faturamento, DescontoAlemDoLimiteAutorizadoPorSenhaCarimbaQuemAutorizou)
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALORDESCONTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringList{QStringLiteral("11.00")});
 }
 
+// A discount that changes the value of a note with instalments: the notice that they will be made
+// again is shown once the discount's transaction is over, and the instalments are deleted with it.
+TEST_F(Faturamento, DescontoAvisaDasParcelasDepoisDeGravar)
+{
+    struct ConfereTransacao : Dialogos::Provedor {
+        DialogosRoteiro& roteiro;
+        QStringList dentroDaTransacao;
+        explicit ConfereTransacao(DialogosRoteiro& r) : roteiro(r) {}
+        Dialogos::Resposta mensagem(const QString& texto, const QString& titulo, Dialogos::Icone icone, Dialogos::Botoes botoes) override
+        {
+            if (Transacao::ativa(dmSYS->SQLConn)) dentroDaTransacao << texto;
+            return roteiro.mensagem(texto, titulo, icone, botoes);
+        }
+        std::optional<QString> entrada(const QString& titulo, const QString& rotulo, const QString& inicial, bool oculto) override
+        {
+            return roteiro.entrada(titulo, rotulo, inicial, oculto);
+        }
+        int pergunta(const QString& titulo, const QString& mensagem, const QStringList& legendas, int foco, bool negrito) override
+        {
+            return roteiro.pergunta(titulo, mensagem, legendas, foco, negrito);
+        }
+        int modal(QDialog& janela) override { return roteiro.modal(janela); }
+    } provedor(a.dialogos);
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("20"));
+    a.parametro(QStringLiteral("VE_EXIBIR_DESCONTO"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"), 2);
+    const int id = notaComKit();
+    const int parcela = a.conta(cli, id, 110);
+    Dialogos::defineProvedor(&provedor);
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    abreNota(id, [&](Tela& t) { t.clica("btnDesconto"); },
+             [&] {
+                 a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
+                     d.digita("DBEdit2", QStringLiteral("10"));
+                     d.tecla(Qt::Key_Return);
+                     d.clica("btnConfirmaData");
+                 }));
+             });
+    Dialogos::defineProvedor(&a.dialogos);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_TRUE(a.dialogos.textos().join(QLatin1Char('|')).contains(QStringLiteral("O Valor Anterior da Nota foi modificado!")))
+        << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(provedor.dentroDaTransacao.isEmpty()) << provedor.dentroDaTransacao.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringList {QStringLiteral("99.00")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA = ?"), {parcela}), QStringList {QStringLiteral("E")});
+}
+
 TEST_F(Faturamento, CondicaoDePagamentoRefazOsPrecosDasLinhas)
 {
     const int id = notaComKit();

@@ -287,3 +287,44 @@ RecusaVenda AgrupaNotas(const QList<int>& notas, int idUsuario, int& idAgrupada)
     idAgrupada = id;
     return {};
 }
+
+QList<ItemCarregamento> ItensParaCarregamento(const QList<int>& notas)
+{
+    QList<ItemCarregamento> itens;
+    if (notas.isEmpty()) return itens;
+    QStringList marcas;
+    QVariantList valores;
+    for (int id : notas) {
+        marcas << QStringLiteral("?");
+        valores << id;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.CODIGOMERCADORIA, SUM(I.SAIDA - I.ENTRADA), I.MERCADORIA, M.UNIDADE, M.FABRICANTE, "
+                                                "MER.QUANTIDADE_VOLUME FROM VW_ITENS_VENDA I "
+                                                "LEFT JOIN EST_MERCADORIA MER ON MER.ID_MERCADORIA = I.CODIGOMERCADORIA "
+                                                "LEFT JOIN VW_MERCADORIA M ON M.ID_MERCADORIA = I.CODIGOMERCADORIA "
+                                                "WHERE I.ID_MOVIMENTO IN (") +
+                                     marcas.join(QLatin1Char(',')) +
+                                     QStringLiteral(") GROUP BY I.CODIGOMERCADORIA, I.MERCADORIA, M.UNIDADE, M.FABRICANTE, MER.QUANTIDADE_VOLUME "
+                                                    "HAVING SUM(I.SAIDA - I.ENTRADA) > 0 ORDER BY I.MERCADORIA"),
+                                 valores);
+    while (q.next())
+        itens.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                      q.value(4).toString().trimmed(), q.value(5).toInt()});
+    return itens;
+}
+
+QList<VendaDaPlaca> VendasDaPlaca(const QString& placa)
+{
+    QString p = placa.toUpper();
+    p.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    QList<VendaDaPlaca> vendas;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.VALORMERCADORIAS, M.VALORNOTA, C.NOME, I.PLACA, I.RENAVAM "
+                                                "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                                "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR WHERE I.PLACA = ? "
+                                                "ORDER BY M.DTEMISSAO DESC, M.ID_MOVIMENTO DESC"),
+                                 {p});
+    while (q.next())
+        vendas.append({q.value(0).toString().trimmed(), q.value(1).toDate(), MoedaDe(q.value(2)), MoedaDe(q.value(3)),
+                       q.value(4).toString().trimmed(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed()});
+    return vendas;
+}

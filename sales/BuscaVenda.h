@@ -63,3 +63,31 @@ RecusaVenda VerificaAgrupamento(const QList<NotaAgrupada>& notas, bool& naoCondi
 // linked to it. A note grouped meanwhile by another workstation refuses the whole. Gives the new
 // note's id.
 RecusaVenda AgrupaNotas(const QList<int>& notas, int idUsuario, int& idAgrupada);
+
+// --- loading list and plate search ----------------------------------------------------------------
+
+// One product to be loaded for the selected notes: what went out less what came back.
+struct ItemCarregamento {
+    int codigo = 0;
+    double quantidade = 0;
+    QString mercadoria;
+    QString unidade;
+    QString fabricante;
+    int volume = 0;          // the product's number of volumes
+};
+// "ÍTENS PARA CARREGAMENTO": the goods of the notes summed per product (a product with nothing
+// left to deliver is left out), by description.
+QList<ItemCarregamento> ItensParaCarregamento(const QList<int>& notas);
+
+// A sale whose goods line carries the plate.
+struct VendaDaPlaca {
+    QString numero;
+    QDate emissao;
+    Currency mercadorias;
+    Currency valorNota;
+    QString cliente;
+    QString placa;
+    QString renavam;
+};
+// The sales of a plate (typed in any case, blanks and hyphen ignored), newest first.
+QList<VendaDaPlaca> VendasDaPlaca(const QString& placa);

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "framework/dmSYS.h"
+#include "sales/formVendaApontamento.h"
 #include "sales/formVendaBusca.h"
 #include "sales/formVendaCadastro.h"
 #include "stock/formEstoqueMovimento.h"
@@ -87,6 +88,8 @@ const bool registrado = [] {
                              QStringLiteral("Consulta Cupons Fiscais"),
                              [] { AbreFormModal<TformVendaBusca>(formPrincipal, ModoBuscaVenda::Cupons); }, {}, {},
                              QStringLiteral("actConsultaCuponsFiscais")});
+    MenuPrincipal::Registra({{QStringLiteral("Pré-&Venda"), QStringLiteral("&Apontamento")}, QStringLiteral("Vendas"),
+                             QStringLiteral("Apontamento"), [] { AbreListaApontamentos(); }, {}, {}, QStringLiteral("Apontamento1Click")});
     CadastrosAuxiliares::Acrescenta({"actCadTipoNotaExecute", "Cadastros", "Tipo de Nota", "Tipo de Nota",
                                      [] { return dmVND->cdsTeste; }, {}, nullptr, preparaTiposNota});
     return true;

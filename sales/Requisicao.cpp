@@ -995,3 +995,29 @@ ResultadoNovoPreco GravaNovoPrecoLinha(int idMovimento, int idItem, Currency nov
         return ok;
     });
 }
+
+int GravaPecasRequisitadas(int idMovimento, int idSolicitante, const QList<PecaRequisitada>& pecas, RecusaVenda& recusa)
+{
+    recusa = {};
+    QList<PecaRequisitada> validas;
+    for (const PecaRequisitada& p : pecas) {
+        if (p.descricao.trimmed().isEmpty()) continue;
+        if (p.quantidade <= 0) {
+            recusa = {QStringLiteral("Informe a quantidade da peça \"%1\"!").arg(p.descricao.trimmed())};
+            return 0;
+        }
+        validas << p;
+    }
+    if (validas.isEmpty() || idMovimento <= 0) return 0;
+    Transacao t(dmSYS->SQLConn);
+    const int numero = dmSYS->NovoCodigo(QStringLiteral("CODREQUISICAO2"));
+    const QDate hoje = DataServidor();
+    const QTime agora = HoraServidor();
+    for (const PecaRequisitada& p : validas)
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, CODITEMREQ, ID_MOVIMENTO, ID_SOLICITANTE, DATA, HORA, "
+                                      "QUANTIDADE, DESCRICAO, STATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'P')"),
+                       {numero, dmSYS->NovoCodigo(QStringLiteral("CODITEMREQ")), idMovimento, idSolicitante, hoje, agora,
+                        QString::number(p.quantidade, 'f', 2), p.descricao.trimmed().toUpper().left(50)});
+    t.commit();
+    return numero;
+}

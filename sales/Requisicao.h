@@ -166,3 +166,16 @@ struct ResultadoNovoPreco {
 // the note's totals, in one transaction. Lowered below the price of the note's payment condition it
 // needs the right "Diminuir Preço de Venda na Venda" of the profile.
 ResultadoNovoPreco GravaNovoPrecoLinha(int idMovimento, int idItem, Currency novo, const PerguntasVenda& perguntas);
+
+// --- parts request of a service order -------------------------------------------------------------
+
+// A part asked for by its description, before the goods that serve it are chosen.
+struct PecaRequisitada {
+    QString descricao;
+    double quantidade = 0;
+};
+// Writes the parts asked together under one request number (counter CODREQUISICAO2), each with its
+// own key (CODITEMREQ), the employee who asked, the server's date and time, pending ("P"), in one
+// transaction. Rows without a description are left out; a part without a quantity above zero
+// refuses the whole. Gives the request number (0 when nothing was written).
+int GravaPecasRequisitadas(int idMovimento, int idSolicitante, const QList<PecaRequisitada>& pecas, RecusaVenda& recusa);

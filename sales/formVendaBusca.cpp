@@ -7,6 +7,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
+#include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Espera.h"
 #include "platform/core/Formatacao.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/Dialogos.h"
 #include "sales/formVendaAgendaEntrega.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaRequisicao2.h"
+#include "sales/reports/RelatorioVenda.h"
 #include "stock/dmENS.h"
 
 #include <QCheckBox>
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +110,8 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     busca->addWidget(sbLimpaFiltro);
     layout->addLayout(busca);
 
+    montaBuscaPlaca(layout);
+
     dbgBusca = Nomeado(new DBGrid(this), "dbgBusca");
     dbgBusca->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dbgBusca->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -154,6 +160,12 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(QStringLiteral("Agrupar Notas Selecionadas"), this, &TformVendaBusca::AgruparNotasSelecionadas)
         ->setObjectName(QStringLiteral("AgruparNotasSelecionadas1"));
+    PopupMenu1->addAction(QStringLiteral("Imprimir Ítens Agrupado"), this, &TformVendaBusca::ImprimirItensAgrupado)
+        ->setObjectName(QStringLiteral("ImprimirItensAgrupado1"));
+    PopupMenu1->addAction(QStringLiteral("Solicitar peças"), this, &TformVendaBusca::SolicitarPecas)
+        ->setObjectName(QStringLiteral("SolicitarPecas1"));
+    PopupMenu1->addAction(QStringLiteral("Pesquisa Placa DETRAN"), this, &TformVendaBusca::PesquisaPlaca)
+        ->setObjectName(QStringLiteral("PesquisaPlacaDETRAN1"));
     PopupMenu1->addAction(QStringLiteral("Agendar Entrega/Montagem"), this, &TformVendaBusca::AgendarEntrega)
         ->setObjectName(QStringLiteral("AgendarEntregaMontagem1"));
 
@@ -480,6 +492,107 @@ void TformVendaBusca::AgruparNotasSelecionadas()
     Filtra();
     ds->Locate(QStringLiteral("ID_MOVIMENTO"), agrupada);
     AtualizaSelecao();
+}
+
+void TformVendaBusca::ImprimirItensAgrupado()
+{
+    DataSet* ds = lista();
+    QList<int> notas;
+    if (ds->Active())
+        for (int l : linhasSelecionadas()) notas << ds->valorExibido(l, ds->FieldByName(QStringLiteral("ID_MOVIMENTO")).Index()).toInt();
+    if (notas.isEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Não há notas selecionadas!"));
+        return;
+    }
+    const QList<ItemCarregamento> itens = ItensParaCarregamento(notas);
+    const std::unique_ptr<DataSet> impressao = RelatorioVenda::ListaImpressao(
+        {{QStringLiteral("CODIGO"), TipoCampo::Inteiro, QStringLiteral("CÓDIGO"), 6, QStringLiteral("000000"), false},
+         {QStringLiteral("QUANTIDADE"), TipoCampo::Decimal, QStringLiteral("QTIDADE"), 9, QStringLiteral("#,##0.000"), false},
+         {QStringLiteral("MERCADORIA"), TipoCampo::Texto, QStringLiteral("MERCADORIA"), 40, {}, false},
+         {QStringLiteral("UNIDADE"), TipoCampo::Texto, QStringLiteral("UND"), 4, {}, false},
+         {QStringLiteral("FABRICANTE"), TipoCampo::Texto, QStringLiteral("FABRICANTE"), 20, {}, false},
+         {QStringLiteral("VOLUME"), TipoCampo::Inteiro, QStringLiteral("VOLUME"), 6, {}, false}},
+        [&itens](DataSet& d) {
+            for (const ItemCarregamento& it : itens) {
+                d.Append();
+                d.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(it.codigo);
+                d.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(it.quantidade);
+                d.FieldByName(QStringLiteral("MERCADORIA")).SetAsString(it.mercadoria);
+                d.FieldByName(QStringLiteral("UNIDADE")).SetAsString(it.unidade);
+                d.FieldByName(QStringLiteral("FABRICANTE")).SetAsString(it.fabricante);
+                d.FieldByName(QStringLiteral("VOLUME")).SetAsInteger(it.volume);
+                d.Post();
+            }
+        });
+    AbreImpressao(QStringLiteral("ÍTENS PARA CARREGAMENTO"), QString(), *impressao);
+}
+
+void TformVendaBusca::SolicitarPecas()
+{
+    const int id = idAtual();
+    if (id <= 0) return;
+    const int solicitante = PedeSenha();
+    if (solicitante > 0) AbreFormModal<TformVendaRequisicao2>(this, id, solicitante);
+}
+
+void TformVendaBusca::montaBuscaPlaca(QBoxLayout* layout)
+{
+    gbPlaca = Nomeado(new QGroupBox(QStringLiteral(" Busca por placa "), this), "gbPlaca");
+    auto* l = new QVBoxLayout(gbPlaca);
+    auto* linha = new QHBoxLayout;
+    ePlaca = Nomeado(new QLineEdit(gbPlaca), "ePlaca");
+    ePlaca->setMaxLength(8);
+    ePlaca->setToolTip(QStringLiteral("Informe a placa para consulta Ex: XXX2010"));
+    btnBuscarPlaca = Nomeado(new QPushButton(QStringLiteral("Buscar placa"), gbPlaca), "btnBuscarPlaca");
+    btnFecharPlaca = Nomeado(new QPushButton(QStringLiteral("Fechar"), gbPlaca), "btnFecharPlaca");
+    for (QPushButton* b : {btnBuscarPlaca, btnFecharPlaca}) b->setAutoDefault(false);
+    linha->addWidget(ePlaca);
+    linha->addWidget(btnBuscarPlaca);
+    linha->addStretch();
+    linha->addWidget(btnFecharPlaca);
+    l->addLayout(linha);
+    dbgPlaca = Nomeado(new QTableWidget(0, 7, gbPlaca), "dbgPlaca");
+    dbgPlaca->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Dt.Emissão"), QStringLiteral("Vl.Mercadorias"),
+                                         QStringLiteral("Vl.Nota"), QStringLiteral("Cliente"), QStringLiteral("Placa"), QStringLiteral("Renavan")});
+    dbgPlaca->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgPlaca->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgPlaca->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    dbgPlaca->setMaximumHeight(160);
+    l->addWidget(dbgPlaca);
+    gbPlaca->hide();
+    layout->addWidget(gbPlaca);
+    connect(btnBuscarPlaca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BuscaPlaca(); }); });
+    connect(ePlaca, &QLineEdit::returnPressed, this, [this] { ExecutaAcao([this] { BuscaPlaca(); }); });
+    connect(btnFecharPlaca, &QPushButton::clicked, gbPlaca, &QWidget::hide);
+    // A sale found by its plate: the list searches its number.
+    connect(dbgPlaca, &QTableWidget::cellDoubleClicked, this, [this](int r) {
+        const QTableWidgetItem* numero = dbgPlaca->item(r, 0);
+        if (!numero) return;
+        cbCamposBusca->setCurrentIndex(CampoBuscaNumero);
+        eTexto->setText(numero->text());
+        gbPlaca->hide();
+        dbgPlaca->setRowCount(0);
+        ExecutaAcao([this] { Filtra(); });
+    });
+}
+
+void TformVendaBusca::PesquisaPlaca()
+{
+    if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro() <= 0) return;
+    gbPlaca->show();
+    ePlaca->setFocus();
+}
+
+void TformVendaBusca::BuscaPlaca()
+{
+    const QList<VendaDaPlaca> vendas = VendasDaPlaca(ePlaca->text());
+    dbgPlaca->setRowCount(int(vendas.size()));
+    for (int r = 0; r < vendas.size(); ++r) {
+        const VendaDaPlaca& v = vendas[r];
+        const QStringList celulas{v.numero, v.emissao.toString(QStringLiteral("dd/MM/yyyy")), v.mercadorias.formatado(2, true),
+                                  v.valorNota.formatado(2, true), v.cliente, v.placa, v.renavam};
+        for (int c = 0; c < celulas.size(); ++c) dbgPlaca->setItem(r, c, new QTableWidgetItem(celulas[c]));
+    }
 }
 
 void TformVendaBusca::AgendarEntrega()

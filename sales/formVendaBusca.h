@@ -2,7 +2,8 @@
 // The sale list: sale notes, quotes or fiscal coupons by situation, period, note kind and a text
 // criterion, with the count and total of the selected rows and the NFC-e number of the current
 // one. Opens a note (or a new one) in the sale note window; its pop-up menu groups the selected
-// notes into one and schedules the delivery and assembly of the current sale.
+// notes into one, prints the goods of the selected notes to be loaded, searches sales by plate and
+// schedules the delivery and assembly of the current sale.
 
 #include "sales/BuscaVenda.h"
 
@@ -10,7 +11,10 @@
 
 class DBGrid;
 class DataSet;
+class QBoxLayout;
 class QCheckBox;
+class QGroupBox;
+class QTableWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +58,20 @@ public:
     void AgruparNotasSelecionadas();
     // "Agendar Entrega/Montagem" of the current row.
     void AgendarEntrega();
+    // "Imprimir Ítens Agrupado": the goods of the selected notes to be loaded.
+    void ImprimirItensAgrupado();
+    // "Solicitar peças": the parts request of the current order, for the employee who types his
+    // password.
+    void SolicitarPecas();
+    // "Pesquisa Placa DETRAN" (with VE_CLASSIF_PLACA): the plate panel; "Buscar placa" lists the
+    // sales of the plate and a double click on one searches its number in the list.
+    void PesquisaPlaca();
+    void BuscaPlaca();
+
+    QGroupBox* gbPlaca;
+    QLineEdit* ePlaca;
+    QPushButton *btnBuscarPlaca, *btnFecharPlaca;
+    QTableWidget* dbgPlaca;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -67,6 +85,7 @@ private:
     void primeiraCarga();
     void defineColunas();
     void ordena(int coluna);
+    void montaBuscaPlaca(QBoxLayout* layout);
     ModoBuscaVenda m_modo;
     bool m_carregada = false;
     QString m_colunaOrdem = QStringLiteral("NUMERO");

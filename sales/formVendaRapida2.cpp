@@ -2,6 +2,8 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/MenuPrincipal.h"
+#include "framework/ServicosCliFor.h"
 #include "framework/formPrincipal.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Espera.h"
@@ -9,6 +11,9 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "sales/LiberacaoCrediario.h"
+#include "sales/formVendaCondicao.h"
+#include "sales/reports/AnaliticoVendas.h"
+#include "stock/dmEST.h"
 #include "sales/formVendaPreCadastro.h"
 
 #include <QComboBox>
@@ -185,6 +190,7 @@ void TformVendaRapida2::totaliza()
             dbgProdutos->setItem(i, c, cel);
         }
     }
+    m_bruto = total.arredondado(2);
     const Currency desconto = -diferenca;
     m_liquido = (total + desconto).arredondado(2);
     eBruto->setText(texto(total.arredondado(2)));
@@ -215,18 +221,23 @@ void TformVendaRapida2::EscolheCliente()
         QTimer::singleShot(0, eCli, qOverload<>(&QWidget::setFocus));
     } else {
         m_idCliFor = id;
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
-        if (q.next()) {
-            eCli->setText(q.value(0).toString().trimmed());
-            m_textoEntrada = eCli->text();
-            m_categoria = q.value(1).toInt();
-        }
-        lblCliente->setText(eCli->text());
+        mostraCliente();
     }
     if (m_idCliFor > 0) {
         bool inativo = false;
         credito(true, inativo);
     }
+}
+
+void TformVendaRapida2::mostraCliente()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {m_idCliFor});
+    if (q.next()) {
+        eCli->setText(q.value(0).toString().trimmed());
+        m_textoEntrada = eCli->text();
+        m_categoria = q.value(1).toInt();
+    }
+    lblCliente->setText(eCli->text());
 }
 
 bool TformVendaRapida2::credito(bool comAviso, bool& inativo)
@@ -446,9 +457,58 @@ void TformVendaRapida2::keyPressEvent(QKeyEvent* e)
         }
         return;
     }
+    case Qt::Key_F3: ExecutaAcao([] { MenuPrincipal::Executa(QStringLiteral("actRegistroPontoExecute")); }); return;
+    case Qt::Key_F4: ExecutaAcao([this] { Parcelamento(); }); return;
+    case Qt::Key_F5: ExecutaAcao([this] { BuscaCliente(); }); return;
+    case Qt::Key_F6: ExecutaAcao([this] { CadastroMercadoria(); }); return;
     case Qt::Key_F8: reject(); return;
+    case Qt::Key_F9: ExecutaAcao([] { MenuPrincipal::Executa(QStringLiteral("Calculadora1")); }); return;
+    case Qt::Key_F12: ExecutaAcao([this] { Relatorio(); }); return;
     default: QDialog::keyPressEvent(e);
     }
+}
+
+void TformVendaRapida2::Parcelamento()
+{
+    TformVendaCondicao escolha(this, m_bruto);
+    Dialogos::Modal(escolha);
+    if (escolha.FormaEscolhida >= 0 && escolha.FormaEscolhida < cbForma->count()) cbForma->setCurrentIndex(escolha.FormaEscolhida);
+    if (escolha.CondicaoEscolhida > 0) {
+        const int i = dblcbPlano->findData(escolha.CondicaoEscolhida);
+        if (i >= 0) dblcbPlano->setCurrentIndex(i);
+    }
+    confereForma();
+}
+
+void TformVendaRapida2::BuscaCliente()
+{
+    const int id = ServicosCliFor::EscolheId(this, 1, QStringLiteral("Buscar Clientes"));
+    if (id > 0) {
+        m_idCliFor = id;
+        m_idLiberacao = 0;   // a new customer starts without a request
+    }
+    mostraCliente();
+}
+
+void TformVendaRapida2::CadastroMercadoria()
+{
+    dmEST->cdsMercadoria->Tag = 0;
+    MenuPrincipal::Executa(QStringLiteral("actCadMercadoria"));
+    const int id = dmEST->cdsMercadoria->Tag;
+    dmEST->cdsMercadoria->Tag = 0;
+    if (id <= 0) return;
+    // The product's six digits: the seller types its grade after them.
+    edtCodigo->setText(QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')));
+    edtCodigo->setFocus();
+    edtCodigo->end(false);
+}
+
+void TformVendaRapida2::Relatorio()
+{
+    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Relatório:"), QStringLiteral("Resumo"),
+                                     QStringLiteral("Detalhado"), QStringLiteral("*"));
+    if (r == 1) MenuPrincipal::Executa(QStringLiteral("PorVendedor1Click"));
+    else if (r == 2) MenuPrincipal::Executa(QStringLiteral("RelatorioAnalitico%1Click").arg(int(AnaliticoVendas::Arranjo::Vendedor)));
 }
 
 void TformVendaRapida2::reject()

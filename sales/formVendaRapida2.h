@@ -47,6 +47,15 @@ public:
     void SolicitarDesbloqueio();
     void LimparTela();
     void ConfereSituacao();
+    // F4 "Parcelamento": the condition chooser over the gross value; its form and condition are
+    // taken and checked.
+    void Parcelamento();
+    // F5 "Cliente": the customer search.
+    void BuscaCliente();
+    // F6 "Mercadoria": the product register; a product chosen there goes into the code box.
+    void CadastroMercadoria();
+    // F12 "Relatório": the sales by seller, summed or in detail.
+    void Relatorio();
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -66,6 +75,7 @@ private:
     int perguntaTipoNota();
     bool clienteAVista() const;
     bool confereComum(bool& focoForma);
+    void mostraCliente();
     QList<Item> m_itens;
     int m_idCliFor = 0;
     int m_categoria = 0;
@@ -74,4 +84,5 @@ private:
     QString m_textoEntrada;
     AnaliseCreditoBalcao m_analise;
     Currency m_liquido;
+    Currency m_bruto;
 };

@@ -5,10 +5,12 @@
 // pre-registered from the customers menu; the stock history opening a sale line's note; the lost
 // sale offered at the minimum stock and one of goods without a register.
 #include "framework/formPrincipal.h"
+#include "framework/formgeImpressao.h"
 #include "platform/core/Espera.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/LiberacaoCrediario.h"
 #include "sales/VendaPerdida.h"
+#include "sales/formVendaApontamento.h"
 #include "sales/formVendaBusca.h"
 #include "sales/formVendaRapida2.h"
 #include "stock/RotinasEstoque.h"
@@ -179,6 +181,90 @@ TEST_F(JanelaListaVenda, VendaDeBalcaoSolicitaLiberacaoEVendeComOValorLiberado)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt(), venda);
 }
 
+// The counter sale's function keys: F4 the condition chooser (its condition and form taken), F5 the
+// customer search, F6 the product register (the product's six digits in the code box), F3 the
+// clock-in, F9 the calculator, F12 the sales by seller, summed or in detail.
+TEST_F(JanelaListaVenda, VendaDeBalcaoTeclasDeFuncao)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (5, 'CREDIARIO 30', 1)"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (7, 'A VISTA', 1)"));
+    for (int especie : {1, 2, 6})
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (5, ?, 0)"), {especie});
+    for (int especie : {1, 3})
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (7, ?, 0)"), {especie});
+    a.parametro(QStringLiteral("VE_PLANO_NV"), QStringLiteral("5"));
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA"), 50);
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (901, 'UN', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE) VALUES (?, 901)"), {camisa});
+    const QString seisDigitos = QStringLiteral("%1").arg(camisa, 6, 10, QLatin1Char('0'));
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("cbForma")), QStringLiteral("Crediário"));
+        t.digita(QStringLiteral("edtCodigo"), seisDigitos + QStringLiteral("UN"));
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+            EXPECT_EQ(c.texto(QStringLiteral("lValor")), QStringLiteral("Valor Bruto: R$ 50,00"));
+            EXPECT_EQ(c.coluna(QStringLiteral("dbgCondicao"), QStringLiteral("Código")),
+                      (QStringList {QStringLiteral("A VISTA"), QStringLiteral("CREDIARIO 30")}));
+            a.dialogos.escolhe(3);   // "Cartão"
+            c.clicaCelula(QStringLiteral("dbgCondicao"), 0, QStringLiteral("Código"), 2);
+        }));
+        t.foca(QStringLiteral("edtCodigo"));
+        t.tecla(Qt::Key_F4);
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QStringLiteral("A VISTA"));
+        EXPECT_EQ(t.texto(QStringLiteral("cbForma")), QStringLiteral("Cartão"));
+        EXPECT_FALSE(a.dialogos.textos().contains(QStringLiteral("Forma de Pagamento inválida para este plano!")));
+
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Clientes"));
+            busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+            busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+            busca.digita(QStringLiteral("eTexto"), QStringLiteral("MARIA"));
+            busca.tecla(Qt::Key_Return);   // searches
+            busca.tecla(Qt::Key_Return);   // nothing typed: picks the row
+        }));
+        t.tecla(Qt::Key_F5);
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("MARIA SILVA"));
+        EXPECT_EQ(static_cast<TformVendaRapida2*>(t.janela())->idCliFor(), silva);
+
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            busca.digita(QStringLiteral("edtTexto"), QStringLiteral("CAMISA"));
+            busca.tecla(Qt::Key_Return);
+            busca.tecla(Qt::Key_F10);
+        }));
+        t.tecla(Qt::Key_F6);
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), seisDigitos);
+        ASSERT_NE(t.janela()->focusWidget(), nullptr);
+        EXPECT_EQ(t.janela()->focusWidget()->objectName(), QStringLiteral("edtCodigo"));
+        t.digita(QStringLiteral("edtCodigo"), QString());
+
+        const auto fecha = [](QDialog&) { return int(QDialog::Rejected); };
+        a.dialogos.naJanela(fecha);
+        t.tecla(Qt::Key_F3);
+        a.dialogos.naJanela(fecha);
+        t.tecla(Qt::Key_F9);
+        a.dialogos.escolhe(0);   // the report question closed: nothing opens
+        t.tecla(Qt::Key_F12);
+        a.dialogos.escolhe(1).naJanela(fecha);
+        t.tecla(Qt::Key_F12);
+        a.dialogos.escolhe(2).naJanela(fecha);
+        t.tecla(Qt::Key_F12);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair desta tela?"
+        t.tecla(Qt::Key_F8);
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.dialogos.janelas().mid(4), (QStringList {QStringLiteral("formCadPonto"), QStringLiteral("formCalculadora"),
+                                                         QStringLiteral("formVendaRelResumoVendedor"), QStringLiteral("formVendaRelAnalitico")}));
+    QStringList botoes;
+    for (const auto& m : a.dialogos.mensagens())
+        if (m.texto == QStringLiteral("Informe o tipo de Relatório:")) botoes = m.legendas;
+    EXPECT_EQ(botoes.mid(0, 3), (QStringList {QStringLiteral("Resumo"), QStringLiteral("Detalhado"), QString()}));
+}
+
 TEST_F(JanelaListaVenda, PreCadastroDeEmpresaRecusaCnpjDeOutroCliente)
 {
     a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (3, 'A VISTA')"));
@@ -257,6 +343,214 @@ TEST_F(JanelaListaVenda, VendaPerdidaOferecidaEDeMercadoriaSemCadastro)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(COALESCE(ID_MERCADORIA, 0) || ':' || DESCRICAO || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || "
                                      "COALESCE(ID_CLIFOR, 0) || ':' || MOTIVO, '|') FROM (SELECT * FROM ENS_VENDAPERDIDA ORDER BY CODVENDAPERDIDA)")),
               QStringLiteral("%1:CAMISA:3:0:SEM ESTOQUE|0:BICICLETA ARO 29:1:%2:SEM ESTOQUE").arg(camisa).arg(silva));
+}
+
+// "Pré-Venda > Apontamento": an entry started on an order with its employee and service; the same
+// employee refused on another order while it is open; "Alterar" closes it at the server's time
+// (the list keeps only open entries), after which the other order takes the employee; an entry
+// without employee or order is saved unchecked; "Excluir" asks first; "Imprimir" opens the report.
+TEST_F(JanelaListaVenda, ApontamentoUmaOSPorFuncionarioDeCadaVez)
+{
+    const int os1 = a.nota(venda, davila, 100), os2 = a.nota(venda, silva, 80);
+    const int troca = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME) VALUES (?, 'TROCA OLEO')"), {troca});
+    const int linha1 = a.sys.NovoCodigo(QStringLiteral("ID_SERVICOSOS"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, CODENSSERVICO) VALUES (?, ?, ?)"), {linha1, os1, troca});
+    const int ana = a.criaUsuario(QStringLiteral("ANA"), QStringLiteral("a-1"), 1);
+    const QString n1 = QString::number(os1), n2 = QString::number(os2);
+    const auto entrada = [&](const QString& os, bool comFuncionario, const std::function<void(Tela&)>& fim) {
+        return Tela::roteiro([&, os, comFuncionario, fim](Tela& f) {
+            EXPECT_EQ(f.texto(QStringLiteral("eDtInicio")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+            f.digita(QStringLiteral("eOS"), os);
+            f.tecla(Qt::Key_Return);
+            if (comFuncionario) f.escolhe(QStringLiteral("dblVendedor"), QStringLiteral("ANA"));
+            fim(f);
+        });
+    };
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.dialogos.naJanela(entrada(n1, true, [&](Tela& f) {
+            EXPECT_EQ(f.texto(QStringLiteral("lblCliente")), QStringLiteral("JOAO D'AVILA"));
+            EXPECT_EQ(f.itens(QStringLiteral("dblSer")), (QStringList {QString(), QStringLiteral("TROCA OLEO")}));
+            f.escolhe(QStringLiteral("dblSer"), QStringLiteral("TROCA OLEO"));
+            f.clica(QStringLiteral("btnSalvar"));
+        }));
+        t.clica(QStringLiteral("btnIncluir"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Produtivo")), QStringList {QStringLiteral("ANA")});
+
+        // ANA on the second order while the first is open: refused on choosing and on saving.
+        a.dialogos.naJanela(entrada(n2, true, [&](Tela& f) {
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Funcionário já apontado para outra OS!"));
+            EXPECT_EQ(f.focado(), QStringLiteral("eOS"));
+            f.clica(QStringLiteral("btnSalvar"));
+            EXPECT_TRUE(f.janela()->isVisible());
+            f.clica(QStringLiteral("btnCancelar"));
+        }));
+        t.clica(QStringLiteral("btnIncluir"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 1);
+
+        // "Alterar" closes the entry now.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            EXPECT_EQ(f.texto(QStringLiteral("eOS")), n1);
+            EXPECT_EQ(f.texto(QStringLiteral("dblSer")), QStringLiteral("TROCA OLEO"));
+            EXPECT_EQ(f.texto(QStringLiteral("eDtFim")), f.texto(QStringLiteral("eDtInicio")));
+            EXPECT_EQ(f.focado(), QStringLiteral("eHrFim"));
+            f.clica(QStringLiteral("btnSalvar"));
+        }));
+        t.clica(QStringLiteral("btnAlterar"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 0);
+
+        a.dialogos.naJanela(entrada(n2, true, [&](Tela& f) { f.clica(QStringLiteral("btnSalvar")); }));
+        t.clica(QStringLiteral("btnIncluir"));
+        a.dialogos.naJanela(entrada(QString(), false, [&](Tela& f) { f.clica(QStringLiteral("btnSalvar")); }));
+        t.clica(QStringLiteral("btnIncluir"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 2);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma exclusão do registro?"
+        t.clica(QStringLiteral("btnExcluir"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 1);
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Apontamento")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_TRUE(a.dialogos.janelas().contains(QStringLiteral("formVendaRelApontamento")));
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Confirma exclusão do registro?")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MOVIMENTO || ':' || ID_FUNCIONARIO || ':' || COALESCE(ID_SERVICOSOS, 0) || ':' || "
+                                     "IIF(DTFINAL IS NULL, 'ABERTO', IIF(DTFINAL = DTINICIO AND HRFINAL >= HRINICIO, 'FECHADO', 'ERRADO')), '|') "
+                                     "FROM (SELECT * FROM ENS_APONTAMENTO ORDER BY ID_APONTAMENTO)")),
+              QStringLiteral("%1:%2:%3:FECHADO|%4:%2:0:ABERTO").arg(os1).arg(ana).arg(linha1).arg(os2));
+}
+
+// "Controle do Atendimento": a new arrival on the server's date and time, its name changed later,
+// then deleted after the question.
+TEST_F(JanelaListaVenda, AtendimentoChegadaAlteradaEExcluida)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+        EXPECT_EQ(f.texto(QStringLiteral("eDtChegada")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_FALSE(f.texto(QStringLiteral("eHrChegada")).isEmpty());
+        f.digita(QStringLiteral("eCliente"), QStringLiteral("CLIENTE DE PASSAGEM COM UM NOME MUITO LONGO"));
+        f.clica(QStringLiteral("btnSalvar"));
+    }));
+    const int id = AbreAtendimento(0);
+    ASSERT_GT(id, 0);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+        EXPECT_EQ(f.texto(QStringLiteral("eCliente")), QStringLiteral("CLIENTE DE PASSAGEM COM UM NOM"));
+        f.digita(QStringLiteral("eCliente"), QStringLiteral("SR. PEREIRA"));
+        f.clica(QStringLiteral("btnSalvar"));
+    }));
+    EXPECT_EQ(AbreAtendimento(id), id);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT NOMECLIENTE || '|' || IIF(DTCHEGADA = CURRENT_DATE, 'HOJE', 'OUTRO') FROM ENS_ATENDIMENTO WHERE CODATENDIMENTO = ?"), {id}),
+              QStringLiteral("SR. PEREIRA|HOJE"));
+    a.dialogos.responde(Dialogos::Resposta::Nao);
+    AbreAtendimento(-id);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ATENDIMENTO")).toInt(), 1);
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    AbreAtendimento(-id);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ATENDIMENTO")).toInt(), 0);
+}
+
+// The list's pop-up: the goods of the selected notes to load (what went out less what came back,
+// a product with nothing left out omitted; none selected refused) and the plate search, which turns
+// the list to the number of the sale found.
+TEST_F(JanelaListaVenda, ItensParaCarregamentoEBuscaPorPlaca)
+{
+    const int mesa = a.mercadoria(QStringLiteral("MESA"), 300), cadeira = a.mercadoria(QStringLiteral("CADEIRA"), 50);
+    const int tapete = a.mercadoria(QStringLiteral("TAPETE"), 80);
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET QUANTIDADE_VOLUME = 3 WHERE ID_MERCADORIA = ?"), {mesa});
+    const int n1 = a.nota(venda, davila, 500), n2 = a.nota(venda, silva, 220);
+    a.item(n1, mesa, 1, 300);
+    a.item(n1, cadeira, 4, 50);
+    a.item(n1, tapete, 1, 80);
+    a.item(n2, mesa, 2, 300);
+    a.item(n2, cadeira, -1, 50);   // one chair brought back
+    a.item(n2, tapete, -1, 80);    // the carpet came back: nothing to load
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23', RENAVAM = '12345678901' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+              {n2, mesa});
+    QStringList carregamento;
+    for (const ItemCarregamento& it : ItensParaCarregamento({n1, n2}))
+        carregamento << QStringLiteral("%1:%2:%3").arg(it.mercadoria).arg(it.quantidade).arg(it.volume);
+    EXPECT_EQ(carregamento, (QStringList {QStringLiteral("CADEIRA:3:0"), QStringLiteral("MESA:3:3")}));
+
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("rbAtiva"));
+        auto* grade = t.widget<QAbstractItemView>(QStringLiteral("dbgBusca"));
+        const auto acao = [&](const char* nome) { t.janela()->findChild<QAction*>(QLatin1String(nome))->trigger(); };
+        grade->clearSelection();
+        acao("ImprimirItensAgrupado1");
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Não há notas selecionadas!"));
+        grade->selectAll();
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            auto* impressao = static_cast<TformgeImpressao*>(r.janela());
+            EXPECT_EQ(impressao->Titulo, QStringLiteral("ÍTENS PARA CARREGAMENTO"));
+            ASSERT_NE(impressao->Dados, nullptr);
+            EXPECT_EQ(impressao->Dados->RecordCount(), 2);
+        }));
+        acao("ImprimirItensAgrupado1");
+
+        // Without VE_CLASSIF_PLACA the plate search does not open.
+        acao("PesquisaPlacaDETRAN1");
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbPlaca")));
+        a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("1"));
+        acao("PesquisaPlacaDETRAN1");
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbPlaca")));
+        t.digita(QStringLiteral("ePlaca"), QStringLiteral("abc-1d23"));
+        t.clica(QStringLiteral("btnBuscarPlaca"));
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgPlaca")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Cliente")), QStringLiteral("MARIA SILVA"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Vl.Nota")), QStringLiteral("220,00"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Renavan")), QStringLiteral("12345678901"));
+        t.clicaCelula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Número"), 2);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbPlaca")));
+        EXPECT_EQ(t.texto(QStringLiteral("eTexto")), QString::number(n2));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Número")), QStringList {QString::number(n2)});
+    }));
+    AbreFormModal<TformVendaBusca>(nullptr, ModoBuscaVenda::Vendas);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// "Solicitar peças": the employee types his password; the parts typed row by row (Enter walks to
+// the quantity and on to a new row) are written under one request number, pending; a part without
+// quantity refuses the whole; a wrong password opens nothing.
+TEST_F(JanelaListaVenda, SolicitarPecasDaOrdemPelaSenha)
+{
+    const int os = a.nota(venda, davila, 100);
+    const int joao = a.criaUsuario(QStringLiteral("JOAO"), QStringLiteral("j-7"), 1);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("rbAtiva"));
+        const auto solicita = [&] { t.janela()->findChild<QAction*>(QStringLiteral("SolicitarPecas1"))->trigger(); };
+        a.dialogos.digita(QStringLiteral("nao-existe"));
+        solicita();
+        a.dialogos.digita(QStringLiteral("j-7"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            EXPECT_EQ(r.texto(QStringLiteral("lblOS")), QString::number(os));
+            EXPECT_EQ(r.texto(QStringLiteral("lblCliente")), QStringLiteral("JOAO D'AVILA"));
+            EXPECT_EQ(r.texto(QStringLiteral("lblSolicitante")), QStringLiteral("JOAO"));
+            const auto celula = [&](const char* coluna, const char* texto) {
+                r.digitaNaCelula(QStringLiteral("dbgOPC"), QLatin1String(coluna), QString::fromUtf8(texto));
+                r.tecla(Qt::Key_Return);
+                Tela::processa();
+            };
+            celula("Mercadoria", "pastilha de freio");
+            celula("Quantidade", "2");
+            celula("Mercadoria", "disco");
+            EXPECT_EQ(r.linhas(QStringLiteral("dbgOPC")), 2);
+            r.clica(QStringLiteral("BitBtn6"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Informe a quantidade da peça \"disco\"!"));
+            celula("Quantidade", "1");
+            EXPECT_EQ(r.linhas(QStringLiteral("dbgOPC")), 3);   // a new row to type, left blank
+            r.clica(QStringLiteral("BitBtn6"));
+        }));
+        solicita();
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    AbreFormModal<TformVendaBusca>(nullptr, ModoBuscaVenda::Vendas);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(DESCRICAO || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || ID_SOLICITANTE || ':' || STATUS, '|') "
+                                     "FROM (SELECT * FROM ENS_MOVIMENTO_REQUISICAO2 WHERE ID_MOVIMENTO = ? ORDER BY CODITEMREQ)"),
+                      {os}),
+              QStringLiteral("PASTILHA DE FREIO:2:%1:P|DISCO:1:%1:P").arg(joao));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(DISTINCT CODREQUISICAO2) FROM ENS_MOVIMENTO_REQUISICAO2")).toInt(), 1);
 }
 
 TEST_F(JanelaListaVenda, AgendamentoDeEntregaFeitoUmaVezPorVenda)

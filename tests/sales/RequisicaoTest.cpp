@@ -345,10 +345,10 @@ TEST_F(Requisicao, RecuperacaoEAbandono)
               QStringLiteral("Não houve recuperação de ítens. Somente com a senha de um dos requisitantes: JOAO"));
     EXPECT_TRUE(LinhasRequisicao(outro).isEmpty());
 
-    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, ID_MOVIMENTO, STATUS, ID_ITENSMOVIMENTO, "
-                             "ID_MERCADORIA_LANC, QUANTIDADE_LANC) VALUES (1, ?, 'P', ?, ?, 1)"),
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, CODITEMREQ, ID_MOVIMENTO, STATUS, ID_ITENSMOVIMENTO, "
+                             "ID_MERCADORIA_LANC, QUANTIDADE_LANC) VALUES (1, 1, ?, 'P', ?, ?, 1)"),
               {nota, LinhasRequisicao(contexto()).first().id, filtro});
-    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, ID_MOVIMENTO, STATUS) VALUES (2, ?, 'P')"), {nota});
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, CODITEMREQ, ID_MOVIMENTO, STATUS) VALUES (1, 2, ?, 'P')"), {nota});
     EXPECT_TRUE(AbandonaRequisicao(contexto()));
     EXPECT_EQ(linhasDeTrabalho(), 0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO2 WHERE ID_MOVIMENTO = ? AND STATUS = 'P' "

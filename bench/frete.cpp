@@ -2,7 +2,8 @@
 // for the owner measured, each with its INSS and IRRF rows. Prints the time to save a freight with
 // its taxes rebuilt from the month-to-date sums (goal 100 ms), to close it into the owner's payables
 // and the shipper's receivable (goal 300 ms) and to write the shipper's CT-e file of 5,000 entries
-// (goal 1 s, 20,000 records/s).
+// (goal 1 s, 20,000 records/s), and the month's payment receipts (RPA) of 300 owners: the receipts
+// read and laid out (goal 1 s for the first page) and the whole PDF (goal 3 s).
 //   bench_frete
 #include "finance/ContaNova.h"
 #include "finance/dmCNT.h"
@@ -11,6 +12,8 @@
 #include "verticals/freight/ArquivosEmbarcador.h"
 #include "verticals/freight/DadosFrete.h"
 #include "verticals/freight/EncerramentoFrete.h"
+#include "verticals/freight/ReciboAutonomo.h"
+#include "platform/report/Pintura.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -141,5 +144,31 @@ int main(int argc, char** argv)
                 linhas.size() / (msRegistros / 1000));
     std::printf("arquivo conemb de 5.000 CT-e (leitura, registros e gravação): %.0f ms, %.0f registros/s (meta 1 s, 20.000 registros/s)\n", ms,
                 5004 / (ms / 1000));
+
+    // The RPAs of the month: owners 301 to 400 leave the month's active freights (deleted), so the
+    // receipts are those of the other 300 owners, 500 freights each.
+    executaSql(db, QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'E' WHERE CODPROPRIETARIO > 300"));
+    std::vector<double> consulta, leitura, pdf;
+    int recibos = 0, paginas = 0;
+    for (int i = 0; i < 3; ++i) {
+        Frete::FiltroRecibo f;
+        f.inicio = mes;
+        f.fim = mes.addMonths(1).addDays(-1);
+        f.dataRecibo = hoje;
+        f.situacao = QStringLiteral("A");
+        QElapsedTimer t;
+        t.start();
+        const QList<Frete::Recibo> r = Frete::Recibos(f);
+        consulta.push_back(t.nsecsElapsed() / 1e6);
+        const Relatorio::Documento doc = Frete::ImprimeRecibos(r, Frete::LeEmpresaRecibo(), f);
+        leitura.push_back(t.nsecsElapsed() / 1e6);
+        Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("rpa.pdf")));
+        pdf.push_back(t.nsecsElapsed() / 1e6);
+        recibos = int(r.size());
+        paginas = doc.quantidade();
+    }
+    std::printf("RPA de %d proprietários do mês (%d páginas): lidos em %.0f ms, lidos e diagramados em %.0f ms (meta 1 s até a primeira "
+                "página); PDF inteiro em %.0f ms (meta 3 s; medianas de 3)\n",
+                recibos, paginas, mediana(consulta), mediana(leitura), mediana(pdf));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "verticals/freight/ReciboAutonomo.h"
 
 #include "framework/Parametros.h"
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
@@ -10,6 +11,10 @@
 
 #include <QSqlQuery>
 
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
 #include <memory>
 
 namespace Frete {
@@ -32,15 +37,18 @@ namespace {
 
 Currency moeda(const QVariant& v) { return v.isNull() ? Currency() : Currency::deTextoOuZero(v.toString()); }
 
-// The owner's data printed on the receipt.
-void dadosProprietario(Recibo& r)
+// The owner's data printed on the receipt (the name too), by a statement prepared once per run.
+const QString SqlDadosProprietario = QStringLiteral(
+    "SELECT E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, E.CPFCNPJ, E.RG, E.INSCESTADUAL, T.INSCRICAOINSS, E.NOME "
+    "FROM VW_CLIFORENDERECO E LEFT JOIN TRA_CLIFOR T ON T.ID_CLIFOR = E.ID_CLIFOR WHERE E.ID_CLIFOR = ?");
+
+// False when the owner is not in the register.
+bool dadosProprietario(ComandoPreparado& consulta, Recibo& r)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, E.CPFCNPJ, E.RG, "
-                                                "E.INSCESTADUAL, T.INSCRICAOINSS FROM VW_CLIFORENDERECO E "
-                                                "LEFT JOIN TRA_CLIFOR T ON T.ID_CLIFOR = E.ID_CLIFOR WHERE E.ID_CLIFOR = ?"),
-                                 {r.idProprietario});
-    if (!q.next()) return;
+    QSqlQuery& q = consulta.executa({r.idProprietario});
+    if (!q.next()) return false;
     auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+    r.nome = t(10);
     r.endereco = t(0) + QLatin1Char(' ') + t(1) + QLatin1Char(' ') + t(2) + QStringLiteral(" - ") + t(3) + QStringLiteral(" - ") + t(4) +
                  QStringLiteral(", ") + t(5);
     const QString doc = t(6);
@@ -56,6 +64,7 @@ void dadosProprietario(Recibo& r)
         r.registro = t(8);
     }
     r.inscricaoInss = t(9);
+    return true;
 }
 
 } // namespace
@@ -65,54 +74,78 @@ QList<Recibo> Recibos(const FiltroRecibo& f)
     const ParametrosLidos p({QStringLiteral("TR_BC"), QStringLiteral("TR_TXADM1"), QStringLiteral("TR_TXADM2")});
     const bool liquido = p.Inteiro(QStringLiteral("TR_BC")) == 2;
     const int taxa1 = p.Inteiro(QStringLiteral("TR_TXADM1")), taxa2 = p.Inteiro(QStringLiteral("TR_TXADM2"));
-    QString condicao;
-    QVariantList v = {f.inicio, f.fim};
+    // The period's freights of the filter summed per owner, and their withheld taxes per owner and
+    // kind, from the freight tables (the receipt view's union sorted every row of the period by name
+    // before summing). The owner's register is joined only for the person kind.
+    QString juncao, condicao = QStringLiteral(" WHERE F.DATA >= ? AND F.DATA <= ? AND F.STATUS = ?");
+    QVariantList v = {f.inicio, f.fim, f.situacao == QLatin1String("A") ? QStringLiteral("A") : QStringLiteral("F")};
     if (f.idProprietario > 0) {
-        condicao += QStringLiteral(" AND ID_CLIFOR = ?");
+        condicao += QStringLiteral(" AND F.CODPROPRIETARIO = ?");
         v << f.idProprietario;
     }
     if (!f.pessoa.isEmpty()) {
-        condicao += QStringLiteral(" AND PESSOA = ?");
+        juncao = QStringLiteral(" JOIN CLF_CLIFOR C ON C.ID_CLIFOR = F.CODPROPRIETARIO");
+        condicao += QStringLiteral(" AND C.PESSOA = ?");
         v << f.pessoa;
     }
     // The freight's number, as the freight window presets it.
     if (f.numeroFrete > 0) {
-        condicao += QStringLiteral(" AND NUMERO = ?");
+        condicao += QStringLiteral(" AND F.NUMERO = ?");
         v << f.numeroFrete;
     }
-    condicao += QStringLiteral(" AND STATUS = ?");
-    v << (f.situacao == QLatin1String("A") ? QStringLiteral("A") : QStringLiteral("F"));
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME, CODIGO, DESCRICAO, SUM(VALORTOTAL), SUM(VALORLIQUIDO) FROM VW_TRA_RPA "
-                                                "WHERE DATA >= ? AND DATA <= ?%1 GROUP BY ID_CLIFOR, NOME, CODIGO, DESCRICAO "
-                                                "HAVING SUM(VALORTOTAL) > 0 ORDER BY NOME, ID_CLIFOR, CODIGO")
-                                     .arg(condicao),
-                                 v);
-    QList<Recibo> donos;
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        if (donos.isEmpty() || donos.last().idProprietario != id) {
-            Recibo r;
-            r.idProprietario = id;
-            r.nome = q.value(1).toString().trimmed();
-            donos << r;
-        }
-        const int codigo = q.value(2).toInt();
-        if (liquido && codigo > 0 && (codigo == taxa1 || codigo == taxa2)) continue;
-        LinhaRecibo l;
-        l.codigo = codigo;
-        l.descricao = q.value(3).toString().trimmed();
-        const Currency valor = liquido ? moeda(q.value(5)) : moeda(q.value(4));
-        (codigo != 0 ? l.desconto : l.provento) = valor;
-        donos.last().linhas << l;
+    struct SomaRecibo {
+        QVariant total, liquido;
+    };
+    QMap<int, QMap<int, SomaRecibo>> somas;   // owner → code (0 the freight, else the tax kind)
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT F.CODPROPRIETARIO, SUM(F.VALORTOTAL), "
+                                                    "SUM(COALESCE(F.VALORTOTAL, 0) - COALESCE(F.VALORTXADM, 0)) FROM TRA_FRETE F") +
+                                         juncao + condicao + QStringLiteral(" GROUP BY 1"),
+                                     v);
+        while (q.next()) somas[q.value(0).toInt()][0] = {q.value(1), q.value(2)};
     }
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT F.CODPROPRIETARIO, I.CODIMPOSTO, SUM(I.VALOR) FROM TRA_FRETE F "
+                                                    "JOIN TRA_FRETE_IMPOSTO I ON I.CODFRETE = F.CODFRETE") +
+                                         juncao + condicao + QStringLiteral(" GROUP BY 1, 2"),
+                                     v);
+        while (q.next()) somas[q.value(0).toInt()][q.value(1).toInt()] = {q.value(2), q.value(2)};
+    }
+    QHash<int, QString> impostos;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODIMPOSTO, NOME FROM TRA_TIPOIMPOSTO"));
+        while (q.next()) impostos.insert(q.value(0).toInt(), q.value(1).toString().trimmed().left(21));
+    }
+    ComandoPreparado consulta(dmSYS->SQLConn, SqlDadosProprietario);
+    QList<Recibo> donos;
+    for (auto dono = somas.cbegin(); dono != somas.cend(); ++dono) {
+        Recibo r;
+        r.idProprietario = dono.key();
+        for (auto it = dono->cbegin(); it != dono->cend(); ++it) {
+            const int codigo = it.key();
+            // A line whose amounts sum to nothing, and a tax of no registered kind, are not printed.
+            if (it->total.isNull() || moeda(it->total) <= Currency()) continue;
+            if (codigo != 0 && !impostos.contains(codigo)) continue;
+            if (liquido && codigo > 0 && (codigo == taxa1 || codigo == taxa2)) continue;
+            LinhaRecibo l;
+            l.codigo = codigo;
+            l.descricao = codigo == 0 ? QStringLiteral("FRETE") : impostos.value(codigo);
+            (codigo != 0 ? l.desconto : l.provento) = liquido ? moeda(it->liquido) : moeda(it->total);
+            r.linhas << l;
+        }
+        if (r.linhas.isEmpty()) continue;
+        if (dadosProprietario(consulta, r)) donos << r;
+    }
+    // By name (then key), as the receipts are filed.
+    std::stable_sort(donos.begin(), donos.end(), [](const Recibo& a, const Recibo& b) {
+        return a.nome != b.nome ? a.nome < b.nome : a.idProprietario < b.idProprietario;
+    });
     QList<Recibo> r;
-    for (Recibo& d : donos) {
-        dadosProprietario(d);
+    for (Recibo& d : donos)
         for (int via = 1; via <= std::max(1, f.vias); ++via) {
             d.via = via;
             r << d;
         }
-    }
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "verticals/freight/dmTRA.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,22 @@ TEST(JanelaFrete, NovoFreteSalvoEncerradoEReabertoPeloMenu)
             j.t.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica(QStringLiteral("btnFechar")); }));
             f.clica(QStringLiteral("btnEncerrar"));
             EXPECT_EQ(f.texto(QStringLiteral("lblStatus")), QStringLiteral("Encerrado"));
+            // The closed freight's instalments: the owner's payables with their split and the lot,
+            // the shipper's receivable of freight, toll and unloading.
+            f.abreAba(QStringLiteral("Parcelas"));
+            EXPECT_EQ(f.linhas(QStringLiteral("dbgPagar")), 2);   // the condition's two instalments
+            EXPECT_EQ(f.coluna(QStringLiteral("dbgReceber"), QStringLiteral("Valor")), QStringList{QStringLiteral("1.150,00")});
+            QString janelaAberta;
+            auto anota = [&janelaAberta](QDialog& d) {
+                janelaAberta = d.windowTitle();
+                return 0;
+            };
+            j.t.a.dialogos.naJanela(anota);
+            f.clica(QStringLiteral("btnCentroCusto"));
+            EXPECT_EQ(janelaAberta, QStringLiteral("Centro de Custo por Conta"));
+            j.t.a.dialogos.naJanela(anota);
+            f.clica(QStringLiteral("btnVerLote"));
+            EXPECT_TRUE(janelaAberta.contains(QStringLiteral("Boleta"))) << janelaAberta.toStdString();
             EXPECT_FALSE(f.habilitado(QStringLiteral("btnAlterar")));
             EXPECT_TRUE(f.habilitado(QStringLiteral("btnAtivar")));
 

@@ -3,6 +3,7 @@
 #include "finance/formContaInclui.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 
@@ -193,6 +194,19 @@ bool TemPagar(int codFrete)
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_LIVRE = ? AND TIPO = 'P' AND (STATUS IS NULL OR STATUS <> 'E')"),
                                  {QString::number(codFrete)});
     return q.next() && q.value(0).toInt() > 0;
+}
+
+QList<ParcelaFrete> ParcelasDoFrete(int codFrete, const QString& tipo)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CONTA, DUPLICATA, DTVENCIMENTO, VALOR, DTPAGAMENTO, VALORPAGO FROM CNT_CONTA "
+                                                "WHERE ID_LIVRE = ? AND TIPO = ? AND (STATUS IS NULL OR STATUS <> 'E') "
+                                                "ORDER BY DTVENCIMENTO, ID_CONTA"),
+                                 {QString::number(codFrete), tipo});
+    QList<ParcelaFrete> r;
+    while (q.next())
+        r << ParcelaFrete{q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toDate(), q.value(4).toDate(), MoedaDe(q.value(3)),
+                          MoedaDe(q.value(5))};
+    return r;
 }
 
 void ReabreFrete(int codFrete, int idFuncionario)

@@ -49,6 +49,16 @@ enum class SituacaoReabertura { Livre, ReceberPago, PagarPago };
 SituacaoReabertura SituacaoContas(int codFrete);
 // Whether the freight has a payable not deleted.
 bool TemPagar(int codFrete);
+// An instalment of the freight as its window lists it.
+struct ParcelaFrete {
+    int idConta = 0;
+    QString duplicata;
+    QDate vencimento, pagamento;
+    Currency valor, valorPago;
+};
+// The freight's instalments of that kind ("P" the owner's payables, "R" the shipper's receivable),
+// deleted ones left out, by due date.
+QList<ParcelaFrete> ParcelasDoFrete(int codFrete, const QString& tipo);
 extern const QString MensagemReceberPago;
 extern const QString MensagemPagarPago;
 // Re-opens a closed freight: active again and every account of it marked deleted (audited, "CNA"),

@@ -1,6 +1,8 @@
 #include "verticals/freight/formTraFrete.h"
 
+#include "finance/LoteBoleta.h"
 #include "finance/formContaCadastro.h"
+#include "finance/formLoteBoleta.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Grade.h"
@@ -298,7 +300,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     barra->addStretch();
     barra->addWidget(btnFechar);
     v->addLayout(barra);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas, btnCTe});
+
 
     auto* abas = new QTabWidget(this);
     auto* principal = new QWidget(abas);
@@ -412,6 +414,32 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     dbgImpostos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vi->addWidget(dbgImpostos);
     abas->addTab(impostos, QStringLiteral("Impostos"));
+
+    // The instalments of the closed freight: the owner's payables with their buttons, and the
+    // shipper's receivable.
+    auto* abaParcelas = new QWidget(abas);
+    auto* vp = new QVBoxLayout(abaParcelas);
+    const QStringList titulosParcela = {QStringLiteral("Duplicata"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
+                                        QStringLiteral("Pagamento"), QStringLiteral("Valor Pago")};
+    dbgPagar = grade(abaParcelas, "dbgPagar", titulosParcela);
+    dbgReceber = grade(abaParcelas, "dbgReceber", titulosParcela);
+    for (QTableWidget* gp : {dbgPagar, dbgReceber}) {
+        gp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        gp->setSelectionBehavior(QAbstractItemView::SelectRows);
+        new TeclasGradeFrete(gp, nullptr, nullptr, nullptr);
+    }
+    btnCentroCusto = botao(abaParcelas, "btnCentroCusto", QStringLiteral("Visualisar Centro de Custo"));
+    btnEnviaLote = botao(abaParcelas, "btnEnviaLote", QStringLiteral("Enviar para Lote Boleta"));
+    btnVerLote = botao(abaParcelas, "btnVerLote", QStringLiteral("Visualizar Lote Emissão Boleta"));
+    vp->addWidget(new QLabel(QStringLiteral("Contas a Pagar"), abaParcelas));
+    vp->addWidget(dbgPagar);
+    auto* bp = new QHBoxLayout;
+    for (QPushButton* b : {btnCentroCusto, btnEnviaLote, btnVerLote}) bp->addWidget(b);
+    bp->addStretch();
+    vp->addLayout(bp);
+    vp->addWidget(new QLabel(QStringLiteral("Contas a Receber"), abaParcelas));
+    vp->addWidget(dbgReceber);
+    abas->addTab(abaParcelas, QStringLiteral("Parcelas"));
     v->addWidget(abas, 1);
 
     auto* totais = new QHBoxLayout;
@@ -426,6 +454,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     totais->addWidget(new QLabel(QStringLiteral("Saldo:"), this));
     totais->addWidget(lblSaldo);
     v->addLayout(totais);
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas, btnCTe, btnCentroCusto, btnEnviaLote, btnVerLote});
     resize(900, 620);
     EnterComoTab(this);
 
@@ -443,6 +472,26 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     connect(btnProximo, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.indexOf(m_frete.codFrete)) + 1); }); });
     connect(btnUltimo, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.size()) - 1); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCentroCusto, &QPushButton::clicked, this, [this] {
+        passo([this] {
+            const int linha = dbgPagar->currentRow();
+            if (!direito(btnCentroCusto) || linha < 0) return;
+            CentroCustoDaConta(dbgPagar->item(linha, 0)->data(Qt::UserRole).toInt());
+        });
+    });
+    connect(btnEnviaLote, &QPushButton::clicked, this, [this] {
+        passo([this] {
+            if (!direito(btnEnviaLote)) return;
+            QList<int> contas;
+            for (const ParcelaFrete& p : ParcelasDoFrete(m_frete.codFrete, QStringLiteral("P"))) contas << p.idConta;
+            if (!contas.isEmpty()) LoteBoleta::IncluiContasLoteBoleta(contas);
+        });
+    });
+    connect(btnVerLote, &QPushButton::clicked, this, [this] {
+        passo([this] {
+            if (direito(btnVerLote)) VisualizaLoteBoleta(this);
+        });
+    });
     connect(cbProprietario, &QComboBox::currentIndexChanged, this, [this] { passo([this] { carregaVeiculos(); }); });
     connect(edtTxAdm, &QLineEdit::editingFinished, this, [this] { saiTaxa(edtTxAdm, edtValorTxAdm); });
     connect(edtValorTxAdm, &QLineEdit::editingFinished, this, [this] { saiValorTaxa(edtTxAdm, edtValorTxAdm); });
@@ -582,6 +631,18 @@ void TformTraFrete::mostra()
         celula(dbgImpostos, i, 2, dinheiro(x.aliquota));
         celula(dbgImpostos, i, 3, x.valor ? dinheiro(*x.valor) : QString());
     }
+    for (auto [g, tipo] : {std::pair{dbgPagar, "P"}, std::pair{dbgReceber, "R"}}) {
+        const QList<ParcelaFrete> ps = f.codFrete > 0 ? ParcelasDoFrete(f.codFrete, QString::fromLatin1(tipo)) : QList<ParcelaFrete>{};
+        g->setRowCount(int(ps.size()));
+        for (int i = 0; i < ps.size(); ++i) {
+            const ParcelaFrete& p = ps[i];
+            const QStringList t = {p.duplicata, p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), dinheiro(p.valor),
+                                   p.pagamento.toString(QStringLiteral("dd/MM/yyyy")), p.pagamento.isValid() ? dinheiro(p.valorPago) : QString()};
+            for (int c = 0; c < t.size(); ++c) celula(g, i, c, t[c]);
+            g->item(i, 0)->setData(Qt::UserRole, p.idConta);
+        }
+        if (!ps.isEmpty()) g->setCurrentCell(0, 0);
+    }
     mostraTotais();
     habilitaBotoes();
 }
@@ -611,6 +672,8 @@ void TformTraFrete::habilitaBotoes()
     btnEncerrar->setEnabled(!e && existe && ativo);
     btnParcelas->setEnabled(!e && existe);
     btnCTe->setEnabled(!e && existe);
+    btnCentroCusto->setEnabled(!e && dbgPagar->rowCount() > 0);
+    btnEnviaLote->setEnabled(!e && dbgPagar->rowCount() > 0);
     btnPrimeiro->setEnabled(!e && pos > 0);
     btnAnterior->setEnabled(!e && pos > 0);
     btnProximo->setEnabled(!e && pos >= 0 && pos < m_codigos.size() - 1);

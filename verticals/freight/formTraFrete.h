@@ -50,6 +50,11 @@ public:
     QPlainTextEdit* edtObservacao;
     QTableWidget* dbgTrechos;
     QTableWidget* dbgNotas;
+    QTableWidget* dbgPagar;
+    QTableWidget* dbgReceber;
+    QPushButton* btnCentroCusto;
+    QPushButton* btnEnviaLote;
+    QPushButton* btnVerLote;
     QTableWidget* dbgImpostos;
     QLabel* lblDescontos;
     QLabel* lblSaldo;

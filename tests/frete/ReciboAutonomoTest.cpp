@@ -1,11 +1,15 @@
 // The carriers' payment receipts: per owner and copy, earnings and deductions from the freights of
 // the period, and the net amount in words on the printout opened from the menu.
 #include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/frete/Transportadora.h"
 #include "tests/support/Tela.h"
 #include "verticals/freight/ReciboAutonomo.h"
 #include "verticals/freight/dmTRA.h"
+
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,64 @@ TEST(ReciboAutonomo, ProprietariosEViasComValorPorExtenso)
     f.numeroFrete = 0;
     f.situacao = QStringLiteral("A");
     EXPECT_TRUE(Recibos(f).isEmpty());
+}
+
+// The receipts' lines are summed from the freight tables; the receipt view (freights and taxes with
+// the owner's name) must give the same lines for every filter: sums over several freights, a tax
+// of value 0 left out, freights outside the period or in another state left out, the net freight
+// with the administration fee's kinds left out when TR_BC is 2.
+TEST(ReciboAutonomo, MesmasLinhasQueAVisaoDoRecibo)
+{
+    Periodo r;
+    Frete::Frete c = GravaFrete(r.t.frete(QDate(2026, 3, 20), "300.00"));
+    r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'F', VALORTXADM = 30 WHERE CODFRETE = ?"), {c.codFrete});
+    r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE_IMPOSTO SET VALOR = 0 WHERE CODFRETE = ? AND CODIMPOSTO = 1"), {c.codFrete});
+    Frete::Frete fora = GravaFrete(r.t.frete(QDate(2026, 4, 2), "700.00"));
+    r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'F' WHERE CODFRETE = ?"), {fora.codFrete});
+    GravaFrete(r.t.frete(QDate(2026, 3, 15), "900.00"));   // still active
+    auto daVisao = [&r](const FiltroRecibo& f, bool liquido, int taxa) {
+        QString sql = QStringLiteral("SELECT ID_CLIFOR, CODIGO, DESCRICAO, SUM(VALORTOTAL), SUM(VALORLIQUIDO) FROM VW_TRA_RPA "
+                                     "WHERE DATA >= ? AND DATA <= ? AND STATUS = ?");
+        QVariantList v{f.inicio, f.fim, f.situacao};
+        if (!f.pessoa.isEmpty()) {
+            sql += QStringLiteral(" AND PESSOA = ?");
+            v << f.pessoa;
+        }
+        QSqlQuery q = dmSYS->Executa(sql + QStringLiteral(" GROUP BY ID_CLIFOR, NOME, CODIGO, DESCRICAO HAVING SUM(VALORTOTAL) > 0 "
+                                                          "ORDER BY NOME, ID_CLIFOR, CODIGO"),
+                                     v);
+        QStringList l;
+        while (q.next()) {
+            const int codigo = q.value(1).toInt();
+            if (liquido && codigo == taxa) continue;
+            l << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toInt()).arg(codigo).arg(q.value(2).toString().trimmed(),
+                                                                                        MoedaDe(q.value(liquido ? 4 : 3)).formatado());
+        }
+        return l;
+    };
+    auto doRecibo = [](const FiltroRecibo& f) {
+        QStringList l;
+        for (const Recibo& x : Recibos(f))
+            for (const LinhaRecibo& y : x.linhas)
+                l << QStringLiteral("%1 %2 %3 %4").arg(x.idProprietario).arg(y.codigo).arg(y.descricao, (y.codigo ? y.desconto : y.provento).formatado());
+        return l;
+    };
+    FiltroRecibo f;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    for (const char* pessoa : {"", "F", "J"}) {
+        f.pessoa = QString::fromLatin1(pessoa);
+        EXPECT_EQ(doRecibo(f), daVisao(f, false, 0)) << pessoa;
+    }
+    f.pessoa.clear();
+    f.situacao = QStringLiteral("A");
+    EXPECT_EQ(doRecibo(f), daVisao(f, false, 0));
+    f.situacao = QStringLiteral("F");
+    r.t.a.parametro(QStringLiteral("TR_BC"), QStringLiteral("2"));
+    r.t.a.parametro(QStringLiteral("TR_TXADM1"), QStringLiteral("2"));
+    const QStringList liquido = doRecibo(f);
+    EXPECT_EQ(liquido, daVisao(f, true, 2));
+    EXPECT_TRUE(liquido.contains(QStringLiteral("%1 0 FRETE 1.270,00").arg(r.t.dono))) << liquido.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(ReciboAutonomo, ImpressoPeloMenu)

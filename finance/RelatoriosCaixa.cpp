@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace RelatoriosCaixa {
 
@@ -375,27 +376,81 @@ QList<SomaFluxoCaixa> somasFluxoCaixa(int codCaixa, bool caixa, bool contaComBan
     return r;
 }
 
+// One movement of the analytic listing, as the movements view gives it.
+struct LinhaFluxoCaixa {
+    QDate dtMovimento, dtCompensacao2;
+    QString letra, documento, classe, historico, nome;
+    int codClasse = 0;
+    Currency valor;
+};
+
+LinhaFluxoCaixa linhaFluxoCaixa(const QSqlQuery& m)
+{
+    return {m.value(0).toDate(),
+            m.value(1).toDate(),
+            m.value(2).toString().trimmed(),
+            m.value(3).toString().trimmed(),
+            m.value(4).toString().trimmed(),
+            m.value(6).toString().trimmed(),
+            m.value(7).toString().trimmed(),
+            m.value(5).toInt(),
+            MoedaDe(m.value(8))};
+}
+
+// The account's compensated and not compensated movements of the range: a cash account's by
+// movement date; the others' by status letter and compensation date, with older not compensated
+// ones still waiting. A cash account's range comes through the view's date index; the others'
+// dates are worked out per movement, so their movements are chosen and ordered on the movements
+// table first and only those are read through the view, by key.
+QList<LinhaFluxoCaixa> linhasFluxoCaixa(int cod, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
+{
+    const QString colunas = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, "
+                                           "VALOR, ID_CAIXAMOVIMENTO FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO + 0 IS NULL) AND (CODCAIXA = ?) "
+                                           "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND ");
+    QList<LinhaFluxoCaixa> r;
+    if (caixa) {
+        const QString sql = colunas + QStringLiteral("(DTMOVIMENTO BETWEEN ? AND ?) ORDER BY DTMOVIMENTO");
+        registra(sql);
+        QSqlQuery m = dmSYS->Executa(sql, {cod, inicio, fim});
+        while (m.next()) r << linhaFluxoCaixa(m);
+        return r;
+    }
+    const QString data = DataCompensacaoMovimento();
+    const QString escolha = QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() +
+                            QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND (") + data +
+                            QStringLiteral(" BETWEEN ? AND ? OR (M.STATUS = 'N' AND ") + DataSaldoMovimento(contaComBanco) +
+                            QStringLiteral(" <= ?)) ORDER BY M.STATUS, ") + data + QStringLiteral(", M.ID_CAIXAMOVIMENTO");
+    registra(escolha);
+    QList<int> ids;
+    QSqlQuery q = dmSYS->Executa(escolha, {cod, inicio, fim, inicio});
+    while (q.next()) ids << q.value(0).toInt();
+    QHash<int, qsizetype> posicao;
+    for (qsizetype i = 0; i < ids.size(); ++i) posicao.insert(ids[i], i);
+    QList<std::optional<LinhaFluxoCaixa>> lidas(ids.size());
+    constexpr qsizetype Pacote = 500;
+    for (qsizetype de = 0; de < ids.size(); de += Pacote) {
+        const qsizetype n = std::min(Pacote, ids.size() - de);
+        QVariantList valores{cod};
+        for (qsizetype i = de; i < de + n; ++i) valores << ids[i];
+        QSqlQuery m = dmSYS->Executa(colunas + QStringLiteral("ID_CAIXAMOVIMENTO IN (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) +
+                                         QLatin1Char(')'),
+                                     valores);
+        while (m.next()) lidas[posicao.value(m.value(9).toInt())] = linhaFluxoCaixa(m);
+    }
+    for (const auto& l : lidas)
+        if (l) r << *l;
+    return r;
+}
+
 // The analytic listing of one account's movements with the running balance from `anterior`; its
 // entries, exits and classes are added to the report's.
-void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, bool funcionario, Currency anterior, QList<Classe>& classes, Currency& e,
-                     Currency& s)
+void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, bool contaComBanco, bool funcionario, Currency anterior,
+                     QList<Classe>& classes, Currency& e, Currency& s)
 {
     Currency b = anterior;
-    QString sql = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, VALOR "
-                                 "FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO + 0 IS NULL) AND (CODCAIXA = ?) "
-                                 "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND (%1 BETWEEN ? AND ?")
-                      .arg(caixa ? QStringLiteral("DTMOVIMENTO") : QStringLiteral("DTCOMPENSACAO2"));
-    QVariantList valores{cod, o.inicio, o.fim};
-    if (!caixa) {
-        sql += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
-        valores << o.inicio;
-    }
-    sql += caixa ? QStringLiteral(") ORDER BY DTMOVIMENTO") : QStringLiteral(") ORDER BY LETRASTATUS, DTCOMPENSACAO2");
-    registra(sql);
-    QSqlQuery m = dmSYS->Executa(sql, valores);
-    while (m.next()) {
-        const QString letra = m.value(2).toString().trimmed();
-        const Currency valor = MoedaDe(m.value(8));
+    for (const LinhaFluxoCaixa& m : linhasFluxoCaixa(cod, caixa, contaComBanco, o.inicio, o.fim)) {
+        const QString& letra = m.letra;
+        const Currency valor = m.valor;
         const bool mostra = !o.apenasCompensado || letra == QLatin1String("C");
         if (mostra || funcionario) {
             (valor > Currency() ? e : s) += valor;
@@ -403,17 +458,17 @@ void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, b
         }
         if (mostra) {
             t.confere();
-            const QDate data = letra == QLatin1String("N") ? m.value(0).toDate() : m.value(1).toDate();
-            t.poe(data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(m.value(3).toString().trimmed(), 15) + QLatin1Char(' ') +
-                  (o.umPorFolha ? QString(12, u' ') : esq(m.value(4).toString().trimmed(), 12)) + QLatin1Char(' ') +
-                  esq(m.value(6).toString().trimmed() + QLatin1Char('-') + m.value(7).toString().trimmed(), 65) + QLatin1Char(' ') + dir(valor, 11) +
+            const QDate data = letra == QLatin1String("N") ? m.dtMovimento : m.dtCompensacao2;
+            t.poe(data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(m.documento, 15) + QLatin1Char(' ') +
+                  (o.umPorFolha ? QString(12, u' ') : esq(m.classe, 12)) + QLatin1Char(' ') +
+                  esq(m.historico + QLatin1Char('-') + m.nome, 65) + QLatin1Char(' ') + dir(valor, 11) +
                   QLatin1Char(' ') + dir(b, 12) + QLatin1Char(' ') + (letra == QLatin1String("N") ? QStringLiteral("N") : QString()));
         }
-        const int codClasse = m.value(5).toInt();
+        const int codClasse = m.codClasse;
         if (letra == QLatin1String("C") && codClasse > 0) {
             auto c = std::find_if(classes.begin(), classes.end(), [codClasse](const Classe& k) { return k.codigo == codClasse; });
             if (c == classes.end()) {
-                classes.append({codClasse, m.value(4).toString().trimmed(), {}, {}});
+                classes.append({codClasse, m.classe, {}, {}});
                 c = classes.end() - 1;
             }
             (valor > Currency() ? c->entrada : c->saida) += valor;
@@ -451,10 +506,11 @@ QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(cons
         // The movements: a cash account's by movement date; the others' by status letter and
         // compensation date, with older not compensated ones still waiting.
         const bool caixa = tipo == 1;
+        const bool comBanco = !contas.value(4).isNull();
         Currency e, s;
         if (o.sintetico) {
             QList<SomaFluxoCaixa> daConta;
-            for (const SomaFluxoCaixa& g : somasFluxoCaixa(cod, caixa, !contas.value(4).isNull(), o.inicio, o.fim)) {
+            for (const SomaFluxoCaixa& g : somasFluxoCaixa(cod, caixa, comBanco, o.inicio, o.fim)) {
                 if (g.compensado || !o.apenasCompensado || funcionario) (g.positiva ? e : s) += g.soma;
                 if (g.compensado && g.classe > 0) daConta << g;
             }
@@ -472,7 +528,7 @@ QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(cons
         } else {
             t.poe(esq(nome, 99) + QStringLiteral(" Saldo Anterior:") + dir(p, 13));
             t.poe(QString(131, u'-'));
-            listaFluxoCaixa(t, o, cod, caixa, funcionario, p, classes, e, s);
+            listaFluxoCaixa(t, o, cod, caixa, comBanco, funcionario, p, classes, e, s);
         }
         const Currency total = p + e - abs(s);
         if (o.sintetico) {

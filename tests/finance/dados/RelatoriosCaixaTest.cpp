@@ -439,6 +439,23 @@ TEST(FluxoCaixaConta, SinteticoSomaOQueOAnaliticoLista)
         EXPECT_EQ(s.total, a.total);
         EXPECT_EQ(s.classes, a.classes);
     }
+    // Itaú's analytic lines: compensated first, then the not compensated, each by compensation
+    // date (a cheque's due date while it is not compensated).
+    OpcoesFluxo so;
+    so.inicio = f.d1;
+    so.fim = f.d2;
+    so.tipos = {2};
+    so.codCaixa = itau;
+    so.apenasCompensado = false;
+    so.emissao = f.hoje;
+    QStringList ordem;
+    for (const QString& l : LinhasFluxoCaixa(so))
+        for (const char* h : {"CHEQUE COMPENSADO-", "CHEQUE EXCLUIDO-", "TARIFA COMPENSADA-", "TARIFA ANTIGA-", "CHEQUE NO PRAZO-", "CHEQUE PARA DEPOIS-"})
+            if (l.contains(QString::fromLatin1(h))) ordem << QString::fromLatin1(h).chopped(1) + u'@' + l.left(8);
+    const auto dia = [&f](int n) { return f.d1.addDays(n).toString(QStringLiteral("dd/MM/yy")); };
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("CHEQUE COMPENSADO@") + dia(3), QStringLiteral("CHEQUE EXCLUIDO@") + dia(4),
+                                  QStringLiteral("TARIFA COMPENSADA@") + dia(5), QStringLiteral("TARIFA ANTIGA@") + dia(-3),
+                                  QStringLiteral("CHEQUE NO PRAZO@") + dia(-20)}));
     // The figures themselves, once: Itaú with only compensated movements has 45,00 in (its cheque
     // due inside), 12,00 in (the deleted cheque's movement) and 8,00 out.
     OpcoesFluxo o;

@@ -542,6 +542,7 @@ void TformVendaBusca::montaBuscaPlaca(QBoxLayout* layout)
     auto* linha = new QHBoxLayout;
     ePlaca = Nomeado(new QLineEdit(gbPlaca), "ePlaca");
     ePlaca->setMaxLength(8);
+    ePlaca->setMaximumWidth(140);
     ePlaca->setToolTip(QStringLiteral("Informe a placa para consulta Ex: XXX2010"));
     btnBuscarPlaca = Nomeado(new QPushButton(QStringLiteral("Buscar placa"), gbPlaca), "btnBuscarPlaca");
     btnFecharPlaca = Nomeado(new QPushButton(QStringLiteral("Fechar"), gbPlaca), "btnFecharPlaca");
@@ -591,7 +592,11 @@ void TformVendaBusca::BuscaPlaca()
         const VendaDaPlaca& v = vendas[r];
         const QStringList celulas{v.numero, v.emissao.toString(QStringLiteral("dd/MM/yyyy")), v.mercadorias.formatado(2, true),
                                   v.valorNota.formatado(2, true), v.cliente, v.placa, v.renavam};
-        for (int c = 0; c < celulas.size(); ++c) dbgPlaca->setItem(r, c, new QTableWidgetItem(celulas[c]));
+        for (int c = 0; c < celulas.size(); ++c) {
+            auto* celula = new QTableWidgetItem(celulas[c]);
+            if (c == 2 || c == 3) celula->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            dbgPlaca->setItem(r, c, celula);
+        }
     }
 }
 

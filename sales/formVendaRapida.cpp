@@ -121,9 +121,15 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     le->addWidget(dbeProduto, 1, 1);
     le->addWidget(dbeQuant, 1, 2);
     le->addWidget(dbePV, 1, 3);
+    dblVendedor = nomeado(new QComboBox(pnProdutos), "dblVendedor");
+    auto* rotuloVendedor = new QLabel(QStringLiteral("Vendedor"), pnProdutos);
+    le->addWidget(rotuloVendedor, 0, 4);
+    le->addWidget(dblVendedor, 1, 4);
+    rotuloVendedor->setVisible(pl("VE_VEND_VRAPIDA"));
+    dblVendedor->setVisible(pl("VE_VEND_VRAPIDA"));
     le->setColumnStretch(1, 1);
     lMensagem = nomeado(new QLabel(pnProdutos), "lMensagem");
-    le->addWidget(lMensagem, 2, 0, 1, 4);
+    le->addWidget(lMensagem, 2, 0, 1, 5);
     raiz->addWidget(pnProdutos);
     dbgProdutos = nomeado(new QTableWidget(0, 5, this), "dbgProdutos");
     dbgProdutos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qte"),
@@ -297,12 +303,15 @@ void TformVendaRapida::IniciaVenda()
     eCli->clear();
     edtComprador->clear();
     dbeLogradouro->clear();
-    // The sellers still employed.
-    dblVen->clear();
-    dblVen->addItem(QString(), 0);
+    // The sellers still employed, for the note and for its lines.
+    for (QComboBox* c : {dblVen, dblVendedor}) {
+        c->clear();
+        c->addItem(QString(), 0);
+    }
     QSqlQuery vendedores = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL "
                                                          "ORDER BY APELIDO"));
-    while (vendedores.next()) dblVen->addItem(vendedores.value(1).toString().trimmed(), vendedores.value(0).toInt());
+    while (vendedores.next())
+        for (QComboBox* c : {dblVen, dblVendedor}) c->addItem(vendedores.value(1).toString().trimmed(), vendedores.value(0).toInt());
     const int i = dblcbPlano->findData(m_venda->codCondicao);
     if (i >= 0) dblcbPlano->setCurrentIndex(i);
     LimpaEntrada();
@@ -452,6 +461,7 @@ void TformVendaRapida::btnConfirmaClick()
         dblVen->setFocus();
         return;
     }
+    dblVendedor->setCurrentIndex(qMax(0, dblVendedor->findData(v.idVendedor)));
     gbOutros->hide();
     pnProdutos->setEnabled(true);
     dbgProdutos->setEnabled(true);
@@ -537,7 +547,7 @@ void TformVendaRapida::LancaItem()
     double q = 0;
     l.quantidade = LeNumeroDigitado(dbeQuant->text(), q) ? q : 0;
     l.preco = leValor(dbePV);
-    l.idVendedor = m_venda->idVendedor;
+    l.idVendedor = pl("VE_VEND_VRAPIDA") && dblVendedor->currentData().toInt() > 0 ? dblVendedor->currentData().toInt() : m_venda->idVendedor;
     const VendaRapida::Recusa r = m_venda->LancaItem(l, PerguntasDaJanela(this));
     if (r.recusada()) {
         if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);

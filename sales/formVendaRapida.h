@@ -49,6 +49,7 @@ public:
     // Entry line.
     QWidget* pnProdutos;
     QLineEdit *edtCodigo, *dbeProduto, *dbeQuant, *dbePV;
+    QComboBox* dblVendedor;       // the line's seller (VE_VEND_VRAPIDA), the note's seller at first
     QLabel* lMensagem;
     QTableWidget* dbgProdutos;
     QLabel* lTotal;

@@ -279,7 +279,7 @@ TEST_F(VendaRapidaTela, PerfilSoVendaAbreAVendaAoEntrarEFechaOPrograma)
 }
 
 // The seller of Outros Dados (VE_VEND_VRAPIDA): required on "Confirmar", written on the note and
-// taken by every line.
+// taken by the lines, each of which may name its own on the entry line.
 TEST_F(VendaRapidaTela, VendedorDosOutrosDadosNaNotaENasLinhas)
 {
     a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
@@ -294,14 +294,21 @@ TEST_F(VendaRapidaTela, VendedorDosOutrosDadosNaNotaENasLinhas)
         t.escolhe(QStringLiteral("dblVen"), QStringLiteral("GERENTE"));
         t.clica(QStringLiteral("btnConfirma"));
         ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(t.texto(QStringLiteral("dblVendedor")), QStringLiteral("GERENTE"));
         linha(t, QStringLiteral("2*7891234567895"));
+        // The next line sold by another seller.
+        t.escolhe(QStringLiteral("dblVendedor"), QStringLiteral("CAIXA1"));
+        linha(t, QStringLiteral("7891234567895"));
         t.clica(QStringLiteral("btnSair"));
     }));
     a.dialogos.responde(Dialogos::Resposta::Sim);
     principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
     const int id = ultimoMovimento();
     EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_USRVENDEDOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), gerente);
-    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_VENDEDOR FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), gerente);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_VENDEDOR, ',') FROM (SELECT ID_VENDEDOR FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                     "ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("%1,%2").arg(gerente).arg(operador));
 }
 
 TEST_F(VendaRapidaTela, CancelamentoDesfazOEstoqueEGuardaAAuditoria)

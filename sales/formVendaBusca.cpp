@@ -631,6 +631,7 @@ bool TformVendaBusca::eventFilter(QObject* alvo, QEvent* e)
 
 void TformVendaBusca::keyPressEvent(QKeyEvent* e)
 {
+    if (TeclaPerfilBotoes(*e, FormularioBusca, this)) return;
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() != eTexto) {
         focusNextChild();
         return;

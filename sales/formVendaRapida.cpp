@@ -230,6 +230,8 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     btnFinalizar = botao(this, barra, QStringLiteral("Finalizar"), "btnFinalizar", QStringLiteral("Finalizar Venda"));
     btnCancelar = botao(this, barra, QStringLiteral("&Cancelar"), "btnCancelar", QStringLiteral("Cancelar Orçamento"));
     btnSair = botao(this, barra, QStringLiteral("Sair"), "btnSair", QStringLiteral("Sair"));
+    // The buttons whose use the profile's rights decide (Ctrl+P edits them).
+    MarcaBotoesDeDireito({btnOutros, btnAlterar, btnExcluir, btnExcluirUltimo, btnFinalizar});
     raiz->addLayout(barra);
 
     auto liga = [this](QPushButton* b, void (TformVendaRapida::*f)()) {
@@ -282,6 +284,8 @@ void TformVendaRapida::showEvent(QShowEvent* e)
     if (m_mostrada) return;
     m_mostrada = true;
     m_modo = -ModoInicial;
+    AplicaAcessoBotoes(Formulario, this);
+    DesabilitaBotoesBloqueados(this);
     if (SemNovaVenda == 0) IniciaVenda();
 }
 
@@ -970,6 +974,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int tecla = k->key();
+    if (TeclaPerfilBotoes(*k, Formulario, this)) return true;
     if (alvo == this || alvo->isWidgetType()) {
         switch (tecla) {
         case Qt::Key_F2:

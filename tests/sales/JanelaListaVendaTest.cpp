@@ -6,6 +6,7 @@
 // sale offered at the minimum stock and one of goods without a register.
 #include "framework/formPrincipal.h"
 #include "framework/formgeImpressao.h"
+#include "framework/formusCadPerfil.h"
 #include "platform/core/Espera.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/LiberacaoCrediario.h"
@@ -504,6 +505,16 @@ TEST_F(JanelaListaVenda, ItensParaCarregamentoEBuscaPorPlaca)
         EXPECT_FALSE(t.visivel(QStringLiteral("gbPlaca")));
         EXPECT_EQ(t.texto(QStringLiteral("eTexto")), QString::number(n2));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Número")), QStringList {QString::number(n2)});
+
+        // Ctrl+P: the rights editor of the list's buttons.
+        bool perfil = false;
+        a.dialogos.naJanela([&](QDialog& j) {
+            perfil = qobject_cast<TformusCadPerfil*>(&j) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        t.foca(QStringLiteral("eTexto"));
+        t.tecla(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(perfil);
     }));
     AbreFormModal<TformVendaBusca>(nullptr, ModoBuscaVenda::Vendas);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);

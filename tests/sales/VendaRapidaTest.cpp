@@ -6,6 +6,7 @@
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
 #include "framework/formPrincipal.h"
+#include "framework/formusCadPerfil.h"
 #include "framework/dmGER.h"
 #include "platform/devices/Balanca.h"
 #include "registers/clientes/dmCLF.h"
@@ -17,6 +18,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDate>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -309,6 +311,39 @@ TEST_F(VendaRapidaTela, VendedorDosOutrosDadosNaNotaENasLinhas)
                                      "ORDER BY ID_ITENSMOVIMENTO)"),
                       {id}),
               QStringLiteral("%1,%2").arg(gerente).arg(operador));
+}
+
+// The quick sale's buttons under the profile's rights: one refused to the profile is off; Ctrl+P
+// opens the rights editor on the window's buttons.
+TEST_F(VendaRapidaTela, BotoesPeloPerfilECtrlP)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.defineDireito(1, QStringLiteral("formVendaRapida"), QStringLiteral("BOTAO"), QStringLiteral("Excluir Último"), 1);
+    QStringList itens;
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnExcluirUltimo")) && t.visivel(QStringLiteral("btnExcluirUltimo")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnFinalizar")));
+        a.dialogos.naJanela([&](QDialog& j) {
+            auto* perfil = qobject_cast<TformusCadPerfil*>(&j);
+            if (!perfil) {
+                ADD_FAILURE() << "abriu " << j.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            perfil->SelecionaPerfil(1);
+            for (int r = 0; r < perfil->grdDireitos->rowCount(); ++r) itens << perfil->grdDireitos->item(r, TformusCadPerfil::ColItem)->text();
+            return int(QDialog::Rejected);
+        });
+        t.tecla(Qt::Key_P, Qt::ControlModifier);
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    for (const char* item : {"Plano/Cliente", "Alterar Ítem", "Excluir Ítem", "Excluir Último", "Finalizar Venda"})
+        EXPECT_TRUE(itens.contains(QString::fromUtf8(item))) << item << " em " << itens.join(", ").toStdString();
 }
 
 TEST_F(VendaRapidaTela, CancelamentoDesfazOEstoqueEGuardaAAuditoria)

@@ -69,15 +69,22 @@ struct GrupoDRE {
 // the movement table through its date index; the cost view's columns and rules are repeated here:
 // a sale is a sale-side note, not deleted, closed, of a kind that sells or of no kind; the plan is
 // "A VISTA" without a condition or with one instalment due at once; the goods cost is each note's
-// lines rounded to the cent, the service cost the note's services).
-QList<VendaDoPlano> VendasPorPlano(const Opcoes& o)
+// lines rounded to the cent, the service cost the note's services). The service columns are
+// read only when the statement shows service lines (`servicos`), the third-party service cost
+// only when it counts (`custoTerceiros`); otherwise they come as 0.
+QList<VendaDoPlano> VendasPorPlano(const Opcoes& o, bool servicos, bool custoTerceiros)
 {
     const QString data = o.vendasPorEmissao ? QStringLiteral("DTEMISSAO") : QStringLiteral("DTFECHAMENTO");
+    const QString colunasServico =
+        servicos ? QStringLiteral("SUM(COALESCE(OS.VALORSERVICO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0)), SUM(COALESCE(OS.VALOREXTERNO, 0)), "
+                                  "SUM(COALESCE(OS.VALORCONSUMO, 0)), ")
+                 : QStringLiteral("0, 0, 0, ");
+    const QString custoServico =
+        servicos && custoTerceiros
+            ? QStringLiteral("SUM((SELECT CAST(COALESCE(SUM(S.PRECOCUSTO), 0) AS NUMERIC(15,2)) FROM ENS_SERVICOSOS S WHERE S.ID_MOVIMENTO = M.ID_MOVIMENTO)), ")
+            : QStringLiteral("0, ");
     QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT IIF(CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0), 'A VISTA', 'A PRAZO'), "
-                       "SUM(COALESCE(OS.VALORSERVICO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0)), SUM(COALESCE(OS.VALOREXTERNO, 0)), "
-                       "SUM(COALESCE(OS.VALORCONSUMO, 0)), "
-                       "SUM((SELECT CAST(COALESCE(SUM(S.PRECOCUSTO), 0) AS NUMERIC(15,2)) FROM ENS_SERVICOSOS S WHERE S.ID_MOVIMENTO = M.ID_MOVIMENTO)), "
+        QStringLiteral("SELECT IIF(CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0), 'A VISTA', 'A PRAZO'), %2%3"
                        "SUM(COALESCE(M.VALORMERCADORIAS, 0) - COALESCE(M.VALORDESCONTO, 0) + COALESCE(M.VALORACRESCIMO, 0)), "
                        "SUM((SELECT CAST(COALESCE(SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))), 0) "
                        "AS NUMERIC(15,2)) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.TIPO IN ('M', 'A', 'S', 'V') "
@@ -85,10 +92,11 @@ QList<VendaDoPlano> VendasPorPlano(const Opcoes& o)
                        "FROM ENS_MOVIMENTO M "
                        "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
                        "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
-                       "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                       "%4"
                        "WHERE M.%1 BETWEEN ? AND ? AND M.TIPO = '3' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
                        "AND M.DTFECHAMENTO IS NOT NULL AND (T.VENDA IS NULL OR T.VENDA IN ('V', 'S')) GROUP BY 1 ORDER BY 1")
-            .arg(data),
+            .arg(data, colunasServico, custoServico,
+                 servicos ? QStringLiteral("LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO ") : QString()),
         {o.inicio, o.fim});
     QList<VendaDoPlano> r;
     while (q.next()) {
@@ -266,8 +274,11 @@ Demonstrativo Apura(const Opcoes& o, const QDate& hoje, const std::function<void
 
     passo("Aguarde! Filtrando dados...");
     const QList<GrupoDRE> grupos = Grupos();
+    // Service lines are a workshop's or a technical assistance's.
+    const QString ramo = PegaRamoAtividade().toUpper();
+    const bool ramoDeServico = ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"));
     passo("Aguarde! Filtrando Receitas...");
-    const QList<VendaDoPlano> vendas = VendasPorPlano(o);
+    const QList<VendaDoPlano> vendas = VendasPorPlano(o, ramoDeServico, custoServico == CustoServico::ConsumoETerceiros);
     Currency servicos, custoDosServicos;
     for (const VendaDoPlano& v : vendas) {
         servicos += v.servico + v.externo;
@@ -304,9 +315,7 @@ Demonstrativo Apura(const Opcoes& o, const QDate& hoje, const std::function<void
     const Currency depreciacao = DepreciacaoDoMes(hoje);
 
     passo("Aguarde! Atualizando dados...");
-    const QString ramo = PegaRamoAtividade().toUpper();
-    const bool linhasDeServico = (ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"))) &&
-                                 servicos > Currency();
+    const bool linhasDeServico = ramoDeServico && servicos > Currency();
     const int pcDuvidoso = p.Inteiro(QStringLiteral("GR_PC_DEV_DUV")), pcRecuperado = p.Inteiro(QStringLiteral("GR_PC_REC_DEV_DUV")),
               pcDepreciacao = p.Inteiro(QStringLiteral("GR_PC_DEPRECIACAO"));
     Demonstrativo d;

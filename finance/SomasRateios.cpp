@@ -68,25 +68,21 @@ QList<Soma> Somas(const Filtro& f)
             if (!planos.contains(k.plano) || !centros.contains(k.centro)) continue;
             auto it = somas.find(k);
             if (it == somas.end()) {
-                it = somas.insert(k, Soma{k.plano, k.centro, k.mes, {}, {}, {}, {}});
+                it = somas.insert(k, Soma{k.plano, k.centro, k.mes, {}, {}});
                 ordem << k;
             }
             it->real += MoedaDe(q.value(3));
-            it->pago += MoedaDe(q.value(4));
-            it->aberto += MoedaDe(q.value(5));
-            it->valor += MoedaDe(q.value(6));
+            it->valor += MoedaDe(q.value(4));
         }
     };
     acumula(somaDaFonte(f, QStringLiteral("CNT_CONTA C JOIN CNT_CONTAPCCC P ON P.ID_CONTA = C.ID_CONTA"),
                         QStringLiteral("C.STATUS IS DISTINCT FROM 'E'"), colunaDaParcela, QStringLiteral("C.DTPAGAMENTO"),
                         QStringLiteral("C.DTEMISSAO"),
-                        {QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, COALESCE(C.VALORPAGO, 0))"),
-                         QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, 0, COALESCE(C.VALORPAGO, 0))"),
-                         QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, 0)"), QStringLiteral("C.VALOR")}));
+                        {QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, COALESCE(C.VALORPAGO, 0))"), QStringLiteral("C.VALOR")}));
     acumula(somaDaFonte(f, QStringLiteral("CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXAPCCC P ON P.ID_CAIXAMOVIMENTO = M.ID_CAIXAMOVIMENTO"),
                         QStringLiteral("M.ID_CONTA IS NULL AND M.STATUS IN ('C', 'N')"), colunaDoCaixa, QStringLiteral("M.DTMOVIMENTO"),
                         QStringLiteral("M.DTMOVIMENTO"),
-                        {QStringLiteral("M.VALOR"), QStringLiteral("M.VALOR"), QStringLiteral("0"), QStringLiteral("M.VALOR")}));
+                        {QStringLiteral("M.VALOR"), QStringLiteral("M.VALOR")}));
     QList<Soma> r;
     r.reserve(ordem.size());
     for (const ChaveSoma& k : ordem) r << somas.value(k);

@@ -34,7 +34,7 @@ struct Filtro {
 struct Soma {
     int codPlanoConta = 0, codCentroCusto = 0;
     int mes = 0;                    // 0 when not split by month, or without an emission date
-    Currency real, pago, aberto, valor;   // PVALORREAL, PVALORPAGO, PVALORABERTO, PVALOR
+    Currency real, valor;           // PVALORREAL (what the statements sum), PVALOR (the face value)
 };
 
 // Only shares of a plan account and a cost centre that exist (as the view's joins require).

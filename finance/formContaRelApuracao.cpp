@@ -93,8 +93,6 @@ QList<Rateio> RateiosSomados(const Filtro& f)
         // The month's first day stands for the emission month of the shares summed.
         if (x.mes >= 1 && x.mes <= 12) r.emissao = QDate(2000, x.mes, 1);
         r.real += x.real;
-        r.pago += x.pago;
-        r.aberto += x.aberto;
         r.valor += x.valor;
     }
     return somas.values();

@@ -4,6 +4,9 @@
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QMap>
 #include <gtest/gtest.h>
 
 // The result statement: the shares of the plan accounts summed up the account hierarchy and
@@ -127,6 +130,105 @@ TEST(ApuracaoResultado, MesesPelaEmissaoEMediaDe30Dias)
         EXPECT_DOUBLE_EQ(l.pReceita, 50.0);
         EXPECT_EQ(l.pDespesa, 0.0);
     }
+}
+
+// The synthetic reports read the shares summed from the tables; each account's sum (and each
+// month's) must be the split view's for the same conditions: situation, one or two periods on
+// any date column, cost centre, active accounts, class, branch; instalments deleted, open and
+// paid, cash movements counted or not.
+TEST(ApuracaoResultado, SomasDasTabelasSaoAsDaVisao)
+{
+    Plano p;
+    p.a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, CODCC) VALUES (2, 'OFICINA', '2')"));
+    p.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, CODPC, NIVEL, ATIVO, CLASSIFICACAO) VALUES (6, 'PARADA', '103', 'A', 'N', 'F')"));
+    int k = 0;
+    for (const char* tipo : {"P", "R"})
+        for (int plano : {3, 4, 5, 6})
+            for (int centro : {1, 2}) {
+                ++k;
+                const QDate emissao = QDate(2025, 12, 1).addDays(11 * k);
+                const QDate pago = k % 3 == 0 ? QDate() : emissao.addDays(15 + k);
+                const int id = p.a.conta(p.cli, QLatin1String(tipo), QStringLiteral("%1.%2").arg(100 + 7 * k).arg(k % 100, 2, 10, QLatin1Char('0')),
+                                         emissao.addDays(20), pago);
+                p.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTLANCAMENTO = ?, DTCOMPENSADO_CONTA = ?, STATUS = ?, "
+                                           "VALORPAGO = IIF(DTPAGAMENTO IS NULL, NULL, VALOR + 1.11) WHERE ID_CONTA = ?"),
+                            {emissao, emissao.addDays(2), k % 2 ? QVariant(emissao.addDays(30)) : QVariant(QMetaType(QMetaType::QDate)),
+                             k % 7 == 0 ? QVariant(QStringLiteral("E")) : QVariant(QMetaType(QMetaType::QString)), id});
+                p.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, ?, ?, 33.3333)"),
+                            {id, centro, plano});
+            }
+    p.a.executa(QStringLiteral("UPDATE OR INSERT INTO CXA_CAIXA (CODCAIXA, NOME) VALUES (1, 'CAIXA') MATCHING (CODCAIXA)"));
+    for (int m = 1; m <= 6; ++m) {
+        p.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, TIPO, STATUS, VALOR, DTMOVIMENTO, DTCOMPENSACAO) "
+                                   "VALUES (?, 1, ?, ?, ?, ?, ?)"),
+                    {m, m % 2 ? QStringLiteral("S") : QStringLiteral("E"), m == 5 ? QStringLiteral("X") : m % 2 ? QStringLiteral("C") : QStringLiteral("N"),
+                     10 * m + 0.25, QDate(2026, m, 3), QDate(2026, m, 9)});
+        p.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, ?, ?, 66.6667)"),
+                    {m, 1 + m % 2, m % 2 ? 3 : 4});
+    }
+
+    struct Caso {
+        TipoRelatorio tipo;
+        Situacao situacao;
+        int data, data2, centro, plano, totRec;
+        Classe classe;
+    };
+    const Caso casos[] = {
+        {TipoRelatorio::Geral, Situacao::Baixados, Pagamento, -1, -1, -1, 0, Classe::Todas},
+        {TipoRelatorio::Geral, Situacao::Todos, Emissao, -1, 2, -1, 0, Classe::Fixa},
+        {TipoRelatorio::MediaMensal, Situacao::Aberto, Vencimento, -1, -1, -1, 0, Classe::Variavel},
+        {TipoRelatorio::MesAMes, Situacao::Todos, Lancamento, Pagamento, -1, -1, 0, Classe::Todas},
+        {TipoRelatorio::MesAMes, Situacao::Todos, Compensacao, -1, 1, 2, 1, Classe::Todas},
+        {TipoRelatorio::Geral, Situacao::Baixados, Emissao, Vencimento, -1, 1, 1, Classe::Fixa},
+    };
+    static const char* const colunas[] = {"DTEMISSAO", "DTLANCAMENTO", "DTPAGAMENTO", "DTVENCIMENTO", "DTCOMPENSACAO"};
+    int comValor = 0;
+    for (const Caso& c : casos) {
+        Filtro f = Janeiro(c.tipo);
+        f.inicio = {2025, 12, 15};
+        f.fim = {2026, 4, 30};
+        f.situacao = c.situacao;
+        f.data = c.data;
+        f.data2 = c.data2;
+        f.inicio2 = {2026, 1, 1};
+        f.fim2 = {2026, 12, 31};
+        f.codCentroCusto = c.centro;
+        f.codPlanoConta = c.plano;
+        f.totRec = c.totRec;
+        f.classe = c.classe;
+        // The Part's statement over the view, with the classes as the run stores them.
+        QStringList cond{QStringLiteral("%1 BETWEEN ? AND ?").arg(QLatin1String(colunas[c.data]))};
+        QVariantList v{f.inicio, f.fim};
+        if (c.data2 >= 0) {
+            cond << QStringLiteral("%1 BETWEEN ? AND ?").arg(QLatin1String(colunas[c.data2]));
+            v << f.inicio2 << f.fim2;
+        }
+        if (c.situacao == Situacao::Aberto) cond << QStringLiteral("DTPAGAMENTO IS NULL");
+        if (c.situacao == Situacao::Baixados) cond << QStringLiteral("DTPAGAMENTO IS NOT NULL");
+        if (c.centro > 0) cond << QStringLiteral("CODCENTROCUSTO = %1").arg(c.centro);
+        cond << QStringLiteral("ATIVO = 'S'");
+        if (c.classe == Classe::Fixa) cond << QStringLiteral("COALESCE(CLASSIFICACAO, 'G') IN ('F', 'G')");
+        if (c.classe == Classe::Variavel) cond << QStringLiteral("COALESCE(CLASSIFICACAO, 'G') IN ('V', 'G')");
+        if (c.totRec == 1 && c.plano > 0)
+            cond << QStringLiteral("CODPC STARTING WITH (SELECT TRIM(CODPC) FROM GER_PLANOCONTA WHERE CODPLANOCONTA = %1)").arg(c.plano);
+        const bool mensal = c.tipo == TipoRelatorio::MesAMes;
+        QSqlQuery q(p.a.banco.db());
+        q.prepare(QStringLiteral("SELECT TRIM(CODPC), %1, CAST(SUM(PVALORREAL) AS VARCHAR(30)), CAST(SUM(PVALOR) AS VARCHAR(30)) "
+                                 "FROM VW_PCCC_COMPLETA WHERE %2 GROUP BY 1, 2")
+                      .arg(mensal ? QStringLiteral("EXTRACT(MONTH FROM DTEMISSAO)") : QStringLiteral("0"), cond.join(QStringLiteral(" AND "))));
+        for (const QVariant& x : v) q.addBindValue(x);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QMap<QString, QString> esperado, lido;
+        while (q.next())
+            esperado[q.value(0).toString() + QLatin1Char('/') + q.value(1).toString()] =
+                Currency::deTexto(q.value(2).toString())->formatado() + QLatin1Char(' ') + Currency::deTexto(q.value(3).toString())->formatado();
+        for (const Rateio& r : Rateios(f))
+            lido[r.codpc + QLatin1Char('/') + QString::number(r.emissao.isValid() ? r.emissao.month() : 0)] =
+                r.real.formatado() + QLatin1Char(' ') + r.valor.formatado();
+        EXPECT_EQ(lido, esperado) << int(c.tipo) << "/" << c.data << "/" << c.data2 << "/" << c.centro << "/" << c.plano;
+        comValor += int(esperado.size());
+    }
+    EXPECT_GE(comValor, 12);   // the cases compare real sums, not empty lists
 }
 
 TEST(JanelaApuracaoResultado, DemonstrativoPeloMenuDeContas)

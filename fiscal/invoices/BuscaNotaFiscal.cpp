@@ -1,13 +1,16 @@
 #include "fiscal/invoices/BuscaNotaFiscal.h"
 
+#include "framework/dmSYS.h"
 #include "platform/data/ConsultaSql.h"
+
+#include <QSqlQuery>
 
 namespace BuscaNotaFiscal {
 
 namespace {
 
 // The tables a column or a condition reaches from the movement M.
-enum JuncaoBuscaNota : unsigned { TipoNota = 1, Cliente = 2, Avulso = 4, Juridica = 8, Nota = 16 };
+enum JuncaoBuscaNota : unsigned { Cliente = 1, Avulso = 2, Juridica = 4, Nota = 8 };
 
 struct ColunaBuscaNota {
     const char* nome;
@@ -39,7 +42,6 @@ const ColunaBuscaNota& colunaBuscaNota(const QString& nome)
 QString juncoesBuscaNota(unsigned juncoes)
 {
     QString j;
-    if (juncoes & TipoNota) j += QStringLiteral("\n  LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA");
     if (juncoes & Cliente) j += QStringLiteral("\n  LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR");
     if (juncoes & Avulso) j += QStringLiteral("\n  LEFT JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = M.ID_MOVIMENTO");
     if (juncoes & Juridica) j += QStringLiteral("\n  LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = M.ID_CLIFOR");
@@ -47,9 +49,10 @@ QString juncoesBuscaNota(unsigned juncoes)
     return j;
 }
 
-// One way of reaching the notes: the tables it joins to M (inner joins: the engine starts from the
-// smaller side, the names, and reaches the notes by the customer index), the tables those give
-// already, and the expression of the name there. Every branch is written from ENS_MOVIMENTO, the
+// One way of reaching the notes: the tables it joins to M, the tables those give already, and the
+// expression of the name there. The names' side of an inner join is written "+ 0" so that the
+// engine cannot reach it by its key and starts from it, reaching the notes by the customer index
+// (with index figures stale since the register grew it would read every note instead). Every branch is written from ENS_MOVIMENTO, the
 // table the dataset takes its columns' sizes from.
 struct RamoBuscaNota {
     QString origem;
@@ -67,6 +70,21 @@ QString expressaoBuscaNota(const ColunaBuscaNota& c, const RamoBuscaNota& r)
 unsigned juncoesDaExpressao(const ColunaBuscaNota& c, const RamoBuscaNota& r)
 {
     return QLatin1String(c.nome) == QLatin1String("NOME") && r.nome != QLatin1String("COALESCE(C.NOME, CA.NOME)") ? 0u : c.juncoes;
+}
+
+// The note kinds whose stock flag is `baixaSaldo`, as a condition on the movement's kind: a
+// handful of codes read once, instead of the kind looked up for each of a month's notes. The "+ 0"
+// keeps the kind's index (which holds most of the table) out of it.
+QString tiposComEstoque(const QString& baixaSaldo, const QString& prefixo, QVariantMap& valores)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA FROM GER_TIPONOTA WHERE BAIXASALDO = ?"), {baixaSaldo});
+    QStringList marcas;
+    while (q.next()) {
+        const QString nome = prefixo + QString::number(marcas.size());
+        marcas << QLatin1Char(':') + nome;
+        valores.insert(nome, q.value(0).toInt());
+    }
+    return marcas.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("M.CODTIPONOTA + 0 IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -110,10 +128,7 @@ Consulta Monta(const Filtro& f)
     v.insert(QStringLiteral("DIRECAO"), f.entrada ? QStringLiteral("2") : QStringLiteral("1"));
     comum += QStringLiteral(" AND (M.STATUS IS NULL OR M.STATUS <> 'E')");
     unsigned juncoes = 0;
-    if (f.soMovimentaEstoque) {
-        comum += QStringLiteral(" AND T.BAIXASALDO = 'S'");
-        juncoes |= TipoNota;
-    }
+    if (f.soMovimentaEstoque) comum += QStringLiteral(" AND ") + tiposComEstoque(QStringLiteral("S"), QStringLiteral("ESTOQUE"), v);
     if (f.soEmprestimos) {
         comum += QStringLiteral(" AND M.CODTIPONOTA = :EMPRESTIMO");
         v.insert(QStringLiteral("EMPRESTIMO"), f.tipoEmprestimo);
@@ -125,8 +140,7 @@ Consulta Monta(const Filtro& f)
         if (f.situacao == Situacao::Ativa) comum += QStringLiteral(" AND M.DTFECHAMENTO IS NULL");
         else if (f.situacao == Situacao::Encerrada) comum += QStringLiteral(" AND M.DTFECHAMENTO IS NOT NULL");
         if (f.cont == 0 || f.cont == 1) {
-            comum += f.cont == 0 ? QStringLiteral(" AND T.BAIXASALDO = 'S'") : QStringLiteral(" AND T.BAIXASALDO = 'N'");
-            juncoes |= TipoNota;
+            comum += QStringLiteral(" AND ") + tiposComEstoque(f.cont == 0 ? QStringLiteral("S") : QStringLiteral("N"), QStringLiteral("CONT"), v);
         } else if (f.modelo > 0) {
             comum += QStringLiteral(" AND NF.CODMODELONF = :MODELO");
             v.insert(QStringLiteral("MODELO"), f.modelo);
@@ -147,14 +161,14 @@ Consulta Monta(const Filtro& f)
     // The branches: a name is found where it is typed, everything else from the movements.
     QList<RamoBuscaNota> ramos;
     if (porTexto && QLatin1String(campo.nome) == QLatin1String("NOME")) {
-        ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR"), Cliente,
+        ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M JOIN CLF_CLIFOR C ON M.ID_CLIFOR = C.ID_CLIFOR + 0"), Cliente,
                                QStringLiteral("C.NOME"), {}, 0};
         // A walk-in name counts only where no registered name stands before it; compared and
         // ordered as the registered names are (case and accents ignored), as the note list does.
-        ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = M.ID_MOVIMENTO"),
+        ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M JOIN ENS_CLIENTEAVULSO CA ON M.ID_MOVIMENTO = CA.ID_MOVIMENTO + 0"),
                                Avulso, QStringLiteral("CA.NOME COLLATE UNICODE_CI_AI"), QStringLiteral("C.NOME IS NULL"), Cliente};
     } else if (porTexto && QLatin1String(campo.nome) == QLatin1String("NOMEFANTASIA")) {
-        ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = M.ID_CLIFOR"), Juridica, {}, {}, 0};
+        ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M JOIN CLF_PESSOAJURIDICA J ON M.ID_CLIFOR = J.ID_CLIFOR + 0"), Juridica, {}, {}, 0};
     } else {
         ramos << RamoBuscaNota{QStringLiteral("ENS_MOVIMENTO M"), 0, QStringLiteral("COALESCE(C.NOME, CA.NOME)"), {}, 0};
     }

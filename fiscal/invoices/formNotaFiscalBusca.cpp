@@ -546,8 +546,9 @@ void TformNotaFiscalBusca::VerificaFaturamento(bool doBotao)
     Timer->setProperty("Tag", 0);
     const bool medicao = PegaParametro(QStringLiteral("VE_EXIBIR_MEDICAO")).Ligado();
     QSqlQuery q = dmSYS->Executa(medicao ? QStringLiteral("SELECT FIRST 1 1 FROM ENS_MOVIMENTO_MEDICAO WHERE ID_MOVIMENTONF IS NULL")
-                                         : QStringLiteral("SELECT FIRST 1 1 FROM ENS_FATURAMENTO NF JOIN VW_NOTAFISCAL M ON "
-                                                          "M.ID_MOVIMENTO = NF.ID_MOVIMENTO"));
+                                         // From the queue: a join let the engine walk every note of the view.
+                                         : QStringLiteral("SELECT FIRST 1 1 FROM ENS_FATURAMENTO NF WHERE EXISTS "
+                                                          "(SELECT 1 FROM VW_NOTAFISCAL M WHERE M.ID_MOVIMENTO = NF.ID_MOVIMENTO)"));
     if (!q.next()) {
         if (doBotao) Dialogos::Mensagem(QStringLiteral("Não há notas pendentes para faturamento no lote!"));
         return;

@@ -1,5 +1,6 @@
 #include "fiscal/listagens/RelatorioNotas.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
@@ -26,8 +27,10 @@ struct Condicao {
 Condicao condicao(const Filtro& f)
 {
     Condicao c;
-    if (f.notas == 2) c.e(QStringLiteral("MOV.TIPO = '5'"));
-    else c.e(f.direcao == QLatin1Char('E') ? QStringLiteral("MOV.TIPO = '2'") : QStringLiteral("MOV.TIPO = '1'"));
+    // The kind of movement without its index (it holds most of the table): the period's index
+    // alone chooses the rows.
+    if (f.notas == 2) c.e(QStringLiteral("MOV.TIPO || '' = '5'"));
+    else c.e(f.direcao == QLatin1Char('E') ? QStringLiteral("MOV.TIPO || '' = '2'") : QStringLiteral("MOV.TIPO || '' = '1'"));
     if (f.pessoa == 0) c.e(QStringLiteral("CLF.PESSOA = 'F'"));
     if (f.pessoa == 1) c.e(QStringLiteral("CLF.PESSOA = 'J'"));
     if (f.tipo == 1) c.e(QStringLiteral("MOV.VALORMERCADORIAS > 0"));
@@ -182,7 +185,8 @@ std::vector<Nota> Notas(const Filtro& f)
     const Condicao c = condicao(f);
     static const QString ordens[] = {QStringLiteral(" ORDER BY MOV.DTEMISSAO"), QStringLiteral(" ORDER BY MOV.DTENTRADA"),
                                      QStringLiteral(" ORDER BY MOV.NUMERO")};
-    QSqlQuery q = dmSYS->Executa(
+    // Amounts read as binary numbers (a month of notes has some twenty of them per note).
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
         QStringLiteral("SELECT MOV.ID_MOVIMENTO, MOV.NUMERO, MOV.ID_CLIFOR, NFI.SERIE, MOV.VALORNOTA, MOV.DTEMISSAO, MOV.DTENTRADA, "
                        "MOV.DTFECHAMENTO, ") +
             (f.imprimeComprador ? QStringLiteral("MOV.COMPRADOR") : QStringLiteral("CLF.NOME")) +
@@ -191,7 +195,7 @@ std::vector<Nota> Notas(const Filtro& f)
                            "NFI.VALORSTFORANOTA, CF.NATUREZA, CF.CFOP, CON.NOME, CLF.PESSOA, JUR.CNPJ, JUR.INSCESTADUAL, FIS.CPF, FIS.RG, "
                            "(SELECT SUM(I.QUANTIDADE) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = MOV.ID_MOVIMENTO)") +
             kJuncoes + QStringLiteral(" AND MOV.NUMERO <> 'PENDENTE' AND MOV.NUMERO <> 'EXCLUIDO'") + c.sql + ordens[qBound(0, f.ordem, 2)],
-        c.valores);
+        c.valores, QSql::LowPrecisionDouble);
     std::vector<Nota> r;
     while (q.next()) {
         Nota n;

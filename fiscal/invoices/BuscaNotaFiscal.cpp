@@ -205,13 +205,20 @@ Consulta Monta(const Filtro& f)
                         ramo.origem + juncoesBuscaNota(j & ~ramo.presentes) + QStringLiteral("\n  WHERE ") + w;
     }
 
+    // One branch: the engine sorts the narrow rows of K before the joins by itself. Two (the names
+    // and the walk-in names): it would sort the joined rows of their union, so the union is sorted
+    // inside K, and the left joins, read for each row of K in turn, keep that order.
+    const bool uniao = selecoes.size() > 1;
+    const QString chaves = uniao ? QStringLiteral("SELECT U.ID_MOVIMENTO, U.ORDEM FROM (") + selecoes.join(QStringLiteral("\n  UNION ALL ")) +
+                                       QStringLiteral(") U ORDER BY U.ORDEM, U.ID_MOVIMENTO")
+                                 : selecoes.first();
     r.sql = QStringLiteral("SELECT M.ID_MOVIMENTO, M.NUMERO, NF.SERIE, M.DTEMISSAO, M.DTENTRADA, COALESCE(C.NOME, CA.NOME) AS NOME,\n"
                            "  J.NOMEFANTASIA, M.VALORNOTA, M.DTFECHAMENTO, M.DTCADASTRO, M.ID_CLIFOR, M.CODTIPONOTA, NF.CODMODELONF\n"
                            "FROM (") +
-            selecoes.join(QStringLiteral("\n  UNION ALL ")) +
+            chaves +
             QStringLiteral(") K\n"
                            "  LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = K.ID_MOVIMENTO") +
-            juncoesBuscaNota(Cliente | Avulso | Juridica | Nota) + QStringLiteral("\nORDER BY K.ORDEM, K.ID_MOVIMENTO");
+            juncoesBuscaNota(Cliente | Avulso | Juridica | Nota) + (uniao ? QString() : QStringLiteral("\nORDER BY K.ORDEM, K.ID_MOVIMENTO"));
     return r;
 }
 

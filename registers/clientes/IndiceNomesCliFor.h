@@ -1,8 +1,10 @@
 #pragma once
 // The names of every customer and supplier kept in memory, in name order, so that a search for a
 // name that merely contains some text finds its first page without reading the whole register
-// from the database. It is read again whenever a name, kind or category changed in the database
-// (the sequence SEQ_CLF_NOMES that a trigger moves).
+// from the database. When a name, kind, category or deletion mark changed in the database (the
+// sequence SEQ_CLF_NOMES that a trigger moves) it reads only the records changed since (written
+// down in CLF_NOMES_ALTERADOS by the same trigger); it is read whole the first time, and after
+// many changes at once.
 
 #include <QList>
 #include <QString>
@@ -31,7 +33,9 @@ private:
         QString nome;
     };
     void atualiza();
+    bool atualizaAlterados();   // false: too many changes, read whole
     std::vector<Nome> m_nomes;
     qint64 m_versao = -1;
+    qint64 m_ultimaAlteracao = 0;   // the last change written down that the index holds
     QString m_banco;
 };

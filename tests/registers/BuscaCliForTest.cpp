@@ -96,6 +96,23 @@ TEST(BuscaCliFor, ModosDeBuscaETextoLiteral)
     }
 }
 
+// The names kept in memory follow the register after each change: a renamed record moves to its
+// new place, a new one appears in order, one marked deleted or removed leaves the list.
+TEST(BuscaCliFor, NomesAlteradosDepoisDaPrimeiraBusca)
+{
+    Cadastros c;
+    const auto contenha = [](const char* texto) { return busca(opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QLatin1String(texto))); };
+    ASSERT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "MARIA SILVA", "SILVA MARIA"}));
+    executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?"), {c.maria});
+    const int beto = c.a.criaCliFor(QStringLiteral("BETO SILVA"));
+    executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = 'SILVA MARIA'"));
+    EXPECT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "BETO SILVA", "INATIVO SILVA"}));
+    EXPECT_EQ(contenha("SOUZA"), QStringList{"MARIA SOUZA"});
+    executaSql(c.a.db(), QStringLiteral("DELETE FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {beto});
+    executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = NULL WHERE NOME = 'SILVA MARIA'"));
+    EXPECT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "SILVA MARIA"}));
+}
+
 TEST(BuscaCliFor, TiposCategoriaInativaEUltimoCadastrado)
 {
     Cadastros c;

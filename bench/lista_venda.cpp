@@ -138,13 +138,14 @@ int main(int argc, char** argv)
         FiltroBuscaVenda f;
         f.modo = m.modo;
         f.situacao = m.situacao;
-        f.campo = 1;
         f.de = hoje.addDays(-30);
         f.ate = hoje;
+        // As the list opens: by number, on the period.
         const double periodo = medianaListaVenda([&] { abre(f, false); });
+        f.campo = 1;
         f.criterio = RegrasPedido::Criterio::Contenha;
         f.texto = QStringLiteral("SILVA");
-        const double texto = medianaListaVenda([&] { abre(f, false); });
+        const double texto = medianaListaVenda([&] { abre(f, false); }, 3);
         std::printf("lista, %s: período de 30 dias %.1f ms (meta 300 ms); nome contendo \"SILVA\" %.1f ms (meta 1.000 ms)\n", m.nome, periodo,
                     texto);
     }

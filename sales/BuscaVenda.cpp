@@ -9,6 +9,8 @@
 #include "stock/RotinasEstoque.h"
 #include "stock/dmENS.h"
 
+#include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
@@ -290,26 +292,42 @@ RecusaVenda AgrupaNotas(const QList<int>& notas, int idUsuario, int& idAgrupada)
 
 QList<ItemCarregamento> ItensParaCarregamento(const QList<int>& notas)
 {
-    QList<ItemCarregamento> itens;
-    if (notas.isEmpty()) return itens;
-    QStringList marcas;
-    QVariantList valores;
-    for (int id : notas) {
-        marcas << QStringLiteral("?");
-        valores << id;
+    // The notes are read in parts (the engine takes at most 1,500 values in a list) and each
+    // product's quantities summed across them.
+    constexpr int NotasPorLeitura = 500;
+    QMap<QPair<QString, int>, ItemCarregamento> porProduto;
+    for (int inicio = 0; inicio < notas.size(); inicio += NotasPorLeitura) {
+        const QList<int> parte = notas.mid(inicio, NotasPorLeitura);
+        QStringList marcas;
+        QVariantList valores;
+        for (int id : parte) {
+            marcas << QStringLiteral("?");
+            valores << id;
+        }
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.CODIGOMERCADORIA, SUM(I.SAIDA - I.ENTRADA), I.MERCADORIA, M.UNIDADE, M.FABRICANTE, "
+                                                    "MER.QUANTIDADE_VOLUME FROM VW_ITENS_VENDA I "
+                                                    "LEFT JOIN EST_MERCADORIA MER ON MER.ID_MERCADORIA = I.CODIGOMERCADORIA "
+                                                    "LEFT JOIN VW_MERCADORIA M ON M.ID_MERCADORIA = I.CODIGOMERCADORIA "
+                                                    "WHERE I.ID_MOVIMENTO IN (") +
+                                         marcas.join(QLatin1Char(',')) +
+                                         QStringLiteral(") GROUP BY I.CODIGOMERCADORIA, I.MERCADORIA, M.UNIDADE, M.FABRICANTE, "
+                                                        "MER.QUANTIDADE_VOLUME"),
+                                     valores);
+        while (q.next()) {
+            const QString mercadoria = q.value(2).toString().trimmed();
+            ItemCarregamento& it = porProduto[{mercadoria, q.value(0).toInt()}];
+            it.codigo = q.value(0).toInt();
+            it.quantidade += q.value(1).toDouble();
+            it.mercadoria = mercadoria;
+            it.unidade = q.value(3).toString().trimmed();
+            it.fabricante = q.value(4).toString().trimmed();
+            it.volume = q.value(5).toInt();
+        }
     }
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.CODIGOMERCADORIA, SUM(I.SAIDA - I.ENTRADA), I.MERCADORIA, M.UNIDADE, M.FABRICANTE, "
-                                                "MER.QUANTIDADE_VOLUME FROM VW_ITENS_VENDA I "
-                                                "LEFT JOIN EST_MERCADORIA MER ON MER.ID_MERCADORIA = I.CODIGOMERCADORIA "
-                                                "LEFT JOIN VW_MERCADORIA M ON M.ID_MERCADORIA = I.CODIGOMERCADORIA "
-                                                "WHERE I.ID_MOVIMENTO IN (") +
-                                     marcas.join(QLatin1Char(',')) +
-                                     QStringLiteral(") GROUP BY I.CODIGOMERCADORIA, I.MERCADORIA, M.UNIDADE, M.FABRICANTE, MER.QUANTIDADE_VOLUME "
-                                                    "HAVING SUM(I.SAIDA - I.ENTRADA) > 0 ORDER BY I.MERCADORIA"),
-                                 valores);
-    while (q.next())
-        itens.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
-                      q.value(4).toString().trimmed(), q.value(5).toInt()});
+    // By description (the map's order); nothing left to deliver, nothing to load.
+    QList<ItemCarregamento> itens;
+    for (const ItemCarregamento& it : std::as_const(porProduto))
+        if (it.quantidade > 0) itens << it;
     return itens;
 }
 

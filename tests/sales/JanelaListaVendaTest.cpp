@@ -472,6 +472,14 @@ TEST_F(JanelaListaVenda, ItensParaCarregamentoEBuscaPorPlaca)
     for (const ItemCarregamento& it : ItensParaCarregamento({n1, n2}))
         carregamento << QStringLiteral("%1:%2:%3").arg(it.mercadoria).arg(it.quantidade).arg(it.volume);
     EXPECT_EQ(carregamento, (QStringList {QStringLiteral("CADEIRA:3:0"), QStringLiteral("MESA:3:3")}));
+    // A selection larger than one statement's list (the engine takes 1,500 values): the same sums,
+    // the two notes far apart in it.
+    QList<int> muitas {n1};
+    for (int i = 0; i < 1600; ++i) muitas << 90000000 + i;
+    muitas.insert(1200, n2);
+    QStringList emPartes;
+    for (const ItemCarregamento& it : ItensParaCarregamento(muitas)) emPartes << QStringLiteral("%1:%2").arg(it.mercadoria).arg(it.quantidade);
+    EXPECT_EQ(emPartes, (QStringList {QStringLiteral("CADEIRA:3"), QStringLiteral("MESA:3")}));
 
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.clica(QStringLiteral("rbAtiva"));

@@ -102,6 +102,14 @@ TEST(AgendaProcessos, GradeAgendarCancelarConcluir)
     EXPECT_EQ(g.linhas[2][0], QStringLiteral("09:00 PROVA DO VESTIDO ANA E JOSE"));
     EXPECT_EQ(g.observacoes[2][0], QStringLiteral("Levar o sapato"));
     EXPECT_TRUE(Livre(g.linhas[3][0]));
+    // Another agenda's booking and a cancelled one at 10:00 leave this agenda's slot free.
+    e.a.executa(QStringLiteral("INSERT INTO PRO_AGENDA (CODAGENDA, NOME, SEMANAINI, SEMANAFIM, INTERVALO) VALUES (2, 'OUTRA SALA', '08:00', '18:00', '00:30')"));
+    e.a.executa(QStringLiteral("INSERT INTO PRO_AGENDAMENTO (ID_AGENDAMENTO, CODAGENDA, DATA, HORA, DETALHAMENTO, STATUS) VALUES (901, 2, ?, '10:00', 'OUTRA SALA', 'A')"),
+                {Segunda});
+    e.a.executa(QStringLiteral("INSERT INTO PRO_AGENDAMENTO (ID_AGENDAMENTO, CODAGENDA, DATA, HORA, DETALHAMENTO, STATUS) VALUES (902, 1, ?, '10:00', 'DESMARCADO', 'C')"),
+                {Segunda});
+    EXPECT_EQ(MontaGrade(sala, Segunda).linhas[4][0], QStringLiteral("10:00"));
+    e.a.executa(QStringLiteral("DELETE FROM PRO_AGENDAMENTO WHERE ID_AGENDAMENTO IN (901, 902)"));
     EXPECT_EQ(e.texto(QStringLiteral("SELECT DTAGENDAMENTO || ' ' || HRAGENDAMENTO FROM PRO_PROCEDIMENTO WHERE ID_PROCEDIMENTO = ?"), {e.prova}),
               QStringLiteral("2025-06-02 09:00:00.0000"));
 

@@ -222,6 +222,25 @@ int main(int argc, char** argv)
     o.modo = QStringLiteral("TODOS OS TERMOS");
     o.texto = QStringLiteral("ANA LIMA");
     mede("TODOS OS TERMOS 'ANA LIMA'", o);
+    {
+        // Another workstation renames a customer: the next contained-text search brings the names
+        // kept in memory up to date (the records changed only) before its first page.
+        std::vector<double> tempos;
+        OpcoesBuscaCliFor c = o;
+        c.modo = QStringLiteral("CONTENHA");
+        c.texto = QStringLiteral("SOUZA");
+        for (int i = 0; i < 7; ++i) {
+            executaSql(banco.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = NOME || ' X' WHERE ID_CLIFOR = ?"), {1 + (i * 7919) % total});
+            QElapsedTimer t;
+            t.start();
+            DataSet ds(dmSYS->SQLConn, QString());
+            ds.setConsulta(BuscaCliFor::MontaSQL(c));
+            ds.Open();
+            tempos.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("busca CONTENHA 'SOUZA' depois de um nome alterado: primeira página mediana %.1f ms, pior %.1f ms (meta ≤ 50 ms)\n",
+                    mediana(tempos), *std::max_element(tempos.begin(), tempos.end()));
+    }
     o.texto = QString();
     mede("lista inteira (ordem de nome)", o);
 

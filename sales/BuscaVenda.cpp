@@ -171,32 +171,39 @@ void copiaEquipamento(const QList<int>& notas, int destino)
                     textoOuNulo(constatado), textoOuNulo(detalhes)});
 }
 
+// A source note's lines copied in two statements: the lines, their keys a block of the counter in
+// the source's order, and the loose-goods rows of its "A" lines, matched to the new lines by that
+// same order.
 void copiaItens(int origem, int destino)
 {
-    const QList<int> itens = idsDe(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO"), origem);
-    int chave = itens.isEmpty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), int(itens.size()));
-    for (int item : itens) {
-        const int novo = chave++;
-        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MOVIMENTOORIGEMAGRUPADO, "
-                                      "ID_MERCADORIA, CODCFOP, CODALIQUOTA, ID_VENDEDOR, ID_SOLICITANTE, ID_ITEMCOMPOSTO, "
-                                      "CODMERCADORACOMPOSTA, CODGRADE, PERCENTUALIPI, VALORIPI, DESCONTO, QUANTIDADE, VALORCUSTO, "
-                                      "VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODREQUISICAO, QT_VENDIDA, "
-                                      "ID_KIT, KIT, ID_REQUISITANTE, ID_MOVIMENTOORIGEM, PRECOBRUTO) "
-                                      "SELECT ?, ?, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, CODALIQUOTA, ID_VENDEDOR, ID_SOLICITANTE, "
-                                      "ID_ITEMCOMPOSTO, CODMERCADORACOMPOSTA, CODGRADE, PERCENTUALIPI, VALORIPI, DESCONTO, QUANTIDADE, "
-                                      "VALORCUSTO, VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODREQUISICAO, "
-                                      "QT_VENDIDA, ID_KIT, KIT, ID_REQUISITANTE, ID_MOVIMENTOORIGEM, PRECOBRUTO "
-                                      "FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"),
-                       {novo, destino, item});
-        QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT A.CODPLANOCONTA, A.CODCENTROCUSTO, A.DESCRICAO FROM ENS_MERCADORIAAVULSA A "
-                                                    "JOIN ENS_ITENSMOVIMENTO I ON I.ID_ITENSMOVIMENTO = A.ID_ITENSMOVIMENTO "
-                                                    "WHERE A.ID_ITENSMOVIMENTO = ? AND I.TIPO = 'A'"),
-                                     {item});
-        if (a.next())
-            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MERCADORIAAVULSA (ID_MERCADORIAAVULSA, ID_ITENSMOVIMENTO, ID_MOVIMENTO, "
-                                          "CODPLANOCONTA, CODCENTROCUSTO, DESCRICAO) VALUES (?, ?, ?, ?, ?, ?)"),
-                           {dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIAAVULSA")), novo, destino, a.value(0), a.value(1), a.value(2)});
-    }
+    QSqlQuery contagem = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), SUM(IIF(I.TIPO = 'A' AND EXISTS (SELECT 1 FROM ENS_MERCADORIAAVULSA A "
+                                                       "WHERE A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO), 1, 0)) "
+                                                       "FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = ?"),
+                                        {origem});
+    const int linhas = contagem.next() ? contagem.value(0).toInt() : 0;
+    const int avulsas = linhas > 0 ? contagem.value(1).toInt() : 0;
+    if (linhas == 0) return;
+    const int chave = dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), linhas);
+    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MOVIMENTOORIGEMAGRUPADO, "
+                                  "ID_MERCADORIA, CODCFOP, CODALIQUOTA, ID_VENDEDOR, ID_SOLICITANTE, ID_ITEMCOMPOSTO, "
+                                  "CODMERCADORACOMPOSTA, CODGRADE, PERCENTUALIPI, VALORIPI, DESCONTO, QUANTIDADE, VALORCUSTO, "
+                                  "VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODREQUISICAO, QT_VENDIDA, "
+                                  "ID_KIT, KIT, ID_REQUISITANTE, ID_MOVIMENTOORIGEM, PRECOBRUTO) "
+                                  "SELECT ? + ROW_NUMBER() OVER (ORDER BY ID_ITENSMOVIMENTO) - 1, ?, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, "
+                                  "CODALIQUOTA, ID_VENDEDOR, ID_SOLICITANTE, ID_ITEMCOMPOSTO, CODMERCADORACOMPOSTA, CODGRADE, PERCENTUALIPI, "
+                                  "VALORIPI, DESCONTO, QUANTIDADE, VALORCUSTO, VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, "
+                                  "DTLANCAMENTO, HRLANCAMENTO, CODREQUISICAO, QT_VENDIDA, ID_KIT, KIT, ID_REQUISITANTE, ID_MOVIMENTOORIGEM, "
+                                  "PRECOBRUTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                   {chave, destino, origem});
+    if (avulsas == 0) return;
+    const int chaveAvulsa = dmSYS->NovosCodigos(QStringLiteral("ID_MERCADORIAAVULSA"), avulsas);
+    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MERCADORIAAVULSA (ID_MERCADORIAAVULSA, ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODPLANOCONTA, "
+                                  "CODCENTROCUSTO, DESCRICAO) "
+                                  "SELECT ? + ROW_NUMBER() OVER (ORDER BY L.ID_ITENSMOVIMENTO) - 1, ? + L.ORDEM - 1, ?, A.CODPLANOCONTA, "
+                                  "A.CODCENTROCUSTO, A.DESCRICAO FROM (SELECT ID_ITENSMOVIMENTO, TIPO, "
+                                  "ROW_NUMBER() OVER (ORDER BY ID_ITENSMOVIMENTO) AS ORDEM FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?) L "
+                                  "JOIN ENS_MERCADORIAAVULSA A ON A.ID_ITENSMOVIMENTO = L.ID_ITENSMOVIMENTO WHERE L.TIPO = 'A'"),
+                   {chaveAvulsa, chave, destino, origem});
 }
 
 void copiaServicos(int origem, int destino)

@@ -123,6 +123,14 @@ TEST_F(ListaVenda, AgrupaDuasNotasNumaTransacao)
     const int b = amb.nota(venda, davila, 25);
     amb.item(a, produto, 2, 25);
     amb.item(b, produto, 1, 25);
+    // A loose good (line "A" with its description) after the product on the second note.
+    const int avulsa = amb.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+    amb.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, QUANTIDADE, TIPO, DTMOVIMENTO, VALORMERCADORIA, "
+                               "VALORTOTAL) VALUES (?, ?, 1, 'A', CURRENT_DATE, 10, 10)"),
+                {avulsa, b});
+    amb.executa(QStringLiteral("INSERT INTO ENS_MERCADORIAAVULSA (ID_MERCADORIAAVULSA, ID_ITENSMOVIMENTO, ID_MOVIMENTO, DESCRICAO) "
+                               "VALUES (?, ?, ?, 'PARAFUSO AVULSO')"),
+                {amb.sys.NovoCodigo(QStringLiteral("ID_MERCADORIAAVULSA")), avulsa, b});
     amb.executa(QStringLiteral("INSERT INTO ENS_ORCAMENTOEQUIPAMENTO (ID_MOVIMENTO, NUMEROSERIE, DEFEITORECLAMADO) VALUES (?, NULL, 'RISCO')"), {a});
     amb.executa(QStringLiteral("INSERT INTO ENS_ORCAMENTOEQUIPAMENTO (ID_MOVIMENTO, NUMEROSERIE, DEFEITORECLAMADO) VALUES (?, 'S2', 'PE SOLTO')"), {b});
 
@@ -142,8 +150,13 @@ TEST_F(ListaVenda, AgrupaDuasNotasNumaTransacao)
                                        "(SELECT ID_MOVIMENTOORIGEMAGRUPADO, QUANTIDADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
                                        "ORDER BY ID_ITENSMOVIMENTO)"),
                         {g}),
-              QStringLiteral("%1:2,%2:1").arg(a).arg(b));
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {g}).toDouble(), 75.0);
+              QStringLiteral("%1:2,%2:1,%2:1").arg(a).arg(b));
+    // The loose good's description follows its own line (the grouped note's last).
+    EXPECT_EQ(amb.texto(QStringLiteral("SELECT A.DESCRICAO || ':' || I.TIPO FROM ENS_MERCADORIAAVULSA A JOIN ENS_ITENSMOVIMENTO I "
+                                       "ON I.ID_ITENSMOVIMENTO = A.ID_ITENSMOVIMENTO WHERE A.ID_MOVIMENTO = ? AND I.ID_MOVIMENTO = ?"),
+                        {g, g}),
+              QStringLiteral("PARAFUSO AVULSO:A"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {g}).toDouble(), 85.0);
     EXPECT_EQ(amb.texto(QStringLiteral("SELECT LIST(STATUS, '') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (?, ?)"), {a, b}), QStringLiteral("EE"));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTOAGRUPADO WHERE ID_MOVIMENTO_DESTINO = ?"), {g}).toInt(), 2);
     EXPECT_EQ(amb.texto(QStringLiteral("SELECT NUMEROSERIE || '|' || DEFEITORECLAMADO FROM ENS_ORCAMENTOEQUIPAMENTO WHERE ID_MOVIMENTO = ?"), {g}),

@@ -359,7 +359,8 @@ QList<SomaFluxoCaixa> somasFluxoCaixa(int codCaixa, bool caixa, bool contaComBan
     const QString data = caixa ? QStringLiteral("M.DTMOVIMENTO") : DataCompensacaoMovimento();
     const QString valor = QStringLiteral("IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)");
     QString sql = QStringLiteral("SELECT M.STATUS, COALESCE(M.CODFLUXOCAIXA, 0), IIF(") + valor + QStringLiteral(" > 0, 1, 0), SUM(") + valor +
-                  QStringLiteral("), MIN(") + data + QStringLiteral(") FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() + QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND (") + data +
+                  QStringLiteral("), MIN(") + data + QStringLiteral(") FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() +
+                  QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND (") + data +
                   QStringLiteral(" BETWEEN ? AND ?");
     QVariantList valores{codCaixa, inicio, fim};
     if (!caixa) {

@@ -122,6 +122,7 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     le->addWidget(dbeQuant, 1, 2);
     le->addWidget(dbePV, 1, 3);
     dblVendedor = nomeado(new QComboBox(pnProdutos), "dblVendedor");
+    dblVendedor->setMinimumWidth(140);
     auto* rotuloVendedor = new QLabel(QStringLiteral("Vendedor"), pnProdutos);
     le->addWidget(rotuloVendedor, 0, 4);
     le->addWidget(dblVendedor, 1, 4);

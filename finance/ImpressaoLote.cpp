@@ -70,6 +70,12 @@ QStringList ProtocoloTexto(const std::vector<Cobranca::TituloLote>& titulos, int
 
 QString SegundoEndereco(int64_t idCliFor)
 {
+    const QString texto = TextoSegundoEndereco(idCliFor);
+    return texto.isEmpty() ? QString() : QStringLiteral("End(2)..: ") + texto;
+}
+
+QString TextoSegundoEndereco(int64_t idCliFor)
+{
     const int tipo = PegaParametro(QStringLiteral("CO_SEGUNDO_END")).Inteiro(0);
     if (tipo <= 0) return {};
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 E.LOGRADOURO, E.NUMERO, E.COMPLEMENTO, B.NOME, C.NOME, C.SIGLAESTADO "
@@ -78,7 +84,7 @@ QString SegundoEndereco(int64_t idCliFor)
                                  {qint64(idCliFor), tipo});
     if (!q.next() || q.value(0).toString().trimmed().isEmpty()) return {};
     auto s = [&q](int i) { return q.value(i).toString().trimmed(); };
-    return QStringLiteral("End(2)..: ") + s(0) + QLatin1Char(' ') + s(1) + QLatin1Char(' ') + s(2) + QLatin1Char(' ') + s(3) + QStringLiteral(" - ") +
+    return s(0) + QLatin1Char(' ') + s(1) + QLatin1Char(' ') + s(2) + QLatin1Char(' ') + s(3) + QStringLiteral(" - ") +
            s(4) + QLatin1Char(' ') + s(5);
 }
 

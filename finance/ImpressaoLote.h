@@ -21,6 +21,8 @@ QStringList ProtocoloTexto(const std::vector<Cobranca::TituloLote>& titulos, int
 // The "End(2)..: " line of the address of type CO_SEGUNDO_END (empty when the parameter is 0 or
 // the customer has no such address with a street).
 QString SegundoEndereco(int64_t idCliFor);
+// The same address without the label: street, number, complement, district, " - ", city and state.
+QString TextoSegundoEndereco(int64_t idCliFor);
 
 // Slips written as plain text onto the pre-printed forms of three banks ("399" HSBC, "341" Itaú,
 // "001" Banco do Brasil), for a matrix printer: the lines of every title, without the line

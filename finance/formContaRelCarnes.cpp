@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,8 +122,10 @@ TformContaRelCarnes::TformContaRelCarnes(QWidget* parent) : QDialog(parent)
     btnExcluir = botao(this, "btnExcluir", QStringLiteral("E&xcluir do Lote"));
     btnStatus = botao(this, "btnStatus", QStringLiteral("&Status"));
     btnStatusGeral = botao(this, "btnStatusGeral", QStringLiteral("Status &Geral"));
+    lblProgresso = Nomeado(new QLabel(this), "lblProgresso");
     auto* lb = new QHBoxLayout;
     for (QPushButton* b : {btnImprimir, btnEsvaziar, btnExcluir, btnStatus, btnStatusGeral}) lb->addWidget(b);
+    lb->addWidget(lblProgresso, 1);
     auto* l = new QVBoxLayout(this);
     l->addWidget(caixa);
     l->addWidget(dbgLote, 1);
@@ -146,7 +149,12 @@ TformContaRelCarnes::TformContaRelCarnes(QWidget* parent) : QDialog(parent)
     });
     connect(btnAdicionar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAdicionarClick(); }); });
     connect(btnLimpa, &QPushButton::clicked, this, [this] { limpa(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] {
+        // Not clicked again while a lot is being written.
+        btnImprimir->setEnabled(false);
+        ExecutaAcao([this] { btnImprimirClick(); });
+        btnImprimir->setEnabled(true);
+    });
     connect(btnExcluir, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             if (m_linhas.isEmpty() || !Dialogos::Confirma(QStringLiteral("Excluir conta selecionada do lote de emissão de carnês?"))) return;
@@ -268,11 +276,18 @@ void TformContaRelCarnes::btnImprimirClick()
     QList<int> impressas;
     DocumentoTexto doc(porta);
     const int corrente = atual();
+    int total = 0;
+    for (const LoteCarne::Conta& c : m_linhas) total += c.emitir == QLatin1String("S") && (r != 1 || c.idConta == corrente);
     for (const LoteCarne::Conta& c : m_linhas) {
         if (r == 1 && c.idConta != corrente) continue;
         if (c.emitir != QLatin1String("S")) continue;
         for (const QString& l : LoteCarne::Slip(c, topo, empresa, endereco)) doc.linha(l);
         impressas << c.idConta;
+        // A large lot shows how far it got and keeps the window painted.
+        if (impressas.size() % 250 == 0 || impressas.size() == total) {
+            lblProgresso->setText(QStringLiteral("Carnê %1 de %2").arg(impressas.size()).arg(total));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     // The slips go to the printer as one job; only then are they marked printed, all together.
     doc.fecha();

@@ -40,6 +40,7 @@ public:
     QLineEdit* editConta;
     QPushButton *btnBusca, *btnAdicionar, *btnLimpa;
     QLabel *lblVencto, *lblValor, *lblNome;
+    QLabel* lblProgresso;   // the slips written so far while a lot prints
     QTableWidget* dbgLote;
     QPushButton *btnImprimir, *btnEsvaziar, *btnExcluir, *btnStatus, *btnStatusGeral;
 

@@ -8,6 +8,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
+#include "finance/ImpressaoLote.h"
 #include "sales/CarneVenda.h"
 #include "sales/CupomFiscalExportado.h"
 #include "sales/EmailOrcamento.h"
@@ -60,7 +61,8 @@ QList<ItemNota> LeItensNota(int idMovimento, bool agrupado, bool comKit)
     const QString kit = comKit ? QString() : QStringLiteral(" AND (I.ID_KIT IS NULL OR I.ID_KIT = 0)");
     const QString ncm = QStringLiteral(
         "COALESCE((SELECT FIRST 1 C.CODIGO FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA "
-        "AND C.CODTIPOCODIGOMERCADORIA = ?), (SELECT G.NCM FROM EST_MERCADORIA P JOIN EST_GRUPO G ON G.CODGRUPO = P.CODGRUPO "
+        "AND C.CODTIPOCODIGOMERCADORIA = ?), (SELECT COALESCE(NULLIF(TRIM(G.NCM), ''), NULLIF(TRIM(S.NCM), '')) FROM EST_MERCADORIA P "
+        "LEFT JOIN EST_GRUPO G ON G.CODGRUPO = P.CODGRUPO LEFT JOIN EST_SUBGRUPO S ON S.CODSUBGRUPO = P.CODSUBGRUPO "
         "WHERE P.ID_MERCADORIA = I.ID_MERCADORIA))");
     const QString sql =
         agrupado ? QStringLiteral("SELECT I.CODIGOMERCADORIA, I.CODIGO_PADRAO, I.GRADE, I.MERCADORIA, I.GRUPO, SUM(I.SAIDA - I.ENTRADA), "
@@ -297,10 +299,14 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
 
     auto tabela = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("ITEM"), QStringLiteral("ITEM2"), QStringLiteral("ID_MERCADORIA2"),
                                                               QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE2"), QStringLiteral("VALORMERCADORIA2"),
-                                                              QStringLiteral("VALORTOTAL2"), QStringLiteral("NCM"), QStringLiteral("DESCONTOUNITARIO")});
+                                                              QStringLiteral("VALORTOTAL2"), QStringLiteral("NCM"), QStringLiteral("DESCONTOUNITARIO"),
+                                                              QStringLiteral("LXC")});
     for (const LinhaNotaPagina& l : pagina.linhas)
         tabela->acrescenta({l.item, l.item2, l.codigo, l.descricao, l.quantidade, l.valorUnitario, l.valorTotal, l.ncm,
-                            l.desconto > 0 ? FormataFloat(QStringLiteral("#,##0.00"), l.desconto) : QString()});
+                            l.desconto > 0 ? FormataFloat(QStringLiteral("#,##0.00"), l.desconto) : QString(),
+                            l.texto() ? QString()
+                                      : FormataFloat(QStringLiteral("#0.00"), l.largura) + QStringLiteral(" x ") +
+                                            FormataFloat(QStringLiteral("#0.00"), l.comprimento)});
     d.dados = tabela;
 
     // Page heading: logo, company, title, the non-fiscal warning.
@@ -313,7 +319,13 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
             x = c.logoLargo ? largura : 32;
         }
     }
-    if (x < largura) {
+    if (!c.servicosFirma.isEmpty()) {
+        // The firm's services on the left, its address on the right, instead of the company's.
+        for (int i = 0; i < c.servicosFirma.size() && i < 6; ++i)
+            ph.texto({x, i * 2.3, (largura - x) / 2, 2.3}, c.servicosFirma[i]).negrito().tamanho(corpo - 1);
+        for (int i = 0; i < c.enderecoFirma.size() && i < 6; ++i)
+            ph.texto({x + (largura - x) / 2, i * 3.5, (largura - x) / 2, 3.5}, c.enderecoFirma[i]).alinha(Alinhamento::Direita).tamanho(corpo);
+    } else if (x < largura) {
         ph.texto({x, 0, largura - x, 5}, c.empresa.nome).negrito().tamanho(a5 ? 10 : 12);
         ph.texto({x, 5, largura - x, 4}, c.empresa.endereco + QStringLiteral(" - Fone: ") + c.empresa.fone).tamanho(corpo);
         ph.texto({x, 9, largura - x, 4}, c.empresa.cidade).tamanho(corpo);
@@ -354,22 +366,31 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
         y += 3.6;
     }
     // Column heading.
-    const double cItem = 0, cCodigo = 8, cDesc = a5 ? 28 : 34, cQtde = largura - 52, cUnit = largura - 38, cDescUnit = largura - 38,
-                 cTotal = largura - 20;
-    const double wDesc = (c.mostraDesconto ? cDescUnit : cQtde) - cDesc - 1;
+    // With the NCM the code column narrows to make room for it; the "L x C" column takes its width
+    // from the description.
+    const double cItem = 0, cCodigo = 8, cNcm = c.mostraNcm ? 22 : 0, cDesc = a5 ? 28 : 34, cUnit = largura - 38, cTotal = largura - 20,
+                 cDescUnit = cUnit, cQtde = largura - 52 - (c.mostraDesconto ? 16 : 0), wLxC = c.larguraComprimento && a5 ? 20 : 0;
+    const double fimDesc = cQtde - wLxC;
+    const double wDesc = fimDesc - cDesc - 1;
+    const double wCodigo = (c.mostraNcm ? cNcm : cDesc) - cCodigo;
     const struct {
         double x, w;
         QString t;
         Alinhamento a;
     } colunas[] = {{cItem, 8, QStringLiteral("Ítem"), Alinhamento::Esquerda},
-                   {cCodigo, cDesc - cCodigo, QStringLiteral("Código"), Alinhamento::Esquerda},
+                   {cCodigo, wCodigo, QStringLiteral("Código"), Alinhamento::Esquerda},
+                   {cNcm, c.mostraNcm ? cDesc - cNcm : 0, QStringLiteral("NCM"), Alinhamento::Esquerda},
                    {cDesc, wDesc, QStringLiteral("Descrição dos Produtos"), Alinhamento::Esquerda},
+                   {fimDesc, wLxC, QStringLiteral("L x C"), Alinhamento::Direita},
                    {cQtde, 12, QStringLiteral("Qtde"), Alinhamento::Direita},
                    {cUnit, 16, a5 ? QStringLiteral("Vl.Unit.") : QStringLiteral("Vlr.Unit."), Alinhamento::Direita},
                    {cTotal, 20, QStringLiteral("Vlr.Total"), Alinhamento::Direita}};
     y += 1;
     ph.linha({0, y}, {largura, y});
-    for (const auto& col : colunas) ph.texto({col.x, y + 0.5, col.w, 3.6}, col.t).negrito().alinha(col.a).tamanho(corpo);
+    for (const auto& col : colunas)
+        if (col.w > 0) ph.texto({col.x, y + 0.5, col.w, 3.6}, col.t).negrito().alinha(col.a).tamanho(corpo);
+    if (c.mostraDesconto)
+        ph.texto({cDescUnit - 16, y + 0.5, 16, 3.6}, a5 ? QStringLiteral("Vl.Desc") : QStringLiteral("Vlr.Desconto")).negrito().alinha(Alinhamento::Direita).tamanho(corpo);
     y += 4.4;
     ph.linha({0, y}, {largura, y});
     ph.altura = y + 0.5;
@@ -381,7 +402,12 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
         return x.valor(QStringLiteral("QUANTIDADE2")).toString().isEmpty() && x.valor(QStringLiteral("VALORMERCADORIA2")).toString().isEmpty();
     };
     dt.campo({cItem, 0, 8, h}, QStringLiteral("ITEM")).tamanho(corpo);
-    dt.campo({cCodigo, 0, cDesc - cCodigo, h}, QStringLiteral("ID_MERCADORIA2")).tamanho(corpo);
+    dt.campo({cCodigo, 0, wCodigo, h}, QStringLiteral("ID_MERCADORIA2")).tamanho(corpo);
+    if (c.mostraNcm) dt.campo({cNcm, 0, cDesc - cNcm, h}, QStringLiteral("NCM")).tamanho(corpo);
+    if (wLxC > 0)
+        dt.campo({fimDesc, 0, wLxC, h}, QStringLiteral("LXC")).tamanho(corpo).alinha(Alinhamento::Direita).se([ehTexto](const Contexto& x) {
+            return !ehTexto(x);
+        });
     dt.campo({cDesc, 0, wDesc, h}, QStringLiteral("DESCRICAO")).tamanho(corpo).se([ehTexto](const Contexto& x) { return !ehTexto(x); });
     dt.campo({cDesc, 0, largura - cDesc, h}, QStringLiteral("DESCRICAO")).tamanho(corpo).negrito().se(ehTexto);
     dt.campo({cQtde, 0, 12, h}, QStringLiteral("QUANTIDADE2")).tamanho(corpo).alinha(Alinhamento::Direita);
@@ -409,6 +435,9 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
         total(passo, QStringLiteral("Desc.Serv:"), nota.valor("VALORDESCONTOSERVICO"));
         total(2 * passo, QStringLiteral("Serv.Ext:"), nota.valor("VALOREXTERNO"));
         yr += 4;
+    } else if (!c.totaisRequisicao.isEmpty()) {
+        rs.texto({0, yr, largura, 3.6}, c.totaisRequisicao).tamanho(corpo);
+        yr += 4;
     }
     if (a5) total(0, QStringLiteral("Qt.Ítens:"), c.quantidadeItens);
     else total(0, QStringLiteral("Vl.entrada:"), nota.valor("VALORENTRADA"));
@@ -421,6 +450,10 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
         rs.texto({0, yr, largura, 7.2}, (a5 ? QStringLiteral("OBS: ") : QStringLiteral("OBSERVAÇÃO: ")) + c.observacao).quebra().tamanho(corpo);
         yr += 7.6;
     }
+    for (const QString& l : c.clausulas) {
+        rs.texto({0, yr, largura, 3.2}, l).tamanho(corpo - 1.5);
+        yr += 3.2;
+    }
     for (const QString& l : c.recibo) {
         rs.texto({0, yr, largura, 3.6}, l).tamanho(corpo);
         yr += 3.6;
@@ -432,6 +465,73 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
 }
 
 // --- the writer ----------------------------------------------------------------------------------
+
+QStringList ServicosFirmaSeguranca()
+{
+    return {QString(), QStringLiteral("- SISTEMA DE ALARMES"), QStringLiteral("- CÂMERAS"), QStringLiteral("- CONCERTINA ELÉTRICA"),
+            QStringLiteral("- CERCA ELÉTRICA"), QStringLiteral("- MANUTENÇÃO E ASSISTÊNCIA TÉCNICA")};
+}
+
+QStringList EnderecoFirmaSeguranca(const EmpresaDocumento& empresa)
+{
+    return {empresa.endereco, empresa.cidade, QStringLiteral("Fone: ") + empresa.fone};
+}
+
+QStringList ClausulasFirmaSeguranca(int tamanho)
+{
+    if (tamanho == 1)
+        return {QStringLiteral("1) CASO OCORRA QUEBRA DE TELHA(S), PERFURAÇÃO DE TUBULAÇÃO DE ÁGUA, LUZ OU TELEFONE,"),
+                QStringLiteral("DURANTE A INSTALAÇÃO DOS EQUIPAMENTOS DE SEGURANÇA, O DANO FICARÁ POR CONTA"),
+                QStringLiteral("DO CLIENTE CONTRATANTE. 2) O ARAME UTILIZADO NA CERCA ELÉTRICA E/OU CONCERTINA,"),
+                QStringLiteral("NÃO SERÁ COBERTO PELA GARANTIA. 3) ATRASO NO PAGAMENTO IMPLICARÁ, EM MULTA"),
+                QStringLiteral("DE 5% SOBRE O DÉBITO E JUROS DE 1% AO MÊS.")};
+    return {QStringLiteral("1) CASO OCORRA QUEBRA DE TELHA(S), PERFURAÇÃO DE TUBULAÇÃO DE ÁGUA, LUZ OU TELEFONE, DURANTE A INSTALAÇÃO DOS "
+                           "EQUIPAMENTOS DE SEGURANÇA,"),
+            QStringLiteral("   O DANO FICARÁ SOB A RESPONSABILIDADE DO CLIENTE CONTRATANTE."),
+            QStringLiteral("2) O ARAME UTILIZADO NA CERCA ELÉTRICA E/OU CONCERTINA, NÃO SERÁ COBERTO PELA GARANTIA."),
+            QStringLiteral("3) EM CASO DE ATRASO NO PAGAMENTO SERÁ COBRADO MULTA DE 5% SOBRE O VALOR DO DÉBITO E JUROS DE 1% AO MÊS."),
+            QStringLiteral("*** NA FALTA DE ENERGIA AS CÂMERAS PARAM DE FUNCIONAR, POR ISSO RECOMENDAMOS O USO DO NOBREACK JUNTO A INSTALAÇÃO "
+                           "DAS MESMAS. ***")};
+}
+
+void DadosVeiculoOuEquipamento(int idMovimento, bool assistencia, CabecalhoPagina& c)
+{
+    const auto texto = [](const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); };
+    if (assistencia) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT E.NOME, M.NOME, O.COMPLEMENTOMODELO, O.NUMEROSERIE FROM ENS_ORCAMENTOEQUIPAMENTO O "
+                                                    "LEFT JOIN ASS_EQUIPAMENTO E ON E.CODEQUIPAMENTO = O.CODEQUIPAMENTO "
+                                                    "LEFT JOIN ASS_MODELO M ON M.CODMODELO = O.CODMODELO WHERE O.ID_MOVIMENTO = ?"),
+                                     {idMovimento});
+        if (!q.next()) return;
+        c.titulo1 = QStringLiteral("Eqpto:");
+        c.dados1 = texto(q, 0) + QLatin1Char(' ') + texto(q, 1) + QStringLiteral(" - ") + texto(q, 2);
+        c.titulo2 = QStringLiteral("Nº Série.:");
+        c.dados2 = texto(q, 3);
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NOME, C.NOME, B.NOME, V.PLACA, V.ANO FROM ENS_VEICULOAVULSO V "
+                                                "LEFT JOIN VCL_MODELO M ON M.CODMODELO = V.CODMODELO LEFT JOIN VCL_MARCA B ON B.CODMARCA = M.CODMARCA "
+                                                "LEFT JOIN VCL_COR C ON C.CODCOR = V.CODCOR WHERE V.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    if (!q.next()) return;
+    c.titulo1 = QStringLiteral("Veíc.:");
+    c.dados1 = texto(q, 0) + QLatin1Char(' ') + texto(q, 1) + QStringLiteral(" - ") + texto(q, 2);
+    c.titulo2 = QStringLiteral("Placa/Ano:");
+    c.dados2 = FormataMascara(QStringLiteral("AAA-9999;0;_"), texto(q, 3)) + QLatin1Char('/') + (q.value(4).isNull() ? QString() : texto(q, 4));
+}
+
+QString TotaisRequisicao(int idMovimento)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CASE WHEN IT.QUANTIDADE > 0 THEN IT.VALORTOTAL END), "
+                                                "SUM(CASE WHEN IT.QUANTIDADE > 0 THEN IT.QUANTIDADE END), "
+                                                "-SUM(CASE WHEN IT.QUANTIDADE < 0 THEN IT.VALORTOTAL END), "
+                                                "-SUM(CASE WHEN IT.QUANTIDADE < 0 THEN IT.QUANTIDADE END) "
+                                                "FROM ENS_ITENSMOVIMENTO IT WHERE IT.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    q.next();
+    return QStringLiteral("Qt.Req:") + num("#0.##", q.value(1).toDouble()) + QStringLiteral("  Vl.Req:") + num("#,##0.00", MoedaDe(q.value(0))) +
+           QStringLiteral("  Qt.Dev:") + num("#0.##", q.value(3).toDouble()) + QStringLiteral("  Vl.Dev:") + num("#,##0.00", MoedaDe(q.value(2)));
+}
 
 namespace {
 
@@ -540,10 +640,28 @@ bool ImprimeNotaGrafica(TformVendaImpVenda& form)
                               QStringLiteral(" - ");
     c.recibo = BlocoRecibo(nota, empresa, form.cbTipo->currentIndex() == 1);
     c.titulo1 = QStringLiteral("#");
+    if (o.notaServico) DadosVeiculoOuEquipamento(id, PegaRamoAtividade().toUpper().contains(QLatin1String("ASSISTENCIA TECNICA")), c);
     if (p.pesoTotal > Currency()) {
         c.titulo1 = QStringLiteral("Peso:");
         c.dados1 = FormataFloat(QStringLiteral("#.000"), p.pesoTotal);
+        c.titulo2.clear();
     }
+    if (c.titulo1 == QLatin1String("#")) {
+        // No extra line of its own: the customer's second address when the setting names its type.
+        const QString segundo = ImpressaoLote::TextoSegundoEndereco(nota.inteiro("ID_CLIFOR"));
+        if (!segundo.isEmpty()) {
+            c.titulo1 = QStringLiteral("End.2:");
+            c.dados1 = segundo;
+        }
+    }
+    if (PegaParametro(QStringLiteral("VE_SAIR_REQ_DEV")).Ligado()) c.totaisRequisicao = TotaisRequisicao(id);
+    if (PegaParametro(QStringLiteral("VE_JT_CABECALHO")).Igual(2)) {
+        c.servicosFirma = ServicosFirmaSeguranca();
+        c.enderecoFirma = EnderecoFirmaSeguranca(empresa);
+        c.clausulas = ClausulasFirmaSeguranca(tamanho);
+    }
+    c.mostraNcm = o.tipoCodigo == 0 && PegaParametro(QStringLiteral("VE_EXIBIR_MEDICAO")).Ligado();
+    c.larguraComprimento = PegaParametro(QStringLiteral("VE_LARGURA_COMPRIMEN")).Texto().trimmed() == QLatin1String("S");
     c.mostraDesconto = o.descontoProduto;
     c.observacaoGrande = o.observacaoGrande;
     c.observacao = observacao;

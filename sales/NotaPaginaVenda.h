@@ -80,12 +80,29 @@ struct CabecalhoPagina {
     QStringList recibo;              // the receipt and signature block
     QString titulo1, dados1, titulo2, dados2;   // the extra data lines ("#" = none)
     bool mostraDesconto = false;
+    bool mostraNcm = false;          // code type 0 and VE_EXIBIR_MEDICAO
+    bool larguraComprimento = false; // A5: the "L x C" column (VE_LARGURA_COMPRIMEN "S")
+    QString totaisRequisicao;        // VE_SAIR_REQ_DEV: quantities and values sold and returned
+    // The security-firm heading (VE_JT_CABECALHO 2): the firm's services and address instead of the
+    // company's name and address, and its contract clauses under the rows.
+    QStringList servicosFirma, enderecoFirma, clausulas;
     bool observacaoGrande = false;
     QString observacao;
     Currency quantidadeItens;
 };
 Relatorio::Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagina, const CabecalhoPagina& cabecalho,
                                          int tamanho);
+
+// The security firm's heading blocks and clauses (VE_JT_CABECALHO 2) for a layout.
+QStringList ServicosFirmaSeguranca();
+QStringList EnderecoFirmaSeguranca(const EmpresaDocumento& empresa);
+QStringList ClausulasFirmaSeguranca(int tamanho);
+// The extra data lines of a service note: the vehicle of a workshop order ("Veíc.:", "Placa/Ano:")
+// or the equipment of a technical-assistance order ("Eqpto:", "Nº Série.:"). Empty titles when the
+// order records none.
+void DadosVeiculoOuEquipamento(int idMovimento, bool assistencia, CabecalhoPagina& c);
+// "Qt.Req:… Vl.Req:… Qt.Dev:… Vl.Dev:…": the goods sold and returned on the note.
+QString TotaisRequisicao(int idMovimento);
 
 // The writer of the sale print form.
 bool ImprimeNotaGrafica(TformVendaImpVenda& form);

@@ -2,6 +2,7 @@
 // consignment report.
 
 #include "framework/MenuPrincipal.h"
+#include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/GanchosVenda.h"
@@ -11,8 +12,11 @@
 #include "sales/reports/formVendaRelCondicional.h"
 #include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelLucro.h"
+#include "sales/reports/formVendaRelMapa.h"
 #include "sales/reports/formVendaRelMercadorias.h"
 #include "sales/reports/formVendaRelOS.h"
+#include "sales/reports/formVendaRelOSLucro.h"
+#include "sales/reports/formVendaRelOsComissao.h"
 #include "sales/reports/formVendaRelResumo.h"
 #include "sales/reports/formVendaRelClienteResumo.h"
 #include "sales/reports/formVendaRequisicao.h"
@@ -24,8 +28,23 @@ namespace {
 const bool registrado = [] {
     const QString preVenda = QStringLiteral("Pré-&Venda"), relatorios = QStringLiteral("&Relatórios");
     const QString servicos = QStringLiteral("Serviços");
+    // The commission parameters send "Comissão" to the goods-notes mode of the service commission
+    // report unless the commission is on received values or VE_COMISSAO_NM is 1.
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Comissão")}, QStringLiteral("Relatórios"), QStringLiteral("Comissão"),
-                             [] { AbreFormModal<TformVendaRelComissao>(formPrincipal); }, {}, {}, QStringLiteral("Comissao1Click")});
+                             [] {
+                                 const ParametrosLidos p({QStringLiteral("VE_COMISSAO_RV"), QStringLiteral("VE_COMISSAO_NM")});
+                                 const int rv = p.Inteiro(QStringLiteral("VE_COMISSAO_RV"));
+                                 if (rv == 1 || rv == 3 || p.Inteiro(QStringLiteral("VE_COMISSAO_NM")) == 1)
+                                     AbreFormModal<TformVendaRelComissao>(formPrincipal);
+                                 else
+                                     AbreFormModal<TformVendaRelOsComissao>(formPrincipal, ComissaoServicos::Modo::NotasVenda);
+                             },
+                             {}, {}, QStringLiteral("Comissao1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("&Mapa")}, QStringLiteral("Relatórios"), QStringLiteral("Mapa de Vendas"),
+                             [] { AbreFormModal<TformVendaRelMapa>(formPrincipal, false); }, {}, {}, QStringLiteral("Mapa1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Canceladas")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Vendas Canceladas"), [] { AbreFormModal<TformVendaRelMapa>(formPrincipal, true); }, {}, {},
+                             QStringLiteral("Canceladas1Click")});
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Consignadas")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Vendas Consignadas"), [] { AbreFormModal<TformVendaRelCondicional>(formPrincipal); }, {}, {},
                              QStringLiteral("Consignadas1Click")});
@@ -77,6 +96,16 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Relação da Tabela dos Serviços")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relação da Tabela dos Serviços"), [] { AbreFormModal<TformVendaRelServicos>(formPrincipal); }, {},
                              {}, QStringLiteral("RelacaoTabelaServicos1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Comissão")}, servicos, QStringLiteral("Comissão"),
+                             [] { AbreFormModal<TformVendaRelOsComissao>(formPrincipal, ComissaoServicos::Modo::Servicos); }, {}, {},
+                             QStringLiteral("ComissaoServicos1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Ordem de Serviço por Vendedor")}, servicos,
+                             QStringLiteral("Ordem de Serviço por Vendedor"),
+                             [] { AbreFormModal<TformVendaRelOsComissao>(formPrincipal, ComissaoServicos::Modo::Listagem); }, {}, {},
+                             QStringLiteral("OrdemServicoPorVendedor1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Demonstrativo de Lucro")}, servicos,
+                             QStringLiteral("Demonstrativo de Lucro"), [] { AbreFormModal<TformVendaRelOSLucro>(formPrincipal); }, {}, {},
+                             QStringLiteral("DemonstrativoLucroServicos1Click")});
     MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Ordem de Serviço")}, servicos, QStringLiteral("Ordem de Serviço"),
                              [] { AbreFormModal<TformVendaRelOS>(formPrincipal, false); }, {}, {}, QStringLiteral("OrdemServico1Click")});
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Relatório analítico II")}, QStringLiteral("Relatórios"),

@@ -521,6 +521,69 @@ TEST_F(DocumentosVenda, NotaPaginaA5eA4)
     }
 }
 
+// The page note's optional parts from their settings: the second address line, the goods sold and
+// returned, the NCM column (the product's code, else its group's, else its subgroup's), the
+// width × length column of the A5 layout and the security firm's heading with its clauses.
+TEST_F(DocumentosVenda, NotaPaginaSegundoEnderecoRequisicaoNcmEFirma)
+{
+    a.executa(QStringLiteral("INSERT INTO CLF_CLIFORTIPOENDERECO (CODTIPOENDERECO, NOME) VALUES (902, 'COBRANCA')"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, CODTIPO, LOGRADOURO, NUMERO, CODBAIRRO, CODCIDADE) "
+                             "VALUES (902, ?, 902, 'AV BRASIL', 700, 901, 3170)"),
+              {a.cliente});
+    a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (901, 'ROUPAS')"));
+    a.executa(QStringLiteral("INSERT INTO EST_SUBGRUPO (CODSUBGRUPO, CODGRUPO, NOME, NCM) VALUES (901, 901, 'CAMISAS', '61051000')"));
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 100);
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = 901, CODSUBGRUPO = 901 WHERE ID_MERCADORIA = ?"), {camisa});
+    a.item(a.venda, camisa, 2, 100);
+    a.item(a.venda, camisa, -1, 100);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET LARGURA = 1.5, COMPRIMENTO = 2.25 WHERE ID_MOVIMENTO = ?"), {a.venda});
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CO_SEGUNDO_END", "902"}, {"VE_SAIR_REQ_DEV", "SIM"}, {"VE_EXIBIR_MEDICAO", "SIM"}, {"VE_LARGURA_COMPRIMEN", "S"},
+             {"VE_JT_CABECALHO", "2"}, {"VE_TAM_NV_JTINTA", "1"}})
+        a.parametro(QString::fromLatin1(k), QString::fromLatin1(v));
+    EXPECT_EQ(LeItensNota(a.venda, false, true).value(0).ncm, QStringLiteral("61051000"));
+    a.imprime([](Tela& t) {
+        t.foca(QStringLiteral("rbJatoTinta"));
+        t.tecla(Qt::Key_Space);
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    ASSERT_FALSE(saida.previas.empty());
+    const QStringList textos = saida.previas.back()[0].textos();
+    const QString todos = textos.join(QLatin1Char('\n'));
+    for (const QString& e : {QStringLiteral("End.2: AV BRASIL 700  BOA VISTA - VENDA NOVA DO IMIGRANTE ES"),
+                             QStringLiteral("Qt.Req:2  Vl.Req:200,00  Qt.Dev:1  Vl.Dev:100,00"), QStringLiteral("NCM"), QStringLiteral("61051000"),
+                             QStringLiteral("L x C"), QStringLiteral("1,50 x 2,25"), QStringLiteral("- SISTEMA DE ALARMES"),
+                             QStringLiteral("Fone: 3433334444"), QStringLiteral("DE 5% SOBRE O DÉBITO E JUROS DE 1% AO MÊS.")})
+        EXPECT_TRUE(textos.contains(e)) << e.toStdString() << "\n" << todos.toStdString();
+    // The company's own name gives way to the firm's heading.
+    EXPECT_FALSE(todos.contains(QStringLiteral("LOJA BALCORA LTDA")));
+}
+
+// A workshop order names its vehicle, an assistance order its equipment.
+TEST_F(DocumentosVenda, NotaPaginaVeiculoOuEquipamento)
+{
+    a.executa(QStringLiteral("INSERT INTO VCL_MARCA (CODMARCA, NOME) VALUES (1, 'FIAT')"));
+    a.executa(QStringLiteral("INSERT INTO VCL_MODELO (CODMODELO, CODMARCA, NOME) VALUES (1, 1, 'UNO')"));
+    a.executa(QStringLiteral("INSERT INTO VCL_COR (CODCOR, NOME) VALUES (1, 'PRATA')"));
+    a.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, CODMODELO, CODCOR, ANO) VALUES (?, 'ABC1234', 1, 1, 2019)"), {a.venda});
+    a.executa(QStringLiteral("INSERT INTO ASS_EQUIPAMENTO (CODEQUIPAMENTO, NOME) VALUES (1, 'IMPRESSORA')"));
+    a.executa(QStringLiteral("INSERT INTO ASS_MODELO (CODMODELO, NOME) VALUES (1, 'LX-300')"));
+    a.executa(QStringLiteral("INSERT INTO ENS_ORCAMENTOEQUIPAMENTO (ID_MOVIMENTO, CODEQUIPAMENTO, CODMODELO, NUMEROSERIE, COMPLEMENTOMODELO) "
+                             "VALUES (?, 1, 1, 'SN-778', 'II')"),
+              {a.venda});
+    CabecalhoPagina c;
+    DadosVeiculoOuEquipamento(a.venda, false, c);
+    EXPECT_EQ(QStringList({c.titulo1, c.dados1, c.titulo2, c.dados2}),
+              QStringList({QStringLiteral("Veíc.:"), QStringLiteral("UNO PRATA - FIAT"), QStringLiteral("Placa/Ano:"), QStringLiteral("ABC-1234/2019")}));
+    DadosVeiculoOuEquipamento(a.venda, true, c);
+    EXPECT_EQ(QStringList({c.titulo1, c.dados1, c.titulo2, c.dados2}),
+              QStringList({QStringLiteral("Eqpto:"), QStringLiteral("IMPRESSORA LX-300 - II"), QStringLiteral("Nº Série.:"), QStringLiteral("SN-778")}));
+    CabecalhoPagina nada;
+    nada.titulo1 = QStringLiteral("#");
+    DadosVeiculoOuEquipamento(a.nota(a.tipo, a.cliente, 10), false, nada);
+    EXPECT_EQ(nada.titulo1, QStringLiteral("#"));
+}
+
 // The small note: pages of 20 lines, 11 item rows on the first, 16 on the next, each continuation
 // headed with its page number; a credit note shows the credit and no debt line.
 TEST_F(DocumentosVenda, NotaPequenaPaginas)
@@ -679,10 +742,11 @@ TEST_F(DocumentosVenda, LoteCarneSlips)
         EXPECT_EQ(l[topo + 6], QStringLiteral("   1.234,50       1.234,50          1.234,50"));
     }
     a.parametro(QStringLiteral("CO_TOPO_CARNE"), QStringLiteral("2"));
+    // The window as its menu opens it.
+    PrincipalTeste principal(a);
     const auto abre = [&](std::function<void(Tela&)> passos) {
         a.dialogos.naJanela(Tela::roteiro(std::move(passos)));
-        TformContaRelCarnes janela;
-        Dialogos::Modal(janela);
+        principal.menu({QStringLiteral("Cobrança"), QStringLiteral("Emissão de Carnês")});
     };
     a.dialogos.escolhe(2).escolhe(2);   // "Todos", twice
     abre([](Tela& t) {
@@ -695,6 +759,8 @@ TEST_F(DocumentosVenda, LoteCarneSlips)
         EXPECT_EQ(t.celula(QStringLiteral("dbgLote"), 0, QStringLiteral("Emitir?")), QStringLiteral("S"));
         t.clica(QStringLiteral("btnImprimir"));
         EXPECT_EQ(t.celula(QStringLiteral("dbgLote"), 0, QStringLiteral("Emitir?")), QStringLiteral("N"));
+        EXPECT_EQ(t.texto(QStringLiteral("lblProgresso")), QStringLiteral("Carnê 1 de 1"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnImprimir")));
         t.clica(QStringLiteral("btnImprimir"));
     });
     EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Conta não encontrada!")));

@@ -89,6 +89,7 @@ TEST_F(ParcelasMes, SubmodelosPorFabricanteEDoSalao)
 TEST_F(ParcelasMes, JanelaDoMenuPerguntaOSubmodelo)
 {
     m.parametro(QStringLiteral("VE_COMISSAO_TIPO"), QStringLiteral("4"));
+    m.parametro(QStringLiteral("VE_COMISSAO_NM"), QStringLiteral("1"));   // "Comissão" opens the sales commission
     SaidaGravada saida;
     PrincipalTeste principal(m);
     m.dialogos.escolhe(1).escolhe(0).escolhe(1).escolhe(2);

@@ -200,6 +200,7 @@ TEST_F(ComissaoMes, BaseDasParcelasEValoresRecebidos)
 TEST_F(ComissaoMes, JanelaDoMenuMostraOuAvisa)
 {
     m.parametro(QStringLiteral("VE_COMISSAO_TIPO"), QStringLiteral("1"));
+    m.parametro(QStringLiteral("VE_COMISSAO_NM"), QStringLiteral("1"));   // "Comissão" opens this report
     SaidaGravada saida;
     PrincipalTeste principal(m);
     m.dialogos.naJanela(Tela::roteiro([&](Tela& t) {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -66,6 +67,14 @@ int main(int argc, char** argv)
     movimentos(db, 1, 1, 20000, mes, 31);
     movimentos(db, 2, 100000, 5000, mes.addDays(14), 1);
     movimentos(db, 3, 1000000, doAno, QDate(2025, 1, 1), 365);
+    {
+        // The index figures of a database in use (a new one keeps those of its empty tables).
+        QSqlQuery ix(db);
+        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CXA_CAIXAMOVIMENTO'"));
+        QStringList nomes;
+        while (ix.next()) nomes << ix.value(0).toString();
+        for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
+    }
     std::printf("%d movimentos carregados em %.1f s\n", 25000 + doAno, carga.nsecsElapsed() / 1e9);
 
     {

@@ -27,12 +27,12 @@ QString Decimal(double valor) { return FormataFloat(QStringLiteral("#0.00"), val
 
 namespace {
 
-double numero(const QVariant& v)
+double numeroDoProduto(const QVariant& v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+QString textoDoProduto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 double arredonda2(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -67,7 +67,7 @@ ContextoProduto::ContextoProduto(const QString& codigoInvalido) : m_codigoInvali
     m_tipoPreco = PegaParametro(QStringLiteral("EC_TIPO_PRECO_ECF")).Inteiro(1);
 
     QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA, EXPORTAR1, EXPORTAR2, ALIQUOTA FROM EST_ALIQUOTA"));
-    while (a.next()) m_aliquotas.insert(a.value(0).toInt(), {a.value(1).toString(), a.value(2).toString(), numero(a.value(3))});
+    while (a.next()) m_aliquotas.insert(a.value(0).toInt(), {a.value(1).toString(), a.value(2).toString(), numeroDoProduto(a.value(3))});
     QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT NOME, FRACIONADO FROM EST_UNIDADE"));
     while (u.next()) m_fracionado.insert(u.value(0).toString(), u.value(1).toString().trimmed());
     QSqlQuery g = dmSYS->Executa(QStringLiteral("SELECT CODGRUPO, NCM FROM EST_GRUPO WHERE NCM IS NOT NULL"));
@@ -105,7 +105,7 @@ void ContextoProduto::CarregaCodigos(int idMercadoria)
     if (m_basePreco == 5)
         carrega(QStringLiteral("SELECT ID_MERCADORIA, PRECO FROM EST_PRECOMERCADORIA"), QStringLiteral(" WHERE ID_MERCADORIA = ?"),
                 idMercadoria, {}, [this](QSqlQuery& q) {
-                    if (!m_primeiroPreco.contains(q.value(0).toInt())) m_primeiroPreco.insert(q.value(0).toInt(), numero(q.value(1)));
+                    if (!m_primeiroPreco.contains(q.value(0).toInt())) m_primeiroPreco.insert(q.value(0).toInt(), numeroDoProduto(q.value(1)));
                 });
     m_idNcm.clear();
     if (idMercadoria > 0) {
@@ -146,22 +146,22 @@ ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
     using C = ColunaProduto;
     ProdutoFrente p;
     p.id = valor(C::Codigo).toInt();
-    const QString descricao = texto(valor(C::Descricao));
-    p.exportavel = !descricao.trimmed().isEmpty() && texto(valor(C::Classificacao)).trimmed() == QLatin1String("V") &&
+    const QString descricao = textoDoProduto(valor(C::Descricao));
+    p.exportavel = !descricao.trimmed().isEmpty() && textoDoProduto(valor(C::Classificacao)).trimmed() == QLatin1String("V") &&
                    valor(C::Ativo).toInt() != 0;
-    p.saldo = numero(valor(C::Saldo));
-    p.custo = numero(valor(C::PrecoCusto));
+    p.saldo = numeroDoProduto(valor(C::Saldo));
+    p.custo = numeroDoProduto(valor(C::PrecoCusto));
 
     // Price.
     double preco = 0;
     switch (m_basePreco) {
     case 2: preco = p.custo; break;
-    case 3: preco = numero(valor(C::PrecoMedio)); break;
-    case 4: preco = numero(valor(C::PrecoInventario)); break;
+    case 3: preco = numeroDoProduto(valor(C::PrecoMedio)); break;
+    case 4: preco = numeroDoProduto(valor(C::PrecoInventario)); break;
     case 5:
-        preco = m_primeiroPreco.contains(p.id) ? m_primeiroPreco.value(p.id) : numero(valor(C::PrecoVenda));
+        preco = m_primeiroPreco.contains(p.id) ? m_primeiroPreco.value(p.id) : numeroDoProduto(valor(C::PrecoVenda));
         break;
-    default: preco = numero(valor(C::PrecoVenda)); break;
+    default: preco = numeroDoProduto(valor(C::PrecoVenda)); break;
     }
     preco = std::fabs(preco);
     if (preco > 0 && m_percPreco > 0) {
@@ -172,7 +172,7 @@ ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
 
     // Code.
     const QString idMascarado = FormataFloat(mascaraCodigo, double(p.id));
-    const QString codigoPadrao = texto(valor(C::CodigoPadrao));
+    const QString codigoPadrao = textoDoProduto(valor(C::CodigoPadrao));
     const QString padrao = codigoPadrao.trimmed();
     QString codigo = m_codigoInvalido;
     if (m_preferido == 1) codigo = idMascarado;
@@ -182,7 +182,7 @@ ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
 
     // Reference and name.
     if (m_prefixoSufixo) {
-        const QString ref = texto(valor(C::Prefixo)) + QLatin1Char(' ') + codigoPadrao + QLatin1Char(' ') + texto(valor(C::Sufixo));
+        const QString ref = textoDoProduto(valor(C::Prefixo)) + QLatin1Char(' ') + codigoPadrao + QLatin1Char(' ') + textoDoProduto(valor(C::Sufixo));
         p.referencia = Texto(ref.trimmed(), 20);
         p.descricao = Texto(m_refDescricao ? ref + QLatin1Char(' ') + descricao : descricao, 40);
     } else {
@@ -203,7 +203,7 @@ ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
     }
 
     // Unit and weighable flag.
-    const QString unidade = texto(valor(C::Unidade));
+    const QString unidade = textoDoProduto(valor(C::Unidade));
     p.unidade = unidade.trimmed().isEmpty() ? QStringLiteral("UN") : unidade.left(2);
     p.pesavel = m_pesavel ? QStringLiteral("S") : QStringLiteral("N");
     const QString fracionado = m_fracionado.value(unidade);
@@ -215,16 +215,16 @@ ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
     if (p.ncm.isEmpty()) p.ncm = m_ncmGrupo.value(valor(C::CodGrupo).toInt());
     if (p.ncm.isEmpty()) p.ncm = m_ncmSubgrupo.value(valor(C::CodSubgrupo).toInt());
 
-    p.cst = texto(valor(C::CodCst)).trimmed();
+    p.cst = textoDoProduto(valor(C::CodCst)).trimmed();
     p.codPis = valor(C::CodPis).toInt();
     p.codCofins = valor(C::CodCofins).toInt();
-    p.basePis = numero(valor(C::BasePis));
-    p.percPis = numero(valor(C::PercPis));
-    p.basePisSt = numero(valor(C::BasePisSt));
-    p.percPisSt = numero(valor(C::PercPisSt));
-    p.baseCofins = numero(valor(C::BaseCofins));
-    p.percCofins = numero(valor(C::PercCofins));
-    p.baseCofinsSt = numero(valor(C::BaseCofinsSt));
-    p.percCofinsSt = numero(valor(C::PercCofinsSt));
+    p.basePis = numeroDoProduto(valor(C::BasePis));
+    p.percPis = numeroDoProduto(valor(C::PercPis));
+    p.basePisSt = numeroDoProduto(valor(C::BasePisSt));
+    p.percPisSt = numeroDoProduto(valor(C::PercPisSt));
+    p.baseCofins = numeroDoProduto(valor(C::BaseCofins));
+    p.percCofins = numeroDoProduto(valor(C::PercCofins));
+    p.baseCofinsSt = numeroDoProduto(valor(C::BaseCofinsSt));
+    p.percCofinsSt = numeroDoProduto(valor(C::PercCofinsSt));
     return p;
 }

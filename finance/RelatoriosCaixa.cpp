@@ -406,11 +406,11 @@ LinhaFluxoCaixa linhaFluxoCaixa(const QSqlQuery& m)
 QList<LinhaFluxoCaixa> linhasFluxoCaixa(int cod, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
 {
     const QString colunas = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, "
-                                           "VALOR, ID_CAIXAMOVIMENTO FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO + 0 IS NULL) AND (CODCAIXA = ?) "
+                                           "VALOR, ID_CAIXAMOVIMENTO FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO + 0 IS NULL) "
                                            "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND ");
     QList<LinhaFluxoCaixa> r;
     if (caixa) {
-        const QString sql = colunas + QStringLiteral("(DTMOVIMENTO BETWEEN ? AND ?) ORDER BY DTMOVIMENTO");
+        const QString sql = colunas + QStringLiteral("(CODCAIXA = ?) AND (DTMOVIMENTO BETWEEN ? AND ?) ORDER BY DTMOVIMENTO");
         registra(sql);
         QSqlQuery m = dmSYS->Executa(sql, {cod, inicio, fim});
         while (m.next()) r << linhaFluxoCaixa(m);
@@ -433,8 +433,9 @@ QList<LinhaFluxoCaixa> linhasFluxoCaixa(int cod, bool caixa, bool contaComBanco,
         const qsizetype n = std::min(Pacote, ids.size() - de);
         QVariantList valores{cod};
         for (qsizetype i = de; i < de + n; ++i) valores << ids[i];
-        QSqlQuery m = dmSYS->Executa(colunas + QStringLiteral("ID_CAIXAMOVIMENTO IN (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) +
-                                         QLatin1Char(')'),
+        // By key only: the account's own index would be read whole for every packet.
+        QSqlQuery m = dmSYS->Executa(colunas + QStringLiteral("(CODCAIXA + 0 = ?) AND ID_CAIXAMOVIMENTO IN (") +
+                                         QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
                                      valores);
         while (m.next()) lidas[posicao.value(m.value(9).toInt())] = linhaFluxoCaixa(m);
     }

@@ -77,6 +77,8 @@ TformVendaCondicao::TformVendaCondicao(QWidget* owner, Currency valorBruto, bool
             celula(coluna++, FormataFloat(QStringLiteral("#,##0.00"), total));
         }
     }
+    // Each column as wide as what it shows (the condition's name above all).
+    dbgCondicao->resizeColumnsToContents();
     if (dbgCondicao->rowCount() > 0) dbgCondicao->selectRow(0);
     dbgCondicao->setFocus();
 }

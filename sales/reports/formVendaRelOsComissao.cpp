@@ -62,6 +62,8 @@ TformVendaRelOsComissao::TformVendaRelOsComissao(QWidget* owner, ComissaoServico
     lcbCondicao = lista("lcbCondicao", QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO ORDER BY NOME"));
     btnAdicionar = Nomeado(new QPushButton(QStringLiteral("Adicionar"), this), "btnAdicionar");
     btnLimpaSelecao = Nomeado(new QPushButton(QStringLiteral("Limpa Seleção"), this), "btnLimpaSelecao");
+    lcbCondicao->setMinimumWidth(200);
+    for (QPushButton* b : {btnAdicionar, btnLimpaSelecao}) b->setAutoDefault(false);
     lstCondicoes = Nomeado(new QListWidget(this), "lstCondicoes");
     lstCondicoes->setMaximumHeight(70);
     std::tie(rbCondNaoSair, rbCondSairApenas) = paresComissaoOS(this, "rbCondNaoSair", "rbCondSairApenas", false);

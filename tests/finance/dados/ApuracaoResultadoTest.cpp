@@ -196,7 +196,7 @@ TEST(ApuracaoResultado, SomasDasTabelasSaoAsDaVisao)
         f.codPlanoConta = c.plano;
         f.totRec = c.totRec;
         f.classe = c.classe;
-        // The Part's statement over the view, with the classes as the run stores them.
+        // The report's statement over the view, with the classes as the run stores them.
         QStringList cond{QStringLiteral("%1 BETWEEN ? AND ?").arg(QLatin1String(colunas[c.data]))};
         QVariantList v{f.inicio, f.fim};
         if (c.data2 >= 0) {

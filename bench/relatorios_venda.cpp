@@ -8,6 +8,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Pintura.h"
 #include "sales/reports/ComissaoVenda.h"
+#include "sales/reports/MapaVendas.h"
 #include "sales/reports/ResumoClientes.h"
 #include "sales/reports/ResumoCompraVenda.h"
 #include "sales/reports/ResumoVendas.h"
@@ -104,6 +105,22 @@ int main(int argc, char** argv)
     std::printf("Resumo compra/venda (venda %s, custo %s) em %lld ms (meta 1000)\n", qPrintable(totais.valorVenda.formatado()),
                 qPrintable(totais.valorCusto.formatado()),
                 static_cast<long long>(t.elapsed()));
+
+    // The sales map of the month: its rows and first page, then the rows as a workbook.
+    MapaVendas::Filtro fm;
+    fm.inicio = fc.inicio;
+    fm.fim = fc.fim;
+    t.start();
+    const auto mapa = MapaVendas::Linhas(fm);
+    const Relatorio::Documento docMapa =
+        Relatorio::diagrama(MapaVendas::MontaRelatorio(mapa, fm, MapaVendas::Modelo::Comprador, QStringLiteral("Mapa de Vendas"), false));
+    std::printf("Mapa de vendas: %zu notas, %d páginas em %lld ms\n", mapa.size(), docMapa.quantidade(), static_cast<long long>(t.elapsed()));
+    QTemporaryDir pastaMapa;
+    const double antesMapa = PicoMb();
+    t.start();
+    MapaVendas::ExportaPlanilha(pastaMapa.filePath(QStringLiteral("mapa.xlsx")), mapa);
+    std::printf("Mapa de vendas em .xlsx: %zu linhas em %lld ms (meta 4000), pico de memória %.1f MB (antes %.1f MB)\n", mapa.size(),
+                static_cast<long long>(t.elapsed()), PicoMb(), antesMapa);
 
     // 1,000 pages of the commission report to PDF.
     std::vector<ComissaoVenda::Linha> mil(comissao.begin(), comissao.begin() + std::min<size_t>(comissao.size(), 1000 * 58));

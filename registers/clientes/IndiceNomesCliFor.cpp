@@ -64,41 +64,63 @@ void IndiceNomesCliFor::atualiza()
     m_versao = versao;
     m_banco = banco;
     m_ultimaAlteracao = ultima;
+    m_tomadas.clear();
 }
 
 bool IndiceNomesCliFor::atualizaAlterados()
 {
-    // The records written down since the last update (and a margin below it), as they are now: a
-    // record removed or marked deleted leaves the index, the others take their place by name.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT A.VERSAO, A.ID_CLIFOR, C.TIPO, C.CODCATEGORIA, C.NOME, C.STATUS "
-                                                "FROM CLF_NOMES_ALTERADOS A LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = A.ID_CLIFOR "
-                                                "WHERE A.VERSAO > ?"),
+    // The changes written down since the last update (and a margin below it) that the index has
+    // not taken yet; then their records as they are now: a record removed or marked deleted leaves
+    // the index, the others take their place by name.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VERSAO, ID_CLIFOR FROM CLF_NOMES_ALTERADOS WHERE VERSAO > ?"),
                                  {m_ultimaAlteracao - MargemNomesAlterados});
     QSet<int> alterados;
-    std::vector<Nome> novos;
+    QList<qint64> tomadas;
     qint64 ultima = m_ultimaAlteracao;
     while (q.next()) {
-        ultima = std::max(ultima, q.value(0).toLongLong());
-        const int id = q.value(1).toInt();
-        if (alterados.contains(id)) continue;
-        alterados.insert(id);
-        const bool existe = !q.value(4).isNull() && q.value(5).toString().trimmed() != QLatin1String("E");
-        if (existe) novos.push_back({id, q.value(2).toString().trimmed().front(), q.value(3).toInt(), ChaveBusca(q.value(4).toString())});
+        const qint64 versao = q.value(0).toLongLong();
+        if (m_tomadas.contains(versao)) continue;
+        ultima = std::max(ultima, versao);
+        tomadas << versao;
+        alterados.insert(q.value(1).toInt());
         // Many changes (an import): reading everything again costs no more.
         if (size_t(alterados.size()) > std::max<size_t>(5000, m_nomes.size() / 10)) return false;
     }
-    if (alterados.isEmpty()) return true;
-    std::sort(novos.begin(), novos.end(), [](const Nome& a, const Nome& b) { return antesNaOrdemDosNomes(a.nome, a.id, b.nome, b.id); });
-    std::vector<Nome> nomes;
-    nomes.reserve(m_nomes.size() + novos.size());
-    auto n = novos.begin();
-    for (Nome& atual : m_nomes) {
-        if (alterados.contains(atual.id)) continue;
-        while (n != novos.end() && antesNaOrdemDosNomes(n->nome, n->id, atual.nome, atual.id)) nomes.push_back(std::move(*n++));
-        nomes.push_back(std::move(atual));
+    q = QSqlQuery();
+    if (!alterados.isEmpty()) {
+        std::vector<Nome> novos;
+        const QList<int> ids = alterados.values();
+        for (qsizetype i = 0; i < ids.size(); i += 500) {
+            const QList<int> parte = ids.mid(i, 500);
+            QStringList marcas;
+            QVariantList valores;
+            for (int id : parte) {
+                marcas << QStringLiteral("?");
+                valores << id;
+            }
+            QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR IN (") +
+                                             marcas.join(QStringLiteral(", ")) +
+                                             QStringLiteral(") AND NOME IS NOT NULL AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                         valores);
+            while (c.next())
+                novos.push_back({c.value(0).toInt(), c.value(1).toString().trimmed().front(), c.value(2).toInt(), ChaveBusca(c.value(3).toString())});
+        }
+        std::sort(novos.begin(), novos.end(), [](const Nome& a, const Nome& b) { return antesNaOrdemDosNomes(a.nome, a.id, b.nome, b.id); });
+        std::vector<Nome> nomes;
+        nomes.reserve(m_nomes.size() + novos.size());
+        auto n = novos.begin();
+        for (Nome& atual : m_nomes) {
+            if (alterados.contains(atual.id)) continue;
+            while (n != novos.end() && antesNaOrdemDosNomes(n->nome, n->id, atual.nome, atual.id)) nomes.push_back(std::move(*n++));
+            nomes.push_back(std::move(atual));
+        }
+        while (n != novos.end()) nomes.push_back(std::move(*n++));
+        m_nomes = std::move(nomes);
     }
-    while (n != novos.end()) nomes.push_back(std::move(*n++));
-    m_nomes = std::move(nomes);
+    // The changes taken, kept while they are within the margin: read again, they are passed over.
+    for (qint64 v : tomadas) m_tomadas.insert(v);
+    for (auto it = m_tomadas.begin(); it != m_tomadas.end();)
+        it = *it <= ultima - MargemNomesAlterados ? m_tomadas.erase(it) : std::next(it);
     m_ultimaAlteracao = ultima;
     return true;
 }

@@ -7,6 +7,7 @@
 // many changes at once.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -37,5 +38,6 @@ private:
     std::vector<Nome> m_nomes;
     qint64 m_versao = -1;
     qint64 m_ultimaAlteracao = 0;   // the last change written down that the index holds
+    QSet<qint64> m_tomadas;         // changes taken since the last whole read, within the margin
     QString m_banco;
 };

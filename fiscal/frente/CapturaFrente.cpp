@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,6 +51,32 @@ int produtoDoItem(const QString& codigo, const QString& referencia)
     if (q.next()) return q.value(0).toInt();
     return comoId(referencia);
 }
+
+// The products of one capture pass: an outside code's product and a product's tax-rate code are
+// looked up once per pass (a day's coupons repeat the same goods).
+class ProdutosDaCaptura {
+public:
+    int produto(const QString& codigo, const QString& referencia)
+    {
+        const QString chave = codigo + QLatin1Char('\x1f') + referencia;
+        auto it = m_porCodigo.constFind(chave);
+        if (it == m_porCodigo.constEnd()) it = m_porCodigo.insert(chave, produtoDoItem(codigo, referencia));
+        return *it;
+    }
+    int aliquota(int produto)
+    {
+        auto it = m_aliquotas.constFind(produto);
+        if (it == m_aliquotas.constEnd()) {
+            QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {produto});
+            it = m_aliquotas.insert(produto, a.next() ? a.value(0).toInt() : 0);
+        }
+        return *it;
+    }
+
+private:
+    QHash<QString, int> m_porCodigo;
+    QHash<int, int> m_aliquotas;
+};
 
 // The system's movement of a coupon (identification and date), not deleted; 0 when none.
 int movimentoExistente(const QString& numero, const QDate& data)
@@ -213,6 +240,7 @@ void CapturaCuponsChart(const Progresso& progresso)
     // The settings are read once for the whole run.
     const ParametrosDaOperacao parametrosDaPassada;
     ParametrosDaOperacao::leTodos();
+    ProdutosDaCaptura cadastro;
     PreparaVez();
     const QSqlDatabase db = dmECF->SQLChart();
     const int avulso = inteiro("VE_CLIENTE_AVULSO");
@@ -235,7 +263,7 @@ void CapturaCuponsChart(const Progresso& progresso)
                            {DataServidor(), HoraServidor(), id});
             QList<int> produtos;
             for (const ItemChart& i : itensChart(db, r.value(QStringLiteral("VDCODIGO")), r.value(QStringLiteral("CACODIGO")))) {
-                const int p = produtoDoItem(i.codigo, i.referencia);
+                const int p = cadastro.produto(i.codigo, i.referencia);
                 if (p > 0 && !produtos.contains(p)) produtos << p;
             }
             ReprocessaSaldos(produtos);
@@ -316,14 +344,13 @@ void CapturaCuponsChart(const Progresso& progresso)
         QList<int> produtos;
         const int cfop = inteiro("EC_CFOP_IMPORTA_CF");
         for (const ItemChart& i : itens) {
-            const int p = produtoDoItem(i.codigo, i.referencia);
+            const int p = cadastro.produto(i.codigo, i.referencia);
             if (p <= 0) {
                 faltantes += QStringLiteral("Código não localizado: ") + i.codigo + QStringLiteral("  Qte: ") + QString::number(i.quantidade) +
                              QStringLiteral("  Vlr: ") + FormataFloat(QStringLiteral("#0.00"), i.total) + QLatin1Char('\n');
                 continue;
             }
-            QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {p});
-            const int aliquota = a.next() ? a.value(0).toInt() : 0;
+            const int aliquota = cadastro.aliquota(p);
             dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, TIPO, QUANTIDADE, "
                                           "VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODALIQUOTA) "
                                           "VALUES (?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?)"),
@@ -360,6 +387,7 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
     // The settings are read once for the whole run.
     const ParametrosDaOperacao parametrosDaPassada;
     ParametrosDaOperacao::leTodos();
+    ProdutosDaCaptura cadastro;
     PreparaVez();
     const QSqlDatabase db = dmECF->sqlDigisat();
     QString terminal;
@@ -382,7 +410,7 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
         while (i.next()) {
             if (i.value(3).toInt() == 1) continue;
             const QString codigo = texto(i.value(0));
-            const int p = produtoDoItem(codigo, QString());
+            const int p = cadastro.produto(codigo, QString());
             const double qtd = num(i.value(1)), preco = num(i.value(2));
             if (p <= 0) {
                 if (faltantes)
@@ -391,8 +419,7 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
                 continue;
             }
             if (grava) {
-                QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {p});
-                const int aliquota = a.next() ? a.value(0).toInt() : 0;
+                const int aliquota = cadastro.aliquota(p);
                 dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, TIPO, "
                                               "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODALIQUOTA) "
                                               "VALUES (?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?)"),

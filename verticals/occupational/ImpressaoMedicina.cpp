@@ -81,20 +81,21 @@ Definicao Comissao(const QList<LinhaComissao>& linhas, const QString& periodoEOr
     const double w = ModeloRelatorio::Largura(d);
     using C = ModeloRelatorio::Coluna;
     const auto direita = Alinhamento::Direita;
-    ModeloRelatorio::Colunas(d, {C{"NUMEROCONTRATO", "Nº Contrato", 16}, C{"CLIFOR", "Cliente", 41}, C{"VALOR", "Valor", 19, "#,##0.00", direita},
-                                 C{"DTVENCIMENTO", "Dt.Vencto", 19, "dd/mm/yyyy", Alinhamento::Centro}, C{"CH", "", 5},
-                                 C{"DTPAGAMENTO", "Dt.Pagto", 18, "dd/mm/yyyy", Alinhamento::Centro}, C{"PLANO", "Plano", 22},
-                                 C{"PCOMISSAO", "% Com", 12, "#0.00%", direita}, C{"COMISSAO", "Comissão", 18, "#,##0.00", direita},
-                                 C{"TIPO", "Tipo Comissão", 20}});
+    // The kind of commission is centred so it keeps a gap from the amount before it.
+    ModeloRelatorio::Colunas(d, {C{"NUMEROCONTRATO", "Nº Contrato", 19}, C{"CLIFOR", "Cliente", 34}, C{"VALOR", "Valor", 18, "#,##0.00", direita},
+                                 C{"DTVENCIMENTO", "Dt.Vencto", 20, "dd/mm/yyyy", Alinhamento::Centro}, C{"CH", "", 5},
+                                 C{"DTPAGAMENTO", "Dt.Pagto", 19, "dd/mm/yyyy", Alinhamento::Centro}, C{"PLANO", "Plano", 24},
+                                 C{"PCOMISSAO", "% Com", 12, "#0.00%", direita}, C{"COMISSAO", "Comissão", 16, "#,##0.00", direita},
+                                 C{"TIPO", "Tipo Comissão", 23, "", Alinhamento::Centro}});
     subtituloMedicina(d, periodoEOrdem);
     Grupo g = grupoMedicina(QStringLiteral("FUNCIONARIO"), QString(), w, mudaPagina);
-    totaisMedicina(g.rodape, QStringLiteral("Valor Total:"), 16, 41, Escopo::Grupo, {{"VALOR", 57, 19, "#,##0.00"}}, w);
-    g.rodape.texto({100, 1.5, 50, 5}, QStringLiteral("Valor Comissão:")).negrito().tamanho(8).alinha(direita);
-    g.rodape.soma({152, 1.5, 18, 5}, QStringLiteral("COMISSAO"), Escopo::Grupo, QStringLiteral("#,##0.00")).negrito().tamanho(8).alinha(direita);
+    totaisMedicina(g.rodape, QStringLiteral("Valor Total:"), 12, 41, Escopo::Grupo, {{"VALOR", 53, 18, "#,##0.00"}}, w);
+    g.rodape.texto({99, 1.5, 50, 5}, QStringLiteral("Valor Comissão:")).negrito().tamanho(8).alinha(direita);
+    g.rodape.soma({151, 1.5, 16, 5}, QStringLiteral("COMISSAO"), Escopo::Grupo, QStringLiteral("#,##0.00")).negrito().tamanho(8).alinha(direita);
     d.grupos.push_back(std::move(g));
-    totaisMedicina(d.resumo, QStringLiteral("Valor Total Geral:"), 16, 41, Escopo::Relatorio, {{"VALOR", 57, 19, "#,##0.00"}}, w);
-    d.resumo.texto({100, 1.5, 50, 5}, QStringLiteral("Total Comissão:")).negrito().tamanho(8).alinha(direita);
-    d.resumo.soma({152, 1.5, 18, 5}, QStringLiteral("COMISSAO"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8).alinha(direita);
+    totaisMedicina(d.resumo, QStringLiteral("Valor Total Geral:"), 12, 41, Escopo::Relatorio, {{"VALOR", 53, 18, "#,##0.00"}}, w);
+    d.resumo.texto({99, 1.5, 50, 5}, QStringLiteral("Total Comissão:")).negrito().tamanho(8).alinha(direita);
+    d.resumo.soma({151, 1.5, 16, 5}, QStringLiteral("COMISSAO"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8).alinha(direita);
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "finance/RelatoriosCaixa.h"
 
 #include "finance/LivroCaixa.h"
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
@@ -428,15 +429,18 @@ QList<LinhaFluxoCaixa> linhasFluxoCaixa(int cod, bool caixa, bool contaComBanco,
     QHash<int, qsizetype> posicao;
     for (qsizetype i = 0; i < ids.size(); ++i) posicao.insert(ids[i], i);
     QList<std::optional<LinhaFluxoCaixa>> lidas(ids.size());
+    // By key only (the account's own index would be read whole for every packet), one statement
+    // prepared once for every packet (the view's statement costs more to prepare than to run); the
+    // last packet repeats its last key.
     constexpr qsizetype Pacote = 500;
+    std::optional<ComandoPreparado> porChave;
+    if (!ids.isEmpty())
+        porChave.emplace(dmSYS->SQLConn, colunas + QStringLiteral("(CODCAIXA + 0 = ?) AND ID_CAIXAMOVIMENTO IN (") +
+                                             QStringList(Pacote, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
     for (qsizetype de = 0; de < ids.size(); de += Pacote) {
-        const qsizetype n = std::min(Pacote, ids.size() - de);
         QVariantList valores{cod};
-        for (qsizetype i = de; i < de + n; ++i) valores << ids[i];
-        // By key only: the account's own index would be read whole for every packet.
-        QSqlQuery m = dmSYS->Executa(colunas + QStringLiteral("(CODCAIXA + 0 = ?) AND ID_CAIXAMOVIMENTO IN (") +
-                                         QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-                                     valores);
+        for (qsizetype i = de; i < de + Pacote; ++i) valores << ids[std::min(i, ids.size() - 1)];
+        QSqlQuery& m = porChave->executa(valores);
         while (m.next()) lidas[posicao.value(m.value(9).toInt())] = linhaFluxoCaixa(m);
     }
     for (const auto& l : lidas)

@@ -10,7 +10,10 @@
 #include "tests/support/Tela.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -467,4 +470,40 @@ TEST(FluxoCaixaConta, SinteticoSomaOQueOAnaliticoLista)
     const FigurasFluxo s = figurasFluxo(LinhasFluxoCaixa(o), contas, true);
     EXPECT_EQ(s.entradas, (QStringList{QStringLiteral("0,00"), QStringLiteral("57,00")}));
     EXPECT_EQ(s.saidas, (QStringList{QStringLiteral("200,00"), QStringLiteral("8,00")}));
+}
+
+// A bank account with more movements than one packet of keys: every movement is listed once, in
+// order, and the running balance ends on the account's total.
+TEST(FluxoCaixaConta, AnaliticoDeContaBancariaEmVariosPacotes)
+{
+    Fluxo f;
+    const int banco = f.a.caixa(QStringLiteral("Banco Grande"), 2);
+    f.a.executa(QStringLiteral("EXECUTE BLOCK (C INTEGER = ?, D DATE = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1201) DO BEGIN "
+                               "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, TIPO, STATUS, VALOR, DTMOVIMENTO, CODFORMAPAGAMENTO, HISTORICO) "
+                               "VALUES (100000 + :I, :C, 'E', 'C', 1, :D + MOD(:I, 10), 1, 'LOTE ' || LPAD(:I, 4, '0')); I = I + 1; END END"),
+                {banco, f.d1});
+    OpcoesFluxo o;
+    o.inicio = f.d1;
+    o.fim = f.d2;
+    o.tipos = {2};
+    o.codCaixa = banco;
+    o.emissao = f.hoje;
+    o.saldoAnterior = false;
+    QStringList lotes;
+    QDate anterior;
+    bool emOrdem = true;
+    for (const QString& l : LinhasFluxoCaixa(o)) {
+        if (!l.contains(QStringLiteral("LOTE "))) continue;
+        lotes << l.mid(l.indexOf(QStringLiteral("LOTE ")), 9);
+        const QDate dia = QDate::fromString(l.left(8), QStringLiteral("dd/MM/yy")).addYears(100);
+        emOrdem = emOrdem && (!anterior.isValid() || anterior <= dia);
+        anterior = dia;
+    }
+    EXPECT_EQ(lotes.size(), 1201);
+    EXPECT_EQ(QSet<QString>(lotes.begin(), lotes.end()).size(), 1201);
+    EXPECT_TRUE(emOrdem);
+    const QStringList l = LinhasFluxoCaixa(o);
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("Banco Grande")) && t.contains(QStringLiteral("ENTRADAS:     1.201,00"));
+    }));
 }

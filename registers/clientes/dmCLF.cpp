@@ -77,6 +77,10 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsCarta->setObjectName(QStringLiteral("cdsCarta"));   // the letters register adds its "&Texto" button by this name
     cdsNac = criaLookup(QStringLiteral("SELECT * FROM CLF_NACIONALIDADE ORDER BY NOME"), QStringLiteral("CODNACIONALIDADE"));
     cdsClas = criaLookup(QStringLiteral("SELECT * FROM CLF_CLASSIFICACAO ORDER BY NOME"), QStringLiteral("CODCLASSIFICACAOCF"));
+    // The pupil's page of a school: parents' schooling, colour/race and the school of origin.
+    cdsGrauAluno = lista(QStringLiteral("ESC_GRAU"), QStringLiteral("CODGRAU"));
+    cdsRacaAluno = lista(QStringLiteral("ESC_RACA"), QStringLiteral("CODRACAALUNO"));
+    cdsEscolaOrigem = lista(QStringLiteral("ESC_ESCOLA"), QStringLiteral("CODESCOLA"));
     cdsEnderecoCad = criaLookup(QStringLiteral("SELECT * FROM  CLF_ENDERECO WHERE CODENDERECO = :CODENDERECO"),
                                 QStringLiteral("CODENDERECO"));
     cdsEnderecoCad->setParametro(QStringLiteral("CODENDERECO"), 1);

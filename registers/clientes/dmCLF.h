@@ -34,6 +34,7 @@ public:
     DataSet* cdsCarta;
     DataSet* cdsNac;
     DataSet* cdsClas;
+    DataSet *cdsGrauAluno, *cdsRacaAluno, *cdsEscolaOrigem;
     DataSet* cdsEnderecoCad;   // one street, re-pointed by the street editor
     DataSet* cdsSPC;
     DataSet* cdsSoftware;                // the firm's software (names of the installed software)

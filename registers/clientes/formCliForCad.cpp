@@ -17,6 +17,7 @@
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/AlunoCliFor.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/ContratosCliFor.h"
 #include "registers/CadastrosAuxiliares.h"
@@ -129,6 +130,8 @@ void TformCliForCad::montaTela()
     tsAdicional = montaAdicional();
     pgcCadastro->addTab(tsGeral, QStringLiteral(" Dados &Gerais "));
     pgcCadastro->addTab(tsAdicional, QStringLiteral(" Dados A&dicionais "));
+    aluno = new AlunoCliFor(this, [this] { return m_editando; });
+    pgcCadastro->addTab(aluno->tsAluno, QStringLiteral(" Dados do A&luno "));
 
     auto rodapeLista = [](QWidget* aba, QVBoxLayout* l, QList<QPushButton*>& botoes, const QStringList& nomes) {
         auto* b = new QHBoxLayout;
@@ -294,8 +297,9 @@ QWidget* TformCliForCad::montaGeral()
     sexo->setItens({QStringLiteral("FEMININO"), QStringLiteral("MASCULINO")}, {QStringLiteral("F"), QStringLiteral("M")});
     sexo->setCampo(dmCLF->cdsPF, QStringLiteral("SEXO"));
     fpf->addRow(QStringLiteral("Sexo:"), sexo);
-    campo(pf, fpf, QStringLiteral("Pai:"), dmCLF->cdsPF, QStringLiteral("PAI"));
-    campo(pf, fpf, QStringLiteral("Mãe:"), dmCLF->cdsPF, QStringLiteral("MAE"));
+    // In a school the parents are typed on the pupil's page.
+    m_paisGeral = {campo(pf, fpf, QStringLiteral("Pai:"), dmCLF->cdsPF, QStringLiteral("PAI")),
+                   campo(pf, fpf, QStringLiteral("Mãe:"), dmCLF->cdsPF, QStringLiteral("MAE"))};
     campo(pf, fpf, QStringLiteral("Renda:"), dmCLF->cdsPF, QStringLiteral("RENDA"));
     // A dairy's milk supplier: the rural producer registration, kept in the dairy row too.
     if (m_ramo.contains(QLatin1String("LATICIN"))) {
@@ -418,13 +422,15 @@ QWidget* TformCliForCad::montaAdicional()
     dbeSite = campo(w, f, QStringLiteral("Site:"), dmCLF->cdsCliFor, QStringLiteral("SITE"));
     dbeEmail = campo(w, f, QStringLiteral("E-mail:"), dmCLF->cdsCliFor, QStringLiteral("EMAIL"));
     dbeLimite = campo(w, f, QStringLiteral("Limite de Crédito:"), dmCLF->cdsCliente, QStringLiteral("LIMITECREDITO"));
-    campo(w, f, QStringLiteral("Dt.Limite:"), dmCLF->cdsCliente, QStringLiteral("DTLIMITECREDITO"));
-    campo(w, f, QStringLiteral("Fechamento:"), dmCLF->cdsCliente, QStringLiteral("DIAFECHA"));
+    DBEdit* dtLimite = campo(w, f, QStringLiteral("Dt.Limite:"), dmCLF->cdsCliente, QStringLiteral("DTLIMITECREDITO"));
+    DBEdit* fechamento = campo(w, f, QStringLiteral("Fechamento:"), dmCLF->cdsCliente, QStringLiteral("DIAFECHA"));
     dbeDiaVencimento = campo(w, f, QStringLiteral("Vencto:"), dmCLF->cdsCliente, QStringLiteral("DIAVENCIMENTO"));
     dblBanco = new DBLookupComboBox(w);
     dblBanco->setCampo(dmCLF->cdsCliente, QStringLiteral("CODBANCO"));
     dblBanco->setLista(dmCLF->cdsBanco, QStringLiteral("CODBANCO"), QStringLiteral("NOME"));
     f->addRow(QStringLiteral("Local de Cobrança:"), dblBanco);
+    // The customer's credit terms; a school keeps the pupil's page instead.
+    m_termosCliente = {dbeLimite, dtLimite, fechamento, dbeDiaVencimento, dblBanco};
     gbConsignacao = new QWidget(w);
     {
         auto* l = new QHBoxLayout(gbConsignacao);
@@ -820,6 +826,12 @@ void TformCliForCad::removeAbasInexistentes()
     if (!contratos->TemSoftware() && !contratos->TemAssistencia()) remove(contratos->tsContratos);
     if (!contratos->TemMedicina()) remove(contratos->tsProposta);
     if (!cliente || !m_ramo.contains(QLatin1String("ESCOLA"))) remove(turmas->tsTurma);
+    const bool escola = cliente && m_ramo.contains(QLatin1String("ESCOLA"));
+    if (escola) aluno->AbreListas();
+    else remove(aluno->tsAluno);
+    for (QWidget* t : m_termosCliente) static_cast<QFormLayout*>(tsAdicional->layout())->setRowVisible(t, !escola);
+    if (auto* fpf = qobject_cast<QFormLayout*>(m_paisGeral.first()->parentWidget()->layout()))
+        for (QWidget* p : m_paisGeral) fpf->setRowVisible(p, !escola);
     static_cast<QFormLayout*>(tsAdicional->layout())->setRowVisible(gbConsignacao, cliente && m_ramo.contains(QLatin1String("CONSIGNADA")));
 
     // The vertical lists read with each record: those of the tabs shown and of the save rules.
@@ -931,7 +943,7 @@ void TformCliForCad::atualizaTela()
     btnAnterior->setEnabled(btnPrimeiro->isEnabled());
     btnProximo->setEnabled(!m_editando && navAtiva && n < nav->RecordCount());
     btnUltimo->setEnabled(btnProximo->isEnabled());
-    for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita, tsCartoes, tsDependentes, tsEquipamentos})
+    for (QWidget* aba : {tsGeral, tsAdicional, aluno->tsAluno, tsVeiculos, tsAnimais, tsReceita, tsCartoes, tsDependentes, tsEquipamentos})
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
     atualizaReceita();
@@ -983,6 +995,7 @@ void TformCliForCad::btnNovoClick()
     }
     garanteLinha(m_tipoPessoa == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
     if (contratos->TemMedicina()) garanteLinha(dmCLF->cdsContratoTrb);
+    if (pgcCadastro->indexOf(aluno->tsAluno) >= 0) aluno->GaranteLinha();
     m_funcionario = autorizou >= 1 && autorizou != UsuarioMestre ? autorizou : 0;
     if (m_funcionario > 0) c->FieldByName(QStringLiteral("ID_FUNCIONARIO")).SetAsInteger(m_funcionario);
     m_editando = true;
@@ -1000,6 +1013,7 @@ void TformCliForCad::btnAlterarClick()
     c->Edit();
     garanteLinha(texto(c, "PESSOA") == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
     if (contratos->TemMedicina()) garanteLinha(dmCLF->cdsContratoTrb);
+    if (pgcCadastro->indexOf(aluno->tsAluno) >= 0) aluno->GaranteLinha();
     m_editando = true;
     atualizaTela();
 }
@@ -1560,6 +1574,11 @@ bool TformCliForCad::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         if (TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), kForm, this)) return true;
         const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Escape && alvo == aluno->dbeCPFResp) {
+            // Esc in the responsible person's CPF clears it instead of closing the register.
+            ExecutaAcao([this] { aluno->LimpaCPFResponsavel(); });
+            return true;
+        }
         if (k == Qt::Key_F5 || k == Qt::Key_F8) {
             Dialogos::Mensagem(QStringLiteral("A Consulta de Clientes ou Fornecedores já se encontra aberta\rna janela anterior!"));
             return true;

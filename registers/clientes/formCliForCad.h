@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class AlunoCliFor;
 class ContratosCliFor;
 class TurmasCliFor;
 class DBComboBox;
@@ -103,6 +104,7 @@ public:
     ContratosCliFor* contratos;
     // "Turma": the pupil's classes (school).
     TurmasCliFor* turmas;
+    AlunoCliFor* aluno;   // the pupil's page of a school
     InfoOpcionaisCliFor* info;   // optional informations on the cards page
     bool m_dependentesFarmacia = false;   // the dependants' grid laid out for a pharmacy
 
@@ -196,4 +198,6 @@ private:
     QString m_ramo;
     QDate m_hoje;   // the server's date when the window was shown
     QList<DataSet*> m_verticais;
+    QList<QWidget*> m_termosCliente;   // the credit-term editors of the additional tab
+    QList<QWidget*> m_paisGeral;       // the parents' names of the natural person's page
 };

@@ -115,6 +115,80 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
               QStringLiteral("%1|%2-06-30|E").arg(outra).arg(ano));
 }
 
+// The pupil's page: what its fields propose on entering them, Esc in the responsible person's CPF,
+// and the pupil's row written with the record's save.
+TEST(CadastroAluno, PaginaDoAlunoPropoeCamposEGravaComOCadastro)
+{
+    EscolaComCadastro c;
+    EscolaTeste& e = c.e;
+    e.a.executa(QStringLiteral("INSERT INTO CLF_NACIONALIDADE (CODNACIONALIDADE, NOME) VALUES (1, 'BRASILEIRA')"));
+    e.a.executa(QStringLiteral("INSERT INTO CLF_NACIONALIDADE (CODNACIONALIDADE, NOME) VALUES (2, 'PORTUGUESA')"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_ESCOLA (CODESCOLA, NOME) VALUES (1, 'ESCOLA MODELO')"));
+    e.a.executa(QStringLiteral("INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (1, 'AVÓ')"));
+    e.a.executa(QStringLiteral("INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (2, 'MÃE')"));
+    e.a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("142"));
+    const int aluno = e.a.cliente(QStringLiteral("PEDRO ALUNO"));
+    e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET MAE = 'MARIA DA SILVA' WHERE ID_CLIFOR = ?"), {aluno});
+
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& busca) {
+        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+        busca.digita(QStringLiteral("eTexto"), QStringLiteral("PEDRO"));
+        busca.tecla(Qt::Key_Return);
+        d.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.clica(QStringLiteral("btnAlterar"));
+            cad.abreAba(QStringLiteral("Dados do Aluno"));
+            EXPECT_EQ(cad.texto(QStringLiteral("dbeMae")), QStringLiteral("MARIA DA SILVA"));
+            cad.foca(QStringLiteral("dblNacionalidadeAluno"));
+            EXPECT_EQ(cad.texto(QStringLiteral("dblNacionalidadeAluno")), QStringLiteral("BRASILEIRA"));
+            cad.foca(QStringLiteral("dblNacionalidadePai"));   // no father's name: nothing proposed
+            EXPECT_EQ(cad.texto(QStringLiteral("dblNacionalidadePai")), QString());
+            cad.foca(QStringLiteral("dblNacionalidadeMae"));
+            EXPECT_EQ(cad.texto(QStringLiteral("dblNacionalidadeMae")), QStringLiteral("BRASILEIRA"));
+            cad.escolhe(QStringLiteral("dblNacionalidadeMae"), QStringLiteral("PORTUGUESA"));
+            cad.foca(QStringLiteral("dblNacionalidadeAluno"));
+            cad.foca(QStringLiteral("dblNacionalidadeMae"));   // a chosen nationality stays
+            EXPECT_EQ(cad.texto(QStringLiteral("dblNacionalidadeMae")), QStringLiteral("PORTUGUESA"));
+            cad.foca(QStringLiteral("dblNaturalidadeResp"));
+            EXPECT_EQ(cad.texto(QStringLiteral("dblNaturalidadeResp")), QStringLiteral("CARACARAÍ - RR"));
+            // The responsible person's name: copied only from the parent the kinship names.
+            cad.escolhe(QStringLiteral("dblParentescoResp"), QStringLiteral("AVÓ"));
+            cad.foca(QStringLiteral("dbeResponsavel"));
+            EXPECT_EQ(cad.texto(QStringLiteral("dbeResponsavel")), QString());
+            cad.escolhe(QStringLiteral("dblParentescoResp"), QStringLiteral("MÃE"));
+            cad.foca(QStringLiteral("dbeResponsavel"));
+            EXPECT_EQ(cad.texto(QStringLiteral("dbeResponsavel")), QStringLiteral("MARIA DA SILVA"));
+            // A CPF whose digits do not check keeps the focus; Esc clears it.
+            cad.digita(QStringLiteral("dbeCPFResp"), QStringLiteral("12345678900"));
+            cad.tecla(Qt::Key_Tab);
+            EXPECT_EQ(d.textos().value(0), QStringLiteral("CPF Inválido!"));
+            EXPECT_EQ(cad.focado(), QStringLiteral("dbeCPFResp"));
+            cad.tecla(Qt::Key_Escape);
+            EXPECT_EQ(cad.texto(QStringLiteral("dbeCPFResp")), QString());
+            cad.digita(QStringLiteral("dbeCPFResp"), QStringLiteral("52998224725"));
+            cad.tecla(Qt::Key_Tab);
+            EXPECT_EQ(d.textos().size(), 1);
+            cad.marca(QStringLiteral("dbcAlergico"), true);
+            cad.digita(QStringLiteral("dbeAlergia"), QStringLiteral("PENICILINA"));
+            cad.escolhe(QStringLiteral("dblEscolaOrigem"), QStringLiteral("ESCOLA MODELO"));
+            cad.digita(QStringLiteral("dbeAtividadeExtra"), QStringLiteral("NATAÇÃO"));
+            cad.digita(QStringLiteral("dbeLocalTrabMae"), QStringLiteral("HOSPITAL"));
+            cad.clica(QStringLiteral("btnSalvar"));
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        busca.clicaCelula(QStringLiteral("dbgPadrao"), 0, QStringLiteral("Nome"), 2);
+        busca.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F5);
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT CODNACIONALIDADEALUNO || '|' || COALESCE(CODNACIONALIDADEPAI, '-') || '|' || CODNACIONALIDADEMAE || '|' || "
+                                     "CODNATURALIDADERESP || '|' || CODPARENTESCORESP || '|' || RESPONSAVEL || '|' || CPFRESP || '|' || ALERGICO || '|' || "
+                                     "ALERGIA || '|' || CODESCOLAORIGEM || '|' || ATIVIDADEEXTRA || '|' || LOCALTRABMAE FROM ESC_CLIFORALUNO WHERE ID_CLIFOR = ?"),
+                      {aluno}),
+              QStringLiteral("1|-|2|142|2|MARIA DA SILVA|52998224725|S|PENICILINA|1|NATAÇÃO|HOSPITAL"));
+}
+
 TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
 {
     EscolaComCadastro c;
@@ -123,8 +197,16 @@ TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
     const int aluno = e.a.cliente(QStringLiteral("PEDRO ALUNO"));
     e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET PAI = 'JOSE', MAE = 'MARIA', DTNASCIMENTO = '2016-05-04' WHERE ID_CLIFOR = ?"), {aluno});
     e.a.executa(QStringLiteral("INSERT INTO ESC_GRAU (CODGRAU, NOME) VALUES (1, 'SUPERIOR')"));
-    e.a.executa(QStringLiteral("INSERT INTO ESC_CLIFORALUNO (ID_CLIFOR, ALERGICO, ALERGIA, CODGRAUMAE, RESPONSAVEL) VALUES (?, 'S', 'PENICILINA', 1, 'MARIA')"),
+    e.a.executa(QStringLiteral("INSERT INTO CLF_NACIONALIDADE (CODNACIONALIDADE, NOME) VALUES (2, 'PORTUGUESA')"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_ESCOLA (CODESCOLA, NOME) VALUES (1, 'ESCOLA MODELO')"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_CLIFORALUNO (ID_CLIFOR, ALERGICO, ALERGIA, CODGRAUMAE, RESPONSAVEL, CODNACIONALIDADEMAE, "
+                               "CODESCOLAORIGEM, ATIVIDADEEXTRA, LOCALTRABMAE) VALUES (?, 'S', 'PENICILINA', 1, 'MARIA', 2, 1, 'NATAÇÃO', 'HOSPITAL')"),
                 {aluno});
+    // The mother's mobile (type 7), two numbers: the smaller is printed.
+    for (const char* numero : {"999990002", "999990001"})
+        e.a.executa(QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO) "
+                                   "VALUES ((SELECT COALESCE(MAX(CODTELEFONE), 0) + 1 FROM CLF_TELEFONE), ?, 7, '34', ?)"),
+                    {aluno, QString::fromLatin1(numero)});
     e.matricula(aluno, e.turma);
 
     PrincipalTeste principal(e.a);
@@ -160,7 +242,9 @@ TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
     ASSERT_EQ(saida.previas.size(), 1u);
     const QString tudo = saida.previas[0].paginas.at(0).textos().join(QLatin1Char('|'));
     for (const char* t : {"FICHA DE MATRÍCULA", "Aluno(a): PEDRO ALUNO", "Classe: 5º ANO A", "Apresenta algum tipo de alergia? SIM   PENICILINA",
-                          "Mãe...........: MARIA", "Grau instrução: SUPERIOR", "Dt.Nascimento: 04/05/2016"})
+                          "Mãe...........: MARIA", "Grau instrução: SUPERIOR", "Dt.Nascimento: 04/05/2016", "Nacionalidade.: PORTUGUESA",
+                          "Local Trabalho: HOSPITAL", "Celular.......: (34) 999990001", "Escola Origem.: ESCOLA MODELO",
+                          "Atividade extra curricular: NATAÇÃO"})
         EXPECT_TRUE(tudo.contains(QString::fromUtf8(t))) << t << "\n" << tudo.toStdString();
     EXPECT_TRUE(d.textos().contains(QStringLiteral("Não há nenhuma turma cadastrada para o ano de %1!\n\nConfira na guia \"Turma\" as opções cadastradas.")
                                         .arg(ano + 1)))

@@ -215,6 +215,25 @@ QList<LinhaRateio> RateioItensVenda(int idMovimento, Currency valorConta, double
     return r;
 }
 
+QList<LinhaRateio> RateioNota(int idMovimento, Currency valorConta)
+{
+    QList<LinhaRateio> r;
+    if (idMovimento <= 0) return r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL FROM ENS_CONTAPCCC WHERE ID_MOVIMENTO = ? "
+                                                "AND PERCENTUAL > 0 ORDER BY CODCENTROCUSTO, CODPLANOCONTA"),
+                                 {idMovimento});
+    while (q.next()) {
+        LinhaRateio l;
+        l.codCentroCusto = q.value(0).toInt();
+        l.codPlanoConta = q.value(1).toInt();
+        l.percentual = arred(q.value(2).toDouble(), 4);
+        r << l;
+    }
+    nomeiaRateio(r);
+    RecalculaRateio(r, valorConta);
+    return r;
+}
+
 QList<LinhaRateio> RateioRenegociacao(const QList<int>& idsContaOriginal, Currency valorConta, Currency valorOriginal)
 {
     QList<LinhaRateio> r;

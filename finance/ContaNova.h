@@ -45,6 +45,9 @@ QList<LinhaRateio> RateioItensVenda(int idMovimento, Currency valorConta, double
 // The split of the accounts being renegotiated, summed by cost centre and plan: with one account
 // its percentages, with several their values over the original total.
 QList<LinhaRateio> RateioRenegociacao(const QList<int>& idsContaOriginal, Currency valorConta, Currency valorOriginal);
+// The split typed on a note before its instalments (ENS_CONTAPCCC), by its percentages over the
+// account's value; empty when the note has none.
+QList<LinhaRateio> RateioNota(int idMovimento, Currency valorConta);
 
 // The instalments' amounts: the first is the entry when there is one and the others share the
 // rest, or all share the value; each rounded to cents, the last takes the remainder. With one

@@ -1,6 +1,7 @@
 #include "finance/formContaInclui.h"
 
 #include "finance/CadastrosFinanceiros.h"
+#include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
@@ -190,7 +191,17 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     f->addRow(QStringLiteral("Condição de Pagamento:"), comBotao(pnInclui, cbCondicao, "sbCondicao"));
     const QString classificacoes = QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME");
     cbClassificacao = guarda(lista(pnInclui, "cbClassificacao", classificacoes), classificacoes);
-    f->addRow(QStringLiteral("Classificação:"), comBotao(pnInclui, cbClassificacao, "sbClassificacao"));
+    {
+        // The classification with the accounting mark beside it (its caption is the shop's).
+        auto* linhaClassif = new QWidget(pnInclui);
+        auto* lc = new QHBoxLayout(linhaClassif);
+        lc->setContentsMargins(0, 0, 0, 0);
+        lc->addWidget(comBotao(linhaClassif, cbClassificacao, "sbClassificacao"), 1);
+        chkTipoContabil = new QCheckBox(linhaClassif);
+        chkTipoContabil->setObjectName(QStringLiteral("chkTipoContabil"));
+        lc->addWidget(chkTipoContabil);
+        f->addRow(QStringLiteral("Classificação:"), linhaClassif);
+    }
     const QString centros = QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME");
     cbCentroCusto = guarda(lista(pnInclui, "cbCentroCusto", centros), centros);
     f->addRow(QStringLiteral("Centro de Custo:"), comBotao(pnInclui, cbCentroCusto, "sbCentroCusto"));
@@ -473,6 +484,18 @@ void TformContaInclui::preparaJanela()
     }
     if (IdCliFor < -1) IdCliFor = 0;
     if (IdMovimento < -1) IdMovimento = 0;
+    // The conditions of the other side are not offered: purchase-only ones for receivables and for
+    // a sale's credit note, sale-only ones for other payables (the quick sale chose its own).
+    if (!VendaRapida) {
+        const QString condicoes = receber || ModoVenda ? QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO "
+                                                                        "WHERE ATIVO = 'S' AND TIPO <> 'C' ORDER BY NOME")
+                                                       : QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO "
+                                                                        "WHERE ATIVO = 'S' AND TIPO <> 'V' ORDER BY NOME");
+        for (QComboBox* c : {cbCondicao, cbCondicaoNV}) {
+            m_sqlLista.insert(c, condicoes);
+            recarrega(c, 0);
+        }
+    }
     escolhe(cbMoeda, PegaParametroInteiro(QStringLiteral("CO_MOEDA_PADRAO")));
     escolhe(cbClassificacao, PegaParametroInteiro(QStringLiteral("CO_CLASSIF_PADRAO")));
     if (cbCentroCusto->count() == 2)
@@ -487,6 +510,18 @@ void TformContaInclui::preparaJanela()
             return false;
         }
     };
+    {
+        QString legenda = QStringLiteral("Contábil");
+        try {
+            const QString t = PegaParametro(QStringLiteral("CO_TIPO_CONTABIL")).Texto().trimmed();
+            if (!t.isEmpty()) legenda = t;
+        } catch (const std::exception&) {
+        }
+        chkTipoContabil->setText(legenda);
+        // A new account is marked; a document's accounts follow their note kind.
+        chkTipoContabil->setChecked(IdMovimento < 1 && Origem.isEmpty() ? true : TipoContabil);
+        chkTipoContabil->setEnabled(IdMovimento < 1);
+    }
     const bool pedeTipoDoc = ligado("VE_PEDIR_TIPODOC");
     btnAlteraTipoDoc->setVisible(pedeTipoDoc);
     gbTipoDoc->setEnabled(pedeTipoDoc);   // its look-up counts only where it can be reached
@@ -519,6 +554,10 @@ void TformContaInclui::preparaJanela()
         cbCliente->setEnabled(false);
         cbPlanoConta->setEnabled(false);
         edtValor->setText(texto(m_valorRenegociacao.arredondado(2)));
+        // Where only the profile administrators may change an account's value, the others keep it.
+        if (ligado("CO_ALTVALOR_ADM") &&
+            !AcessoLiberado(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
+            edtValor->setReadOnly(true);
         m_rateio = RateioRenegociacao(ContasRenegociadas, m_valorRenegociacao.arredondado(2), ValorOriginal);
         RecalculaRateio(m_rateio, m_valorRenegociacao.arredondado(2));
         dbgPCCC->setEnabled(false);
@@ -552,6 +591,15 @@ void TformContaInclui::preparaJanela()
         escolhe(cbFormaRestante, PegaParametroInteiro(QStringLiteral("VE_FORMAPG_RESTANTE")));
         escolhe(cbCondicao, CodCondicao);
         escolhe(cbCondicaoNV, CodCondicao);
+        // An invoice whose split was typed before its instalments: they take it over.
+        if (!ModoVenda) {
+            const QList<LinhaRateio> daNota = RateioNota(IdMovimento, nota);
+            if (!daNota.isEmpty()) {
+                m_rateio = daNota;
+                if (codigo(cbPlanoConta) <= 0) escolhe(cbPlanoConta, daNota.first().codPlanoConta);
+                if (codigo(cbCentroCusto) <= 0) escolhe(cbCentroCusto, daNota.first().codCentroCusto);
+            }
+        }
         Currency entrada;
         if (ModoVenda && IdMovimento > 0) {
             QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORENTRADA, OBSERVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {IdMovimento});
@@ -819,7 +867,7 @@ ContaNova TformContaInclui::montaConta() const
     c.codCondicao = ModoVenda ? codigo(cbCondicaoNV) : codigo(cbCondicao);
     if (ModoVenda && c.codCondicao <= 0) c.codCondicao = -1;
     c.historico = edtHistorico->text().trimmed();
-    c.tipoContabil = TipoContabil;
+    c.tipoContabil = ModoVenda ? TipoContabil : chkTipoContabil->isChecked();
     c.codPlanoConta = codigo(cbPlanoConta);
     c.codClassificacao = codigo(cbClassificacao);
     c.codCentroCusto = codigo(cbCentroCusto);

@@ -100,6 +100,7 @@ public:
     QComboBox* cbFluxoCaixa;
     QPushButton* btnTodasContas;            // "Visualizar todas as Contas"
     QCheckBox* chkSemContaCC;
+    QCheckBox* chkTipoContabil;   // the accounting mark (caption CO_TIPO_CONTABIL)
     QTableWidget* dbgPCCC;
     QLabel* lTotalRateio;
     QPushButton* btnInserePCCC;

@@ -14,6 +14,7 @@
 #include "finance/formContaInclui.h"
 #include "framework/Acesso.h"
 #include "framework/Grade.h"
+#include "framework/GravacaoDados.h"
 #include "framework/formCadGrid.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
@@ -23,6 +24,7 @@
 #include "platform/core/Formatacao.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
+#include "platform/data/ErroDados.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
@@ -56,6 +58,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace NotaFiscalRegras;
 
@@ -120,8 +124,9 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
                                               "COALESCE(I.CODCST, M.CODCST) AS CODCST, I.BASEICMS, "
                                               "CAST(CASE WHEN I.BASEICMS > 0 AND A.ALIQUOTA > 0 THEN I.BASEICMS * A.ALIQUOTA / 100 ELSE 0 END "
                                               "AS NUMERIC(10,4)) AS VALORICMS, I.VALORIPI, I.BASEST, I.VALORST, I.DESCONTO, "
-                                              "M.PRECOCUSTO, M.PRECOVENDA, M.MARKUP AS MARKUP_MER, I.SIMULAPC, I.SIMULAPV "
+                                              "M.PRECOCUSTO, M.PRECOVENDA, M.MARKUP AS MARKUP_MER, I.SIMULAPC, I.SIMULAPV, FB.NOME AS FABRICANTE "
                                               "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                              "LEFT JOIN EST_FABRICANTE FB ON FB.CODFABRICANTE = M.CODFABRICANTE "
                                               "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
                                               "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
                                               "WHERE I.ID_MOVIMENTO = :ID AND I.TIPO = 'M' ORDER BY I.ID_ITENSMOVIMENTO"),
@@ -241,6 +246,39 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     cpl->addWidget(dbeComprador);
     pnComprador->setVisible(false);
     g->addWidget(pnComprador, 6, 8, 1, 3);
+    // A CT-e's cities of origin and destination, asked once its number is typed (read when asked).
+    gbCidadeCTe = Nomeado(new QGroupBox(QStringLiteral("Cidade Origem/Destino"), gbDados), "gbCidadeCTe");
+    auto* ccl = new QHBoxLayout(gbCidadeCTe);
+    cdsCidadesCTe = new DataSet(dmSYS->SQLConn,
+                                QStringLiteral("SELECT CODCIDADE, NOME || ' - ' || COALESCE(SIGLAESTADO, '') AS NOME FROM CLF_CIDADE "
+                                               "ORDER BY NOME, SIGLAESTADO"),
+                                this);
+    dblCidadeOrigem = Nomeado(new DBLookupComboBox(gbCidadeCTe), "dblCidadeOrigem");
+    dblCidadeDestino = Nomeado(new DBLookupComboBox(gbCidadeCTe), "dblCidadeDestino");
+    for (auto [rotulo, caixa] : {std::pair{"Origem", dblCidadeOrigem}, std::pair{"Destino", dblCidadeDestino}}) {
+        caixa->setLista(cdsCidadesCTe, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
+        auto* l = new QLabel(QLatin1String(rotulo), gbCidadeCTe);
+        l->setBuddy(caixa);
+        ccl->addWidget(l);
+        ccl->addWidget(caixa, 1);
+    }
+    btnConfirmaCidade = botao(gbCidadeCTe, "btnConfirmaCidade", QStringLiteral("Confirmar Cidade"), QString());
+    btnCancelaCidade = botao(gbCidadeCTe, "btnCancelaCidade", QStringLiteral("Cancelar"), QString());
+    ccl->addWidget(btnConfirmaCidade);
+    ccl->addWidget(btnCancelaCidade);
+    connect(btnConfirmaCidade, &QPushButton::clicked, gbCidadeCTe, &QWidget::hide);
+    connect(btnCancelaCidade, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            DataSet& n = m_nota.nota();
+            if (n.emEdicao()) {
+                f(n, "CODCIDADEORIGEM").Clear();
+                f(n, "CODCIDADEDESTINO").Clear();
+            }
+            gbCidadeCTe->hide();
+        });
+    });
+    gbCidadeCTe->setVisible(false);
+    g->addWidget(gbCidadeCTe, 7, 0, 1, 11);
     t1->addWidget(gbDados);
 
     auto* gbTotais = Nomeado(new QGroupBox(QStringLiteral(" Cálculo do imposto "), tab1), "gbTotais");
@@ -663,7 +701,9 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     btnAltParcial = botao(pnlBotoes, "btnAltParcial", QStringLiteral("Altera Parcial"));
     btnCancelarNF = botao(pnlBotoes, "btnCancelarNF", QStringLiteral("Cancelar N&F"));
     btnEspelho = botao(pnlBotoes, "btnEspelho", QStringLiteral("Espel&ho"));
-    for (QPushButton* b : {btnEncerrar, btnAtivar, btnAltParcial, btnCancelarNF, btnImprimir, btnEspelho}) pnlBotoes->layout()->addWidget(b);
+    btnCentroCustoConta = botao(pnlBotoes, "btnCentroCustoConta", QStringLiteral("C.C&usto"));
+    for (QPushButton* b : {btnEncerrar, btnAtivar, btnAltParcial, btnCancelarNF, btnImprimir, btnEspelho, btnCentroCustoConta})
+        pnlBotoes->layout()->addWidget(b);
     MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial, btnEspelho});
 
     // --- handlers ---
@@ -683,6 +723,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(btnAltParcial, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAltParcialClick(); }); });
     connect(btnCancelarNF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarNFClick(); }); });
     connect(btnEspelho, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEspelhoClick(); }); });
+    connect(btnCentroCustoConta, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCentroCustoContaClick(); }); });
     connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
     connect(btnBusca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBuscaClick(); }); });
     connect(dbgProdutos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -820,6 +861,8 @@ void TformNotaFiscalCadastro::ligaDirecao()
     dblTipoLan->setCampo(mov, QStringLiteral("CODTIPONOTA"));
     dblcbPlano->setCampo(mov, QStringLiteral("CODCONDICAOPAGAMENTO"));
     dbSerie->setCampo(nf, QStringLiteral("SERIE"));
+    dblCidadeOrigem->setCampo(nf, QStringLiteral("CODCIDADEORIGEM"));
+    dblCidadeDestino->setCampo(nf, QStringLiteral("CODCIDADEDESTINO"));
     dblMod->setCampo(nf, QStringLiteral("CODMODELONF"));
     dblkcbCFOP->setCampo(nf, QStringLiteral("CODCFOP"));
     dbeFatura->setCampo(nf, QStringLiteral("NUMEROFATURA"));
@@ -889,6 +932,7 @@ void TformNotaFiscalCadastro::ligaDirecao()
     btnImprimir->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
     btnCancelarNF->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
     btnEspelho->setVisible(!m_nota.emprestimo);
+    btnCentroCustoConta->setVisible(entrada && ligado("ES_CC_NF"));
     pnComprador->setVisible(ligado("ES_NF_COMPLEMENTO"));
     dbeComprador->setCampo(mov, QStringLiteral("COMPRADOR"));
     dmENS->qryImpMercTag = entrada ? 2 : 1;
@@ -1060,7 +1104,8 @@ void TformNotaFiscalCadastro::abreItens()
         const char* campo;
         const char* titulo;
         const char* formato;
-    } colunas[] = {{"CODIGOMERCADORIA", "Código", nullptr}, {"MERCADORIA", "Produto", nullptr},      {"QUANTIDADE", "Qtidade", "#,##0.00"},
+    } colunas[] = {{"CODIGOMERCADORIA", "Código", nullptr}, {"MERCADORIA", "Produto", nullptr},      {"FABRICANTE", "Fabricante", nullptr},
+                   {"QUANTIDADE", "Qtidade", "#,##0.00"},
                    {"VALORMERCADORIA", "Valor", "#,##0.00"}, {"VALORTOTAL", "Total", "#,##0.00"},   {"CFOP", "CFOP", nullptr},
                    {"ICMABREVIACAO", "ICM", nullptr},       {"CODCST", "CST", nullptr},             {"BASEICMS", "Base ICMS", "#,##0.00"},
                    {"VALORICMS", "Vlr.ICMS", "#,##0.00"},   {"VALORIPI", "IPI", "#,##0.00"},        {"VALORST", "ICMS ST", "#,##0.00"},
@@ -1074,6 +1119,8 @@ void TformNotaFiscalCadastro::abreItens()
         campos << QLatin1String(c.campo);
     }
     if (!m_nota.entrada()) campos.removeAll(QStringLiteral("SIMULAPC")), campos.removeAll(QStringLiteral("SIMULAPV"));
+    // The manufacturer's name beside the product only where the shop asks for it.
+    if (!ligado("ES_NOMEFAB_NF")) campos.removeAll(QStringLiteral("FABRICANTE"));
     dbgProdutos->modelo()->defineColunas(campos);
     dbgProdutos->setColumnWidth(1, 280);
     lValorBruto->setText(m_nota.MostraValorBruto());
@@ -1171,6 +1218,7 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnAltParcial->setEnabled(!ed && tem);
     btnImprimir->setEnabled(btnAlterar->isEnabled() || btnAtivar->isEnabled());
     btnEspelho->setEnabled(!ed && tem);
+    btnCentroCustoConta->setEnabled(!ed && tem && m_nota.fechada());
     const bool navegavel = !ed && !linha && !m_umaNota && m_lista && m_lista->Active() && !m_lista->IsEmpty();
     const int pos = navegavel ? m_lista->RecNo() : 0;
     btnPrimeiro->setEnabled(navegavel && pos > 1);
@@ -1378,6 +1426,52 @@ void TformNotaFiscalCadastro::converteUsadas()
     Dialogos::Mensagem(QStringLiteral("A nota de entrada deve ser emitida imediatamente!!!\r\rAs mercadorias estão na área de transferência!!!"));
     CarregaNota();
     AtualizaBotoesNota();
+}
+
+// The split of a closed note over cost centres and plans of accounts, typed before its
+// instalments exist: the instalments take it over when they are made.
+void TformNotaFiscalCadastro::btnCentroCustoContaClick()
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CONTA FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                 {id});
+    if (q.next()) {
+        Dialogos::Mensagem(QStringLiteral("Nota já possui parcelas com C.Custo/P.Conta!"));
+        return;
+    }
+    DataSet centros(dmSYS->SQLConn,
+                    QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME"));
+    DataSet planos(dmSYS->SQLConn, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME"));
+    centros.Open();
+    planos.Open();
+    DataSet* rateio = NovoRegistro(nullptr, QStringLiteral("cdsEditaPCCC"),
+                                   QStringLiteral("SELECT ID_MOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR FROM ENS_CONTAPCCC "
+                                                  "WHERE ID_MOVIMENTO = :ID ORDER BY CODCENTROCUSTO, CODPLANOCONTA"),
+                                   QStringLiteral("ENS_CONTAPCCC"), QStringLiteral("ID_MOVIMENTO"));
+    const std::unique_ptr<DataSet> dono(rateio);
+    rateio->setCamposChave({QStringLiteral("ID_MOVIMENTO"), QStringLiteral("CODCENTROCUSTO"), QStringLiteral("CODPLANOCONTA")});
+    rateio->BeforePost = [](DataSet& d) {
+        // Both codes are the row's key; the share is a percentage of the note.
+        if (d.FieldByName(QStringLiteral("CODCENTROCUSTO")).AsInteger() <= 0 || d.FieldByName(QStringLiteral("CODPLANOCONTA")).AsInteger() <= 0)
+            throw ErroDados(QStringLiteral("Informe o Centro de Custo e o Plano de Conta!"));
+        const double p = d.FieldByName(QStringLiteral("PERCENTUAL")).AsFloat();
+        if (p <= 0 || p > 100) throw ErroDados(QStringLiteral("Percentual inválido: informe de 0,01 a 100!"));
+    };
+    rateio->OnNewRecord = [id](DataSet& d) { d.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetAsInteger(id); };
+    rateio->adicionaLookup(QStringLiteral("CENTROCUSTO"), TipoCampo::Texto, &centros, QStringLiteral("CODCENTROCUSTO"), QStringLiteral("NOME"),
+                           QStringLiteral("CODCENTROCUSTO"))
+        .setDisplayLabel(QStringLiteral("Centro de Custo"));
+    rateio->adicionaLookup(QStringLiteral("PLANOCONTA"), TipoCampo::Texto, &planos, QStringLiteral("CODPLANOCONTA"), QStringLiteral("NOME"),
+                           QStringLiteral("CODPLANOCONTA"))
+        .setDisplayLabel(QStringLiteral("Plano de Conta"));
+    Campo& percentual = rateio->adicionaCampo(QStringLiteral("PERCENTUAL"), TipoCampo::Moeda);
+    percentual.setDisplayLabel(QStringLiteral("Percentual"));
+    percentual.setDisplayFormat(QStringLiteral("#,##0.00"));
+    rateio->adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Moeda).setVisible(false);
+    rateio->setParametro(QStringLiteral("ID"), id);
+    rateio->Open();
+    AbreCadGrid(QStringLiteral("Centro de Custo por Conta"), rateio);
 }
 
 void TformNotaFiscalCadastro::btnEspelhoClick()
@@ -1790,6 +1884,16 @@ void TformNotaFiscalCadastro::numeroExit()
             dbeNumero->setFocus();
             return;
         }
+    }
+    // A CT-e carries the cities of its transport.
+    const int cte = PegaParametroInteiro(QStringLiteral("ES_MODELO_CTE_SPED"));
+    if (cte > 0 && modelo == cte) {
+        if (!cdsCidadesCTe->Active()) cdsCidadesCTe->Open();
+        Dialogos::Mensagem(QStringLiteral("Informe a Cidade Origem/Destino para continuar com o cadastro"));
+        gbCidadeCTe->show();
+        dblCidadeOrigem->setFocus();
+    } else {
+        gbCidadeCTe->hide();
     }
     const QString nomeModelo = modelo > 0 ? cdsModelo->Lookup(QStringLiteral("CODMODELONF"), modelo, QStringLiteral("NOME")).toString().trimmed() : QString();
     dbeNumero->setReadOnly(nomeModelo.startsWith(QStringLiteral("55")) || nomeModelo.startsWith(QStringLiteral("65")) ||

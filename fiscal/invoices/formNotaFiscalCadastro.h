@@ -59,6 +59,10 @@ public:
     QTabWidget* pcNota;
     // Header.
     QGroupBox* gbDados;
+    QGroupBox* gbCidadeCTe;      // "Cidade Origem/Destino" of a CT-e
+    DataSet* cdsCidadesCTe;
+    DBLookupComboBox *dblCidadeOrigem, *dblCidadeDestino;
+    QPushButton *btnConfirmaCidade, *btnCancelaCidade;
     QRadioButton* rbSaida;
     QRadioButton* rbEntrada;
     DBEdit* dbeNumero;
@@ -98,6 +102,7 @@ public:
     QPushButton* btnAltParcial; // "Altera Parcial"
     QPushButton* btnCancelarNF; // "Cancelar N&F"
     QPushButton* btnEspelho;    // "Espel&ho"
+    QPushButton* btnCentroCustoConta;   // "C.C&usto": the note's split before its instalments
     // Goods.
     DBGrid* dbgProdutos;
     QPushButton* sbGridInsereProd;
@@ -235,6 +240,7 @@ public:
     void btnImprimirClick();
     // "Espel&ho": the note's mirror on the dot-matrix printer, on screen or on a page printer.
     void btnEspelhoClick();
+    void btnCentroCustoContaClick();
     // Closing: the note stored as closed, its stock brought up to date, the costs and prices of an
     // incoming note updated, its instalments kept, adjusted or created.
     void btnEncerrarClick();

@@ -1,9 +1,12 @@
 #include "finance/ContaNova.h"
 #include "finance/formContaInclui.h"
+#include "framework/Sessao.h"
 #include "platform/ui/Dialogos.h"
 #include "tests/support/Tela.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QSqlQuery>
@@ -663,6 +666,42 @@ TEST(JanelaContaInclui, CancelarDevolveONumeroReservado)
     EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), 1);
 }
 
+// The condition list leaves out the other side's conditions: purchase-only ones for receivables
+// and for a sale's credit note, sale-only ones for the other payables.
+TEST(JanelaContaInclui, CondicoesDoOutroLadoNaoSaoOferecidas)
+{
+    Loja l;
+    l.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, TIPO) VALUES (91, 'SO VENDA', 1, 'V')"));
+    l.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, TIPO) VALUES (92, 'SO COMPRA', 1, 'C')"));
+    const struct {
+        const char* tipo;
+        bool venda;
+        const char* lista;
+        QStringList esperadas;
+    } casos[] = {{"R", false, "cbCondicao", {QString(), QStringLiteral("3X"), QStringLiteral("SO VENDA")}},
+                 {"P", false, "cbCondicao", {QString(), QStringLiteral("3X"), QStringLiteral("SO COMPRA")}},
+                 {"P", true, "cbCondicaoNV", {QString(), QStringLiteral("3X"), QStringLiteral("SO VENDA")}}};
+    for (const auto& c : casos) {
+        QStringList oferecidas;
+        l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            oferecidas = t.itens(QString::fromLatin1(c.lista));
+            if (!c.venda) {
+                // A new account starts with the accounting mark, captioned by the shop's setting.
+                auto* contabil = t.widget<QCheckBox>(QStringLiteral("chkTipoContabil"));
+                EXPECT_TRUE(contabil && contabil->isChecked() && contabil->text() == QStringLiteral("Contábil"));
+            }
+            t.clica(c.venda ? "btnCancelarNV" : "BtnCancelar");
+        }));
+        l.a.dialogos.responde(Dialogos::Resposta::Nao);   // no sequential number
+        TformContaInclui f;
+        f.SetTipoConta(QString::fromLatin1(c.tipo));
+        f.SetCategoria(QStringLiteral("C"));
+        f.ModoVenda = c.venda;
+        Dialogos::Modal(f);
+        EXPECT_EQ(oferecidas, c.esperadas) << c.tipo << (c.venda ? " venda" : "");
+    }
+}
+
 TEST(JanelaContaInclui, PedidoDeCompraConfirmaSozinho)
 {
     Loja l;
@@ -859,11 +898,17 @@ TEST(JanelaContaInclui, AcordoPeloNavegadorSubstituiAsContas)
         l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
                                    "SELECT ID_CONTA, ?, ?, 100, VALOR FROM CNT_CONTA WHERE ID_CONTA = ?"),
                     {v == velha1 ? l.centroA : l.centroB, l.planoA, v});
+    // Only who may open the profile register changes an agreement's value.
+    l.a.parametro(QStringLiteral("CO_ALTVALOR_ADM"), QStringLiteral("SIM"));
+    l.a.criaPerfil(5, QStringLiteral("CAIXA"), 0);
+    sessao().CodPerfil = 5;
+    l.a.defineDireito(5, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil"), 1);
     l.a.dialogos.responde(Dialogos::Resposta::Sim);
     l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Inclusão de Acordo à Receber"));
         EXPECT_TRUE(t.texto("edtDocumento").startsWith(QStringLiteral("AC")));
         EXPECT_EQ(t.texto("edtValor"), QStringLiteral("110,00"));   // with the fine and interest
+        EXPECT_TRUE(t.widget<QLineEdit>(QStringLiteral("edtValor"))->isReadOnly());
         EXPECT_FALSE(t.habilitado("cbCliente"));
         EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Valor")), (QStringList{QStringLiteral("66,00"), QStringLiteral("44,00")}));
         t.digita("edtEmissao", QStringLiteral("15012026"));

@@ -1229,6 +1229,7 @@ TEST_F(JanelaNotaFiscal, ComplementoOrdenacaoEDescontoDaLinha)
         t.abreAba(QStringLiteral("2 - Mercadorias"));
         EXPECT_TRUE(t.visivel(QStringLiteral("sbGridGrade")));
         EXPECT_FALSE(t.visivel(QStringLiteral("sbDesconto")));
+        EXPECT_FALSE(t.titulos(QStringLiteral("dbgProdutos")).contains(QStringLiteral("Fabricante")));
         t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
         EXPECT_EQ(t.texto(QStringLiteral("lComplemento")), QStringLiteral("CANETA AZUL"));
         t.clica(QStringLiteral("sbGridGrade"));
@@ -1282,9 +1283,15 @@ TEST_F(JanelaNotaFiscal, ComplementoOrdenacaoEDescontoDaLinha)
 
     const int entrada = notaRecebida(QStringLiteral("78"), QStringLiteral("5502"), 3);
     a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = 33.33, VALORTOTAL = 99.99 WHERE ID_MOVIMENTO = ?"), {entrada});
+    // The manufacturer's name after the product, where the shop asks for it.
+    a.parametro(QStringLiteral("ES_NOMEFAB_NF"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_FABRICANTE (CODFABRICANTE, NOME) VALUES (1, 'TILIBRA')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODFABRICANTE = 1"));
     janela(QStringLiteral("F"), entrada, [&](Tela& t) {
         t.clica(QStringLiteral("Alterar"));
         t.abreAba(QStringLiteral("2 - Mercadorias"));
+        EXPECT_EQ(t.titulos(QStringLiteral("dbgProdutos")).mid(0, 3), (QStringList{"Código", "Produto", "Fabricante"}));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Fabricante")), QStringLiteral("TILIBRA"));
         EXPECT_FALSE(t.visivel(QStringLiteral("sbGridGrade")));
         t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
         t.clica(QStringLiteral("sbDesconto"));
@@ -1299,6 +1306,103 @@ TEST_F(JanelaNotaFiscal, ComplementoOrdenacaoEDescontoDaLinha)
         t.clica(QStringLiteral("Cancelar"));
         t.tecla(Qt::Key_Escape);
     });
+}
+
+// "C.C&usto" on a closed incoming note: its split typed row by row before its instalments exist
+// (refused once it has one); the instalment window then takes the split over.
+TEST_F(JanelaNotaFiscal, RateioDaNotaAntesDasParcelas)
+{
+    a.parametro(QStringLiteral("ES_CC_NF"), QStringLiteral("SIM"));
+    for (const auto& [cod, nome] : {std::pair{21, "LOJA"}, std::pair{22, "OFICINA"}})
+        a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, ATIVO, NIVEL) VALUES (?, ?, 'S', 'A')"), {cod, QLatin1String(nome)});
+    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL, ATIVO) VALUES (31, 'COMPRAS', 'D', 'A', 'S')"));
+    const int entrada = notaRecebida(QStringLiteral("79"), QStringLiteral("5503"), 3);
+    auto rateio = [&](Tela& t, const char* centro, const char* percentual) {
+        t.clica(QStringLiteral("btnIncluir"));
+        t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Centro de Custo"), QLatin1String(centro));
+        t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Plano de Conta"), QStringLiteral("COMPRAS"));
+        t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Percentual"), QLatin1String(percentual));
+        t.clica(QStringLiteral("btnGravar"));
+    };
+    janela(QStringLiteral("F"), entrada, [&](Tela& t) {
+        EXPECT_TRUE(t.visivel(QStringLiteral("btnCentroCustoConta")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnCentroCustoConta")));   // an open note
+    });
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {entrada});
+    janela(QStringLiteral("F"), entrada, [&](Tela& t) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            EXPECT_EQ(g.janela()->windowTitle(), QStringLiteral("Centro de Custo por Conta"));
+            rateio(g, "LOJA", "60");
+            rateio(g, "OFICINA", "40");
+            EXPECT_EQ(g.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Centro de Custo")), (QStringList{"LOJA", "OFICINA"}));
+            g.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clica(QStringLiteral("btnCentroCustoConta"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODCENTROCUSTO || ':' || CODPLANOCONTA || ':' || CAST(PERCENTUAL AS INTEGER), ' ') FROM "
+                                     "(SELECT * FROM ENS_CONTAPCCC WHERE ID_MOVIMENTO = ? ORDER BY CODCENTROCUSTO)"),
+                      {entrada}),
+              QStringLiteral("21:31:60 22:31:40"));
+
+    // The instalments of the note, made as the invoice makes them: the split taken over.
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+        EXPECT_EQ(c.coluna(QStringLiteral("dbgPCCC"), QStringLiteral("Valor")), (QStringList{QStringLiteral("18,00"), QStringLiteral("12,00")}));
+        EXPECT_EQ(c.texto(QStringLiteral("cbPlanoConta")), QStringLiteral("COMPRAS"));
+        c.clica(QStringLiteral("BtnCancelar"));
+    }));
+    TformContaInclui conta;
+    conta.SetTipoConta(QStringLiteral("P"));
+    conta.SetCategoria(QStringLiteral("C"));
+    conta.IdMovimento = entrada;
+    conta.IdCliFor = forn;
+    conta.DataEmissao = DataServidor();
+    conta.ValorNota = Currency::deCentavos(3000);
+    conta.CodCondicao = -1;
+    conta.Documento = QStringLiteral("5503");
+    Dialogos::Modal(conta);
+
+    // Once the note has an instalment the split is refused.
+    a.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, ID_MOVIMENTO, VALOR, DTEMISSAO, DTVENCIMENTO, ABERTA) "
+                             "VALUES (?, ?, 'P', ?, 30, CURRENT_DATE, CURRENT_DATE, 1)"),
+              {a.sys.NovoCodigo(QStringLiteral("ID_CONTA")), forn, entrada});
+    janela(QStringLiteral("F"), entrada, [&](Tela& t) {
+        t.clica(QStringLiteral("btnCentroCustoConta"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota já possui parcelas com C.Custo/P.Conta!"));
+}
+
+// A CT-e: leaving its number asks the cities of origin and destination, written with the note.
+TEST_F(JanelaNotaFiscal, CidadesDoCteComANota)
+{
+    const int cte = a.sys.NovoCodigo(QStringLiteral("CODMODELONF"));
+    a.executa(QStringLiteral("INSERT INTO ENS_MODELONF (CODMODELONF, NOME, IDENTIFICADOR) VALUES (?, '57 - CT-e', '57')"), {cte});
+    a.parametro(QStringLiteral("ES_MODELO_CTE_SPED"), QString::number(cte));
+    const int entrada = notaRecebida(QStringLiteral("80"), QStringLiteral("5504"), 1);
+    janela(QStringLiteral("F"), entrada, [&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbCidadeCTe")));
+        t.escolhe(QStringLiteral("dblMod"), QStringLiteral("57 - CT-e"));
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("000777"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(a.dialogos.textos().value(0), QStringLiteral("Informe a Cidade Origem/Destino para continuar com o cadastro"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbCidadeCTe")));
+        t.escolhe(QStringLiteral("dblCidadeOrigem"), QStringLiteral("UBERABA - MG"));
+        t.escolhe(QStringLiteral("dblCidadeDestino"), QStringLiteral("BELO HORIZONTE - MG"));
+        t.clica(QStringLiteral("btnConfirmaCidade"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbCidadeCTe")));
+        t.escolhe(QStringLiteral("dblkcbCFOP"), QStringLiteral("1102"));
+        t.digita(QStringLiteral("dbeTotalNota"), QStringLiteral("10"));
+        t.foca(QStringLiteral("dbeSeguro"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_EQ(a.dialogos.textos().size(), 1) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();   // saved at once
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT O.NOME || '>' || D.NOME FROM ENS_NOTAFISCAL N JOIN CLF_CIDADE O ON O.CODCIDADE = N.CODCIDADEORIGEM "
+                                     "JOIN CLF_CIDADE D ON D.CODCIDADE = N.CODCIDADEDESTINO WHERE N.ID_MOVIMENTO = ?"),
+                      {entrada}),
+              QStringLiteral("UBERABA>BELO HORIZONTE"));
 }
 
 TEST_F(JanelaNotaFiscal, ServicosComIss)

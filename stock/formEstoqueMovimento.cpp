@@ -1,7 +1,9 @@
 #include "stock/formEstoqueMovimento.h"
 
 #include "framework/Parametros.h"
+#include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/formCalculadora.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Formatos.h"
@@ -112,11 +114,18 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
     dbgMovimento->setObjectName(QStringLiteral("dbgMovimento"));
     connect(dbgMovimento, &DBGrid::tituloClicado, this, [this](int coluna) {
         const QString campo = dbgMovimento->campoDaColuna(coluna);
+        // The kind column ("Tipo") is the kind computed for the list; the grade column sorts by the kind.
+        if (campo == QStringLiteral("TIPO3") || (campo == QStringLiteral("TIPO") && !m_grade)) {
+            Dialogos::MostraAviso(QStringLiteral("Campo TIPO é do tipo calculado e não pode ser ordenado!"));
+            return;
+        }
         if (campo == QStringLiteral("SALDO")) {
             Dialogos::MostraAviso(QStringLiteral("Campo calculado não pode ser ordenado!"));
             return;
         }
-        OrdenaCardex(campo == QStringLiteral("PRLIQUIDO2") ? QStringLiteral("PRECOLIQUIDO") : campo);
+        OrdenaCardex(campo == QStringLiteral("PRLIQUIDO2")  ? QStringLiteral("PRECOLIQUIDO")
+                     : campo == QStringLiteral("NOMEGRADE") ? QStringLiteral("TIPO")
+                                                            : campo);
     });
     dbgMovimento->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgMovimento, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -156,7 +165,11 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
     l->addWidget(dbgMovimento, 1);
     l->addLayout(rodape);
 
-    if (PegaParametro(QStringLiteral("GE_SOMENTE_FI")).Ligado()) btnMovimento->hide();
+    // The grade list is not shown to the hidden profile, nor where only fiscal notes are kept.
+    if (PegaParametro(QStringLiteral("GE_SOMENTE_FI")).Ligado() ||
+        (sessao().CodPerfil > 0 && PegaParametro(QStringLiteral("UT_PERFIL_INVISIVEL")).Igual(sessao().CodPerfil)))
+        btnMovimento->hide();
+    LigaCalculadora(this);
     abre(cdsCardex);
     CalculaTotais();
     edtDtIni->setFocus();
@@ -224,6 +237,8 @@ void TformEstoqueMovimento::calculaSaldos()
 
 void TformEstoqueMovimento::btnFiltrarClick()
 {
+    // The opening balance is summed in date order, whatever column the list was sorted by.
+    if (m_ordem != QStringLiteral("DTMOVIMENTO")) OrdenaCardex(QStringLiteral("DTMOVIMENTO"));
     DataSet* ds = atual();
     QStringList condicoes;
     const auto ini = Formatos::leData(edtDtIni->text());

@@ -154,6 +154,16 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
               (QStringList{QStringLiteral("-3,00"), QStringLiteral("1,00"), QStringLiteral("10,00")}));
     EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
               (QStringList{QStringLiteral("-3,00"), QStringLiteral("-2,00"), QStringLiteral("8,00")}));
+    // Filtering from there sums the opening balance in date order again.
+    t.digita(QStringLiteral("edtDtIni"), QStringLiteral("04032026"));
+    t.clica(QStringLiteral("Filtrar"));
+    EXPECT_EQ(t.texto(QStringLiteral("edtSaldoAnterior")), QStringLiteral("10,00"));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")), (QStringList{QStringLiteral("7,00"), QStringLiteral("8,00")}));
+    t.clica(QStringLiteral("Cancelar Filtro"));
+    // The kind is computed for the list: its column does not sort.
+    emit grade->horizontalHeader()->sectionClicked(t.titulos(QStringLiteral("dbgMovimento")).indexOf(QStringLiteral("Tipo")));
+    Tela::processa();
+    EXPECT_EQ(amb.dialogos.textos().value(0), QStringLiteral("Campo TIPO é do tipo calculado e não pode ser ordenado!"));
 
     // The list by grade keeps its own running balance (quantities read as money there).
     t.clica(QStringLiteral("btnMovimento"));
@@ -166,6 +176,15 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
     t.clica(QStringLiteral("Imprimir"));
     ASSERT_EQ(saida.previas.size(), 1u);
     EXPECT_EQ(saida.legendas[0], QStringLiteral("Relatório das Mercadorias"));
+
+    // The hidden profile does not get the grade list.
+    const int perfil = sessao().CodPerfil;
+    sessao().CodPerfil = 7;
+    amb.parametro(QStringLiteral("UT_PERFIL_INVISIVEL"), QStringLiteral("7"));
+    TformEstoqueMovimento oculta(nullptr, produto);
+    oculta.show();
+    EXPECT_FALSE(Tela(&oculta).visivel(QStringLiteral("btnMovimento")));
+    sessao().CodPerfil = perfil;
 }
 
 TEST(JanelasEstoque, AcertoAutomaticoIgualaContabilAoFisicoComAuditoria)

@@ -325,6 +325,9 @@ void ExcluiLinhaRequisicao(const ContextoRequisicao& c, int id)
     const bool componente = q.value(0).toString().trimmed() == QLatin1String("I");
     const int idKit = q.value(1).toInt();
     dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_ITENSMOVIMENTO = ?"), {id});
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_REQUISICAO2 SET ID_MERCADORIA_LANC = NULL, QUANTIDADE_LANC = NULL, ID_ITENSMOVIMENTO = NULL "
+                                  "WHERE ID_ITENSMOVIMENTO = ? AND ID_MOVIMENTO = ? AND STATUS = 'P'"),
+                   {id, c.idMovimento});
     if (componente && idKit > 0) RecalculaKit(c, idKit);
     t.commit();
 }
@@ -572,6 +575,7 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
             m.qtVendidaAnterior = r.qtVendida;
             m.quantidade = r.quantidade + l.quantidade;
             m.qtVendida = r.qtVendida + l.qtVendida;
+            m.codItemReq = l.codItemReq;
             l = m;
             mesclada = true;
             break;
@@ -633,13 +637,22 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         l.codigoPadrao = QStringLiteral("SEM CADASTRO");
     }
     if (c.idKit > 0 && l.idKit <= 0 && l.kit.isEmpty()) l.idKit = c.idKit;
+    if (!l.avulsa && p.dadosAdicionais && prod.codClassificacao1 > 0 &&
+        prod.codClassificacao1 == PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro())
+        p.dadosAdicionais(l);
     const bool kitNovo = l.kit == QLatin1String("S") && nova && !mesclada;
     const bool kitMudou = l.kit == QLatin1String("S") && !nova && !mesclada;
     {
         Transacao t(dmSYS->SQLConn);
         escreveLinha(c, l);
+        // The pending part the line serves: its line, product and quantity (whole units).
+        if (l.codItemReq > 0 && !l.avulsa)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_REQUISICAO2 SET ID_ITENSMOVIMENTO = ?, ID_MERCADORIA_LANC = ?, QUANTIDADE_LANC = ? "
+                                          "WHERE CODITEMREQ = ? AND ID_MOVIMENTO = ? AND STATUS = 'P'"),
+                           {l.id, l.idMercadoria, int(l.quantidade), l.codItemReq, c.idMovimento});
         t.commit();
     }
+    l.codItemReq = 0;
     if (l.kit == QLatin1String("I") && l.idKit > 0) RecalculaKit(c, l.idKit);
     if (kitNovo) ExpandeKit(c, l.idMercadoria, l.quantidade, l.valor, l.idSolicitante, true);
     if (kitMudou) RateiaPrecoKit(c, l.idMercadoria, l.valor);
@@ -933,6 +946,165 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
         }
         return r;
     });
+}
+
+QList<ComponenteSolto> ComponentesSoltosDoKit(int idMovimento, int idKit)
+{
+    QList<ComponenteSolto> r;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT I.ID_MERCADORIA, MAX(E.DESCRICAO), SUM(I.QUANTIDADE), SUM(I.VALORTOTAL), "
+                       "(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "AND CM.CODTIPOCODIGOMERCADORIA = (SELECT VALOR FROM SP_PEGA_VALOR_PARAMETRO('ES_COD_PADRAO'))) "
+                       "FROM ENS_ITENSMOVIMENTO I JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M' AND COALESCE(I.ID_KIT, 0) = 0 AND COALESCE(I.KIT, '') <> 'S' "
+                       "AND EXISTS (SELECT 1 FROM EST_MERCADORIA_COMPONENTE C WHERE C.ID_MERCADORIA = ? AND C.ID_COMPONENTE = I.ID_MERCADORIA) "
+                       "GROUP BY I.ID_MERCADORIA HAVING SUM(I.QUANTIDADE) > 0 ORDER BY 2"),
+        {idMovimento, idKit});
+    while (q.next()) {
+        ComponenteSolto c;
+        c.idMercadoria = q.value(0).toInt();
+        c.mercadoria = q.value(1).toString().trimmed();
+        c.quantidade = q.value(2).toDouble();
+        c.total = MoedaDe(q.value(3));
+        c.valor = c.quantidade > 0 ? Currency::deDouble(c.total.toDouble() / c.quantidade) : Currency();
+        c.codigoPadrao = q.value(4).toString().trimmed();
+        r << c;
+    }
+    return r;
+}
+
+Currency SomaDoKit(const QList<ComponenteSolto>& componentes)
+{
+    Currency soma;
+    for (const ComponenteSolto& c : componentes)
+        if (c.marcado) soma += c.total;
+    return soma;
+}
+
+int AgrupaKit(int idMovimento, int idKit, int quantidade, Currency precoKit, const QList<ComponenteSolto>& componentes, int idVendedor)
+{
+    if (idKit <= 0 || quantidade <= 0) return 0;
+    const Currency precoTotal = ArredondaMoeda(MoedaVezes(precoKit, quantidade));
+    return ComNovaTentativa([&]() -> int {
+        Transacao t(dmSYS->SQLConn);
+        // The loose lines of the ticked components, read inside the transaction, each weighed by its total.
+        struct LinhaDoKit {
+            int id;
+            double quantidade;
+            Currency total;
+        };
+        QList<LinhaDoKit> linhas;
+        for (const ComponenteSolto& c : componentes) {
+            if (!c.marcado) continue;
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_ITENSMOVIMENTO, QUANTIDADE, VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                        "AND ID_MERCADORIA = ? AND TIPO = 'M' AND COALESCE(ID_KIT, 0) = 0 AND COALESCE(KIT, '') <> 'S' "
+                                                        "ORDER BY ID_ITENSMOVIMENTO WITH LOCK"),
+                                         {idMovimento, c.idMercadoria});
+            while (q.next()) linhas.append({q.value(0).toInt(), q.value(1).toDouble(), MoedaDe(q.value(2))});
+        }
+        Currency soma;
+        QList<Currency> pesos;
+        for (const LinhaDoKit& l : linhas) {
+            soma += l.total;
+            pesos << l.total;
+        }
+        const bool reprecifica = !soma.isZero() && ArredondaMoeda(soma) != precoTotal;
+        const QList<Currency> totais = reprecifica ? RateiaEmCentavos(precoTotal, pesos) : pesos;
+        const int id = dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, KIT, QUANTIDADE, "
+                                      "VALORMERCADORIA, VALORTOTAL, ID_VENDEDOR, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO) "
+                                      "VALUES (?, ?, ?, 'M', 'S', ?, ?, ?, ?, CURRENT_DATE, CURRENT_DATE, CAST(CURRENT_TIME AS TIME))"),
+                       {id, idMovimento, idKit, quantidade, moeda(precoKit), moeda(precoTotal, 2), inteiroOuNulo(idVendedor)});
+        for (int i = 0; i < linhas.size(); ++i) {
+            const Currency unitario = linhas[i].quantidade != 0 ? Currency::deDouble(totais[i].toDouble() / linhas[i].quantidade) : Currency();
+            if (reprecifica)
+                dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_KIT = ?, VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                               {idKit, moeda(unitario), moeda(totais[i], 2), linhas[i].id});
+            else
+                dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_KIT = ? WHERE ID_ITENSMOVIMENTO = ?"), {idKit, linhas[i].id});
+        }
+        atualizaNota(idMovimento, RamoConsignado());
+        ReprocessaSaldos({idKit});
+        try {
+            t.commit();
+        } catch (const SaldoNaoAtualizado&) {
+            // The kit is stored; only its balance waits for the next re-computation.
+        }
+        return id;
+    });
+}
+
+void AtualizaValorKit(int idMovimento, int idKit)
+{
+    ComNovaTentativa([&] {
+        Transacao t(dmSYS->SQLConn);
+        QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_ITENSMOVIMENTO, QUANTIDADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                    "AND ID_MERCADORIA = ? AND KIT = 'S' ORDER BY ID_ITENSMOVIMENTO"),
+                                     {idMovimento, idKit});
+        if (!k.next()) return;
+        const int item = k.value(0).toInt();
+        const double quantidade = k.value(1).toDouble();
+        // Per product, only what the note still holds counts.
+        QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORTOTAL) FROM (SELECT ID_MERCADORIA, SUM(QUANTIDADE) AS SALDO, SUM(VALORTOTAL) AS VALORTOTAL "
+                                                    "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_KIT = ? AND COALESCE(KIT, '') <> 'S' "
+                                                    "GROUP BY ID_MERCADORIA) WHERE SALDO > 0"),
+                                     {idMovimento, idKit});
+        const Currency soma = c.next() ? MoedaDe(c.value(0)) : Currency();
+        if (soma > Currency() && quantidade != 0)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORTOTAL = ?, VALORMERCADORIA = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                           {moeda(soma, 2), moeda(Currency::deDouble(soma.toDouble() / quantidade)), item});
+        else
+            dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {item});
+        atualizaNota(idMovimento, RamoConsignado());
+        t.commit();
+    });
+}
+
+bool DesagrupaKit(int idMovimento, int idKit)
+{
+    return ComNovaTentativa([&]() -> bool {
+        Transacao t(dmSYS->SQLConn);
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ? "
+                                                    "AND KIT = 'S' ORDER BY ID_ITENSMOVIMENTO"),
+                                     {idMovimento, idKit});
+        if (!q.next()) return false;
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {q.value(0).toInt()});
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_KIT = NULL WHERE ID_MOVIMENTO = ? AND ID_KIT = ?"), {idMovimento, idKit});
+        atualizaNota(idMovimento, RamoConsignado());
+        ReprocessaSaldos({idKit});
+        try {
+            t.commit();
+        } catch (const SaldoNaoAtualizado&) {
+        }
+        return true;
+    });
+}
+
+ResultadoRequisicao ConfirmaMercadoriasDoOrcamento(const ContextoRequisicao& c, const EstadoRequisicao& estado,
+                                                   const QList<MercadoriaOrcamento>& mercadorias)
+{
+    {
+        Transacao t(dmSYS->SQLConn);
+        for (const MercadoriaOrcamento& m : mercadorias) {
+            if (m.quantidade <= 0) continue;
+            const Produto p = leProduto(m.idMercadoria);
+            LinhaRequisicao l;
+            l.idMercadoria = m.idMercadoria;
+            l.codGrade = m.codGrade;
+            l.codigoPadrao = m.codigoPadrao.isEmpty() ? p.codigoPadrao : m.codigoPadrao;
+            l.mercadoria = m.mercadoria.isEmpty() ? p.descricao : m.mercadoria;
+            l.quantidade = m.quantidade;
+            l.valor = m.valor;
+            l.custo = p.custo;
+            l.pvOriginal = p.preco;
+            l.precoBruto = m.valor;
+            l.comportamento = p.comportamento;
+            l.idSolicitante = std::max(c.idRequisitante, 0);
+            escreveLinha(c, l);
+        }
+        t.commit();
+    }
+    return ConfirmaRequisicao(c, estado);
 }
 
 bool AbandonaRequisicao(const ContextoRequisicao& c)

@@ -11,6 +11,7 @@
 // rows): a failure leaves the working list whole to confirm again.
 
 #include "platform/core/Currency.h"
+#include "sales/PecasRequisitadas.h"
 #include "sales/RecusaVenda.h"
 
 #include <QList>
@@ -61,6 +62,7 @@ struct LinhaRequisicao {
     QString prazo, placa, renavam;
     int codCidade = 0;
     QVariant largura, comprimento;
+    int codItemReq = 0;        // the pending part this line serves (CODITEMREQ), 0 none; not kept in the row
 };
 
 // A return note: its kind is among the return kinds (VE_TIPONOTA_DEVOL and VE_TIPONOTA_DEVOL2 joined).
@@ -74,7 +76,8 @@ int MercadoriaDoCodigo(const QString& texto);
 QList<LinhaRequisicao> LinhasRequisicao(const ContextoRequisicao& c);
 // Stores a line at once (committed), drawing its identity when it has none.
 void GravaLinhaRequisicao(const ContextoRequisicao& c, LinhaRequisicao& linha);
-// Deletes a working row at once; a kit component's kit row follows its components.
+// Deletes a working row at once (a pending part it served is free again); a kit component's kit
+// row follows its components.
 void ExcluiLinhaRequisicao(const ContextoRequisicao& c, int id);
 
 struct TotaisRequisicao {
@@ -109,6 +112,9 @@ struct PerguntasRequisicao {
     std::function<bool(double excesso)> maximoConsignacao;
     // "Gravar Kit de forma Agrupada ...": true grouped (kit row + components), false components only.
     std::function<bool()> kitAgrupado;
+    // The vehicle data (plate, RENAVAM, city) of a line whose product is of the plate
+    // classification (VE_CLASSIF_PLACA); the line keeps what it had when the dialog is cancelled.
+    std::function<void(LinhaRequisicao&)> dadosAdicionais;
 };
 
 // Runs the ordered checks of a line and stores it, with its follow-up work (a repeated entry merged
@@ -130,6 +136,33 @@ void RateiaPrecoKit(const ContextoRequisicao& c, int idKit, Currency precoKit);
 // The kit row follows its components' total; without components it is deleted.
 void RecalculaKit(const ContextoRequisicao& c, int idKit);
 
+// --- kits grouped from goods already on a note ----------------------------------------------------
+
+// A component of the kit loose on the note (its lines tied to no kit), one row per product.
+struct ComponenteSolto {
+    int idMercadoria = 0;
+    QString codigoPadrao, mercadoria;
+    double quantidade = 0;   // units on the note not yet in a kit
+    Currency valor;          // unit value (the lines' total over their quantity)
+    Currency total;
+    bool marcado = true;
+};
+QList<ComponenteSolto> ComponentesSoltosDoKit(int idMovimento, int idKit);
+// The sum of the ticked components' totals.
+Currency SomaDoKit(const QList<ComponenteSolto>& componentes);
+// Writes the kit's line (`quantidade` kits at `precoKit`, by `idVendedor` when above 0) and ties
+// the ticked components' loose lines to it, their values spread over the kit's price to the cent
+// (a price equal to their sum leaves them as they are), and the note's totals, in one transaction.
+// Returns the kit line's identity.
+int AgrupaKit(int idMovimento, int idKit, int quantidade, Currency precoKit, const QList<ComponenteSolto>& componentes, int idVendedor);
+// The note's kit line follows its components after a requisition on the kit: its total becomes
+// the sum of the components' totals still on the note (the line deleted when nothing is left),
+// with the note's totals, in one transaction.
+void AtualizaValorKit(int idMovimento, int idKit);
+// Dissolves the note's kit: its kit line deleted, its components loose again, the note's totals;
+// false when the kit has no kit line on the note.
+bool DesagrupaKit(int idMovimento, int idKit);
+
 // Spreads `total` over `pesos` in cents (largest remainders), the parts adding up to it exactly.
 QList<Currency> RateiaEmCentavos(Currency total, const QList<Currency>& pesos);
 
@@ -148,6 +181,12 @@ struct ResultadoRequisicao {
 // Confirms the owner's list in one transaction (nothing happens to an empty list). A return never
 // takes back more than the note holds, even when two workstations confirm at once.
 ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const EstadoRequisicao& estado);
+
+// The goods picked from the note's approved quote ("Mercadorias da Nota"): each row picked (a
+// quantity above 0) becomes a working line at the quote's price, then the whole list is confirmed
+// under one requisition number. Rows not picked write nothing.
+ResultadoRequisicao ConfirmaMercadoriasDoOrcamento(const ContextoRequisicao& c, const EstadoRequisicao& estado,
+                                                   const QList<MercadoriaOrcamento>& mercadorias);
 
 // Leaves without saving: the owner's rows deleted and every pending parts request of the note
 // freed of its association, in one transaction. True when there were pending requests (the

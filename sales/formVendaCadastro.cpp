@@ -487,6 +487,7 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
     rodape->addWidget(sbGridExcluiProd);
     btnAgrupar = botao(grupo, "btnAgrupar", QStringLiteral("A&grupar"));
     rodape->addWidget(btnAgrupar);
+    montaMenuKit();
     // The check-out of the goods, or the consumption summary in the service businesses.
     {
         const QString ramo = PegaRamoAtividade().toUpper();

@@ -23,6 +23,8 @@ class DBGrid;
 class DBMemo;
 class DBLookupComboBox;
 class QLabel;
+class QMenu;
+class QAction;
 class QLineEdit;
 class QComboBox;
 class QFormLayout;
@@ -123,6 +125,25 @@ public:
     void btnAgruparClick();
     void dbgAgrupadoDblClick();
     void abreAgrupado();
+    // The kit menu of the grouped list; "Movimento Relacionado" (beside the invoice number on the
+    // second page): the notes grouped into this one.
+    QMenu* pmAgrupado;
+    QAction* AgrupartensdoKit1;
+    QAction* AgruparKit1;   // "&Exibir ítens do Kit" (checked: the components show too)
+    QAction* DesagrupartensdoKit1;
+    QAction* IncluirDevolverPeasdotens1;
+    QAction* Verpesototal1;
+    QPushButton* sbAgrupamento;
+    void montaMenuKit();
+    void filtraAgrupado();
+    // The start shared by the kit actions: the closed sale note refused, the right asked; with
+    // `precisaKit` the selected grouped row must be a kit. The kit's product (0 when none is
+    // needed), or -1 when refused.
+    int inicioKit(bool precisaKit);
+    void agrupaKitClick();
+    void desagrupaKitClick();
+    void incluiKitClick();
+    void pesoTotalClick();
     QPushButton* sbConferencia;           // "Conferência"
     QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
     QWidget* pnProdutos;

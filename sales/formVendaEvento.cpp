@@ -15,6 +15,7 @@
 #include "sales/ComponentesVenda.h"
 #include "sales/EventoVenda.h"
 #include "sales/RegrasVenda.h"
+#include "sales/formVendaAgrupaKit.h"
 #include "stock/dmENS.h"
 
 #include <QFormLayout>
@@ -74,6 +75,17 @@ void TformVendaCadastro::montaIndicacao(QWidget* pagina, QFormLayout* layout)
     linha->addWidget(new QLabel(QStringLiteral("Cliente que indicou:"), pagina));
     linha->addWidget(id_CLIFOR_INDICOU);
     linha->addStretch();
+    // The notes grouped into this one.
+    sbAgrupamento = new QPushButton(QStringLiteral("Movimento Relacionado"), pagina);
+    sbAgrupamento->setObjectName(QStringLiteral("sbAgrupamento"));
+    sbAgrupamento->setAutoDefault(false);
+    sbAgrupamento->setFocusPolicy(Qt::NoFocus);
+    connect(sbAgrupamento, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (m_nota.idMovimento() > 0) MostraMovimentoRelacionado(this, m_nota.idMovimento());
+        });
+    });
+    linha->addWidget(sbAgrupamento);
     layout->addRow(QStringLiteral("Divulgação:"), linha);
 
     gbIndicacaoVenda = new QGroupBox(QStringLiteral(" Clientes Indicação "), this);

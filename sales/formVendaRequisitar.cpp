@@ -11,7 +11,11 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/GanchosVenda.h"
+#include "sales/PecasRequisitadas.h"
 #include "sales/RegrasVenda.h"
+#include "sales/formVendaAdicional.h"
+#include "sales/formVendaMercSeleciona.h"
+#include "sales/formVendaReqPendente.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,6 +62,14 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     m_perguntas.kitAgrupado = [] {
         return Dialogos::Confirma(QStringLiteral("Gravar Kit de forma Agrupada (kit + ítens do Kit)?\r\rRespondendo \"Não\" irá somente os ítens do Kit."));
     };
+    m_perguntas.dadosAdicionais = [this](LinhaRequisicao& l) {
+        DadosVeiculoItem d{l.placa, l.renavam, l.codCidade, QString()};
+        TformVendaAdicional janela(this, d, l.id);
+        if (Dialogos::Modal(janela) != QDialog::Accepted) return;
+        l.placa = janela.dados().placa;
+        l.renavam = janela.dados().renavam;
+        l.codCidade = janela.dados().codCidade;
+    };
     m_perguntas.maximoConsignacao = [](double excesso) {
         return Dialogos::Confirma(QStringLiteral("Quantidade acima da máxima consignação: ") + numeroExibido(excesso) +
                                   QStringLiteral("\r\rLançar o excesso como venda garantida?"));
@@ -78,14 +90,19 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     auto* campos = new QFormLayout;
     edtCodigo = new QLineEdit(pnLinha);
     edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->installEventFilter(this);
     lblProduto = rotulo(pnLinha, "lblProduto");
     edtQuantidade = new QLineEdit(pnLinha);
     edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
     edtPreco = new QLineEdit(pnLinha);
     edtPreco->setObjectName(QStringLiteral("edtPreco"));
+    lblRequisitado = rotulo(pnLinha, "lblRequisitado");
+    lblRequisitado->setStyleSheet(QStringLiteral("color: blue"));
+    lblRequisitado->hide();
     auto* linhaCodigo = new QHBoxLayout;
     linhaCodigo->addWidget(edtCodigo);
     linhaCodigo->addWidget(lblProduto, 1);
+    campos->addRow(lblRequisitado);
     campos->addRow(QStringLiteral("Código"), linhaCodigo);
     campos->addRow(QStringLiteral("Quantidade"), edtQuantidade);
     campos->addRow(QStringLiteral("Preço Unitário"), edtPreco);
@@ -226,6 +243,19 @@ void TformVendaRequisitar::novaLinha()
     m_linha.idKit = m_contexto.idKit;
     for (QLineEdit* e : {edtCodigo, edtQuantidade, edtPreco}) e->clear();
     lblProduto->clear();
+    lblRequisitado->clear();
+    lblRequisitado->hide();
+    // Parts asked for the note that no line serves yet: the one this line serves is picked first.
+    if (m_contexto.operacao == OperacaoRequisicao::Inclusao && PecasSemAssociacao(m_contexto.idMovimento) > 0) {
+        TformVendaReqPendente pendentes(this, m_contexto.idMovimento, TformVendaReqPendente::Modo::Associar);
+        Dialogos::Modal(pendentes);
+        if (pendentes.codItemReq() > 0) {
+            m_linha.codItemReq = pendentes.codItemReq();
+            edtQuantidade->setText(QString::number(pendentes.quantidade()));
+            lblRequisitado->setText(QStringLiteral("Requisitado: ") + pendentes.descricao());
+            lblRequisitado->show();
+        }
+    }
     editando(true);
     edtCodigo->setFocus();
 }
@@ -336,6 +366,11 @@ void TformVendaRequisitar::confirma()
     }
     m_requisicao = r.numero;
     m_fechando = true;
+    // Parts still pending on the note: offered for conclusion.
+    if (!PecasPendentes(m_contexto.idMovimento).isEmpty()) {
+        TformVendaReqPendente pendentes(this, m_contexto.idMovimento, TformVendaReqPendente::Modo::Concluir);
+        Dialogos::Modal(pendentes);
+    }
     accept();
 }
 
@@ -392,8 +427,36 @@ void TformVendaRequisitar::closeEvent(QCloseEvent* e)
     }
 }
 
+// "*" (with VE_PEDE_ORCTO): the goods of the note's approved quote; a requisition confirmed there
+// closes this window.
+bool TformVendaRequisitar::mercadoriasDoOrcamento()
+{
+    if (m_fechando || m_contexto.operacao != OperacaoRequisicao::Inclusao || !PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado()) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTOAPROVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_contexto.idMovimento});
+    const int orcamento = q.next() ? q.value(0).toInt() : 0;
+    if (orcamento <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Esta nota não foi gerada de um orçamento aprovado!"));
+        return true;
+    }
+    if (m_editando) editando(false);
+    TformVendaMercSeleciona janela(this, m_contexto, m_estado, orcamento);
+    Dialogos::Modal(janela);
+    if (janela.requisicao() > 0) {
+        m_requisicao = janela.requisicao();
+        m_fechando = true;
+        accept();
+        return true;
+    }
+    atualiza();
+    novaLinha();
+    return true;
+}
+
 bool TformVendaRequisitar::eventFilter(QObject* o, QEvent* e)
 {
+    if ((o == dbgProdutos || o == edtCodigo) && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QLatin1String("*") &&
+        mercadoriasDoOrcamento())
+        return true;
     if (o == dbgProdutos && e->type() == QEvent::KeyPress && !m_editando) {
         switch (static_cast<QKeyEvent*>(e)->key()) {
         case Qt::Key_I: novaLinha(); return true;
@@ -428,14 +491,14 @@ int FuncionarioDoDireitoVenda(const QString& direito, const QString& assunto)
 namespace {
 
 const bool ligado = [] {
-    DefineRequisicaoNota(RequisitaNota);
+    DefineRequisicaoNota([](int idMovimento) { RequisitaNota(idMovimento); });
     DefinePrecoUnitarioLinha(AlteraPrecoLinha);
     return true;
 }();
 
 } // namespace
 
-void RequisitaNota(int idMovimento)
+void RequisitaNota(int idMovimento, int idKit)
 {
     QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT M.CODCONDICAOPAGAMENTO, M.CODTIPONOTA, T.BAIXASALDO, T.BAIXAGRADE, T.GERAPARCELA, "
                                                 "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), M.ID_CLIFOR "
@@ -486,6 +549,7 @@ void RequisitaNota(int idMovimento)
     c.operacao = static_cast<OperacaoRequisicao>(operacao);
     c.idVendedor = funcionario;
     c.idRequisitante = funcionario;
+    c.idKit = idKit;
     c.notaServico = NotaPrestacaoServico(tipo);
     QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT E.AGRUPAMENTO FROM ENS_MOVIMENTO M JOIN GER_ESPECIE E ON E.CODESPECIE = M.CODESPECIE "
                                                 "WHERE M.ID_MOVIMENTO = ?"),
@@ -499,6 +563,7 @@ void RequisitaNota(int idMovimento)
     // The requisition confirmed goes to the requisition printer: 2 asks first, 3 prints at once.
     if (const int impressao = PegaParametro(QStringLiteral("VE_TIPO_IMP_REQ")).Inteiro(0); janela.requisicao() > 0 && (impressao == 2 || impressao == 3))
         ListaRequisicoes::ImprimeRequisicao(janela.requisicao(), impressao == 2);
+    if (idKit > 0 && janela.requisicao() > 0) AtualizaValorKit(idMovimento, idKit);
 }
 
 void AlteraPrecoLinha(int idMovimento, int idItem)

@@ -28,6 +28,7 @@ public:
     QWidget* pnLinha;
     QLineEdit* edtCodigo;
     QLabel* lblProduto;
+    QLabel* lblRequisitado;   // the pending part the line serves
     QLineEdit* edtQuantidade;
     QLineEdit* edtPreco;
     QPushButton* btnSalvarProd;
@@ -61,6 +62,7 @@ private:
     void produtoDigitado();
     void confirma();
     void abandona();
+    bool mercadoriasDoOrcamento();
     // The leave question: 1 confirm, 2 leave without saving, 3 go on typing.
     int perguntaSaida();
     void saiSemGravar();
@@ -80,8 +82,9 @@ private:
 
 // The note's side of "Requisição": the operation asked, the right checked with its password, the
 // requisition window, and the note's stock balances after a confirmed requisition. Installed as
-// the sale note's requisition hook.
-void RequisitaNota(int idMovimento);
+// the sale note's requisition hook. With `idKit` the goods go in or come back as that kit's
+// components, and the kit's line follows them.
+void RequisitaNota(int idMovimento, int idKit = 0);
 // "Preço Unitário" of a goods line on a note whose goods come by requisition (installed as the
 // note's line price hook).
 void AlteraPrecoLinha(int idMovimento, int idItem);

@@ -757,6 +757,7 @@ TEST_F(ItensVenda, DadosAdicionaisDaLinhaDeVeiculo)
     a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO1 = 5 WHERE ID_MERCADORIA = ?"), {caderno});
     a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("5"));
     QList<std::pair<int, int>> abertas;
+    const AcaoLinhaVenda adicionaisInstalados = ganchosVenda().dadosAdicionaisLinha;
     DefineDadosAdicionaisLinha([&](int idMovimento, int idItem) { abertas.append({idMovimento, idItem}); });
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
@@ -775,7 +776,7 @@ TEST_F(ItensVenda, DadosAdicionaisDaLinhaDeVeiculo)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    DefineDadosAdicionaisLinha({});
+    DefineDadosAdicionaisLinha(adicionaisInstalados);
     const int id = a.ultimaNota();
     const int item = a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
                              {id, caderno})
@@ -793,6 +794,7 @@ TEST_F(ItensVenda, LinhasPorRequisicao)
     a.item(id, caderno, 1, 20);
     a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"), {id, caderno});
     QStringList abertas;
+    const AcaoLinhaVenda adicionaisInstalados = ganchosVenda().dadosAdicionaisLinha;
     DefineDadosAdicionaisLinha([&](int, int item) { abertas << QStringLiteral("placa %1").arg(item); });
     const AcaoLinhaVenda precoInstalado = ganchosVenda().precoUnitarioLinha;
     DefinePrecoUnitarioLinha([&](int, int item) { abertas << QStringLiteral("preço %1").arg(item); });
@@ -820,7 +822,7 @@ TEST_F(ItensVenda, LinhasPorRequisicao)
         janela.IdMovimentoInicial = id;
         Dialogos::Modal(janela);
     }
-    DefineDadosAdicionaisLinha({});
+    DefineDadosAdicionaisLinha(adicionaisInstalados);
     DefinePrecoUnitarioLinha(precoInstalado);
     EXPECT_EQ(abertas, (QStringList{QStringLiteral("preço %1").arg(item(caneta)), QStringLiteral("placa %1").arg(item(caderno)),
                                     QStringLiteral("preço %1").arg(item(caderno))}));

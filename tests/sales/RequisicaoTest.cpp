@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 
+#include <QAction>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -400,11 +401,13 @@ struct JanelaRequisicao : CenarioJanelaVenda {
         r.tecla(Qt::Key_Return);
     }
     // Opens a stored note in the note window and presses "Requisição" with the store keeper's password.
-    void requisita(int id, const std::function<void(Tela&)>& naRequisicao)
+    // `naAbertura` scripts what the requisition opens while it opens (before its own script runs).
+    void requisita(int id, const std::function<void(Tela&)>& naRequisicao, const std::function<void()>& naAbertura = {})
     {
         a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
             a.dialogos.digita(QStringLiteral("alm-1"));
             a.dialogos.naJanela(Tela::roteiro(naRequisicao));
+            if (naAbertura) naAbertura();
             t.clica(QStringLiteral("btnRequisicao"));
             t.tecla(Qt::Key_Escape);
         }));
@@ -556,4 +559,289 @@ TEST_F(JanelaRequisicao, PrecoUnitarioDaLinha)
     EXPECT_FALSE(r.gravado);
     EXPECT_EQ(r.recusa.mensagem, QStringLiteral("Alteração de preço \"à menor\" bloqueada!"));
     EXPECT_EQ(r.minimo, Currency::deTextoOuZero(QStringLiteral("2,5")));
+}
+
+namespace {
+
+// The parts asked for an order before they are taken, and the goods drawn from an approved quote.
+struct PecasDaOrdem : JanelaRequisicao {
+    int mecanico = a.criaUsuario(QStringLiteral("MECANICO"), QStringLiteral("mec-1"), 1);
+    int nota = 0;
+    void SetUp() override
+    {
+        JanelaRequisicao::SetUp();
+        nota = a.nota(venda, cli, 0);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {nota});
+    }
+    QString pecas()
+    {
+        return a.texto(QStringLiteral("SELECT LIST(DESCRICAO || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || STATUS || ':' || "
+                                      "COALESCE(CAST(QUANTIDADE_LANC AS INTEGER), 0), '|') FROM (SELECT * FROM ENS_MOVIMENTO_REQUISICAO2 "
+                                      "WHERE ID_MOVIMENTO = ? ORDER BY CODITEMREQ)"),
+                       {nota});
+    }
+};
+
+} // namespace
+
+// A requisition line serves a pending part (picked before the line, its quantity proposed); the
+// other part stays free; after the confirmation only the associated part is concluded; a part
+// deleted leaves the list.
+TEST_F(PecasDaOrdem, PendentesAssociadasEConcluidas)
+{
+    RecusaVenda recusa;
+    ASSERT_GT(GravaPecasRequisitadas(nota, mecanico, {{QStringLiteral("CANETA"), 3}, {QStringLiteral("BORRACHA"), 1}, {QStringLiteral("LAPIS"), 2}}, recusa),
+              0);
+    requisita(
+        nota,
+        [&](Tela& r) {
+            EXPECT_EQ(r.texto(QStringLiteral("lblRequisitado")), QStringLiteral("Requisitado: CANETA"));
+            EXPECT_EQ(r.texto(QStringLiteral("edtQuantidade")), QStringLiteral("3"));
+            r.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(r.texto(QStringLiteral("edtQuantidade")), QStringLiteral("3"));
+            // The next line asks again: the part served shows its product; one part deleted.
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {
+                EXPECT_EQ(p.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Peça Requisitada")),
+                          (QStringList{QStringLiteral("CANETA"), QStringLiteral("BORRACHA"), QStringLiteral("LAPIS")}));
+                EXPECT_EQ(p.celula(QStringLiteral("DBGrid1"), 0, QStringLiteral("Descrição no Cadastro")), QStringLiteral("CANETA AZUL"));
+                p.clicaCelula(QStringLiteral("DBGrid1"), 2, QStringLiteral("Peça Requisitada"));
+                a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja deletar esta requição ao estoque?"
+                p.clica(QStringLiteral("btnExcluirRequisicao"));
+                EXPECT_EQ(p.linhas(QStringLiteral("DBGrid1")), 2);
+                p.clica(QStringLiteral("btnCancelar"));
+            }));
+            r.tecla(Qt::Key_Return);
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(r.texto(QStringLiteral("lblRequisitado")), QString());
+            r.tecla(Qt::Key_Escape);   // the new line
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {
+                EXPECT_FALSE(p.visivel(QStringLiteral("btnConfirmar")));
+                a.dialogos.responde(Dialogos::Resposta::Sim);   // "Mudar o status das PEÇAS ASSOCIADAS para CONCLUÍDO?"
+                p.clica(QStringLiteral("Concluir Associadas"));
+            }));
+            r.clica(QStringLiteral("btnConfirmar"));
+        },
+        [&] {
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {   // opened by the first line
+                EXPECT_EQ(p.janela()->windowTitle(), QStringLiteral("Requisição Pendente"));
+                EXPECT_FALSE(p.visivel(QStringLiteral("btnTudo")));
+                p.clicaCelula(QStringLiteral("DBGrid1"), 0, QStringLiteral("Peça Requisitada"));
+                p.tecla(Qt::Key_Return);
+            }));
+        });
+    EXPECT_EQ(pecas(), QStringLiteral("CANETA:3:C:3|BORRACHA:1:P:0|LAPIS:2:E:0"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO2 R JOIN ENS_ITENSMOVIMENTO I ON I.ID_ITENSMOVIMENTO = "
+                                     "R.ID_ITENSMOVIMENTO WHERE R.ID_MOVIMENTO = ? AND I.ID_MERCADORIA = ? AND R.ID_MERCADORIA_LANC = ?"),
+                      {nota, caneta, caneta})
+                  .toInt(),
+              1);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    // A working line deleted frees the part it served; "Concluir Tudo" concludes the rest.
+    ContextoRequisicao c;
+    c.idMovimento = nota;
+    c.idRequisitante = almox;
+    LinhaRequisicao l;
+    l.idMercadoria = caderno;
+    l.quantidade = 1;
+    l.valor = Currency(20);
+    l.codItemReq = a.valor(QStringLiteral("SELECT CODITEMREQ FROM ENS_MOVIMENTO_REQUISICAO2 WHERE DESCRICAO = 'BORRACHA'")).toInt();
+    EstadoRequisicao e;
+    ASSERT_TRUE(SalvaLinhaRequisicao(c, e, l, PerguntasRequisicao{}).gravada);
+    EXPECT_EQ(PecasSemAssociacao(nota), 0);
+    ExcluiLinhaRequisicao(c, l.id);
+    EXPECT_EQ(PecasSemAssociacao(nota), 1);
+    EXPECT_EQ(ConcluiPecas(nota, false), 1);
+    EXPECT_TRUE(PecasPendentes(nota).isEmpty());
+}
+
+// "*" with VE_PEDE_ORCTO: the approved quote's goods less what an earlier note drew; "+" stops at
+// the balance, a typed quantity above it is refused; the picked rows (only those) become one
+// requisition and the window closes.
+TEST_F(PecasDaOrdem, MercadoriasDoOrcamentoAprovado)
+{
+    a.parametro(QStringLiteral("VE_PEDE_ORCTO"), QStringLiteral("SIM"));
+    const int orcamento = a.nota(a.tipoNota(QStringLiteral("ORCAMENTO"), true), cli, 0);
+    a.item(orcamento, caneta, 5, 2);
+    a.item(orcamento, caderno, 2, 18);
+    const int anterior = a.nota(venda, cli, 0);
+    a.item(anterior, caneta, 2, 2);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = ? WHERE ID_MOVIMENTO IN (?, ?)"), {orcamento, anterior, nota});
+    requisita(nota, [&](Tela& r) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& m) {
+            EXPECT_EQ(m.janela()->windowTitle(), QStringLiteral("Mercadorias da Nota"));
+            EXPECT_EQ(m.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")),
+                      (QStringList{QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CANETA AZUL")}));
+            EXPECT_EQ(m.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Saldo")), (QStringList{QStringLiteral("2,00"), QStringLiteral("3,00")}));
+            m.clicaCelula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Produto"));
+            for (int i = 0; i < 4; ++i) m.tecla(Qt::Key_Plus);
+            m.tecla(Qt::Key_Minus);
+            m.tecla(Qt::Key_Plus);
+            EXPECT_EQ(m.celula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Qte")), QStringLiteral("3,00"));
+            EXPECT_EQ(m.celula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Saldo")), QStringLiteral("0,00"));
+            m.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+            m.digita(QStringLiteral("dbeQte"), QStringLiteral("3"));
+            m.tecla(Qt::Key_Return);
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Saldo insuficiente para esta quantidade."));
+            EXPECT_EQ(m.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Qte")), QStringLiteral("0,00"));
+            m.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+            m.digita(QStringLiteral("dbeQte"), QStringLiteral("2"));
+            m.tecla(Qt::Key_Return);
+            EXPECT_EQ(m.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Saldo")), QStringLiteral("0,00"));
+            m.clica(QStringLiteral("btnConfirmar"));
+        }));
+        r.digita(QStringLiteral("edtCodigo"), QStringLiteral("*"));
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || CAST(QUANTIDADE AS INTEGER) || '@' || VALORMERCADORIA, '|') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {nota}),
+              QStringLiteral("%1:2@18.00000|%2:3@2.00000").arg(caderno).arg(caneta));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(DISTINCT CODREQUISICAO) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt(), 1);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// A product of the plate classification asks for the vehicle's data when its line is saved; the
+// plate sold before is shown. On the note, "Alterar" of a line with a plate opens the same data.
+TEST_F(PecasDaOrdem, DadosAdicionaisDaPlaca)
+{
+    a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO1 (CODCLASSIFICACAO1, NOME) VALUES (7, 'PLACAS')"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990011, 'CURITIBA TESTE', 'PR')"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990012, 'CURITIBANOS TESTE', 'SC')"));
+    a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("7"));
+    const int placa = a.mercadoria(QStringLiteral("PLACA MERCOSUL"), 150, 10);
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO1 = 7 WHERE ID_MERCADORIA = ?"), {placa});
+    const int antes = a.nota(venda, cli, 150);
+    a.item(antes, placa, 1, 150);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ?"), {antes});
+    requisita(nota, [&](Tela& r) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
+            EXPECT_EQ(d.janela()->windowTitle(), QStringLiteral("Dados Adicionais"));
+            d.digita(QStringLiteral("dbePlaca"), QStringLiteral("abc-1d23"));
+            d.tecla(Qt::Key_Return);
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Placa já solicitada em outra venda, veja o resulta logo abaixo."));
+            EXPECT_EQ(d.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Placa")), QStringList{QStringLiteral("ABC1D23")});
+            d.digita(QStringLiteral("dbeRenavam"), QStringLiteral("12345678901"));
+            d.digita(QStringLiteral("eCid"), QStringLiteral("XYZ"));
+            d.foca(QStringLiteral("dbeRenavam"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cidade não encontrada!"));
+            d.digita(QStringLiteral("eCid"), QStringLiteral("ITIBA T"));
+            d.clica(QStringLiteral("Confirma"));
+        }));
+        digitaLinha(r, placa, QStringLiteral("1"));
+        r.tecla(Qt::Key_Escape);
+        r.clica(QStringLiteral("btnConfirmar"));
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PLACA || '|' || RENAVAM || '|' || CODCIDADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}),
+              QStringLiteral("ABC1D23|12345678901|990011"));
+    // The note's "Alterar" on that line: the data shown, changed and stored; the price dialog follows.
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
+            EXPECT_EQ(d.texto(QStringLiteral("dbePlaca")), QStringLiteral("ABC1D23"));
+            EXPECT_EQ(d.texto(QStringLiteral("eCid")), QStringLiteral("CURITIBA TESTE"));
+            d.digita(QStringLiteral("dbeRenavam"), QStringLiteral("99"));
+            d.clica(QStringLiteral("Confirma"));
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& p) { p.tecla(Qt::Key_Escape); }));
+        t.clica(QStringLiteral("Alterar"));
+        t.clica(QStringLiteral("sbGridAlteraProd"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = nota;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT RENAVAM FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}), QStringLiteral("99"));
+}
+
+// The grouped list's kit menu: the note's loose components of a kit ticked into it at a new price
+// (30,00 and 20,00 into a kit of 45,00 become 27,00 and 18,00), the note's total the kit's; the
+// kit hidden as one row without "Exibir ítens do Kit"; dissolved again; the total weight; the notes
+// grouped into this one.
+TEST_F(PecasDaOrdem, KitAgrupadoComOsItensDaNota)
+{
+    const int kit = a.mercadoria(QStringLiteral("KIT ESCOLAR"), 50, 0);
+    for (int c : {caneta, caderno})
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) VALUES (?, ?, ?, 1)"),
+                  {a.sys.NovoCodigo(QStringLiteral("CODCOMPONENTE")), kit, c});
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PESO = 0.125 WHERE ID_MERCADORIA = ?"), {caneta});
+    a.item(nota, caneta, 2, 15);
+    a.item(nota, caderno, 1, 20);
+    const int outra = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = 4321 WHERE ID_MOVIMENTO = ?"), {outra});
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTOAGRUPADO (ID_MOVIMENTO_ORIGEM, ID_MOVIMENTO_DESTINO) VALUES (?, ?)"), {outra, nota});
+    const auto acao = [](Tela& t, const char* nome) { t.janela()->findChild<QAction*>(QLatin1String(nome))->trigger(); Tela::processa(); };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnAgrupar"));
+        acao(t, "Verpesototal1");
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Peso Total: 0,250 Kg"));
+        a.dialogos.digita(QString::number(kit));   // "Código do Kit:"
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& k) {
+            EXPECT_EQ(k.texto(QStringLiteral("dbeKit")), QStringLiteral("%1 - KIT ESCOLAR").arg(kit));
+            EXPECT_EQ(k.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Kit")), (QStringList{QStringLiteral("x"), QStringLiteral("x")}));
+            EXPECT_EQ(k.texto(QStringLiteral("dbeSomaKit")), QStringLiteral("50,00"));
+            // Space unticks and ticks again; the sum follows.
+            k.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+            k.tecla(Qt::Key_Space);
+            EXPECT_EQ(k.texto(QStringLiteral("dbeSomaKit")), QStringLiteral("30,00"));
+            k.tecla(Qt::Key_Space);
+            k.digita(QStringLiteral("dbePrecoKit"), QStringLiteral("45,00"));
+            a.dialogos.escolhe(3);   // "Cancelar": the dialog stays
+            k.tecla(Qt::Key_Escape);
+            EXPECT_TRUE(k.janela()->isVisible());
+            a.dialogos.escolhe(1);   // "Sim"
+            k.clica(QStringLiteral("btnConKit"));
+        }));
+        acao(t, "AgrupartensdoKit1");
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgAgrupado"), QStringLiteral("Produto")).size(), 3);
+        acao(t, "AgruparKit1");   // components hidden
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgAgrupado"), QStringLiteral("Produto")), QStringList{QStringLiteral("KIT ESCOLAR")});
+        acao(t, "AgruparKit1");
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            EXPECT_EQ(g.coluna(QStringLiteral("dbgDetalhes"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("4321")});
+            g.tecla(Qt::Key_Escape);
+        }));
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        t.clica(QStringLiteral("Movimento Relacionado"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = nota;
+        Dialogos::Modal(janela);
+    }
+    const auto linhas = [&] {
+        return a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || VALORMERCADORIA || '=' || VALORTOTAL || ':' || COALESCE(ID_KIT, 0) || "
+                                      "TRIM(COALESCE(KIT, '')), '|') FROM (SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                       {nota});
+    };
+    EXPECT_EQ(linhas(), QStringLiteral("%1:13.50000=27.00:%3|%2:18.00000=18.00:%3|%3:45.00000=45.00:0S").arg(caneta).arg(caderno).arg(kit));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}), QStringLiteral("45.00"));
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+
+    // Dissolved: the kit row gone, the components loose at their kit values.
+    ASSERT_TRUE(DesagrupaKit(nota, kit));
+    EXPECT_EQ(linhas(), QStringLiteral("%1:13.50000=27.00:0|%2:18.00000=18.00:0").arg(caneta).arg(caderno));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}), QStringLiteral("45.00"));
+    // Three kits at the sum over three keep every value to the cent; an unticked component stays out.
+    QList<ComponenteSolto> componentes = ComponentesSoltosDoKit(nota, kit);
+    ASSERT_EQ(componentes.size(), 2);
+    componentes[0].marcado = false;   // CADERNO
+    ASSERT_GT(AgrupaKit(nota, kit, 3, SomaDoKit(componentes) / 3, componentes, 0), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("%1:13.50000=27.00:%3|%2:18.00000=18.00:0|%3:9.00000=27.00:0S").arg(caneta).arg(caderno).arg(kit));
+}
+
+// Spreading a kit's price over its components keeps each line's own total and the cents exact.
+TEST_F(PecasDaOrdem, PrecoDoKitEspalhadoAoCentavo)
+{
+    const int kit = a.mercadoria(QStringLiteral("KIT"), 10, 0);
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) VALUES (?, ?, ?, 1)"),
+              {a.sys.NovoCodigo(QStringLiteral("CODCOMPONENTE")), kit, caneta});
+    a.item(nota, caneta, 1, 10);
+    a.item(nota, caneta, 2, 10);
+    ASSERT_GT(AgrupaKit(nota, kit, 1, Currency(10), ComponentesSoltosDoKit(nota, kit), 0), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(VALORTOTAL, ' ') FROM (SELECT VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_KIT > 0 "
+                                     "ORDER BY ID_ITENSMOVIMENTO)"),
+                      {nota}),
+              QStringLiteral("3.33 6.67"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}), QStringLiteral("10.00"));
 }

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
+TEST(CaixaDaJornadaFilho, VendaPorCodigoDeBarrasComTrocoENFCe)
 {
     // The terminal's folder, and the login and password of the shop's owner.
     const QString pasta = qEnvironmentVariable("BALCORA_JORNADA_CAIXA");

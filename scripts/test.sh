@@ -32,6 +32,10 @@ if [ "${1:-}" = "--sanitizers" ]; then
 fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
+# The tests wait on the local server and on the processes they start for part of their time: half
+# as many test processes again as cores keep the processors busy (measured on 2 cores: the whole run
+# 15.7 -> 13.0 minutes of wall time for the same processor time). CTEST_JOBS overrides.
+CTEST_JOBS=${CTEST_JOBS:-$(( JOBS + (JOBS + 1) / 2 ))}
 # Libraries and test programs compiled in batches of sources (UNITY=OFF compiles file by file).
 UNITY=${UNITY:-ON}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS \
@@ -40,7 +44,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 rm -f Testing/Temporary/LastTest.log
 set +e
-ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"
+ctest -j "$CTEST_JOBS" --output-on-failure --timeout 600 "$@"
 rc=$?
 set -e
 # A CTest test runs several test cases in one process, so a case that skips itself for want of a

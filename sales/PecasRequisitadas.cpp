@@ -128,7 +128,7 @@ QList<CidadeEncontrada> CidadesComONome(const QString& texto)
     return r;
 }
 
-QList<VendaComAPlaca> VendasDaPlaca(const QString& placa, int excetoItem)
+QList<VendaComAPlaca> VendasAnterioresDaPlaca(const QString& placa, int excetoItem)
 {
     QList<VendaComAPlaca> r;
     if (placa.trimmed().isEmpty()) return r;

@@ -79,4 +79,4 @@ struct VendaComAPlaca {
     Currency valorMercadorias, valorNota;
 };
 // The earlier sales of a plate (item lines carrying it), other lines than `excetoItem`.
-QList<VendaComAPlaca> VendasDaPlaca(const QString& placa, int excetoItem = 0);
+QList<VendaComAPlaca> VendasAnterioresDaPlaca(const QString& placa, int excetoItem = 0);

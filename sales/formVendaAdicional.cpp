@@ -94,7 +94,7 @@ TformVendaAdicional::TformVendaAdicional(QWidget* owner, const DadosVeiculoItem&
 void TformVendaAdicional::placaDigitada()
 {
     const QString placa = dbePlaca->text().remove(QLatin1Char('-')).trimmed();
-    const QList<VendaComAPlaca> vendas = VendasDaPlaca(placa, m_item);
+    const QList<VendaComAPlaca> vendas = VendasAnterioresDaPlaca(placa, m_item);
     dbgPlaca->setRowCount(0);
     for (const VendaComAPlaca& v : vendas) {
         const int l = dbgPlaca->rowCount();

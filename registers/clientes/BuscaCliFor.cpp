@@ -17,10 +17,8 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringMatcher>
 
 #include <limits>
-#include <vector>
 
 namespace BuscaCliFor {
 
@@ -190,18 +188,8 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
             for (int i = 1; i <= ContaPalavras(o.texto); ++i)
                 if (!PegaPalavra(o.texto, i).isEmpty()) termos << ChaveBusca(PegaPalavra(o.texto, i));
         const bool todos = modoBusca != QLatin1String("QUALQUER TERMO");
-        std::vector<QStringMatcher> procurados;   // each term's search prepared once for every name
-        for (const QString& t : termos) procurados.emplace_back(t);
-        auto casa = [&procurados, todos](const QString& nome) {
-            for (const QStringMatcher& t : procurados) {
-                const bool tem = t.indexIn(nome) >= 0;
-                if (todos && !tem) return false;
-                if (!todos && tem) return true;
-            }
-            return todos;
-        };
         // Every match, in name order: the dataset reads their rows by key, a packet at a time.
-        for (int id : IndiceNomesCliFor::instancia().Procura(casa, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite))
+        for (int id : IndiceNomesCliFor::instancia().Procura(termos, todos, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite))
             chaves << id;
         onde = QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (:CHAVES)");
     }

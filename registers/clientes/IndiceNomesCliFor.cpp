@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -18,17 +19,41 @@ IndiceNomesCliFor& IndiceNomesCliFor::instancia()
 void IndiceNomesCliFor::Invalida()
 {
     m_nomes.clear();
+    m_texto.clear();
     m_versao = -1;
 }
 
 namespace {
 
+// Closes each name in the text: no name holds it (a Unicode non-character), so no search matches
+// across two names.
+constexpr char16_t FimDoNomeCliFor = 0xFFFF;
+
+// A record as read from the register, before it takes its place in the text.
+struct NomeLidoCliFor {
+    int id;
+    QChar tipo;
+    int categoria;
+    QString nome;
+};
+
+NomeLidoCliFor nomeLidoCliFor(const QSqlQuery& q)
+{
+    return {q.value(0).toInt(), q.value(1).toString().trimmed().front(), q.value(2).toInt(), ChaveBusca(q.value(3).toString())};
+}
+
 // The index order: the name as ChaveBusca writes it (the database's order of names, case and
 // accents ignored), ties by key.
-bool antesNaOrdemDosNomes(const QString& a, int idA, const QString& b, int idB)
+bool antesNaOrdemDosNomes(QStringView a, int idA, QStringView b, int idB)
 {
-    const int c = QString::compare(a, b, Qt::CaseSensitive);
+    const int c = a.compare(b, Qt::CaseSensitive);
     return c != 0 ? c < 0 : idA < idB;
+}
+
+void ordenaNomesLidos(std::vector<NomeLidoCliFor>& nomes)
+{
+    std::sort(nomes.begin(), nomes.end(),
+              [](const NomeLidoCliFor& a, const NomeLidoCliFor& b) { return antesNaOrdemDosNomes(a.nome, a.id, b.nome, b.id); });
 }
 
 // Changes are re-read from this many numbers below the last one read: a workstation's change whose
@@ -51,16 +76,26 @@ void IndiceNomesCliFor::atualiza()
     // taken again by the next update.
     QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT MAX(VERSAO) FROM CLF_NOMES_ALTERADOS"));
     const qint64 ultima = u.next() ? u.value(0).toLongLong() : 0;
-    std::vector<Nome> nomes;
+    std::vector<NomeLidoCliFor> lidos;
     QSqlQuery q(dmSYS->SQLConn);
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
                           "AND (STATUS IS NULL OR STATUS <> 'E')"));
-    while (q.next())
-        nomes.push_back({q.value(0).toInt(), q.value(1).toString().trimmed().front(), q.value(2).toInt(),
-                         ChaveBusca(q.value(3).toString())});
-    std::sort(nomes.begin(), nomes.end(), [](const Nome& a, const Nome& b) { return antesNaOrdemDosNomes(a.nome, a.id, b.nome, b.id); });
+    while (q.next()) lidos.push_back(nomeLidoCliFor(q));
+    ordenaNomesLidos(lidos);
+    std::vector<Nome> nomes;
+    nomes.reserve(lidos.size());
+    qsizetype tamanho = 0;
+    for (const NomeLidoCliFor& l : lidos) tamanho += l.nome.size() + 1;
+    QString texto;
+    texto.reserve(tamanho);
+    for (const NomeLidoCliFor& l : lidos) {
+        nomes.push_back({l.id, l.tipo, l.categoria, texto.size(), l.nome.size()});
+        texto += l.nome;
+        texto += QChar(FimDoNomeCliFor);
+    }
     m_nomes = std::move(nomes);
+    m_texto = std::move(texto);
     m_versao = versao;
     m_banco = banco;
     m_ultimaAlteracao = ultima;
@@ -88,7 +123,7 @@ bool IndiceNomesCliFor::atualizaAlterados()
     }
     q = QSqlQuery();
     if (!alterados.isEmpty()) {
-        std::vector<Nome> novos;
+        std::vector<NomeLidoCliFor> novos;
         const QList<int> ids = alterados.values();
         for (qsizetype i = 0; i < ids.size(); i += 500) {
             const QList<int> parte = ids.mid(i, 500);
@@ -102,20 +137,30 @@ bool IndiceNomesCliFor::atualizaAlterados()
                                              marcas.join(QStringLiteral(", ")) +
                                              QStringLiteral(") AND NOME IS NOT NULL AND (STATUS IS NULL OR STATUS <> 'E')"),
                                          valores);
-            while (c.next())
-                novos.push_back({c.value(0).toInt(), c.value(1).toString().trimmed().front(), c.value(2).toInt(), ChaveBusca(c.value(3).toString())});
+            while (c.next()) novos.push_back(nomeLidoCliFor(c));
         }
-        std::sort(novos.begin(), novos.end(), [](const Nome& a, const Nome& b) { return antesNaOrdemDosNomes(a.nome, a.id, b.nome, b.id); });
+        ordenaNomesLidos(novos);
+        // The text laid out again in the new order: the unchanged names copied, the changed ones
+        // placed among them.
         std::vector<Nome> nomes;
         nomes.reserve(m_nomes.size() + novos.size());
+        QString texto;
+        texto.reserve(m_texto.size() + 64 * qsizetype(novos.size()));
+        auto acrescenta = [&](int id, QChar tipo, int categoria, QStringView n) {
+            nomes.push_back({id, tipo, categoria, texto.size(), n.size()});
+            texto += n;
+            texto += QChar(FimDoNomeCliFor);
+        };
         auto n = novos.begin();
-        for (Nome& atual : m_nomes) {
+        for (const Nome& atual : m_nomes) {
             if (alterados.contains(atual.id)) continue;
-            while (n != novos.end() && antesNaOrdemDosNomes(n->nome, n->id, atual.nome, atual.id)) nomes.push_back(std::move(*n++));
-            nomes.push_back(std::move(atual));
+            const QStringView nomeAtual = nome(atual);
+            for (; n != novos.end() && antesNaOrdemDosNomes(n->nome, n->id, nomeAtual, atual.id); ++n) acrescenta(n->id, n->tipo, n->categoria, n->nome);
+            acrescenta(atual.id, atual.tipo, atual.categoria, nomeAtual);
         }
-        while (n != novos.end()) nomes.push_back(std::move(*n++));
+        for (; n != novos.end(); ++n) acrescenta(n->id, n->tipo, n->categoria, n->nome);
         m_nomes = std::move(nomes);
+        m_texto = std::move(texto);
     }
     // The changes taken, kept while they are within the margin: read again, they are passed over.
     for (qint64 v : tomadas) m_tomadas.insert(v);
@@ -125,18 +170,70 @@ bool IndiceNomesCliFor::atualizaAlterados()
     return true;
 }
 
-QList<int> IndiceNomesCliFor::Procura(const std::function<bool(const QString&)>& casa, const QString& tipo,
-                                      int categoriaInativa, bool somenteDesativados, int limite)
+QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa,
+                                      bool somenteDesativados, int limite)
 {
     atualiza();
     QList<int> ids;
     const QChar t = tipo.isEmpty() ? QLatin1Char('A') : tipo.at(0);
-    for (const Nome& n : m_nomes) {
-        if (n.tipo != QLatin1Char('A') && n.tipo != t) continue;
-        if (categoriaInativa > 0 && (n.categoria == categoriaInativa) != somenteDesativados) continue;
-        if (!casa(n.nome)) continue;
+    auto aceita = [&](const Nome& n) {
+        if (n.tipo != QLatin1Char('A') && n.tipo != t) return false;
+        return categoriaInativa <= 0 || (n.categoria == categoriaInativa) == somenteDesativados;
+    };
+    // Takes a record found; false once the list is full.
+    auto toma = [&](const Nome& n) {
         ids << n.id;
-        if (limite > 0 && ids.size() >= limite) break;
+        return limite <= 0 || ids.size() < limite;
+    };
+    if (termos.isEmpty()) {
+        // Nothing to look for: every name has all of no terms, none has any of them.
+        if (todos)
+            for (const Nome& n : m_nomes)
+                if (aceita(n) && !toma(n)) break;
+        return ids;
     }
+    if (m_nomes.empty()) return ids;
+    std::vector<QStringMatcher> procurados;   // each term's search prepared once
+    for (const QString& termo : termos) procurados.emplace_back(termo);
+    // The name holding a position of the text.
+    auto nomeEm = [this](qsizetype pos, size_t desde) {
+        return size_t(std::upper_bound(m_nomes.begin() + qsizetype(desde), m_nomes.end(), pos,
+                                       [](qsizetype p, const Nome& n) { return p < n.inicio; }) -
+                      m_nomes.begin()) - 1;
+    };
+    if (todos) {
+        // The text is run through for the longest term (the fewest places to check); each name
+        // found is then checked for the other terms.
+        size_t maior = 0;
+        for (size_t i = 1; i < size_t(termos.size()); ++i)
+            if (termos[qsizetype(i)].size() > termos[qsizetype(maior)].size()) maior = i;
+        size_t e = 0;
+        for (qsizetype pos = procurados[maior].indexIn(m_texto); pos >= 0;) {
+            e = nomeEm(pos, e);
+            const Nome& n = m_nomes[e];
+            bool casa = aceita(n);
+            for (size_t i = 0; casa && i < procurados.size(); ++i)
+                if (i != maior) casa = procurados[i].indexIn(nome(n)) >= 0;
+            if (casa && !toma(n)) break;
+            ++e;
+            if (e >= m_nomes.size()) break;
+            pos = procurados[maior].indexIn(m_texto, m_nomes[e].inicio);
+        }
+        return ids;
+    }
+    // Any term: the names holding each term marked, then taken in order.
+    std::vector<bool> casou(m_nomes.size());
+    for (const QStringMatcher& p : procurados) {
+        size_t e = 0;
+        for (qsizetype pos = p.indexIn(m_texto); pos >= 0;) {
+            e = nomeEm(pos, e);
+            casou[e] = true;
+            ++e;
+            if (e >= m_nomes.size()) break;
+            pos = p.indexIn(m_texto, m_nomes[e].inicio);
+        }
+    }
+    for (size_t i = 0; i < m_nomes.size(); ++i)
+        if (casou[i] && aceita(m_nomes[i]) && !toma(m_nomes[i])) break;
     return ids;
 }

@@ -5,24 +5,28 @@
 // sequence SEQ_CLF_NOMES that a trigger moves) it reads only the records changed since (written
 // down in CLF_NOMES_ALTERADOS by the same trigger); it is read whole the first time, and after
 // many changes at once.
+//
+// The names are kept one after the other in a single text, in name order, each closed by a
+// character no name holds, so that a search runs through the whole register in one pass of its
+// text (a few milliseconds for 800,000 names) instead of comparing name by name.
 
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
-#include <functional>
 #include <vector>
 
 class IndiceNomesCliFor {
 public:
     static IndiceNomesCliFor& instancia();
 
-    // Ids of the first `limite` records (0 = all) of kind "A" or `tipo` whose name `casa` accepts
-    // (it is given the name in capitals without accents, as ChaveBusca writes it),
-    // in name order; `categoriaInativa` above 0 leaves out (or, with `somenteDesativados`, keeps
-    // only) the records of that category.
-    QList<int> Procura(const std::function<bool(const QString&)>& casa, const QString& tipo, int categoriaInativa,
-                       bool somenteDesativados, int limite);
+    // Ids of the first `limite` records (0 = all) of kind "A" or `tipo` whose name holds every one
+    // of `termos` (`todos`) or at least one of them, in name order. Terms and names are compared
+    // in capitals without accents, as ChaveBusca writes them. `categoriaInativa` above 0 leaves out
+    // (or, with `somenteDesativados`, keeps only) the records of that category.
+    QList<int> Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa, bool somenteDesativados, int limite);
     // Forgets what it holds (a new connection, a restored database).
     void Invalida();
 
@@ -31,11 +35,15 @@ private:
         int id;
         QChar tipo;
         int categoria;
-        QString nome;
+        qsizetype inicio;    // where the name starts in m_texto
+        qsizetype tamanho;
     };
+    QStringView nome(const Nome& n) const { return QStringView(m_texto).mid(n.inicio, n.tamanho); }
     void atualiza();
     bool atualizaAlterados();   // false: too many changes, read whole
+
     std::vector<Nome> m_nomes;
+    QString m_texto;
     qint64 m_versao = -1;
     qint64 m_ultimaAlteracao = 0;   // the last change written down that the index holds
     QSet<qint64> m_tomadas;         // changes taken since the last whole read, within the margin

@@ -77,6 +77,9 @@ TEST(BuscaCliFor, ModosDeBuscaETextoLiteral)
         {"Nome", "QUALQUER TERMO", "JOAO MARIA", {"JOAO D'AVILA", "MARIA SILVA", "SILVA MARIA"}},
         {"Nome", "TODOS OS TERMOS", "SILVA MARIA", {"MARIA SILVA", "SILVA MARIA"}},
         {"Nome", "QUALQUER TERMO", "ALGODAO", {"100% ALGODAO"}},
+        // A text is found inside one name, never across two neighbours ("MARIA SILVA", "SILVA MARIA").
+        {"Nome", "CONTENHA", "VASIL", {}},
+        {"Nome", "TODOS OS TERMOS", "JOAO SILVA", {}},
         // Quotes and wildcards are plain characters.
         {"Nome", "CONTENHA", "D'AVILA", {"JOAO D'AVILA"}},
         {"Nome", "COMECE COM", "JOAO D'", {"JOAO D'AVILA"}},

@@ -134,16 +134,26 @@ public:
         tr.commit();
     }
 
-    // The rows of the walked keys (a batch) of a detail table.
-    // The rows of the walked keys from `primeira` to `ultima` of a detail table: read by key range
-    // (small statements, whatever the number of keys), rows of keys not walked left alone.
-    void detalhe(const Tabela& t, const QVariant& primeira, const QVariant& ultima, const QSet<QString>& walked)
+    // The rows of a batch of walked keys of a detail table, rows of keys not walked left alone:
+    // read by key range when the keys are close together, else by the list of keys. One statement
+    // a side for a whole batch, whatever the number of keys: preparing a statement costs more
+    // than reading its rows.
+    void detalhe(const Tabela& t, const QVariantList& chaves, bool porFaixa, const QSet<QString>& percorridas)
     {
-        if (!disponivel(t)) return;
-        const QString sql = QStringLiteral("SELECT * FROM ") + t.nome + QStringLiteral(" WHERE ") + t.chave + QStringLiteral(" BETWEEN ? AND ?");
-        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, sql, {primeira, ultima}, kPrecisao);
-        m_percorridas = &walked;
-        sincroniza(t, origem, sql, {primeira, ultima}, false);
+        if (!disponivel(t) || chaves.isEmpty()) return;
+        QString sql = QStringLiteral("SELECT * FROM ") + t.nome + QStringLiteral(" WHERE ") + t.chave;
+        QVariantList valores;
+        if (porFaixa) {
+            sql += QStringLiteral(" BETWEEN ? AND ?");
+            valores = {chaves.first(), chaves.last()};
+        } else {
+            QStringList marcas(chaves.size(), QStringLiteral("?"));
+            sql += QStringLiteral(" IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+            valores = chaves;
+        }
+        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, sql, valores, kPrecisao);
+        m_percorridas = &percorridas;
+        sincroniza(t, origem, sql, valores, false);
         m_percorridas = nullptr;
     }
 
@@ -312,6 +322,7 @@ void marcaReprocessarFiscal(const QSqlDatabase& copia)
 }
 
 constexpr int kLote = 2000;
+constexpr int kChavesPorLista = 500;   // keys in one statement's list (the engine takes up to 1,500)
 
 } // namespace
 
@@ -361,17 +372,20 @@ Resultado Copia(TdmFIS& fis, Parte parte, const std::function<void(const QString
             c.log(q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString());
         }
     }
-    // Batches of near keys (the walk is in key order): a dense walk is read in long ranges, a
-    // sparse one in short ones.
-    for (int i = 0; i < chaves.size();) {
-        int j = i + 1;
-        while (j < chaves.size() && j - i < kLote && chaves[j].toLongLong() - chaves[i].toLongLong() < 4LL * (j - i + 1) + 16) ++j;
-        QSet<QString> lote;
-        for (int k = i; k < j; ++k) lote.insert(chaves[k].toString());
+    // Batches of keys in walk (key) order, each committed in the copy on its own: a dense batch
+    // is read by its key range, a sparse one (the changed notes of a month) by lists of keys.
+    for (qsizetype i = 0; i < chaves.size(); i += kLote) {
+        const QVariantList lote = chaves.mid(i, kLote);
+        const bool porFaixa = lote.last().toLongLong() - lote.first().toLongLong() < 4LL * lote.size() + 16;
+        QSet<QString> percorridas;
+        for (const QVariant& k : lote) percorridas.insert(k.toString());
         Transacao tr(fis.SQLConn());
-        for (const Tabela& t : def.detalhes) c.detalhe(t, chaves[i], chaves[j - 1], lote);
+        for (const Tabela& t : def.detalhes) {
+            if (porFaixa) c.detalhe(t, lote, true, percorridas);
+            else
+                for (qsizetype k = 0; k < lote.size(); k += kChavesPorLista) c.detalhe(t, lote.mid(k, kChavesPorLista), false, percorridas);
+        }
         tr.commit();
-        i = j;
     }
 
     Resultado r;

@@ -117,6 +117,29 @@ TEST(CopiaFiscal, ParteInterrompidaEConcluidaNaProximaExecucao)
     EXPECT_FALSE(PegaParametro(QStringLiteral("UT_DT_TRANSF_NF")).Vazio());
 }
 
+// Notes changed since the mark but far apart (a month's corrections) are read by their keys:
+// each is written, and a note between them changed without a newer change date stays as copied.
+TEST(CopiaFiscal, NotasAlteradasEsparsasSaoAsUnicasGravadas)
+{
+    Loja l;
+    const int venda = l.a.valor(QStringLiteral("SELECT CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {l.nota}).toInt();
+    QList<int> notas{l.nota};
+    for (int i = 1; i <= 30; ++i) notas << l.a.nota(QStringLiteral("1"), venda, QString::number(1001 + i), QDate(2026, 3, 5), l.fornecedor, 0, 25);
+    TdmFIS fis;
+    EXPECT_EQ(CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Notas).percorridos, 31);
+
+    l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 99"));
+    for (int i : {0, 15, 30})
+        l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_INC_ALT = CURRENT_DATE + 1, HR_INC_ALT = '08:00' WHERE ID_MOVIMENTO = ?"), {notas[i]});
+    const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Notas);
+    EXPECT_EQ(r.percorridos, 3);
+    EXPECT_EQ(r.gravadas, 3);
+    for (int i : {0, 7, 15, 29, 30})
+        EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {notas[i]}).toDouble(),
+                         i % 15 == 0 ? 99.0 : 25.0)
+            << i;
+}
+
 TEST(CopiaFiscal, BancoInacessivelAbortaAParte)
 {
     AmbienteListagens a;

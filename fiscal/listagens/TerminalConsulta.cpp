@@ -57,16 +57,20 @@ int Exporta(const std::function<void(const QString&)>& registra)
 
     // Every product not deleted with its standard code, read straight from the register (the
     // product search's view adds grade balances the file does not need); the barcode is the first
-    // code of the barcode type of an active product.
+    // code of the barcode type of an active product. The standard code's type is read once (as a
+    // sub-query of the join the engine read it again for every product).
+    QSqlQuery tipoPadrao = dmSYS->Executa(QStringLiteral("SELECT CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO"));
+    const QVariant codigoPadrao = tipoPadrao.next() ? tipoPadrao.value(0) : QVariant(QMetaType(QMetaType::Int));
+    tipoPadrao = QSqlQuery();
     QSqlQuery q = dmSYS->Executa(
         QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO, M.PRECOVENDA, CP.CODIGO, "
                        "CASE WHEN CAST(? AS INTEGER) = 4 AND (M.ATIVO IS NULL OR M.ATIVO = 1) THEN "
                        "(SELECT FIRST 1 CM.CODIGO FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = M.ID_MERCADORIA "
                        "AND CM.CODTIPOCODIGOMERCADORIA = ? ORDER BY CM.CODMERCADORIA) END "
                        "FROM EST_MERCADORIA M LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = M.ID_MERCADORIA "
-                       "AND CP.CODTIPOCODIGOMERCADORIA = (SELECT T.CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO T) "
+                       "AND CP.CODTIPOCODIGOMERCADORIA = ? "
                        "WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL) ORDER BY M.DESCRICAO"),
-        {c.preferido, tipoBarras});
+        {c.preferido, tipoBarras, codigoPadrao});
     ArquivoAtomico arquivo(QDir(pasta).filePath(QStringLiteral("PRICETAB.TXT")));
     try {
         arquivo.abre();

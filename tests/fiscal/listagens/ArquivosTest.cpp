@@ -93,6 +93,20 @@ TEST(TerminalConsulta, ExportaPeloMenu)
     EXPECT_EQ(AmbienteFrente::linhas(arquivo),
               (QStringList{QStringLiteral("COD.INVALIDO |ABRAÇADEIRA|1234,50|"), QStringLiteral("7891234567895|PARAFUSO|12,50|")}));
 
+    // The standard code: the code of the type ES_COD_PADRAO names.
+    a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                             "VALUES (901, ?, 1, '001-0042')"),
+              {parafuso});
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("TE_CODIGO_PREFERIDO"), QStringLiteral("2"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnPro"));
+        t.clica(QStringLiteral("btnCancelaLim"));
+    }));
+    principal.menu(kTerminal);
+    EXPECT_EQ(AmbienteFrente::linhas(arquivo).value(1), QStringLiteral("001-0042|PARAFUSO|12,50|"));
+
     // A folder that does not exist: refused, nothing written, the button stays off.
     a.parametro(QStringLiteral("TE_CAMINHO"), QDir(pasta).filePath(QStringLiteral("nao-existe")));
     a.amb.dialogos.responde(Dialogos::Resposta::Sim);

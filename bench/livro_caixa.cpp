@@ -105,8 +105,16 @@ int main(int argc, char** argv)
         executaSql(db, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(seq).arg(q.value(0).toInt()));
     }
     {
+        // The balance changes the load wrote, folded as a database in use has them.
+        QElapsedTimer t;
+        t.start();
+        ConsolidaSaldosCaixa(0);
+        std::printf("Saldos por dia consolidados em %.1f s\n", ms(t) / 1000);
+    }
+    {
         QSqlQuery ix(db);
-        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN ('CXA_CAIXAMOVIMENTO', 'CNT_CHEQUE')"));
+        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN ('CXA_CAIXAMOVIMENTO', 'CNT_CHEQUE', "
+                               "'CXA_SALDODIA', 'CXA_SALDODIA_MOV', 'CNT_CHEQUE_BUSCA')"));
         QStringList nomes;
         while (ix.next()) nomes << ix.value(0).toString();
         for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);

@@ -5,12 +5,79 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 
-const QString Base = QStringLiteral("SELECT ID_CHEQUE, CODBANCO, BANCO, ID_CLIFOR, NOME, AGENCIA, TIPO, NUMERO, EMITENTE, VALOR, DTEMISSAO, "
-                                    "DTVENCIMENTO, DTBAIXA, DTCOMPENSADO, DEVOLVIDO, HISTORICO, OBSERVACAO, SITUACAO FROM VW_CHEQUES "
-                                    "WHERE TIPO = ?");
-const QString Ordem = QStringLiteral(" ORDER BY DTVENCIMENTO, NOME");
+const QString Colunas = QStringLiteral("SELECT V.ID_CHEQUE, V.CODBANCO, V.BANCO, V.ID_CLIFOR, V.NOME, V.AGENCIA, V.TIPO, V.NUMERO, V.EMITENTE, V.VALOR, "
+                                       "V.DTEMISSAO, V.DTVENCIMENTO, V.DTBAIXA, V.DTCOMPENSADO, V.DEVOLVIDO, V.HISTORICO, V.OBSERVACAO, V.SITUACAO ");
+const QString Base = Colunas + QStringLiteral("FROM VW_CHEQUES V WHERE V.TIPO = ?");
+const QString Ordem = QStringLiteral(" ORDER BY V.DTVENCIMENTO, V.NOME");
+
+// The letter of a column's tails in CNT_CHEQUE_BUSCA, or 0 for a column without them.
+char campoDasPontas(const QString& coluna)
+{
+    if (coluna == QLatin1String("EMITENTE")) return 'E';
+    if (coluna == QLatin1String("AGENCIA")) return 'A';
+    if (coluna == QLatin1String("NUMERO")) return 'N';
+    return 0;
+}
+
+// Tails shorter than this are not kept: a shorter term is looked for with LIKE.
+constexpr int MenorPonta = 3;
+
+// How many tails start with `termo`, counted up to a bound (enough to tell a rare term from a
+// common one).
+int pontasComecando(char campo, const QString& termo)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST 5000 1 AS UM FROM CNT_CHEQUE_BUSCA WHERE CAMPO = ? AND SUFIXO STARTING WITH ?)"),
+                                 {QString(QLatin1Char(campo)), termo});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// A search for cheques whose column contains the terms (all of them, or any with `qualquer`)
+// through the tails: the cheques the tails name are read by key. Empty when the tails cannot
+// serve it (a term too short for them).
+std::optional<ConsultaCheques> buscaPelasPontas(const QString& tipo, const QString& coluna, const QStringList& termos, bool qualquer)
+{
+    const char campo = campoDasPontas(coluna);
+    if (campo == 0 || termos.isEmpty()) return std::nullopt;
+    QStringList guias;
+    if (qualquer) {
+        for (const QString& t : termos)
+            if (t.size() < MenorPonta) return std::nullopt;
+        guias = termos;
+    } else {
+        // The rarest term long enough chooses the cheques; every term is then checked on them.
+        int menor = -1;
+        for (const QString& t : termos) {
+            if (t.size() < MenorPonta) continue;
+            const int n = pontasComecando(campo, t);
+            if (menor < 0 || n < menor) {
+                menor = n;
+                guias = QStringList{t};
+            }
+        }
+        if (guias.isEmpty()) return std::nullopt;
+    }
+    ConsultaCheques c;
+    QStringList comeca;
+    c.valores << QString(QLatin1Char(campo));
+    for (const QString& g : guias) {
+        comeca << QStringLiteral("SUFIXO STARTING WITH ?");
+        c.valores << g;
+    }
+    c.sql = Colunas + QStringLiteral("FROM (SELECT DISTINCT ID_CHEQUE FROM CNT_CHEQUE_BUSCA WHERE CAMPO = ? AND (") + comeca.join(QStringLiteral(" OR ")) +
+            QStringLiteral(")) B JOIN VW_CHEQUES V ON V.ID_CHEQUE = B.ID_CHEQUE WHERE V.TIPO = ?");
+    c.valores << tipo;
+    if (!qualquer && termos.size() > 1)
+        for (const QString& t : termos) {
+            c.sql += QStringLiteral(" AND V.") + coluna + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            c.valores << QLatin1Char('%') + LiteralLike(t) + QLatin1Char('%');
+        }
+    c.sql += Ordem;
+    return c;
+}
 
 QVariant nulo(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 
@@ -66,13 +133,17 @@ ConsultaCheques FiltroTextoCheques(const QString& tipo, const QString& campo, co
         if (d.isValid()) t = d.toString(Qt::ISODate);
     }
     const bool texto_ = coluna != QLatin1String("VALOR") && coluna != QLatin1String("ID_CHEQUE") && !data;
-    const QString comoTexto = texto_ ? coluna : QStringLiteral("CAST(%1 AS VARCHAR(30))").arg(coluna);
+    const QString comoTexto = texto_ ? QStringLiteral("V.") + coluna : QStringLiteral("CAST(V.%1 AS VARCHAR(30))").arg(coluna);
+    if (criterio == QLatin1String("CONTENHA") || criterio == QLatin1String("QUALQUER TERMO") || criterio == QLatin1String("TODOS OS TERMOS")) {
+        const QStringList termos = criterio == QLatin1String("CONTENHA") ? QStringList{t} : t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (auto p = buscaPelasPontas(tipo, coluna, termos, criterio == QLatin1String("QUALQUER TERMO"))) return *p;
+    }
     ConsultaCheques c{Base + QStringLiteral(" AND "), {tipo}};
     const QString semelhante = comoTexto + QStringLiteral(" LIKE ? ESCAPE '\\'");
     if (criterio == QLatin1String("COMECE")) {
         // A text column's beginning through its index (the same rows as LIKE 'text%', the text
         // taken literally).
-        c.sql += texto_ ? coluna + QStringLiteral(" STARTING WITH ?") : semelhante;
+        c.sql += texto_ ? comoTexto + QStringLiteral(" STARTING WITH ?") : semelhante;
         c.valores << (texto_ ? t : LiteralLike(t) + QLatin1Char('%'));
     } else if (criterio == QLatin1String("CONTENHA")) {
         c.sql += semelhante;
@@ -81,7 +152,7 @@ ConsultaCheques FiltroTextoCheques(const QString& tipo, const QString& campo, co
         if (coluna == QLatin1String("ID_CHEQUE")) {
             bool ok = false;
             const int id = t.toInt(&ok);
-            c.sql += ok ? QStringLiteral("ID_CHEQUE = ?") : QStringLiteral("1 = 0");
+            c.sql += ok ? QStringLiteral("V.ID_CHEQUE = ?") : QStringLiteral("1 = 0");
             if (ok) c.valores << id;
         } else {
             c.sql += comoTexto + QStringLiteral(" = ?");

@@ -329,16 +329,43 @@ QString DataSaldoMovimento() { return QStringLiteral("IIF(C.CODBANCO IS NULL, M.
 
 QString DataSaldoMovimento(bool contaComBanco) { return contaComBanco ? DataCompensacaoMovimento() : QStringLiteral("M.DTMOVIMENTO"); }
 
+// --- day balances ------------------------------------------------------------------------------
+
+QString SaldosGuardados(const QString& colunas, const QString& condicao)
+{
+    return QStringLiteral("(SELECT ") + colunas + QStringLiteral(" FROM CXA_SALDODIA WHERE ") + condicao + QStringLiteral(" UNION ALL SELECT ") +
+           colunas + QStringLiteral(" FROM CXA_SALDODIA_MOV WHERE ") + condicao + QStringLiteral(") S");
+}
+
+QVariantList ValoresSaldosGuardados(const QVariantList& valores) { return valores + valores; }
+
+QString BaseSaldo(bool porVencimento) { return porVencimento ? QStringLiteral("V") : QStringLiteral("M"); }
+
+void ConsolidaSaldosCaixa(int minimo)
+{
+    // Folding inside someone else's transaction would commit it; the readers sum both tables anyway.
+    if (Transacao::ativa(dmSYS->SQLConn)) return;
+    if (minimo > 0) {
+        QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST ") + QString::number(minimo) +
+                              QStringLiteral(" 1 AS UM FROM CXA_SALDODIA_MOV)"));
+        if (!q.next() || q.value(0).toInt() < minimo) return;
+    }
+    try {
+        Transacao t(dmSYS->SQLConn);
+        executa(QStringLiteral("EXECUTE PROCEDURE CXA_CONSOLIDA_SALDOS"));
+        t.commit();
+    } catch (const std::exception& e) {
+        // Another workstation folded the same rows first: the balances read the same either way.
+        if (!ConflitoDeGravacao(e)) throw;
+    }
+}
+
 SaldoVivo SaldoVivoAte(int codCaixa, bool contaComBanco, const QDate& data)
 {
-    // An account without bank reads its movements up to the date through its date index; a bank
-    // account reads them all, the cheque deciding the date.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), SUM(IIF(M.STATUS IN ('C', 'N'), IIF(M.TIPO = 'E', M.VALOR, -M.VALOR), 0)) "
-                                                "FROM CXA_CAIXAMOVIMENTO M ") +
-                                     (contaComBanco ? ChequeDoMovimento() : QString()) +
-                                     QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND ") + DataSaldoMovimento(contaComBanco) +
-                                     QStringLiteral(" <= ?"),
-                                 {codCaixa, data});
+    ConsolidaSaldosCaixa();
+    QSqlQuery q = executa(QStringLiteral("SELECT SUM(QTD), SUM(IIF(STATUS IN ('C', 'N'), VALOR, 0)) FROM ") +
+                              SaldosGuardados(QStringLiteral("QTD, STATUS, VALOR"), QStringLiteral("CODCAIXA = ? AND BASE = ? AND DIA <= ?")),
+                          ValoresSaldosGuardados({codCaixa, BaseSaldo(contaComBanco), data}));
     SaldoVivo s;
     if (q.next()) {
         s.movimentos = q.value(0).toInt();
@@ -347,47 +374,22 @@ SaldoVivo SaldoVivoAte(int codCaixa, bool contaComBanco, const QDate& data)
     return s;
 }
 
-namespace {
-
-// Compensated movements of an account outside any group, signed; `M` the movement.
-QString compensadosDaContaCaixa(bool porVencimento)
-{
-    return QStringLiteral("FROM CXA_CAIXAMOVIMENTO M ") + (porVencimento ? ChequeDoMovimento() : QString()) +
-           QStringLiteral(" WHERE M.CODCAIXA = ? AND M.STATUS = 'C' AND M.ID_DEPOSITO + 0 IS NULL");
-}
-
-const QString ValorMovimentoComSinal = QStringLiteral("IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)");
-
-} // namespace
-
 Currency SaldoAte(int codCaixa, const QDate& data, bool porVencimento)
 {
-    // By movement date through the table's index on account and date; by due date the cheque's
-    // date counts, as the view works it out.
-    const QString coluna = porVencimento ? DataCompensacaoMovimento() : QStringLiteral("M.DTMOVIMENTO");
-    QSqlQuery q = executa(QStringLiteral("SELECT SUM(") + ValorMovimentoComSinal + QStringLiteral(") ") + compensadosDaContaCaixa(porVencimento) +
-                              QStringLiteral(" AND ") + coluna + QStringLiteral(" <= ?"),
-                          {codCaixa, data});
+    ConsolidaSaldosCaixa();
+    QSqlQuery q = executa(QStringLiteral("SELECT SUM(VALOR) FROM ") +
+                              SaldosGuardados(QStringLiteral("VALOR"), QStringLiteral("CODCAIXA = ? AND BASE = ? AND STATUS = 'C' AND DIA <= ?")),
+                          ValoresSaldosGuardados({codCaixa, BaseSaldo(porVencimento), data}));
     return q.next() ? moeda(q.value(0)) : Currency();
 }
 
 SaldosPeriodo SaldosDoPeriodo(int codCaixa, const QDate& inicio, const QDate& fim, bool porVencimento)
 {
+    ConsolidaSaldosCaixa();
+    QSqlQuery q = executa(QStringLiteral("SELECT SUM(IIF(DIA < ?, VALOR, 0)), SUM(VALOR) FROM ") +
+                              SaldosGuardados(QStringLiteral("DIA, VALOR"), QStringLiteral("CODCAIXA = ? AND BASE = ? AND STATUS = 'C' AND DIA <= ?")),
+                          QVariantList{inicio} + ValoresSaldosGuardados({codCaixa, BaseSaldo(porVencimento), fim}));
     SaldosPeriodo s;
-    if (!porVencimento) {
-        // The history before the range, then the range alone (both through the date index).
-        s.anterior = SaldoAte(codCaixa, inicio.addDays(-1), false);
-        QSqlQuery q = executa(QStringLiteral("SELECT SUM(") + ValorMovimentoComSinal + QStringLiteral(") ") + compensadosDaContaCaixa(false) +
-                                  QStringLiteral(" AND M.DTMOVIMENTO BETWEEN ? AND ?"),
-                              {codCaixa, inicio, fim});
-        s.atual = s.anterior + (q.next() ? moeda(q.value(0)) : Currency());
-        return s;
-    }
-    // By due date no index serves the date: one pass gives both sums.
-    const QString data = DataCompensacaoMovimento();
-    QSqlQuery q = executa(QStringLiteral("SELECT SUM(IIF(") + data + QStringLiteral(" < ?, ") + ValorMovimentoComSinal + QStringLiteral(", 0)), SUM(") +
-                              ValorMovimentoComSinal + QStringLiteral(") ") + compensadosDaContaCaixa(true) + QStringLiteral(" AND ") + data + QStringLiteral(" <= ?"),
-                          {inicio, codCaixa, fim});
     if (q.next()) {
         s.anterior = moeda(q.value(0));
         s.atual = moeda(q.value(1));
@@ -1175,23 +1177,21 @@ Currency ConfirmaDescontoDuplicatas(int lote, int codCaixa, const QDate& data, b
 
 QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa)
 {
-    // Summed on the movements table itself, only compensated and not-compensated rows (the rows
-    // a cheque left behind when transferred count neither way), then named: the movements view
-    // would join nine tables for each of a million rows. The view's rules hold: the balance date
-    // of a bank account's row is its compensation, else its (live) cheque's due date, else its own
-    // date; once compensated, cheques, cards and bank collections count as money. The movements
-    // are read in storage order, each finding its account by key ("+ 0": reading them account by
-    // account through an index costs twice as much).
-    QString sql = QStringLiteral(
-        "SELECT M.CODCAIXA, M.CODFORMAPAGAMENTO, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0), SUM(IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)) "
-        "FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA + 0 ") + ChequeDoMovimento() +
-        QStringLiteral(" WHERE M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND ") + DataSaldoMovimento() + QStringLiteral(" <= ?");
+    // Summed on the day balances, only compensated and not-compensated rows (the rows a cheque
+    // left behind when transferred count neither way), then named. The balance date of a bank
+    // account's row is its compensation, else its (live) cheque's due date, else its own date; once
+    // compensated, cheques, cards and bank collections count as money.
+    ConsolidaSaldosCaixa();
+    QString condicao = QStringLiteral("STATUS IN ('C', 'N') AND DIA <= ?");
     QVariantList v{data};
     if (codCaixa > 0) {
-        sql += QStringLiteral(" AND M.CODCAIXA = ?");
+        condicao += QStringLiteral(" AND CODCAIXA = ?");
         v << codCaixa;
     }
-    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4");
+    const QString sql = QStringLiteral("SELECT S.CODCAIXA, S.CODFORMAPAGAMENTO, S.STATUS, S.COBRANCA, SUM(S.VALOR) FROM ") +
+                        SaldosGuardados(QStringLiteral("CODCAIXA, BASE, CODFORMAPAGAMENTO, STATUS, COBRANCA, QTD, VALOR"), condicao) +
+                        QStringLiteral(" JOIN CXA_CAIXA C ON C.CODCAIXA = S.CODCAIXA WHERE S.BASE = IIF(C.CODBANCO IS NULL, 'M', 'V') "
+                                       "GROUP BY 1, 2, 3, 4 HAVING SUM(S.QTD) <> 0");
     struct Forma {
         QString nome;
         int especie = 0;
@@ -1204,11 +1204,11 @@ QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa)
     while (c.next()) contas.insert(c.value(0).toInt(), c.value(1).toString().trimmed());
 
     QMap<std::pair<int, QString>, SaldoForma> porForma;
-    QSqlQuery q = executa(sql, v);
+    QSqlQuery q = executa(sql, ValoresSaldosGuardados(v));
     while (q.next()) {
         const int conta = q.value(0).toInt();
         const bool compensado = q.value(2).toString().trimmed() == QLatin1String("C");
-        const Forma forma = q.value(1).isNull() ? Forma() : formas.value(q.value(1).toInt());
+        const Forma forma = q.value(1).toInt() < 0 ? Forma() : formas.value(q.value(1).toInt());
         const bool comoDinheiro = compensado && (q.value(3).toInt() == 1 || (forma.especie >= 2 && forma.especie <= 4));
         const QString nome = comoDinheiro ? QStringLiteral("DINHEIRO") : forma.nome;
         SaldoForma& s = porForma[{conta, nome}];

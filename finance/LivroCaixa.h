@@ -88,6 +88,19 @@ QString DataCompensacaoMovimento();   // DTCOMPENSACAO2: compensation, else cheq
 // or, for one account known beforehand, whether it has a bank.
 QString DataSaldoMovimento();
 QString DataSaldoMovimento(bool contaComBanco);
+// The day balances of the movements (CXA_SALDODIA, and CXA_SALDODIA_MOV for the changes not yet
+// folded): " (SELECT <colunas> ... WHERE <condicao> UNION ALL ...) S" over both tables, whose
+// condition's values are given twice (ValoresSaldosGuardados). BASE 'M' dates a movement by its
+// movement date, 'V' by DTCOMPENSACAO2; only movements outside groups are there.
+QString SaldosGuardados(const QString& colunas, const QString& condicao);
+QVariantList ValoresSaldosGuardados(const QVariantList& valores);
+QString BaseSaldo(bool porVencimento);
+// Folds the waiting balance changes into one row per day and key when at least `minimo` wait (0:
+// always); the balance readers call it first with the default (a busy day's postings). Does
+// nothing inside an open transaction; another workstation folding at the same time is not an
+// error. The balances read the same before and after.
+constexpr int SaldosAConsolidar = 2000;
+void ConsolidaSaldosCaixa(int minimo = SaldosAConsolidar);
 // Compensated and not compensated movements of one account that count up to a date (DTSALDO), with
 // how many of its movements outside groups count up to it, dead ones too.
 struct SaldoVivo {

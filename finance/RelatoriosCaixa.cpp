@@ -357,24 +357,46 @@ struct SomaFluxoCaixa {
 
 QList<SomaFluxoCaixa> somasFluxoCaixa(int codCaixa, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
 {
-    const QString data = caixa ? QStringLiteral("M.DTMOVIMENTO") : DataCompensacaoMovimento();
-    const QString valor = QStringLiteral("IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)");
-    QString sql = QStringLiteral("SELECT M.STATUS, COALESCE(M.CODFLUXOCAIXA, 0), IIF(") + valor + QStringLiteral(" > 0, 1, 0), SUM(") + valor +
-                  QStringLiteral("), MIN(") + data + QStringLiteral(") FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() +
-                  QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND (") + data +
-                  QStringLiteral(" BETWEEN ? AND ?");
-    QVariantList valores{codCaixa, inicio, fim};
-    if (!caixa) {
-        // Not compensated movements that counted before the start are still waiting.
-        sql += QStringLiteral(" OR (M.STATUS = 'N' AND ") + DataSaldoMovimento(contaComBanco) + QStringLiteral(" <= ?)");
-        valores << inicio;
+    QList<std::pair<QString, QVariantList>> comandos;
+    // From the day balances: the range by the listing's date; for a bank account also the not
+    // compensated movements that counted before the start (their balance date is the listing's).
+    // An account without bank that is not a cash account dates its waiting movements otherwise:
+    // those are summed on the movements table (by account and state), the compensated ones here.
+    QString condicao = QStringLiteral("CODCAIXA = ? AND BASE = ? AND ");
+    QVariantList v{codCaixa, BaseSaldo(!caixa)};
+    if (caixa) {
+        condicao += QStringLiteral("STATUS IN ('C', 'N') AND DIA BETWEEN ? AND ?");
+        v << inicio << fim;
+    } else if (contaComBanco) {
+        condicao += QStringLiteral("STATUS IN ('C', 'N') AND (DIA BETWEEN ? AND ? OR (STATUS = 'N' AND DIA < ?))");
+        v << inicio << fim << inicio;
+    } else {
+        condicao += QStringLiteral("STATUS = 'C' AND DIA BETWEEN ? AND ?");
+        v << inicio << fim;
     }
-    sql += QStringLiteral(") GROUP BY 1, 2, 3");
-    registra(sql);
+    // A class's first date is the first day on which one of its movements is still there.
+    comandos.append({QStringLiteral("SELECT STATUS, CODFLUXOCAIXA, ENTRADA, SUM(VALOR), MIN(DIA) FROM (SELECT S.STATUS, S.CODFLUXOCAIXA, S.ENTRADA, "
+                                    "S.DIA, SUM(S.VALOR) AS VALOR FROM ") +
+                         SaldosGuardados(QStringLiteral("STATUS, CODFLUXOCAIXA, ENTRADA, DIA, QTD, VALOR"), condicao) +
+                         QStringLiteral(" GROUP BY 1, 2, 3, 4 HAVING SUM(S.QTD) <> 0) GROUP BY 1, 2, 3"),
+                     ValoresSaldosGuardados(v)});
+    if (!caixa && !contaComBanco) {
+        const QString data = DataCompensacaoMovimento();
+        const QString valor = QStringLiteral("IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)");
+        comandos.append({QStringLiteral("SELECT M.STATUS, COALESCE(M.CODFLUXOCAIXA, 0), IIF(") + valor + QStringLiteral(" > 0, 1, 0), SUM(") + valor +
+                             QStringLiteral("), MIN(") + data + QStringLiteral(") FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() +
+                             QStringLiteral(" WHERE M.CODCAIXA = ? AND M.STATUS = 'N' AND M.ID_DEPOSITO + 0 IS NULL AND (") + data +
+                             QStringLiteral(" BETWEEN ? AND ? OR ") + DataSaldoMovimento(false) + QStringLiteral(" <= ?) GROUP BY 1, 2, 3"),
+                         {codCaixa, inicio, fim, inicio}});
+    }
     QList<SomaFluxoCaixa> r;
-    QSqlQuery q = dmSYS->Executa(sql, valores);
-    while (q.next())
-        r.append({q.value(0).toString().trimmed() == QLatin1String("C"), q.value(1).toInt(), q.value(2).toInt() == 1, MoedaDe(q.value(3)), q.value(4).toDate()});
+    for (const auto& [sql, valores] : comandos) {
+        registra(sql);
+        QSqlQuery q = dmSYS->Executa(sql, valores);
+        while (q.next())
+            r.append({q.value(0).toString().trimmed() == QLatin1String("C"), q.value(1).toInt(), q.value(2).toInt() == 1, MoedaDe(q.value(3)),
+                      q.value(4).toDate()});
+    }
     return r;
 }
 
@@ -486,6 +508,7 @@ void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, b
 
 QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(const QString&)>& passo)
 {
+    ConsolidaSaldosCaixa();
     TextoFluxo t(o);
     const bool funcionario = o.tipos.contains(5);
     QList<Classe> classes;

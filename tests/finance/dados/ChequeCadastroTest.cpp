@@ -89,6 +89,63 @@ TEST(CadastroCheques, SituacoesEBuscaComValoresLigados)
     EXPECT_EQ(c.a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CHEQUE")).toInt(), 5);
 }
 
+// Issuer, branch and number are searched through their tails when every term is long enough, and
+// with LIKE otherwise; both give the rows a plain LIKE over the register gives, kept current as the
+// cheques change.
+TEST(CadastroCheques, BuscaQueContemPelasPontasDoTexto)
+{
+    Cheques c;
+    const QString ana = QString::number(c.chAna), casa = QString::number(c.chCasa), pago = QString::number(c.chPago),
+                  dev = QString::number(c.chDevolvido);
+    auto emitente = [&](int id, const QString& e, const QString& agencia) {
+        c.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET EMITENTE = ?, AGENCIA = ? WHERE ID_CHEQUE = ?"), {e, agencia, id});
+    };
+    emitente(c.chAna, QStringLiteral("JOÃO D'ÁVILA SILVA"), QStringLiteral("0123-4"));
+    emitente(c.chCasa, QStringLiteral("CASA AZUL 50% SILVA"), QStringLiteral("9876"));
+    emitente(c.chPago, QStringLiteral("MARIA SOUZA"), QStringLiteral("0123-4"));
+    emitente(c.chDevolvido, QStringLiteral("PEDRO SILVANO"), QStringLiteral("55"));
+    emitente(c.chProprio, QStringLiteral("JOÃO SILVA"), QStringLiteral("0123-4"));
+    // A changed issuer loses its old tails.
+    emitente(c.chPago, QStringLiteral("MARIA SOUSA"), QStringLiteral("0123-4"));
+
+    struct Caso {
+        const char* campo;
+        const char* criterio;
+        QString texto;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"EMITENTE", "CONTENHA", QStringLiteral("SILVA"), {ana, casa, dev}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("A SIL"), {ana}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("ILVA"), {ana, casa, dev}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("LVA"), {ana, casa, dev}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("VA"), {ana, casa, dev}},                // too short for the tails
+        {"EMITENTE", "CONTENHA", QStringLiteral("SOUZA"), {}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("50%"), {casa}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("D'ÁV"), {ana}},
+        {"EMITENTE", "CONTENHA", QStringLiteral("' OR 1=1 --"), {}},
+        {"EMITENTE", "QUALQUER TERMO", QStringLiteral("SOUSA AZUL"), {pago, casa}},
+        {"EMITENTE", "QUALQUER TERMO", QStringLiteral("SOUSA ZU"), {pago, casa}},          // one short term: LIKE for all
+        {"EMITENTE", "TODOS OS TERMOS", QStringLiteral("SILVA JOÃO"), {ana}},
+        {"EMITENTE", "TODOS OS TERMOS", QStringLiteral("SILVA A"), {ana, casa, dev}},      // the long term chooses, both checked
+        {"EMITENTE", "TODOS OS TERMOS", QStringLiteral("SILVA ZZZ"), {}},
+        {"AGÊNCIA", "CONTENHA", QStringLiteral("123-"), {ana, pago}},
+        {"AGÊNCIA", "CONTENHA", QStringLiteral("55"), {dev}},
+        {"NÚMERO", "CONTENHA", QStringLiteral("0004"), {dev}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.campo) + " " + k.criterio + " " + k.texto.toStdString());
+        QStringList r = c.ids(FiltroTextoCheques(QStringLiteral("R"), QString::fromUtf8(k.campo), QString::fromLatin1(k.criterio), k.texto));
+        QStringList esperado = k.esperado;
+        r.sort();
+        esperado.sort();
+        EXPECT_EQ(r, esperado);
+    }
+    // The register's order holds on the tails' path too: by due date, then name.
+    EXPECT_EQ(c.ids(FiltroTextoCheques(QStringLiteral("R"), QStringLiteral("EMITENTE"), QStringLiteral("CONTENHA"), QStringLiteral("SILVA"))),
+              (QStringList{casa, ana, dev}));
+}
+
 TEST(JanelaCadastroCheques, BaixaCompensacaoEBusca)
 {
     Cheques c;

@@ -392,6 +392,105 @@ TEST(LivroCaixa, SaldosPorFormaComoAVisaoDosMovimentos)
               (QStringList{QStringLiteral("BANCO B CHEQUE 0,00/95,00"), QStringLiteral("BANCO B DINHEIRO 67,50/0,00")}));
 }
 
+// The day balances are kept by the movements' and cheques' triggers; whatever the book does to
+// movements and cheques, and whether or not the changes were folded, they must sum exactly what
+// the movements themselves sum, per account, date base, day, form, state, collection, class and sign.
+TEST(LivroCaixa, SaldosGuardadosSomamSempreOsMovimentos)
+{
+    Livro l;
+    auto dosMovimentos = [&] {
+        QSqlQuery q = l.sys.Executa(QStringLiteral(
+            "SELECT CODCAIXA, BASE, DIA, FORMA, STATUS, COBRANCA, FLUXO, ENTRADA, COUNT(*), SUM(VALOR) FROM ("
+            "SELECT M.CODCAIXA, B.BASE, IIF(B.BASE = 'M', M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) AS DIA, "
+            "COALESCE(M.CODFORMAPAGAMENTO, -1) AS FORMA, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0) AS COBRANCA, COALESCE(M.CODFLUXOCAIXA, 0) AS FLUXO, "
+            "IIF(M.TIPO = 'E' AND M.VALOR > 0, 1, 0) AS ENTRADA, IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) AS VALOR FROM CXA_CAIXAMOVIMENTO M "
+            "CROSS JOIN (SELECT 'M' AS BASE FROM RDB$DATABASE UNION ALL SELECT 'V' FROM RDB$DATABASE) B "
+            "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND M.DTCOMPENSACAO IS NULL AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
+            "WHERE M.ID_DEPOSITO IS NULL) T WHERE DIA IS NOT NULL GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
+        QStringList r;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 10; ++i) c << q.value(i).toString().trimmed();
+            r << c.join(QLatin1Char(' '));
+        }
+        return r;
+    };
+    auto guardados = [&] {
+        QSqlQuery q = l.sys.Executa(QStringLiteral("SELECT CODCAIXA, BASE, DIA, CODFORMAPAGAMENTO, STATUS, COBRANCA, CODFLUXOCAIXA, ENTRADA, SUM(QTD), SUM(VALOR) FROM ") +
+                                    SaldosGuardados(QStringLiteral("*"), QStringLiteral("1 = 1")) +
+                                    QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 HAVING SUM(QTD) <> 0 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
+        QStringList r;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 10; ++i) c << q.value(i).toString().trimmed();
+            r << c.join(QLatin1Char(' '));
+        }
+        return r;
+    };
+    auto confere = [&](const char* passo) {
+        SCOPED_TRACE(passo);
+        const QStringList esperado = dosMovimentos();
+        EXPECT_EQ(guardados(), esperado);
+        // Folding changes nothing in the sums, and leaves nothing waiting.
+        ConsolidaSaldosCaixa(0);
+        EXPECT_EQ(guardados(), esperado);
+        EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_SALDODIA_MOV")).toInt(), 0);
+    };
+
+    l.executa(QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (5, 'VENDAS')"));
+    const int d1 = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("100.00"));
+    l.dinheiro(l.a, QStringLiteral("S"), QStringLiteral("30.00"));
+    l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("0.00"));
+    const int c1 = l.chequeRecebido(l.a, QStringLiteral("100.00"), QStringLiteral("000001"));
+    const int c2 = l.chequeRecebido(l.a, QStringLiteral("200.00"), QStringLiteral("000002"));
+    const int c3 = l.chequeRecebido(l.b, QStringLiteral("300.00"), QStringLiteral("000003"));
+    confere("lançamentos e cheques");
+
+    // A changed movement without folding first: the old row leaves, the new one arrives.
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTMOVIMENTO = DTMOVIMENTO - 3, CODFLUXOCAIXA = 5, CODFORMAPAGAMENTO = NULL "
+                             "WHERE ID_CAIXAMOVIMENTO = ?"),
+              {d1});
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET CONFERIDO = 'S' WHERE ID_CAIXAMOVIMENTO = ?"), {d1});
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET TIPOOPERACAO = 7, DTCOMPENSACAO = CURRENT_DATE + 2 WHERE ID_CAIXAMOVIMENTO = ?"), {c3});
+    confere("movimento alterado");
+
+    // The cheques date the due-date balance: a new due date, a deleted cheque, a cheque brought back.
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = CURRENT_DATE + 20 WHERE NUMERO = '000001'"));
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = CURRENT_DATE + 5, STATUS = 'E' WHERE NUMERO = '000002'"));
+    confere("vencimentos alterados");
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET STATUS = NULL WHERE NUMERO = '000002'"));
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = CURRENT_DATE + 40 WHERE NUMERO = '000003'"));
+    confere("cheque de volta");
+
+    // The book's own operations: a transfer, a deposit partly compensated, one group undone, a deletion.
+    GravaLancamento(l.transferencia(l.a, l.b, QStringLiteral("45.00")));
+    Agrupamento dep;
+    dep.regra = QStringLiteral("DEPOSITO");
+    dep.codCaixa = l.b;
+    dep.data = l.hoje;
+    const GruposGerados g = GeraAgrupamento(dep, {c1, c2});
+    confere("depósito");
+    CompensaDeposito(g.grupos[0], {c2}, l.hoje.addDays(1));
+    confere("compensação parcial");
+    DesfazAgrupamento(g.grupos[0]);
+    ExcluiLancamento(d1, 0);
+    confere("grupo desfeito e lançamento excluído");
+
+    // Rows removed outright, the cheque first and a movement then.
+    l.executa(QStringLiteral("DELETE FROM CNT_CHEQUE WHERE NUMERO = '000001'"));
+    l.executa(QStringLiteral("DELETE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {c2});
+    confere("linhas apagadas");
+
+    // The readers sum both tables: the same balance with changes waiting and after folding.
+    const int d2 = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("12.34"));
+    const Currency antes = SaldoAte(l.a, l.hoje, false);
+    ConsolidaSaldosCaixa(0);
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), antes);
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET VALOR = 20 WHERE ID_CAIXAMOVIMENTO = ?"), {d2});
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), antes + Currency::deTextoOuZero(QStringLiteral("7.66")));
+    confere("fim");
+}
+
 TEST(LivroCaixa, RegrasDasOperacoes)
 {
     Livro l;

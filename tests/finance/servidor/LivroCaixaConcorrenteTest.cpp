@@ -164,3 +164,37 @@ TEST(LivroCaixaConcorrente, CompensacaoContraDesagrupamento)
     EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE ID_DEPOSITO IS NOT NULL")).toInt(), 0);
     EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CHEQUE WHERE DTCOMPENSADO IS NOT NULL")).toInt(), 0);
 }
+
+// Two workstations posting to one cash account never wait on each other for its balances, and a
+// fold of the balances while the other's posting is still open keeps it for later.
+TEST(LivroCaixaConcorrente, LancamentosNaMesmaContaNaoEsperamPeloSaldo)
+{
+    Livro l;
+    l.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR) "
+                             "VALUES (?, ?, 1, CURRENT_DATE, 'E', 'C', 10)"),
+              {l.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO")), l.a});
+    ConsolidaSaldosCaixa(0);
+    const int daOutra = l.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+    {
+        OutraEstacao outra(l.banco, {{QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, "
+                                                     "TIPO, STATUS, VALOR) VALUES (?, ?, 1, CURRENT_DATE, 'E', 'C', 100)"),
+                                      {daOutra, l.a}}});
+        LancamentoManual e;
+        e.tipo = TipoLancamento::Entrada;
+        e.historico = e.documento = QStringLiteral("E");
+        e.data = l.hoje;
+        e.valor = Currency(1);
+        e.codFormaPagamento = 1;
+        e.codCaixa = e.codCaixaLivro = l.a;
+        e.semPlano = true;
+        GravaLancamento(e);
+        ConsolidaSaldosCaixa(0);
+        // Ours was written and folded while the other's posting was still open.
+        EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {daOutra}).toInt(), 0);
+        EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(11));
+    }
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(111));
+    ConsolidaSaldosCaixa(0);
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(111));
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_SALDODIA_MOV")).toInt(), 0);
+}

@@ -8,6 +8,7 @@
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "stock/RotinasEstoque.h"
+#include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
 
 #include <QSqlQuery>
@@ -30,6 +31,13 @@ bool movimentaEstoque(int codTipoNota)
     for (int i = 0; i < 3; ++i)
         if (q.value(i).toString().trimmed() != QStringLiteral("N")) return true;
     return false;
+}
+
+double taxaDaTabelaDePreco(int codTaxa)
+{
+    if (codTaxa <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM EST_TAXA WHERE CODTAXA = ?"), {codTaxa});
+    return q.next() ? q.value(0).toDouble() : 0;
 }
 
 QString formata(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
@@ -115,9 +123,14 @@ ProdutoEncontrado LocalizaProduto(const QString& codigo)
         if (q.next()) return {q.value(0).toInt(), {}};
         return {0, QStringLiteral("Código de Barra Inválido!")};
     }
-    if (preferido == 1 || preferido == 6) {
+    if (preferido == 1 || preferido == 6 || UsaCodigoGrade()) {
+        // The product's part of the code: as long as GE_MASCARA_CODIGO; five characters with grade
+        // codes, or what comes before the "-" of GE_MASCARA_GRADE with letter grades.
+        int parte = int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size());
+        if (UsaCodigoGradeAlfa()) parte = int(PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().indexOf(QLatin1Char('-')));
+        else if (UsaCodigoGrade()) parte = 5;
         bool ok = false;
-        const int id = c.toInt(&ok);
+        const int id = (parte > 0 ? c.left(parte) : c).trimmed().toInt(&ok);
         if (ok && id > 0) {
             QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
                                                         "AND (ATIVO IS NULL OR ATIVO = 1) AND (STATUS IS NULL OR STATUS <> 'E')"),
@@ -134,6 +147,79 @@ ProdutoEncontrado LocalizaProduto(const QString& codigo)
     return {};
 }
 
+QList<GradeVenda> GradesParaVenda(int idMercadoria)
+{
+    QList<GradeVenda> r;
+    QSqlQuery q = pl("VE_QUALQUER_GRADE")
+                      ? dmSYS->Executa(QStringLiteral("SELECT CODGRADE, NOME FROM EST_GRADE ORDER BY NOME"))
+                      : dmSYS->Executa(QStringLiteral("SELECT G.CODGRADE, G.NOME FROM EST_MERCADORIAGRADE MG JOIN EST_GRADE G ON G.CODGRADE = "
+                                                      "MG.CODGRADE WHERE MG.ID_MERCADORIA = ? AND (G.ATIVO = 'S' OR G.ATIVO IS NULL OR "
+                                                      "G.ATIVO = '') ORDER BY G.NOME"),
+                                       {idMercadoria});
+    while (q.next()) r << GradeVenda {q.value(0).toInt(), q.value(1).toString().trimmed()};
+    return r;
+}
+
+GradeResolvida ResolveGrade(int idMercadoria, const QString& codigoDigitado)
+{
+    GradeResolvida r;
+    const QString t = codigoDigitado.trimmed();
+    const QList<GradeVenda> grades = GradesParaVenda(idMercadoria);
+    auto porCodigo = [&](int codigo) -> const GradeVenda* {
+        for (const GradeVenda& g : grades)
+            if (g.codGrade == codigo) return &g;
+        return nullptr;
+    };
+    auto numeroDaGrade = [&]() {
+        bool ok = false;
+        const int n = t.mid(5, 3).toInt(&ok);
+        return ok ? n : 0;
+    };
+    const bool alfa = UsaCodigoGradeAlfa();
+    const GradeVenda* achada = nullptr;
+    if (alfa) {
+        if (t.size() >= 7) {
+            const QString nome = t.mid(6, 10).trimmed();
+            for (const GradeVenda& g : grades)
+                if (g.nome.compare(nome, Qt::CaseInsensitive) == 0) achada = &g;
+        }
+    } else if (t.size() == 8 && numeroDaGrade() >= 1) {
+        achada = porCodigo(numeroDaGrade());
+    }
+    if (!achada) {
+        const int parteProduto = alfa ? int(PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().indexOf(QLatin1Char('-'))) : 5;
+        if (grades.size() == 1) {
+            achada = &grades.first();
+        } else if (t.size() > parteProduto) {
+            achada = porCodigo(numeroDaGrade());
+            if (!achada) {
+                r.recusa = QStringLiteral("Grade não encontrada para esta mercadoria!");
+                return r;
+            }
+        }
+    }
+    if (!achada) return r;
+    r.codGrade = achada->codGrade;
+    if (alfa) {
+        r.codigo = QStringLiteral("%1").arg(idMercadoria, 6, 10, QLatin1Char('0')) + achada->nome;
+    } else {
+        const int digitos = int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size());
+        r.codigo = QString::number(idMercadoria).rightJustified(digitos > 0 ? digitos : 5, u'0') +
+                   QStringLiteral("%1").arg(achada->codGrade, 3, 10, QLatin1Char('0'));
+    }
+    return r;
+}
+
+int MercadoriaPorDescricao(const QString& descricao)
+{
+    QString prefixo = PegaParametro(QStringLiteral("VE_BUSCA_MERC_VR")).Texto();
+    if (prefixo.trimmed() == QStringLiteral("*")) prefixo.clear();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_MERCADORIA WHERE DESCRICAO STARTING WITH ? "
+                                                "AND (ATIVO IS NULL OR ATIVO = 1) AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY DESCRICAO"),
+                                 {prefixo + descricao});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO_PRODUTO FROM EST_FOLHETO_ITENS WHERE ID_MERCADORIA = ? "
@@ -143,7 +229,7 @@ std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje)
     return moeda(q.value(0));
 }
 
-ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto)
+ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto, int tipoPreco)
 {
     ProdutoLinha r;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.DESCRICAO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, M.DESCONTO, U.FRACIONADO "
@@ -163,7 +249,13 @@ ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, cons
                                                     "AND CODCONDICAOPAGAMENTO = ? ORDER BY PRECO"),
                                      {idMercadoria, codCondicao});
     const Currency daLista = lista.next() ? moeda(lista.value(0)) : Currency();
-    r.preco = daLista > Currency() ? ArredondaMoeda(daLista) : CalculaPrecoCondicao(idMercadoria, base, codCondicao, 0, codTaxa);
+    if (daLista > Currency()) {
+        r.preco = ArredondaMoeda(daLista);
+    } else if (pl("VE_PRECO_AVULSO") && tipoPreco != 0 && !(pl("VE_TAXA_AVULSA") && taxaDaTabelaDePreco(codTaxa) != 0)) {
+        r.preco = ArredondaMoeda(PegaPrecoMercadoria(idMercadoria, tipoPreco));
+    } else {
+        r.preco = ArredondaMoeda(CalculaPrecoCondicao(idMercadoria, base, codCondicao, 0, codTaxa));
+    }
     r.precoOriginal = r.preco;
     if (comFolheto) {
         if (const std::optional<Currency> f = PrecoFolheto(idMercadoria, hoje)) {
@@ -203,6 +295,7 @@ void VendaRapida::gravaCabecalho()
                         agora});
         dmSYS->Executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'A VISTA')"), {id});
         m_id = id;
+        gravaEvento();
         return;
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ?, CODTAXA = ?, ID_CLIFOR = ?, CLIENTECADASTRADO = ?, "
@@ -211,6 +304,31 @@ void VendaRapida::gravaCabecalho()
                     idCliFor > 0 ? QVariant(idCliFor) : QVariant(), idCliFor > 0 ? QStringLiteral("S") : QStringLiteral("N"),
                     comprador.isEmpty() ? QVariant() : QVariant(comprador), idVendedor > 0 ? QVariant(idVendedor) : QVariant(), hoje, agora,
                     m_id});
+    gravaEvento();
+}
+
+void VendaRapida::gravaEvento()
+{
+    if (!evento) {
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO_EVENTO WHERE ID_MOVIMENTO = ?"), {m_id});
+        return;
+    }
+    dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ENS_MOVIMENTO_EVENTO (ID_MOVIMENTO, DTEVENTO, HREVENTO, CODTIPOEVENTO, EVENTO) "
+                                  "VALUES (?, ?, ?, ?, ?) MATCHING (ID_MOVIMENTO)"),
+                   {m_id, evento->data.isValid() ? QVariant(evento->data) : QVariant(),
+                    evento->hora.isValid() ? QVariant(evento->hora) : QVariant(), evento->codTipo > 0 ? QVariant(evento->codTipo) : QVariant(),
+                    evento->texto.isEmpty() ? QVariant() : QVariant(evento->texto)});
+}
+
+QList<VendaRapida::Dependente> VendaRapida::DependentesAutorizados(int idCliFor)
+{
+    QList<Dependente> r;
+    if (idCliFor <= 0) return r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODDEPENDENTE, NOME, COMPLEMENTO FROM CNF_DEPENDENTE WHERE ID_CLIFOR = ? "
+                                                "AND AUTORIZADO = 'S' ORDER BY NOME"),
+                                 {idCliFor});
+    while (q.next()) r << Dependente {q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+    return r;
 }
 
 void VendaRapida::totaliza()
@@ -228,7 +346,7 @@ VendaRapida::Recusa VendaRapida::LancaItem(const Linha& entrada, const Perguntas
         return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
     if (l.preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
     if (Recusa r = verificaDescontoItem(l, l.preco, perguntas); r.recusada()) return r;
-    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade <= 0)
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && !UsaCodigoGradeAlfa() && l.codGrade <= 0)
         return {QStringLiteral("Grade obrigatória!!!"), QStringLiteral("GRADE")};
     if (l.quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
     const Currency totalLinha = ArredondaMoeda(MoedaVezes(l.preco, l.quantidade));
@@ -322,9 +440,23 @@ bool VendaRapida::TrocaCondicao(int novaCondicao, const PerguntasVenda& pergunta
 {
     const int anterior = codCondicao;
     codCondicao = novaCondicao;
-    if (novaCondicao == anterior || anterior <= 0 || m_id == 0 || pl("VE_TAXA_AVULSA")) return false;
+    if (novaCondicao == anterior || anterior <= 0 || pl("VE_TAXA_AVULSA") || pi("VE_MUDANCA_CPAGTO") <= 1) return false;
+    return atualizaPrecos(perguntas);
+}
+
+bool VendaRapida::TrocaTaxa(int novaTaxa, const PerguntasVenda& perguntas)
+{
+    const int anterior = codTaxa;
+    codTaxa = novaTaxa;
+    if (novaTaxa == anterior || anterior <= 0) return false;
+    return atualizaPrecos(perguntas);
+}
+
+// The product lines take the price the entry line would give them now; their original price stays.
+bool VendaRapida::atualizaPrecos(const PerguntasVenda& perguntas)
+{
+    if (m_id == 0 || Itens().isEmpty()) return false;
     const int mudanca = pi("VE_MUDANCA_CPAGTO");
-    if (mudanca <= 1 || Itens().isEmpty()) return false;
     if (mudanca == 2 && !perguntas.sim(QStringLiteral("A condição de pagamento foi alterada!\rAlterar os preços das mercadorias "
                                                       "conforme a nova condição?")))
         return false;
@@ -335,10 +467,12 @@ bool VendaRapida::TrocaCondicao(int novaCondicao, const PerguntasVenda& pergunta
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_ITENSMOVIMENTO, ID_MERCADORIA, QUANTIDADE FROM ENS_ITENSMOVIMENTO "
                                                 "WHERE ID_MOVIMENTO = ? AND TIPO = 'M'"),
                                  {m_id});
-    while (q.next()) {
-        const Currency preco = CarregaProduto(q.value(1).toInt(), codCondicao, codTaxa, hoje, false).preco;
+    QList<QVariantList> linhas;
+    while (q.next()) linhas << QVariantList {q.value(0), q.value(1), q.value(2)};
+    for (const QVariantList& l : linhas) {
+        const Currency preco = CarregaProduto(l[1].toInt(), codCondicao, codTaxa, hoje, false, tipoPreco).preco;
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
-                       {sql(preco), sql(ArredondaMoeda(MoedaVezes(preco, q.value(2).toDouble()))), q.value(0).toInt()});
+                       {sql(preco), sql(ArredondaMoeda(MoedaVezes(preco, l[2].toDouble()))), l[0].toInt()});
     }
     totaliza();
     gravaCabecalho();
@@ -351,12 +485,13 @@ QList<VendaRapida::Item> VendaRapida::Itens() const
     QList<Item> r;
     if (m_id == 0) return r;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO, I.QUANTIDADE, I.VALORMERCADORIA, "
-                                                "I.VALORTOTAL FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
-                                                "I.ID_MERCADORIA WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
+                                                "I.VALORTOTAL, G.NOME FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
+                                                "I.ID_MERCADORIA LEFT JOIN EST_GRADE G ON G.CODGRADE = I.CODGRADE WHERE I.ID_MOVIMENTO = ? "
+                                                "ORDER BY I.ID_ITENSMOVIMENTO"),
                                  {m_id});
     while (q.next())
         r << Item {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDouble(), moeda(q.value(4)),
-                   moeda(q.value(5))};
+                   moeda(q.value(5)), q.value(6).toString().trimmed()};
     return r;
 }
 
@@ -389,6 +524,10 @@ QString VendaRapida::FechaVenda(const Fechamento& f)
     const QString numero = f.numero;
     {
         Transacao t(dmSYS->SQLConn);
+        if (idDependente > 0) {
+            QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CNF_DEPENDENTE WHERE CODDEPENDENTE = ?"), {idDependente});
+            if (d.next()) comprador = d.value(0).toString().trimmed();
+        }
         gravaCabecalho();
         const Currency mercadorias = ValorMercadorias();
         const double percDesconto = mercadorias > Currency() ? f.desconto.toDouble() / mercadorias.toDouble() * 100 : 0;
@@ -423,6 +562,41 @@ QString VendaRapida::FechaVenda(const Fechamento& f)
         t.commit();
     }
     return numero;
+}
+
+void VendaRapida::GravaTermo(const QString& termo)
+{
+    Transacao t(dmSYS->SQLConn);
+    gravaCabecalho();
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TERMORESPONSA = ? WHERE ID_MOVIMENTO = ?"), {termo, m_id});
+    t.commit();
+}
+
+bool VendaRapida::GravaVeiculoAvulso(const QString& placa, const QString& renavam)
+{
+    if (m_id == 0) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MOVIMENTO FROM ENS_VEICULOAVULSO WHERE PLACA = ? AND ID_MOVIMENTO <> ?"),
+                                 {placa, m_id});
+    const bool antes = q.next();
+    const int cidade = pi("CF_CIDADE_PADRAO");
+    Transacao t(dmSYS->SQLConn);
+    dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, CODCIDADE, PLACA, RENAVAM) VALUES (?, ?, ?, ?) "
+                                  "MATCHING (ID_MOVIMENTO)"),
+                   {m_id, cidade > 0 ? QVariant(cidade) : QVariant(), placa, renavam.isEmpty() ? QVariant() : QVariant(renavam)});
+    t.commit();
+    return antes;
+}
+
+QString VendaRapida::TipoNotaImpressao() const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT (SELECT NOME FROM GER_TIPONOTA WHERE CODTIPONOTA = M.CODTIPONOTA), "
+                                                "(SELECT AGRUPAMENTO FROM GER_ESPECIE WHERE CODESPECIE = M.CODESPECIE), "
+                                                "(SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?) "
+                                                "FROM ENS_MOVIMENTO M WHERE M.ID_MOVIMENTO = ?"),
+                                 {m_operador, m_id});
+    if (!q.next()) return QString();
+    const QString tipo = q.value(0).toString().trimmed() + QLatin1Char('/') + q.value(1).toString().trimmed() + QLatin1Char('/');
+    return tipo.leftJustified(30, QLatin1Char(' '), true) + q.value(2).toString().trimmed().left(9);
 }
 
 QString VendaRapida::NovoNumero()

@@ -12,7 +12,9 @@
 #include "sales/RecusaVenda.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -35,6 +37,9 @@ struct ProdutoEncontrado {
     QString recusa;
 };
 ProdutoEncontrado LocalizaProduto(const QString& codigo);
+// The first active, not deleted product whose description begins with VE_BUSCA_MERC_VR (none when
+// it is "*") followed by the text; 0 none.
+int MercadoriaPorDescricao(const QString& descricao);
 
 // The product as the entry line takes it: its description, unit price for the movement's
 // condition and price table, cost, maximum discount and whether it sells in fractions.
@@ -49,7 +54,28 @@ struct ProdutoLinha {
     bool folheto = false;        // sold at a promotion leaflet's price
 };
 // `comFolheto`: with VE_ESCOLHE_PRECO the price of a leaflet item whose period holds `hoje`.
-ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto);
+// The price: the lowest of the product's list for the condition; else the base price raised by
+// the price table's rate (VE_TAXA_AVULSA), or the price of the type the operator sells by
+// (`tipoPreco`, with VE_PRECO_AVULSO), or the base raised by the condition's rate.
+ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto, int tipoPreco = 0);
+// The grades a line of the product may take: the product's active grades, or every grade with
+// VE_QUALQUER_GRADE; by name.
+struct GradeVenda {
+    int codGrade = 0;
+    QString nome;
+};
+QList<GradeVenda> GradesParaVenda(int idMercadoria);
+// The grade a typed code names: with letter grades the name in characters 7-16, else a code of
+// eight characters whose 6-8 are the grade's number; the product's only grade when the code names
+// none. `codigo` is the code rewritten with the grade found (empty when none); `recusa` when the
+// code names a grade the product has not.
+struct GradeResolvida {
+    int codGrade = 0;
+    QString codigo;
+    QString recusa;
+};
+GradeResolvida ResolveGrade(int idMercadoria, const QString& codigoDigitado);
+
 // The promotional price of the product on the day, when an item of a leaflet covers it.
 std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje);
 
@@ -63,8 +89,24 @@ public:
     int codTipoNota() const { return m_tipoNota; }
     int codCondicao = 0;
     int codTaxa = 0;
+    int tipoPreco = 0;    // the price type sold by (VE_PRECO_AVULSO); 0 none
     int idCliFor = 0;
     QString comprador;
+    int idDependente = 0;   // the customer's dependant who buys (Outros Dados); the closing names the buyer after it
+    // The event of the sale (Outros Dados with VE_COMPRADOR_VRAPIDA 3), stored with the header.
+    struct Evento {
+        QDate data;
+        QTime hora;
+        int codTipo = 0;
+        QString texto;
+    };
+    std::optional<Evento> evento;
+    struct Dependente {
+        int codigo = 0;
+        QString nome, complemento;
+    };
+    // The customer's dependants authorised to buy, by name.
+    static QList<Dependente> DependentesAutorizados(int idCliFor);
     int idVendedor = 0;   // the note's seller (Outros Dados with VE_VEND_VRAPIDA); 0 none
     int idOperador() const { return m_operador; }
     // The customer's credit figures and the release of this movement (Outros Dados).
@@ -102,6 +144,10 @@ public:
     // asks first (declined: the condition changes, the prices stay), 3 tells. The lines, the
     // totals and the header's condition are written in one transaction. True when repriced.
     bool TrocaCondicao(int novaCondicao, const PerguntasVenda& perguntas);
+    // The price table chosen in Outros Dados (VE_TAXA_AVULSA). Changed from a table to another with
+    // lines stored, the lines are repriced whatever VE_MUDANCA_CPAGTO says (2 still asks first, 3
+    // tells). True when repriced.
+    bool TrocaTaxa(int novaTaxa, const PerguntasVenda& perguntas);
 
     struct Item {
         int idItem = 0;
@@ -109,6 +155,7 @@ public:
         QString descricao;
         double quantidade = 0;
         Currency valor, total;
+        QString grade;
     };
     QList<Item> Itens() const;
     Currency ValorMercadorias() const;
@@ -139,12 +186,23 @@ public:
     // products' procedures, in one transaction. A refusal of the database throws with nothing
     // kept: the movement stays open and unnumbered.
     QString FechaVenda(const Fechamento& f);
+    // The print box: the text printed on the note (delivery place and due dates) stored with the
+    // condition in force.
+    void GravaTermo(const QString& termo);
+    // The walk-in vehicle of the movement stored at once (the city always CF_CIDADE_PADRAO); true
+    // when another movement already has the plate.
+    bool GravaVeiculoAvulso(const QString& placa, const QString& renavam);
+    // The print form's note-kind line: the kind's name and the species' group, "/"-ended, in 30
+    // characters, then the operator's nickname in 9.
+    QString TipoNotaImpressao() const;
     // STATUS "E" with the deletion audit in one transaction; the grade balances of its products
     // afterwards. The lines stay with the deleted movement.
     void CancelaVenda(int funcionario);
 
 private:
+    bool atualizaPrecos(const PerguntasVenda& perguntas);
     void gravaCabecalho();
+    void gravaEvento();
     void totaliza();
     ModoVendaRapida m_modo;
     int m_operador = 0;

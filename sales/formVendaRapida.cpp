@@ -19,6 +19,9 @@
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaImpVenda.h"
+#include "sales/formVendaQuantidade.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmEST.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -48,6 +52,18 @@ Currency leValor(const QLineEdit* e)
 {
     Currency c;
     return LeValorDigitado(e->text(), c) ? ArredondaMoeda(c) : Currency();
+}
+
+// A date typed in a "dd/mm/yy" field (the mask's blanks ignored); invalid when incomplete.
+bool vencimentoVazioVR(const QString& texto)
+{
+    QString t = texto;
+    return t.remove(QLatin1Char('/')).remove(QLatin1Char('_')).trimmed().isEmpty();
+}
+QDate dataDigitadaVR(const QString& texto)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yy"));
+    return d.isValid() ? d.addYears(100) : d;   // two-digit years are of this century
 }
 
 template <typename W>
@@ -91,11 +107,40 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     auto* fo = new QFormLayout(gbOutros);
     dblcbPlano = nomeado(new QComboBox(gbOutros), "dblcbPlano");
     eCli = nomeado(new QLineEdit(gbOutros), "eCli");
-    edtComprador = nomeado(new QLineEdit(gbOutros), "edtComprador");
-    edtComprador->setMaxLength(50);
     fo->addRow(QStringLiteral("Plano de Pagamento"), dblcbPlano);
     fo->addRow(QStringLiteral("Cliente"), eCli);
-    fo->addRow(QStringLiteral("Comprador"), edtComprador);
+    pcComprador = nomeado(new QStackedWidget(gbOutros), "pcComprador");
+    edtComprador = nomeado(new QLineEdit(pcComprador), "edtComprador");
+    edtComprador->setMaxLength(50);
+    pcComprador->addWidget(edtComprador);
+    dblDependente = nomeado(new QComboBox(pcComprador), "dblDependente");
+    pcComprador->addWidget(dblDependente);
+    auto* evento = new QWidget(pcComprador);
+    auto* gEvento = new QGridLayout(evento);
+    gEvento->setContentsMargins(0, 0, 0, 0);
+    dbeDtEvento = nomeado(new QLineEdit(evento), "dbeDtEvento");
+    dbeDtEvento->setInputMask(QStringLiteral("99/99/9999;_"));
+    dbeHrEvento = nomeado(new QLineEdit(evento), "dbeHrEvento");
+    dbeHrEvento->setInputMask(QStringLiteral("99:99;_"));
+    dblTipoEvento = nomeado(new QComboBox(evento), "dblTipoEvento");
+    dbeEvento = nomeado(new QLineEdit(evento), "dbeEvento");
+    dbeEvento->setMaxLength(50);
+    const QStringList titulosEvento {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Tipo de Evento"), QStringLiteral("Evento")};
+    const QList<QWidget*> camposEvento {dbeDtEvento, dbeHrEvento, dblTipoEvento, dbeEvento};
+    for (int i = 0; i < 4; ++i) {
+        gEvento->addWidget(new QLabel(titulosEvento[i], evento), 0, i);
+        gEvento->addWidget(camposEvento[i], 1, i);
+    }
+    gEvento->setColumnStretch(3, 1);
+    pcComprador->addWidget(evento);
+    const int paginaComprador = pi("VE_COMPRADOR_VRAPIDA");
+    fo->addRow(paginaComprador == 3 ? QStringLiteral("Evento") : paginaComprador == 2 ? QStringLiteral("Dependente") : QStringLiteral("Comprador"),
+               pcComprador);
+    fo->setRowVisible(pcComprador, paginaComprador >= 1 && paginaComprador <= 3);
+    pcComprador->setCurrentIndex(qBound(0, paginaComprador - 1, 2));
+    dblPreco = nomeado(new QComboBox(gbOutros), "dblPreco");
+    fo->addRow(QStringLiteral("Preço"), dblPreco);
+    fo->setRowVisible(dblPreco, pl("VE_TAXA_AVULSA"));
     dblVen = nomeado(new QComboBox(gbOutros), "dblVen");
     fo->addRow(QStringLiteral("Vendedor"), dblVen);
     fo->setRowVisible(dblVen, pl("VE_VEND_VRAPIDA"));
@@ -110,31 +155,41 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     auto* le = new QGridLayout(pnProdutos);
     edtCodigo = nomeado(new QLineEdit(pnProdutos), "edtCodigo");
     dbeProduto = nomeado(new QLineEdit(pnProdutos), "dbeProduto");
-    dbeProduto->setReadOnly(true);
+    dbeProduto->setMaxLength(50);
     dbeQuant = nomeado(new QLineEdit(pnProdutos), "dbeQuant");
     dbePV = nomeado(new QLineEdit(pnProdutos), "dbePV");
     le->addWidget(new QLabel(QStringLiteral("Código"), pnProdutos), 0, 0);
     le->addWidget(new QLabel(QStringLiteral("Produto"), pnProdutos), 0, 1);
-    le->addWidget(new QLabel(QStringLiteral("Qte"), pnProdutos), 0, 2);
-    le->addWidget(new QLabel(QStringLiteral("Preço"), pnProdutos), 0, 3);
+    le->addWidget(new QLabel(QStringLiteral("Qte"), pnProdutos), 0, 3);
+    le->addWidget(new QLabel(QStringLiteral("Preço"), pnProdutos), 0, 4);
     le->addWidget(edtCodigo, 1, 0);
     le->addWidget(dbeProduto, 1, 1);
-    le->addWidget(dbeQuant, 1, 2);
-    le->addWidget(dbePV, 1, 3);
+    le->addWidget(dbeQuant, 1, 3);
+    le->addWidget(dbePV, 1, 4);
+    // The grade box: with grades, unless the grade is typed by name in the code.
+    dblGrade = nomeado(new QComboBox(pnProdutos), "dblGrade");
+    dblGrade->setMinimumWidth(90);
+    auto* rotuloGrade = new QLabel(QStringLiteral("Grade"), pnProdutos);
+    le->addWidget(rotuloGrade, 0, 2);
+    le->addWidget(dblGrade, 1, 2);
+    const bool comboGrade = pl("GE_TRABALHA_GRADE") && !UsaCodigoGradeAlfa();
+    rotuloGrade->setVisible(comboGrade);
+    dblGrade->setVisible(comboGrade);
     dblVendedor = nomeado(new QComboBox(pnProdutos), "dblVendedor");
     dblVendedor->setMinimumWidth(140);
     auto* rotuloVendedor = new QLabel(QStringLiteral("Vendedor"), pnProdutos);
-    le->addWidget(rotuloVendedor, 0, 4);
-    le->addWidget(dblVendedor, 1, 4);
+    le->addWidget(rotuloVendedor, 0, 5);
+    le->addWidget(dblVendedor, 1, 5);
     rotuloVendedor->setVisible(pl("VE_VEND_VRAPIDA"));
     dblVendedor->setVisible(pl("VE_VEND_VRAPIDA"));
     le->setColumnStretch(1, 1);
     lMensagem = nomeado(new QLabel(pnProdutos), "lMensagem");
-    le->addWidget(lMensagem, 2, 0, 1, 5);
+    le->addWidget(lMensagem, 2, 0, 1, 6);
     raiz->addWidget(pnProdutos);
-    dbgProdutos = nomeado(new QTableWidget(0, 5, this), "dbgProdutos");
+    dbgProdutos = nomeado(new QTableWidget(0, 6, this), "dbgProdutos");
     dbgProdutos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qte"),
-                                            QStringLiteral("Valor"), QStringLiteral("Total")});
+                                            QStringLiteral("Valor"), QStringLiteral("Total"), QStringLiteral("Grade")});
+    dbgProdutos->setColumnHidden(5, !pl("GE_TRABALHA_GRADE"));
     dbgProdutos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dbgProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -191,7 +246,9 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     rbChe1 = nomeado(new QRadioButton(QStringLiteral("Cheque"), f1), "rbChe1");
     rbCar1 = nomeado(new QRadioButton(QStringLiteral("Cartão"), f1), "rbCar1");
     for (QRadioButton* r : {rbDin1, rbChe1, rbCar1}) lf1->addWidget(r);
-    fe->addWidget(f1, 2, 2, 1, 4);
+    fe->addWidget(f1, 2, 2, 1, 3);
+    dblCaixa1 = nomeado(new QComboBox(gbEntrega), "dblCaixa1");
+    fe->addWidget(dblCaixa1, 2, 5);
     fe->addWidget(new QLabel(QStringLiteral("Valor Restante"), gbEntrega), 3, 0);
     fe->addWidget(dbeValor2, 3, 1);
     auto* f2 = new QWidget(gbEntrega);
@@ -200,7 +257,13 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     rbCar2 = nomeado(new QRadioButton(QStringLiteral("Cartão"), f2), "rbCar2");
     rbCre2 = nomeado(new QRadioButton(QStringLiteral("Crediário"), f2), "rbCre2");
     for (QRadioButton* r : {rbChe2, rbCar2, rbCre2}) lf2->addWidget(r);
-    fe->addWidget(f2, 3, 2, 1, 4);
+    fe->addWidget(f2, 3, 2, 1, 3);
+    dblCaixa2 = nomeado(new QComboBox(gbEntrega), "dblCaixa2");
+    fe->addWidget(dblCaixa2, 3, 5);
+    for (QRadioButton* r : {rbDin1, rbChe1, rbCar1, rbChe2, rbCar2, rbCre2})
+        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
+            if (marcado) AtualizaFormasPagamento();
+        });
     fe->addWidget(new QLabel(QStringLiteral("Troco"), gbEntrega), 4, 0);
     fe->addWidget(lTroco, 4, 1);
     auto* bf = new QHBoxLayout;
@@ -215,7 +278,48 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     auto* fi = new QFormLayout(gbImprimir);
     dbeLogradouro = nomeado(new QLineEdit(gbImprimir), "dbeLogradouro");
     dbeLogradouro->setMaxLength(50);
-    fi->addRow(QStringLiteral("Local de Entrega"), dbeLogradouro);
+    // A photography studio prints a contract, delivered at the event's place.
+    const bool fotografia = PegaRamoAtividade().contains(QStringLiteral("FOTOGRAFIA"));
+    if (fotografia) gbImprimir->setTitle(QStringLiteral("Imprimir Contrato"));
+    fi->addRow(fotografia ? QStringLiteral("Local do Evento") : QStringLiteral("Local de Entrega"), dbeLogradouro);
+    pnVencimentos = nomeado(new QWidget(gbImprimir), "pnVencimentos");
+    auto* gv = new QGridLayout(pnVencimentos);
+    gv->setContentsMargins(0, 0, 0, 0);
+    QLineEdit** datas[] = {&dbeVenc1, &dbeVenc2, &dbeVenc3};
+    QLabel** rotulos[] = {&lVenc1, &lVenc2, &lVenc3};
+    for (int i = 0; i < 3; ++i) {
+        *rotulos[i] = new QLabel(QStringLiteral("%1º Parcela").arg(i + 1), pnVencimentos);
+        (*rotulos[i])->setObjectName(QStringLiteral("lVenc%1").arg(i + 1));
+        *datas[i] = new QLineEdit(pnVencimentos);
+        (*datas[i])->setObjectName(QStringLiteral("dbeVenc%1").arg(i + 1));
+        (*datas[i])->setInputMask(QStringLiteral("99/99/99;_"));
+        gv->addWidget(*rotulos[i], 0, i);
+        gv->addWidget(*datas[i], 1, i);
+    }
+    dblcbPlano2 = nomeado(new QComboBox(pnVencimentos), "dblcbPlano2");
+    dblTpDocumento = nomeado(new QComboBox(pnVencimentos), "dblTpDocumento");
+    gv->addWidget(new QLabel(QStringLiteral("Plano de Pagamento"), pnVencimentos), 0, 3);
+    gv->addWidget(dblcbPlano2, 1, 3);
+    gv->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), pnVencimentos), 0, 4);
+    gv->addWidget(dblTpDocumento, 1, 4);
+    fi->addRow(pnVencimentos);
+    pnPlaca = nomeado(new QWidget(gbImprimir), "pnPlaca");
+    auto* gp = new QGridLayout(pnPlaca);
+    gp->setContentsMargins(0, 0, 0, 0);
+    dbeRenavam = nomeado(new QLineEdit(pnPlaca), "dbeRenavam");
+    dbeRenavam->setMaxLength(15);
+    dbePlaca = nomeado(new QLineEdit(pnPlaca), "dbePlaca");
+    dbePlaca->setMaxLength(8);
+    dbeCidade = nomeado(new QLineEdit(pnPlaca), "dbeCidade");
+    dbeCidade->setReadOnly(true);
+    lEstado = nomeado(new QLabel(pnPlaca), "lEstado");
+    const QStringList titulosPlaca {QStringLiteral("Renavam"), QStringLiteral("Placa"), QStringLiteral("Cidade"), QStringLiteral("Estado")};
+    const QList<QWidget*> camposPlaca {dbeRenavam, dbePlaca, dbeCidade, lEstado};
+    for (int i = 0; i < 4; ++i) {
+        gp->addWidget(new QLabel(titulosPlaca[i], pnPlaca), 0, i);
+        gp->addWidget(camposPlaca[i], 1, i);
+    }
+    fi->addRow(pnPlaca);
     auto* bi = new QHBoxLayout;
     btnImprimir = botao(gbImprimir, bi, QStringLiteral("Imprimir"), "btnImprimir");
     btnFecharImp = botao(gbImprimir, bi, QStringLiteral("Fechar"), "btnFecharImp");
@@ -259,7 +363,10 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
         if (i >= 0) dblcbPlano->setCurrentIndex(i);
         dblcbPlano->setFocus();
     });
-    for (QWidget* w : {static_cast<QWidget*>(dblcbPlano), static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
+    for (QWidget* w : {static_cast<QWidget*>(dblcbPlano), static_cast<QWidget*>(dblPreco), static_cast<QWidget*>(dblcbPlano2), static_cast<QWidget*>(eCli),
+                       static_cast<QWidget*>(dbeVenc1), static_cast<QWidget*>(dbeVenc2), static_cast<QWidget*>(dbeVenc3),
+                       static_cast<QWidget*>(dbePlaca), static_cast<QWidget*>(dbeProduto), static_cast<QWidget*>(dblGrade),
+                       static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
                        static_cast<QWidget*>(dbeQtdeAltera), static_cast<QWidget*>(dbePVAltera),
                        static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeAcrescimo),
                        static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
@@ -269,14 +376,32 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     // The active payment conditions that are not purchase-only.
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
                                                 "AND TIPO <> 'V' ORDER BY NOME"));
-    while (q.next()) dblcbPlano->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    while (q.next())
+        for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    dblPreco->addItem(QString(), 0);
+    QSqlQuery taxas = dmSYS->Executa(QStringLiteral("SELECT CODTAXA, NOME FROM EST_TAXA ORDER BY NOME"));
+    while (taxas.next()) dblPreco->addItem(taxas.value(1).toString().trimmed(), taxas.value(0).toInt());
+    dblTipoEvento->addItem(QString(), 0);
+    QSqlQuery tiposEvento = dmSYS->Executa(QStringLiteral("SELECT CODTIPOEVENTO, NOME FROM PRO_TIPOEVENTO ORDER BY NOME"));
+    while (tiposEvento.next()) dblTipoEvento->addItem(tiposEvento.value(1).toString().trimmed(), tiposEvento.value(0).toInt());
+    QSqlQuery documentos = dmSYS->Executa(QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
+    while (documentos.next()) dblTpDocumento->addItem(documentos.value(1).toString().trimmed(), documentos.value(0).toInt());
+    // The print box: due dates for a sale left to be invoiced, or the walk-in vehicle instead.
+    const bool vencimentos = !pl("VE_FATURA_VRAPIDA") && pl("VE_VENC_AVULSO_VRAP");
+    pnPlaca->setVisible(pl("VE_PEDIR_DADOSVEIC"));
+    pnVencimentos->setVisible(vencimentos && !pl("VE_PEDIR_DADOSVEIC"));
+    connect(dblcbPlano2, qOverload<int>(&QComboBox::activated), this, [this] { HabilitaVencimentos(); });
+    connect(dblcbPlano, qOverload<int>(&QComboBox::activated), this, [this] {
+        selecionaCondicao(dblcbPlano2, dblcbPlano->currentData().toInt());
+        HabilitaVencimentos();
+    });
     resize(1000, 680);
 }
 
 TformVendaRapida::~TformVendaRapida()
 {
-    // Leaving the condition combo as the window goes must not reach the movement already gone.
-    dblcbPlano->removeEventFilter(this);
+    // Fields left as the window goes must not reach the movement already gone.
+    for (QWidget* w : findChildren<QWidget*>()) w->removeEventFilter(this);
 }
 
 void TformVendaRapida::showEvent(QShowEvent* e)
@@ -307,6 +432,10 @@ void TformVendaRapida::IniciaVenda()
     m_venda = std::make_unique<VendaRapida>(ModoVendaRapida(m_modo), IdOperador);
     eCli->clear();
     edtComprador->clear();
+    dblDependente->clear();
+    for (QLineEdit* e : {dbeDtEvento, dbeHrEvento, dbeEvento}) e->clear();
+    dblTipoEvento->setCurrentIndex(0);
+    m_idCliDependentes = 0;
     dbeLogradouro->clear();
     // The sellers still employed, for the note and for its lines.
     for (QComboBox* c : {dblVen, dblVendedor}) {
@@ -317,8 +446,19 @@ void TformVendaRapida::IniciaVenda()
                                                          "ORDER BY APELIDO"));
     while (vendedores.next())
         for (QComboBox* c : {dblVen, dblVendedor}) c->addItem(vendedores.value(1).toString().trimmed(), vendedores.value(0).toInt());
-    const int i = dblcbPlano->findData(m_venda->codCondicao);
-    if (i >= 0) dblcbPlano->setCurrentIndex(i);
+    selecionaCondicao(dblcbPlano, m_venda->codCondicao);
+    selecionaCondicao(dblPreco, m_venda->codTaxa);
+    for (QLineEdit* e : {dbeVenc1, dbeVenc2, dbeVenc3, dbeRenavam, dbePlaca}) e->clear();
+    m_placaGravada.clear();
+    if (!pnPlaca->isHidden()) {
+        // The vehicle is always of the default city (what the panel shows).
+        QSqlQuery cidade = dmSYS->Executa(QStringLiteral("SELECT NOME, SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
+                                          {pi("CF_CIDADE_PADRAO")});
+        const bool achou = cidade.next();
+        dbeCidade->setText(achou ? cidade.value(0).toString().trimmed() : QString());
+        lEstado->setText(achou ? cidade.value(1).toString().trimmed() : QString());
+    }
+    dblTpDocumento->setCurrentIndex(qMax(0, dblTpDocumento->findData(1)));
     LimpaEntrada();
     MostraItens();
     Caption(false);
@@ -360,11 +500,55 @@ void TformVendaRapida::btnOutrosClick()
     dblcbPlano->setFocus();
 }
 
+void TformVendaRapida::selecionaCondicao(QComboBox* c, int codigo)
+{
+    const int i = c->findData(codigo);
+    c->setCurrentIndex(i >= 0 ? i : c->findData(0));
+}
+
+// The customer the text names: its code, or the first whose name begins with it; 0 none.
+int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria) const
+{
+    const QString texto = eCli->text().trimmed();
+    if (texto.isEmpty()) return 0;
+    bool numero = false;
+    const int codigo = texto.toInt(&numero);
+    QSqlQuery q = numero ? dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {codigo})
+                         : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR "
+                                                         "WHERE NOME STARTING WITH ? ORDER BY NOME"),
+                                          {texto.toUpper()});
+    if (!q.next()) return 0;
+    if (nome) *nome = q.value(1).toString().trimmed();
+    if (categoria) *categoria = q.value(2).toInt();
+    return q.value(0).toInt();
+}
+
+// Leaving the customer: the customer's authorised dependants are offered as buyers.
+void TformVendaRapida::eCliExit()
+{
+    if (pcComprador->isHidden() || pcComprador->currentIndex() != 1) return;
+    const int id = clienteDoTexto();
+    if (id == m_idCliDependentes) return;
+    m_idCliDependentes = id;
+    dblDependente->clear();
+    dblDependente->addItem(QString(), 0);
+    for (const VendaRapida::Dependente& d : VendaRapida::DependentesAutorizados(id)) dblDependente->addItem(d.nome, d.codigo);
+}
+
 // Leaving the condition: a new condition reprices the lines already stored.
 void TformVendaRapida::dblcbPlanoExit()
 {
     if (!m_venda) return;
     if (m_venda->TrocaCondicao(dblcbPlano->currentData().toInt(), PerguntasDaJanela(this))) MostraItens();
+    selecionaCondicao(dblcbPlano2, m_venda->codCondicao);
+    HabilitaVencimentos();
+}
+
+// Leaving the price table: another table reprices the lines already stored.
+void TformVendaRapida::dblPrecoExit()
+{
+    if (!m_venda) return;
+    if (m_venda->TrocaTaxa(dblPreco->currentData().toInt(), PerguntasDaJanela(this))) MostraItens();
 }
 
 // The customer's credit: the customer's information window (VE_OBS_CLIENTE, for a customer with an
@@ -416,26 +600,39 @@ void TformVendaRapida::btnConfirmaClick()
 {
     VendaRapida& v = *m_venda;
     dblcbPlanoExit();
-    v.comprador = edtComprador->text().trimmed();
+    dblPrecoExit();
+    // The buyer: a name, a dependant of the customer (the closing names the note's buyer after it)
+    // or the event.
+    eCliExit();
+    v.comprador = pcComprador->currentIndex() == 0 && !pcComprador->isHidden() ? edtComprador->text().trimmed() : QString();
+    v.idDependente = pcComprador->currentIndex() == 1 && !pcComprador->isHidden() ? dblDependente->currentData().toInt() : 0;
+    v.evento.reset();
+    if (pcComprador->currentIndex() == 2 && !pcComprador->isHidden()) {
+        VendaRapida::Evento ev;
+        ev.data = QDate::fromString(dbeDtEvento->text(), QStringLiteral("dd/MM/yyyy"));
+        ev.hora = QTime::fromString(dbeHrEvento->text(), QStringLiteral("HH:mm"));
+        ev.codTipo = dblTipoEvento->currentData().toInt();
+        ev.texto = dbeEvento->text().trimmed();
+        if (!vencimentoVazioVR(dbeDtEvento->text()) && !ev.data.isValid()) {
+            Dialogos::MostraAviso(QStringLiteral("Data do evento inválida!"));
+            dbeDtEvento->setFocus();
+            return;
+        }
+        if (ev.data.isValid() || ev.hora.isValid() || ev.codTipo > 0 || !ev.texto.isEmpty()) v.evento = ev;
+    }
     // The customer: its code, or the first whose name begins with the text.
     v.idCliFor = 0;
-    const QString texto = eCli->text().trimmed();
-    if (!texto.isEmpty()) {
-        bool numero = false;
-        const int codigo = texto.toInt(&numero);
-        QSqlQuery q = numero ? dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"),
-                                              {codigo})
-                             : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR "
-                                                             "WHERE NOME STARTING WITH ? ORDER BY NOME"),
-                                              {texto.toUpper()});
-        if (!q.next()) {
+    if (!eCli->text().trimmed().isEmpty()) {
+        QString nome;
+        int categoria = 0;
+        const int id = clienteDoTexto(&nome, &categoria);
+        if (id <= 0) {
             Dialogos::MostraAviso(QStringLiteral("Cliente não encontrado!"));
             eCli->setFocus();
             return;
         }
-        v.idCliFor = q.value(0).toInt();
-        eCli->setText(q.value(1).toString().trimmed());
-        const int categoria = q.value(2).toInt();
+        v.idCliFor = id;
+        eCli->setText(nome);
         if (categoria != 0 && categoria == pi("VE_CAT_AVISTA") && v.codCondicao != pi("VE_PLANO_AVISTA")) {
             Dialogos::MostraErro(QStringLiteral("Plano de pagamento ou espécie inválida para este cliente!\r\rCliente com categoria para "
                                                 "plano de pagamento \"à vista\"\rou espécie \"cartão\"!"));
@@ -466,6 +663,12 @@ void TformVendaRapida::btnConfirmaClick()
         dblVen->setFocus();
         return;
     }
+    // Selling by price type: the type the lines are priced by.
+    if (pl("VE_PRECO_AVULSO")) {
+        TformVendaEscolheTpPreco escolha(this);
+        if (Dialogos::Modal(escolha) != QDialog::Accepted || TipoPrecoEscolhido() == 0) return;
+        v.tipoPreco = TipoPrecoEscolhido();
+    }
     dblVendedor->setCurrentIndex(qMax(0, dblVendedor->findData(v.idVendedor)));
     gbOutros->hide();
     pnProdutos->setEnabled(true);
@@ -480,12 +683,15 @@ void TformVendaRapida::LimpaEntrada()
 {
     m_produto = {};
     m_pesoLido = false;
+    m_codGrade = 0;
+    dblGrade->clear();
     edtCodigo->clear();
     dbeProduto->clear();
     dbePV->clear();
     lMensagem->clear();
     dbeQuant->setText(pl("VE_QTE_ZERADA") ? QString() : QStringLiteral("1"));
-    edtCodigo->setFocus();
+    m_descricaoNaEntrada = QStringLiteral("xxx");
+    (pi("VE_FOCO_PREFERIDO") == 2 ? dbeProduto : edtCodigo)->setFocus();
 }
 
 double TformVendaRapida::pesoDaBalanca() { return PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO")); }
@@ -506,8 +712,29 @@ void TformVendaRapida::LocalizaProduto()
         edtCodigo->selectAll();
         return;
     }
-    m_produto = CarregaProduto(p.idMercadoria, m_venda->codCondicao, m_venda->codTaxa, DataServidor(), false);
+    // The grade: named by the code, or the product's only one; the box lists the product's grades.
+    m_codGrade = 0;
+    if (UsaCodigoGrade() || !dblGrade->isHidden()) {
+        const GradeResolvida g = ResolveGrade(p.idMercadoria, d.codigo);
+        if (!g.recusa.isEmpty()) {
+            Dialogos::MostraAviso(g.recusa);
+            edtCodigo->setFocus();
+            edtCodigo->selectAll();
+            return;
+        }
+        dblGrade->clear();
+        dblGrade->addItem(QString(), 0);
+        for (const GradeVenda& gv : GradesParaVenda(p.idMercadoria)) dblGrade->addItem(gv.nome, gv.codGrade);
+        m_codGrade = g.codGrade;
+        selecionaCondicao(dblGrade, g.codGrade);
+        if (!g.codigo.isEmpty()) {
+            const int asterisco = edtCodigo->text().indexOf(QLatin1Char('*'));
+            edtCodigo->setText((asterisco >= 0 ? edtCodigo->text().left(asterisco + 1) : QString()) + g.codigo);
+        }
+    }
+    m_produto = CarregaProduto(p.idMercadoria, m_venda->codCondicao, m_venda->codTaxa, DataServidor(), false, m_venda->tipoPreco);
     dbeProduto->setText(m_produto.descricao);
+    m_descricaoNaEntrada = m_produto.descricao;
     dbePV->setText(dinheiro(m_produto.preco));
     if (d.quantidade) dbeQuant->setText(quantidade(*d.quantidade, m_produto.fracionado));
     // A weight taken before the code counts for goods sold by weight only.
@@ -515,6 +742,58 @@ void TformVendaRapida::LocalizaProduto()
         m_pesoLido = false;
         dbeQuant->setText(pl("VE_QTE_ZERADA") ? QString() : QStringLiteral("1"));
     }
+    // With grade codes the grade box comes next, else the quantity.
+    if (UsaCodigoGrade() && !dblGrade->isHidden()) {
+        dblGrade->setFocus();
+        return;
+    }
+    dbeQuant->setFocus();
+    dbeQuantEnter();
+}
+
+// A description typed on the entry line: the product it begins (several: the product finder's
+// choice; the choice cancelled clears the line).
+void TformVendaRapida::BuscaPorDescricao()
+{
+    const QString descricao = dbeProduto->text().trimmed();
+    if (descricao.isEmpty() || descricao == m_descricaoNaEntrada) {
+        if (m_produto.idMercadoria > 0) {
+            dbeQuant->setFocus();
+            dbeQuantEnter();
+        }
+        return;
+    }
+    const int achado = MercadoriaPorDescricao(descricao);
+    if (achado <= 0 && PegaParametro(QStringLiteral("VE_BUSCA_MERC_VR")).Texto().trimmed() != QStringLiteral("*")) {
+        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    int id = achado;
+    const int r = AchaMercadoria(descricao, QStringLiteral("D"));
+    if (r < 0) {
+        LimpaEntrada();
+        dbeProduto->setFocus();
+        return;
+    }
+    if (r > 0) id = dmEST->cdsCodigoPadrao->Tag;
+    if (id <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    m_produto = CarregaProduto(id, m_venda->codCondicao, m_venda->codTaxa, DataServidor(), false, m_venda->tipoPreco);
+    m_descricaoNaEntrada = m_produto.descricao;
+    dbeProduto->setText(m_produto.descricao);
+    dbePV->setText(dinheiro(m_produto.preco));
+    // The code the product is typed by.
+    const int preferido = pi("VE_CODIGO_PREFERIDO");
+    if (preferido == 1)
+        edtCodigo->setText(QString::number(id).rightJustified(int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size()), u'0'));
+    else if (UsaCodigoGrade())
+        edtCodigo->setText(QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')) + QStringLiteral("000"));
+    else
+        edtCodigo->setText(dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed());
     dbeQuant->setFocus();
     dbeQuantEnter();
 }
@@ -552,11 +831,16 @@ void TformVendaRapida::LancaItem()
     double q = 0;
     l.quantidade = LeNumeroDigitado(dbeQuant->text(), q) ? q : 0;
     l.preco = leValor(dbePV);
+    l.codGrade = dblGrade->isHidden() ? m_codGrade : dblGrade->currentData().toInt();
     l.idVendedor = pl("VE_VEND_VRAPIDA") && dblVendedor->currentData().toInt() > 0 ? dblVendedor->currentData().toInt() : m_venda->idVendedor;
     const VendaRapida::Recusa r = m_venda->LancaItem(l, PerguntasDaJanela(this));
     if (r.recusada()) {
         if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
-        QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQuant : r.campo == QStringLiteral("GRADE") ? edtCodigo : dbePV;
+        if (r.campo == QStringLiteral("GRADE")) {
+            (dblGrade->isHidden() ? static_cast<QWidget*>(edtCodigo) : dblGrade)->setFocus();
+            return;
+        }
+        QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQuant : dbePV;
         campo->setFocus();
         campo->selectAll();
         return;
@@ -574,11 +858,11 @@ void TformVendaRapida::MostraItens()
         const VendaRapida::Item& it = itens[i];
         const QStringList celulas {QString::number(it.idMercadoria), it.descricao,
                                    QString::number(it.quantidade, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')), dinheiro(it.valor),
-                                   dinheiro(it.total)};
+                                   dinheiro(it.total), it.grade};
         for (int c = 0; c < celulas.size(); ++c) {
             auto* item = new QTableWidgetItem(celulas[c]);
             item->setData(Qt::UserRole, it.idItem);
-            if (c >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c >= 2 && c <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             dbgProdutos->setItem(i, c, item);
         }
         total += it.total;
@@ -714,8 +998,30 @@ void TformVendaRapida::btnFinalizarClick()
         dbeValor1->setText(dinheiro(primeira));
         dbeValor2->setText(dinheiro(nota - primeira));
     }
+    // The operator's cash accounts; the quick sale's own, or the operator's only one.
+    for (QComboBox* c : {dblCaixa1, dblCaixa2}) {
+        c->clear();
+        c->addItem(QString(), 0);
+    }
+    QSqlQuery contas = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME FROM VW_CONTACAIXA WHERE ID_FUNCIONARIO = ? ORDER BY NOME"),
+                                      {IdOperador});
+    int quantas = 0, unica = 0;
+    while (contas.next()) {
+        ++quantas;
+        unica = contas.value(0).toInt();
+        for (QComboBox* c : {dblCaixa1, dblCaixa2}) c->addItem(contas.value(1).toString().trimmed(), unica);
+    }
+    const int caixa = quantas == 1 ? unica : pi("VE_CTACXA_RAPIDA");
+    selecionaCondicao(dblCaixa1, caixa);
+    selecionaCondicao(dblCaixa2, caixa);
     rbDin1->setChecked(true);
     rbCre2->setChecked(true);
+    AtualizaFormasPagamento();
+    // A dependant who buys has the goods delivered at their address.
+    dbeLogradouro->clear();
+    if (m_venda->idDependente > 0)
+        for (const VendaRapida::Dependente& d : VendaRapida::DependentesAutorizados(m_venda->idCliFor))
+            if (d.codigo == m_venda->idDependente) dbeLogradouro->setText(d.complemento);
     gbEntrega->show();
     RecalculaTotais();
     if (pi("VE_FOCO_FECHA_NF") == 1) dbeDescPerc->setFocus();
@@ -734,6 +1040,18 @@ void TformVendaRapida::F8Fechamento()
     if (f == dbeValor1 && dbeValor1->isEnabled()) dbeValor1->setText(dinheiro(nota - restante));
     else if (f == dbeValor2 && dbeValor2->isEnabled()) dbeValor2->setText(dinheiro(nota - avista));
     RecalculaTotais();
+}
+
+// The accounts follow the payment forms: the card's and the cheque's own accounts, the quick sale's
+// account for store credit.
+void TformVendaRapida::AtualizaFormasPagamento()
+{
+    const int cartao = pi("VE_CTACXACT_RAPIDA"), cheque = pi("VE_CTACXACH_RAPIDA"), crediario = pi("VE_CTACXA_RAPIDA");
+    if (cartao > 0 && rbCar1->isChecked()) selecionaCondicao(dblCaixa1, cartao);
+    if (cartao > 0 && rbCar2->isChecked()) selecionaCondicao(dblCaixa2, cartao);
+    if (cheque > 0 && rbChe1->isChecked()) selecionaCondicao(dblCaixa1, cheque);
+    if (cheque > 0 && rbChe2->isChecked()) selecionaCondicao(dblCaixa2, cheque);
+    if (crediario > 0 && rbCre2->isChecked()) selecionaCondicao(dblCaixa2, crediario);
 }
 
 void TformVendaRapida::btnCancelaFechaClick()
@@ -781,12 +1099,10 @@ void TformVendaRapida::btnConfirmaFechaClick()
         }
     }
     RecalculaTotais();
-    if (m_venda->codTipoNota() != pi("VE_CONDICIONAL") && pi("VE_CTACXA_RAPIDA") <= 0 && IdOperador > 0) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXA_FUNC WHERE ID_FUNCIONARIO = ?"), {IdOperador});
-        if (!q.next() || q.value(0).toInt() == 0) {
-            Dialogos::MostraErro(QStringLiteral("Informe a Conta Caixa!"));
-            return;
-        }
+    if (m_venda->codTipoNota() != pi("VE_CONDICIONAL") && dblCaixa1->currentData().toInt() <= 0) {
+        Dialogos::MostraErro(QStringLiteral("Informe a Conta Caixa!"));
+        dblCaixa1->setFocus();
+        return;
     }
     const Currency nota = valorNota();
     if (dbeValor1->isEnabled() && dbeValor2->isEnabled() && ArredondaMoeda(leValor(dbeValor1) + leValor(dbeValor2)) != nota) {
@@ -823,7 +1139,6 @@ void TformVendaRapida::FechaVenda()
     const bool venda = m_modo == 1 && v.codTipoNota() != pi("VE_CONDICIONAL") && v.codTipoNota() != pi("VE_TIPOORC_RAPIDA");
     if (venda && pl("VE_FATURA_VRAPIDA")) {
         // The receivables are asked now, before anything is written.
-        const int caixa = pi("VE_CTACXA_RAPIDA");
         TformContaInclui c(this);
         c.Planejar = true;
         c.SetTipoConta(nota >= Currency() ? QStringLiteral("R") : QStringLiteral("P"));
@@ -851,8 +1166,8 @@ void TformVendaRapida::FechaVenda()
         };
         if (entrada > Currency()) c.FormaEntrada = forma(especie1);
         if (restante > Currency()) c.FormaRestante = forma(especie2);
-        c.CodCaixaEntrada = caixa;
-        c.CodCaixaRestante = caixa;
+        c.CodCaixaEntrada = dblCaixa1->currentData().toInt();
+        c.CodCaixaRestante = dblCaixa2->currentData().toInt();
         const bool cartao = pl("VE_PARAR_CARTAO"), cheque = pl("VE_PARAR_CHEQUE");
         auto para = [&](int especie) { return (cartao && especie == 3) || (cheque && especie == 2); };
         c.CampoParada = entrada > Currency() && para(especie1) ? 1 : restante > Currency() && para(especie2) ? 2 : 0;
@@ -888,11 +1203,33 @@ void TformVendaRapida::proximaVenda()
 
 void TformVendaRapida::btnImprimirClick()
 {
+    if (!vencimentosValidos()) return;
+    // The due dates typed, printed on the note.
+    QStringList datas;
+    int comData = 0;
+    const QLineEdit* campos[] = {dbeVenc1, dbeVenc2, dbeVenc3};
+    for (int i = 0; i < 3; ++i) {
+        const QDate d = dataDigitadaVR(campos[i]->text());
+        if (!d.isValid()) continue;
+        ++comData;
+        datas << QStringLiteral("%1ª parcela: ").arg(i + 1) + d.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    QString linha;
+    if (comData == 1 && dataDigitadaVR(dbeVenc1->text()).isValid())
+        linha = QStringLiteral("Vencimento: ") + dataDigitadaVR(dbeVenc1->text()).toString(QStringLiteral("dd/MM/yyyy"));
+    else
+        linha = datas.join(QStringLiteral(" - "));
     gbImprimir->hide();
+    if (!linha.isEmpty()) {
+        const QString local = dbeLogradouro->text().trimmed();
+        m_venda->GravaTermo((local.isEmpty() ? QString() : QStringLiteral("Loc.Entrega: ") + local + QStringLiteral("\r")) + linha +
+                            QStringLiteral("\r"));
+    }
     TformVendaImpVenda imp(this, m_venda->idMovimento());
     imp.NomeCliente = (eCli->text().trimmed().isEmpty() ? QStringLiteral("A VISTA") : eCli->text().trimmed()).leftJustified(37, QLatin1Char(' '));
-    imp.NomeVendedor = TituloBase.mid(6).left(30);
+    imp.NomeVendedor = pl("VE_VEND_VRAPIDA") ? dblVen->currentText() : TituloBase.mid(6).left(30);
     imp.NomeComprador = m_venda->comprador;
+    imp.TipoNota = m_venda->TipoNotaImpressao();
     imp.CondicaoPagamento = dblcbPlano->currentText();
     imp.LocalEntrega = dbeLogradouro->text().trimmed();
     imp.VendaRapida = true;
@@ -907,8 +1244,114 @@ void TformVendaRapida::btnImprimirClick()
 
 void TformVendaRapida::btnFecharImpClick()
 {
+    if (!vencimentosValidos()) return;
     gbImprimir->hide();
     proximaVenda();
+}
+
+void TformVendaRapida::HabilitaVencimentos()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PARCELAS, ENTRADA FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"),
+                                 {dblcbPlano2->currentData().toInt()});
+    const int n = q.next() ? q.value(0).toInt() - q.value(1).toInt() : 0;
+    const bool habilita[] = {n >= 1 && n <= 3, n >= 2 && n <= 3, n == 3};
+    QLineEdit* campos[] = {dbeVenc1, dbeVenc2, dbeVenc3};
+    QLabel* rotulos[] = {lVenc1, lVenc2, lVenc3};
+    for (int i = 0; i < 3; ++i) {
+        if (!habilita[i]) campos[i]->clear();
+        campos[i]->setEnabled(habilita[i]);
+        rotulos[i]->setEnabled(habilita[i]);
+    }
+}
+
+bool TformVendaRapida::ValidaVencimento(QLineEdit* campo)
+{
+    if (!campo->isEnabled() || !pnVencimentos->isVisible() || vencimentoVazioVR(campo->text())) return false;
+    // A date the calendar does not have is as wrong as one out of the period.
+    const QDate d = dataDigitadaVR(campo->text()), hoje = DataServidor();
+    const int prazo = pi("VE_PRZ_VEN_AVU_VRAP");
+    if (d.isValid() && d >= hoje && d <= hoje.addDays(prazo)) return false;
+    Dialogos::MostraAviso(QStringLiteral("Data menor que dt.hoje ou maior que prazo máximo!\rPrazo máximo: ") + QString::number(prazo) +
+                          QStringLiteral(" dia(s)"));
+    campo->setFocus();
+    campo->selectAll();
+    return true;
+}
+
+bool TformVendaRapida::vencimentosValidos()
+{
+    for (QLineEdit* c : {dbeVenc1, dbeVenc2, dbeVenc3})
+        if (ValidaVencimento(c)) return false;
+    return true;
+}
+
+// Leaving the print box's condition: a changed condition passes the customer's credit again and
+// may reprice the lines; the due dates follow it.
+void TformVendaRapida::dblcbPlano2Exit()
+{
+    if (!m_venda) return;
+    const int nova = dblcbPlano2->currentData().toInt();
+    if (nova != m_condicaoImpressao && m_condicaoImpressao > 0) {
+        const int anterior = m_venda->codCondicao;
+        m_venda->codCondicao = nova;
+        if (!VerificaCreditoCliente() && m_venda->idLiberou == -1) {
+            m_venda->codCondicao = anterior;
+            selecionaCondicao(dblcbPlano2, anterior);
+            QTimer::singleShot(0, dblcbPlano2, [this] { dblcbPlano2->setFocus(); });
+            return;
+        }
+        m_venda->codCondicao = anterior;
+        if (m_venda->TrocaCondicao(nova, PerguntasDaJanela(this))) MostraItens();
+        selecionaCondicao(dblcbPlano, nova);
+    }
+    m_condicaoImpressao = 0;
+    HabilitaVencimentos();
+}
+
+// Leaving the plate: the walk-in vehicle stored at once; a plate sold before is asked about.
+void TformVendaRapida::dbePlacaExit()
+{
+    const QString placa = dbePlaca->text().trimmed().toUpper();
+    if (!m_venda || placa.isEmpty() || placa == m_placaGravada) return;
+    const bool jaLancada = m_venda->GravaVeiculoAvulso(placa, dbeRenavam->text().trimmed());
+    m_placaGravada = placa;
+    // The focus goes back once the field being left has lost it.
+    if (jaLancada && !Dialogos::Confirma(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?")))
+        QTimer::singleShot(0, this, [this] {
+            dbePlaca->setFocus();
+            dbePlaca->selectAll();
+        });
+}
+
+// F10 on the code: the product register; the product left there is typed in as a code and
+// resolved, a quantity typed before the asterisk kept.
+void TformVendaRapida::CadastroMercadoria()
+{
+    dmEST->cdsMercadoria->Tag = 0;
+    MenuPrincipal::Executa(QStringLiteral("actCadMercadoria"));
+    const int id = dmEST->cdsMercadoria->Tag;
+    dmEST->cdsMercadoria->Tag = 0;
+    if (id <= 0) return;
+    const QString texto = edtCodigo->text();
+    const int asterisco = texto.indexOf(QLatin1Char('*'));
+    const QString prefixo = asterisco >= 0 ? texto.left(asterisco + 1) : QString();
+    QString codigo;
+    switch (pi("VE_CODIGO_PREFERIDO")) {
+    case 1: codigo = QString::number(id).rightJustified(int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size()), u'0'); break;
+    case 2: codigo = dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed(); break;
+    case 3: codigo = QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')) + QStringLiteral("%1").arg(0, 3, 10, QLatin1Char('0')); break;
+    default: codigo = texto.mid(prefixo.size()); break;
+    }
+    edtCodigo->setText(prefixo + codigo);
+    edtCodigo->setFocus();
+    LocalizaProduto();
+}
+
+void TformVendaRapida::AbreQuantidade()
+{
+    TformVendaQuantidade caixa(this, dbeQuant->text());
+    Dialogos::Modal(caixa);
+    dbeQuant->setText(caixa.Quantidade());
 }
 
 // --- cancellation and leaving ------------------------------------------------------------------
@@ -949,7 +1392,7 @@ void TformVendaRapida::reject()
     if (gbImprimir->isVisible()) return btnFecharImpClick();
     if (gbAltera->isVisible()) return btnCancelaProdClick();
     const QWidget* f = focusWidget();
-    if (f == edtCodigo || f == dbeQuant || f == dbePV) return;
+    if (f == edtCodigo || f == dbeProduto || f == dbeQuant || f == dbePV) return;
     close();
 }
 
@@ -966,11 +1409,32 @@ void TformVendaRapida::closeEvent(QCloseEvent* e)
 
 bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
 {
-    // Leaving the condition for another field (not for its list or another window).
-    if (alvo == dblcbPlano && e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+    // Leaving a field for another field (not for its list or another window).
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
-        ExecutaAcao([this] { dblcbPlanoExit(); });
+        if (alvo == dblcbPlano) ExecutaAcao([this] { dblcbPlanoExit(); });
+        else if (alvo == dblPreco) ExecutaAcao([this] { dblPrecoExit(); });
+        else if (alvo == dblcbPlano2) ExecutaAcao([this] { dblcbPlano2Exit(); });
+        else if (alvo == dbePlaca) ExecutaAcao([this] { dbePlacaExit(); });
+        else if (alvo == eCli) ExecutaAcao([this] { eCliExit(); });
+        else if (alvo == dbeVenc1 || alvo == dbeVenc2 || alvo == dbeVenc3) {
+            auto* campo = static_cast<QLineEdit*>(alvo);
+            QTimer::singleShot(0, this, [this, campo] {
+                // The print box's buttons check the dates themselves.
+                if (gbImprimir->isVisible() && focusWidget() != campo && focusWidget() != btnImprimir && focusWidget() != btnFecharImp)
+                    ValidaVencimento(campo);
+            });
+        }
         return false;
+    }
+    if (e->type() == QEvent::FocusIn && alvo == dblcbPlano2) m_condicaoImpressao = m_venda ? m_venda->codCondicao : 0;
+    // Entering the description: a code typed is resolved first; only a description typed anew searches.
+    if (e->type() == QEvent::FocusIn && alvo == dbeProduto) {
+        if (!edtCodigo->text().trimmed().isEmpty() && m_produto.idMercadoria <= 0) {
+            QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { LocalizaProduto(); }); });
+            return false;
+        }
+        m_descricaoNaEntrada = dbeProduto->text().trimmed();
     }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
@@ -995,6 +1459,17 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    const bool linhaDeEntrada = alvo == edtCodigo || alvo == dbeProduto || alvo == dbeQuant || alvo == dbePV;
+    // F10 in the code or the description: the product register; the product chosen is typed in.
+    if ((alvo == edtCodigo || alvo == dbeProduto) && tecla == Qt::Key_F10) {
+        ExecutaAcao([this] { CadastroMercadoria(); });
+        return true;
+    }
+    // "+" on the entry line: the large quantity box.
+    if (linhaDeEntrada && k->text() == QStringLiteral("+")) {
+        ExecutaAcao([this] { AbreQuantidade(); });
+        return true;
+    }
     // "*" opening the code: the weight on the scale becomes the quantity, the code follows it.
     if (alvo == edtCodigo && k->text() == QStringLiteral("*") &&
         (edtCodigo->text().trimmed().isEmpty() || edtCodigo->selectedText() == edtCodigo->text()) && pl("GE_TRABALHA_BALANCA")) {
@@ -1007,6 +1482,17 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     }
     if (alvo == edtCodigo && enter) {
         ExecutaAcao([this] { LocalizaProduto(); });
+        return true;
+    }
+    if (alvo == dblGrade && enter) {
+        ExecutaAcao([this] {
+            dbeQuant->setFocus();
+            dbeQuantEnter();
+        });
+        return true;
+    }
+    if (alvo == dbeProduto && enter) {
+        ExecutaAcao([this] { BuscaPorDescricao(); });
         return true;
     }
     if (alvo == dbeQuant && enter) {
@@ -1030,6 +1516,12 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     }
     if (alvo == dbePV && enter) {
         ExecutaAcao([this] { LancaItem(); });
+        return true;
+    }
+    // Arrows walk the closing box's fields.
+    if ((alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dbeValor1 || alvo == dbeValor2) &&
+        (tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
+        focusNextPrevChild(tecla == Qt::Key_Down);
         return true;
     }
     if ((alvo == dbeDescPerc || alvo == dbeDesconto) && enter) {

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 class QTableWidget;
 
 // The mode question of the quick sale ("Informe o tipo de Lançamento:"): 1 sale, 2 conditional,
@@ -43,12 +44,20 @@ public:
     QGroupBox* gbOutros;
     QComboBox* dblcbPlano;
     QLineEdit* eCli;
+    // The buyer, by VE_COMPRADOR_VRAPIDA: 1 a name, 2 an authorised dependant of the customer,
+    // 3 the event (date, time, kind, text); 0 none.
+    QStackedWidget* pcComprador;
     QLineEdit* edtComprador;
+    QComboBox* dblDependente;
+    QLineEdit *dbeDtEvento, *dbeHrEvento, *dbeEvento;
+    QComboBox* dblTipoEvento;
+    QComboBox* dblPreco;          // "Preço": the price table, shown with VE_TAXA_AVULSA
     QComboBox* dblVen;            // "Vendedor": shown with VE_VEND_VRAPIDA (active employees)
     QPushButton *btnConfirma, *btnCancela;
     // Entry line.
     QWidget* pnProdutos;
     QLineEdit *edtCodigo, *dbeProduto, *dbeQuant, *dbePV;
+    QComboBox* dblGrade;          // the line's grade (GE_TRABALHA_GRADE, unless typed by name in the code)
     QComboBox* dblVendedor;       // the line's seller (VE_VEND_VRAPIDA), the note's seller at first
     QLabel* lMensagem;
     QTableWidget* dbgProdutos;
@@ -64,10 +73,20 @@ public:
     QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeValor1, *dbeValor2;
     QLabel *lValorNota, *lTroco;
     QRadioButton *rbDin1, *rbChe1, *rbCar1, *rbChe2, *rbCar2, *rbCre2;
+    QComboBox *dblCaixa1, *dblCaixa2;   // the cash accounts of the part paid now and of the rest
     QPushButton *btnConfirmaFecha, *btnCancelaFecha;
     // Print box.
     QGroupBox* gbImprimir;
     QLineEdit* dbeLogradouro;
+    // Due dates typed for a sale left to be invoiced (VE_VENC_AVULSO_VRAP without VE_FATURA_VRAPIDA).
+    QWidget* pnVencimentos;
+    QLineEdit *dbeVenc1, *dbeVenc2, *dbeVenc3;
+    QLabel *lVenc1, *lVenc2, *lVenc3;
+    QComboBox *dblcbPlano2, *dblTpDocumento;
+    // The walk-in vehicle (VE_PEDIR_DADOSVEIC), in place of the due dates.
+    QWidget* pnPlaca;
+    QLineEdit *dbeRenavam, *dbePlaca, *dbeCidade;
+    QLabel* lEstado;
     QPushButton *btnImprimir, *btnFecharImp;
 
     void IniciaVenda();
@@ -85,6 +104,11 @@ public:
     void btnExcluirUltimoClick();
     void btnCancelarClick();
     void btnSairClick();
+    // The due-date fields the condition of the print box leaves open (instalments less the down
+    // payment: one to three).
+    void HabilitaVencimentos();
+    // True when the date is wrong: before today or beyond VE_PRZ_VEN_AVU_VRAP days (told, focused).
+    bool ValidaVencimento(QLineEdit* campo);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -105,8 +129,19 @@ private:
     void Caption(bool comCondicao);
     bool VerificaCreditoCliente();
     void dblcbPlanoExit();
+    void dblPrecoExit();
+    void dblcbPlano2Exit();
+    void dbePlacaExit();
+    void CadastroMercadoria();
+    void AbreQuantidade();
+    bool vencimentosValidos();
+    void selecionaCondicao(QComboBox* c, int codigo);
+    void eCliExit();
+    void BuscaPorDescricao();
+    int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr) const;
     void RecalculaTotais();
     void F8Fechamento();
+    void AtualizaFormasPagamento();
     void FechaVenda();
     void proximaVenda();
     bool emAndamento();
@@ -120,4 +155,9 @@ private:
     Currency m_pago, m_troco;
     int m_itemAltera = 0;
     bool m_pesoLido = false;   // the quantity came from the scale by "*" in the code field
+    int m_condicaoImpressao = 0;   // the condition in force when the print box's condition was entered
+    QString m_placaGravada;
+    int m_idCliDependentes = 0;
+    QString m_descricaoNaEntrada;
+    int m_codGrade = 0;            // the grade the code named  // the description shown when the description field was entered    // the customer whose dependants the buyer list holds        // the walk-in vehicle's plate stored for this movement
 };

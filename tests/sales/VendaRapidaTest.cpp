@@ -12,6 +12,7 @@
 #include "registers/clientes/dmCLF.h"
 #include "sales/NotaVenda.h"
 #include "sales/VendaRapida.h"
+#include "sales/formVendaImpVenda.h"
 #include "sales/formVendaRapida.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/EmuladorBalanca.h"
@@ -576,6 +577,348 @@ TEST_F(VendaRapidaTela, TrocaDaCondicaoRecalculaOsPrecosDasLinhas)
             << c.mudanca;
         v.CancelaVenda(operador);
     }
+}
+
+// Outros Dados' price table (VE_TAXA_AVULSA): the lines priced by its rate, and repriced when
+// another table is chosen whatever VE_MUDANCA_CPAGTO says; then the entry line's other ways in: a
+// description typed, the large quantity box on "+", and F10's product register.
+TEST_F(VendaRapidaTela, TabelaDePrecoDescricaoQuantidadeECadastro)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_TAXA_AVULSA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_TAXA_PADRAO"), QStringLiteral("1"));
+    a.executa(QStringLiteral("INSERT INTO EST_TAXA (CODTAXA, NOME, TAXA) VALUES (1, 'BALCAO', 0)"));
+    a.executa(QStringLiteral("INSERT INTO EST_TAXA (CODTAXA, NOME, TAXA) VALUES (2, 'MAIS 10', 10)"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dblPreco")), QStringLiteral("BALCAO"));
+        t.escolhe(QStringLiteral("dblPreco"), QStringLiteral("MAIS 10"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("4*7891234567895"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Valor")), QStringLiteral("2,75"));
+        t.tecla(Qt::Key_F2);
+        t.escolhe(QStringLiteral("dblPreco"), QStringLiteral("BALCAO"));
+        t.foca(QStringLiteral("eCli"));   // leaving the table
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Valor")), QStringLiteral("2,50"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 10,00"));
+        t.clica(QStringLiteral("btnConfirma"));
+
+        // A description typed: the product it begins; "+" opens the large quantity box, which
+        // will not close on a negative quantity nor take one of no whole unit.
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("QUEIJO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQuant"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbePV")), QStringLiteral("40,00"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& q) {
+            EXPECT_EQ(q.janela()->windowTitle(), QStringLiteral("Quantidade"));
+            q.digita(QStringLiteral("dbeQuant"), QStringLiteral("-1"));
+            q.tecla(Qt::Key_Escape);
+            EXPECT_TRUE(q.janela()->isVisible());
+            q.digita(QStringLiteral("dbeQuant"), QStringLiteral("0,4"));
+            q.clica(QStringLiteral("btnOk"));
+            EXPECT_TRUE(q.janela()->isVisible());
+            q.digita(QStringLiteral("dbeQuant"), QStringLiteral("1,5"));
+            q.tecla(Qt::Key_Return);
+            EXPECT_EQ(q.focado(), QStringLiteral("btnOk"));
+            q.tecla(Qt::Key_Return);
+            EXPECT_FALSE(q.janela()->isVisible());
+        }));
+        t.digita(QStringLiteral("dbeQuant"), QStringLiteral("+"), false);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1,5"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Total")), QStringLiteral("60,00"));
+        // A description no product begins.
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("XAROPE"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Mercadoria não encontrada!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+
+        // F10 on the code: the product chosen in the register is typed after the quantity.
+        a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("1"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            busca.digita(QStringLiteral("edtTexto"), QStringLiteral("CANETA"));
+            busca.tecla(Qt::Key_Return);
+            busca.tecla(Qt::Key_F10);
+        }));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2*"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral("2*%1").arg(caneta));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("CANETA AZUL"));
+        ASSERT_NE(t.janela()->focusWidget(), nullptr);
+        EXPECT_EQ(t.janela()->focusWidget()->objectName(), QStringLiteral("dbeQuant"));
+        t.foca(QStringLiteral("dbeQuant"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 3);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 2, QStringLiteral("Total")), QStringLiteral("5,00"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODTAXA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}).toInt(), 1);
+}
+
+// A sale left to be invoiced (no VE_FATURA_VRAPIDA) with VE_VENC_AVULSO_VRAP: the closing box's
+// cash accounts follow the payment forms; the print box opens the due dates the condition has
+// (instalments less the down payment), refuses one beyond VE_PRZ_VEN_AVU_VRAP, and "Imprimir"
+// stores the delivery place and the dates printed on the note; without dates nothing is stored.
+TEST_F(VendaRapidaTela, CaixaDeImpressaoComVencimentosEContasDoFechamento)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_IMPRIME_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_VENC_AVULSO_VRAP"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PRZ_VEN_AVU_VRAP"), QStringLiteral("30"));
+    const int cartao = a.sys.NovoCodigo(QStringLiteral("CODCAIXA"));
+    a.executa(QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME, CODTIPOCAIXA) VALUES (?, 'CARTOES', 1)"), {cartao});
+    a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {cartao, operador});
+    a.parametro(QStringLiteral("VE_CTACXACT_RAPIDA"), QString::number(cartao));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, INTERVALO) "
+                             "VALUES (7, '4 SEM ENTRADA', 4, 0, 30)"));
+    const QDate hoje = QDate::currentDate();
+    const auto data = [&](int dias) { return hoje.addDays(dias).toString(QStringLiteral("ddMMyy")); };   // typed into the mask
+    QStringList tiposNota;
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("4*7891234567895"));
+        t.tecla(Qt::Key_F8);
+        EXPECT_EQ(t.texto(QStringLiteral("dblCaixa1")), QStringLiteral("CAIXA LOJA"));
+        t.clica(QStringLiteral("rbCar1"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblCaixa1")), QStringLiteral("CARTOES"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblCaixa2")), QStringLiteral("CAIXA LOJA"));   // store credit keeps the sale's account
+        t.foca(QStringLiteral("dbeValor1"));
+        t.tecla(Qt::Key_Down);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeValor2"));
+        t.tecla(Qt::Key_Up);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeValor1"));
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbImprimir")));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnVencimentos")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("dbeVenc1")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("dbeVenc2")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeVenc3")));
+        // A date beyond the 30 days is refused on leaving it, and again by "Imprimir".
+        t.digita(QStringLiteral("dbeVenc1"), data(31));
+        t.foca(QStringLiteral("dbeVenc2"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Data menor que dt.hoje ou maior que prazo máximo!\rPrazo máximo: 30 dia(s)"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeVenc1"));
+        const qsizetype avisos = a.dialogos.textos().size();
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(a.dialogos.textos().size(), avisos + 1);
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbImprimir")));
+        t.digita(QStringLiteral("dbeVenc1"), data(10));
+        t.digita(QStringLiteral("dbeVenc2"), data(30));
+        t.digita(QStringLiteral("dbeLogradouro"), QStringLiteral("RUA DAS FLORES 10"));
+        a.dialogos.naJanela([&](QDialog& j) {
+            if (auto* imp = qobject_cast<TformVendaImpVenda*>(&j)) tiposNota << imp->TipoNota << imp->LocalEntrega;
+            return int(QDialog::Rejected);
+        });
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));   // the next movement
+
+        // No down payment and four instalments: no date to type; "Imprimir" stores nothing.
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("4 SEM ENTRADA"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_F8);
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbImprimir")));
+        for (const char* campo : {"dbeVenc1", "dbeVenc2", "dbeVenc3"}) EXPECT_FALSE(t.habilitado(QString::fromLatin1(campo))) << campo;
+        t.digita(QStringLiteral("dbeLogradouro"), QStringLiteral("RUA B"));
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    const int segunda = ultimoMovimento();
+    const int primeira = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE TIPO = '3' AND ID_MOVIMENTO < ?"), {segunda}).toInt();
+    const QString fmt = QStringLiteral("dd/MM/yyyy");
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {primeira}).toString(),
+              QStringLiteral("Loc.Entrega: RUA DAS FLORES 10\r1ª parcela: %1 - 2ª parcela: %2\r")
+                  .arg(hoje.addDays(10).toString(fmt), hoje.addDays(30).toString(fmt)));
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {segunda}).isNull());
+    // Left to be invoiced: numbered, not closed.
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TRIM(NUMERO) || '|' || COALESCE(DTFECHAMENTO, '') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {primeira}),
+              QStringLiteral("000001|"));
+    ASSERT_EQ(tiposNota.size(), 2);
+    EXPECT_EQ(tiposNota[0].left(6), QStringLiteral("VENDA/"));
+    EXPECT_EQ(tiposNota[0].size(), 36);
+    EXPECT_EQ(tiposNota[0].mid(30), QStringLiteral("CAIXA1"));
+    EXPECT_EQ(tiposNota[1], QStringLiteral("RUA DAS FLORES 10"));
+}
+
+// The walk-in vehicle of the print box (VE_PEDIR_DADOSVEIC): stored when the plate is left, always
+// with the default city; a plate sold before is asked about, "Não" keeps the focus on it.
+TEST_F(VendaRapidaTela, VeiculoAvulsoNaCaixaDeImpressao)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_IMPRIME_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PEDIR_DADOSVEIC"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990077, 'LONDRINA', 'PR')"));
+    a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("990077"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        for (int venda = 0; venda < 2; ++venda) {
+            t.clica(QStringLiteral("btnConfirma"));
+            linha(t, QStringLiteral("7891234567895"));
+            t.tecla(Qt::Key_F8);
+            t.clica(QStringLiteral("btnConfirmaFecha"));
+            ASSERT_TRUE(t.visivel(QStringLiteral("pnPlaca")));
+            EXPECT_FALSE(t.visivel(QStringLiteral("pnVencimentos")));
+            EXPECT_EQ(t.texto(QStringLiteral("dbeCidade")), QStringLiteral("LONDRINA"));
+            EXPECT_EQ(t.texto(QStringLiteral("lEstado")), QStringLiteral("PR"));
+            t.digita(QStringLiteral("dbeRenavam"), QStringLiteral("12345678901"));
+            t.digita(QStringLiteral("dbePlaca"), QStringLiteral("abc1d23"));
+            if (venda == 1) a.dialogos.responde(Dialogos::Resposta::Nao);   // "Placa já lançada! ..."
+            t.foca(QStringLiteral("dbeLogradouro"));
+            EXPECT_EQ(t.focado(), venda == 0 ? QStringLiteral("dbeLogradouro") : QStringLiteral("dbePlaca"));
+            t.clica(QStringLiteral("btnFecharImp"));
+        }
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.dialogos.textos().count(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?")), 1);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(PLACA || '/' || RENAVAM || '/' || CODCIDADE, ',') FROM ENS_VEICULOAVULSO")),
+              QStringLiteral("ABC1D23/12345678901/990077,ABC1D23/12345678901/990077"));
+}
+
+// The buyer of Outros Dados by VE_COMPRADOR_VRAPIDA: 2 offers the customer's authorised dependants
+// (the one chosen named as the note's buyer, the goods delivered at their address); 3 stores the
+// event of the sale.
+TEST_F(VendaRapidaTela, DependenteCompradorEEventoDaVenda)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_IMPRIME_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_COMPRADOR_VRAPIDA"), QStringLiteral("2"));
+    a.executa(QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO, COMPLEMENTO) "
+                             "VALUES (1, ?, 'PEDRO DA SILVA', 1, 'N', 'RUA A')"),
+              {cli});
+    a.executa(QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO, COMPLEMENTO) "
+                             "VALUES (2, ?, 'ANA DA SILVA', 1, 'S', 'RUA DO COLEGIO 5')"),
+              {cli});
+    a.executa(QStringLiteral("INSERT INTO PRO_TIPOEVENTO (CODTIPOEVENTO, NOME) VALUES (3, 'CASAMENTO')"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.visivel(QStringLiteral("edtComprador")));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.foca(QStringLiteral("dblDependente"));
+        EXPECT_EQ(t.itens(QStringLiteral("dblDependente")), (QStringList {QString(), QStringLiteral("ANA DA SILVA")}));
+        t.escolhe(QStringLiteral("dblDependente"), QStringLiteral("ANA DA SILVA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_F8);
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeLogradouro")), QStringLiteral("RUA DO COLEGIO 5"));
+        t.clica(QStringLiteral("btnFecharImp"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT COMPRADOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("ANA DA SILVA"));
+
+    a.parametro(QStringLiteral("VE_COMPRADOR_VRAPIDA"), QStringLiteral("3"));
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("dbeDtEvento"), QStringLiteral("31022027"));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Data do evento inválida!"));
+        t.digita(QStringLiteral("dbeDtEvento"), QStringLiteral("20032027"));
+        t.digita(QStringLiteral("dbeHrEvento"), QStringLiteral("1930"));
+        t.escolhe(QStringLiteral("dblTipoEvento"), QStringLiteral("CASAMENTO"));
+        t.digita(QStringLiteral("dbeEvento"), QStringLiteral("JOANA E PAULO"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_F8);
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        t.clica(QStringLiteral("btnFecharImp"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT DTEVENTO || '|' || HREVENTO || '|' || CODTIPOEVENTO || '|' || EVENTO FROM ENS_MOVIMENTO_EVENTO "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {ultimoMovimento()}),
+              QStringLiteral("2027-03-20|19:30:00.0000|3|JOANA E PAULO"));
+}
+
+// Grades (GE_TRABALHA_GRADE) with grade codes (VE_CODIGO_PREFERIDO 3: five digits of product, three
+// of grade): the code names the grade, rewritten with it; a product code alone leaves the grade
+// box to choose, required on confirmation; a grade the product has not is refused.
+TEST_F(VendaRapidaTela, GradePeloCodigoEPelaCaixa)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("3"));
+    a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (901, 'P', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (902, 'M', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (903, 'G', 'S')"));
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 30);
+    for (int g : {901, 902}) a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 5)"), {camisa, g});
+    const QString produto = QStringLiteral("%1").arg(camisa, 5, 10, QLatin1Char('0'));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("dblGrade")));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2*") + produto + QStringLiteral("902"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("M"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQuant"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Grade")), QStringLiteral("M"));
+        // The product alone: the grade chosen in the box, required.
+        t.digita(QStringLiteral("edtCodigo"), produto);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.itens(QStringLiteral("dblGrade")), (QStringList {QString(), QStringLiteral("M"), QStringLiteral("P")}));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Grade obrigatória!!!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+        t.escolhe(QStringLiteral("dblGrade"), QStringLiteral("P"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        // A grade the product has not.
+        t.digita(QStringLiteral("edtCodigo"), produto + QStringLiteral("903"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Grade não encontrada para esta mercadoria!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODGRADE || 'x' || QUANTIDADE, ',') FROM (SELECT CODGRADE, CAST(QUANTIDADE AS INTEGER) AS QUANTIDADE "
+                                     "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {ultimoMovimento()}),
+              QStringLiteral("902x2,901x1"));
 }
 
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)

@@ -8,6 +8,8 @@
 #include "framework/LeituraBalanca.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosCliFor.h"
+#include "finance/formCadCondicaoPagamento.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
@@ -109,6 +111,8 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     eCli = nomeado(new QLineEdit(gbOutros), "eCli");
     fo->addRow(QStringLiteral("Plano de Pagamento"), dblcbPlano);
     fo->addRow(QStringLiteral("Cliente"), eCli);
+    lEndereco = nomeado(new QLabel(gbOutros), "lEndereco");
+    fo->addRow(QString(), lEndereco);
     pcComprador = nomeado(new QStackedWidget(gbOutros), "pcComprador");
     edtComprador = nomeado(new QLineEdit(pcComprador), "edtComprador");
     edtComprador->setMaxLength(50);
@@ -410,6 +414,7 @@ void TformVendaRapida::showEvent(QShowEvent* e)
     if (m_mostrada) return;
     m_mostrada = true;
     m_modo = -ModoInicial;
+    dbePVAltera->setReadOnly(precoTravado());
     AplicaAcessoBotoes(Formulario, this);
     DesabilitaBotoesBloqueados(this);
     if (SemNovaVenda == 0) IniciaVenda();
@@ -436,6 +441,8 @@ void TformVendaRapida::IniciaVenda()
     for (QLineEdit* e : {dbeDtEvento, dbeHrEvento, dbeEvento}) e->clear();
     dblTipoEvento->setCurrentIndex(0);
     m_idCliDependentes = 0;
+    m_idCliEscolhido = 0;
+    lEndereco->clear();
     dbeLogradouro->clear();
     // The sellers still employed, for the note and for its lines.
     for (QComboBox* c : {dblVen, dblVendedor}) {
@@ -481,6 +488,14 @@ void TformVendaRapida::Caption(bool comCondicao)
     setWindowTitle(t);
 }
 
+// VE_PRECO_VRAPIDA: only the profile VE_PERFIL_PRC_AUTO changes the prices of the quick sale.
+bool TformVendaRapida::precoTravado() const
+{
+    if (!pl("VE_PRECO_VRAPIDA")) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPERFIL FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {IdOperador});
+    return !q.next() || q.value(0).toInt() != pi("VE_PERFIL_PRC_AUTO");
+}
+
 bool TformVendaRapida::emAndamento()
 {
     if (!FechamentoEmAndamento) return false;
@@ -511,6 +526,15 @@ int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria) const
 {
     const QString texto = eCli->text().trimmed();
     if (texto.isEmpty()) return 0;
+    if (m_idCliEscolhido > 0) {
+        // The customer picked in the search, while the field shows its name.
+        QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {m_idCliEscolhido});
+        if (e.next() && e.value(0).toString().trimmed() == texto) {
+            if (nome) *nome = texto;
+            if (categoria) *categoria = e.value(1).toInt();
+            return m_idCliEscolhido;
+        }
+    }
     bool numero = false;
     const int codigo = texto.toInt(&numero);
     QSqlQuery q = numero ? dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {codigo})
@@ -523,11 +547,56 @@ int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria) const
     return q.value(0).toInt();
 }
 
-// Leaving the customer: the customer's authorised dependants are offered as buyers.
+void TformVendaRapida::sbCliforClick()
+{
+    const int id = ServicosCliFor::EscolheId(this, 1, QStringLiteral("Buscar Clientes"));
+    if (id <= 0) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
+    if (!q.next()) return;
+    m_idCliEscolhido = id;
+    eCli->setText(q.value(0).toString().trimmed());
+    MostraCliente(id);
+    eCli->setFocus();
+}
+
+void TformVendaRapida::sbPlanoClick()
+{
+    const int atual = dblcbPlano->currentData().toInt();
+    AbreFormModal<TformCadCondicaoPagamento>(this);
+    // The list again, with what the register changed.
+    for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->clear();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
+                                                "AND TIPO <> 'V' ORDER BY NOME"));
+    while (q.next())
+        for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    selecionaCondicao(dblcbPlano, atual);
+    selecionaCondicao(dblcbPlano2, atual);
+    dblcbPlano->setFocus();
+}
+
+// The customer's name and address under the customer field.
+void TformVendaRapida::MostraCliente(int idCliFor)
+{
+    lEndereco->clear();
+    if (idCliFor <= 0) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ENDERECO, NUMERORUA, COMPLEMENTO, BAIRRO FROM VW_CLIFORENDERECO "
+                                                "WHERE ID_CLIFOR = ?"),
+                                 {idCliFor});
+    if (!q.next()) return;
+    QStringList partes;
+    for (int i = 0; i < 4; ++i)
+        if (!q.value(i).toString().trimmed().isEmpty()) partes << q.value(i).toString().trimmed();
+    lEndereco->setText(partes.join(QLatin1Char(' ')));
+}
+
+// Leaving the customer: its address shown; the customer's authorised dependants are offered as
+// buyers.
 void TformVendaRapida::eCliExit()
 {
-    if (pcComprador->isHidden() || pcComprador->currentIndex() != 1) return;
+    if (m_idCliEscolhido > 0 && clienteDoTexto() != m_idCliEscolhido) m_idCliEscolhido = 0;
     const int id = clienteDoTexto();
+    MostraCliente(id);
+    if (pcComprador->isHidden() || pcComprador->currentIndex() != 1) return;
     if (id == m_idCliDependentes) return;
     m_idCliDependentes = id;
     dblDependente->clear();
@@ -1460,6 +1529,15 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     }
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     const bool linhaDeEntrada = alvo == edtCodigo || alvo == dbeProduto || alvo == dbeQuant || alvo == dbePV;
+    // F10 in the customer: the customer search; in the plan: the conditions' register.
+    if (alvo == eCli && tecla == Qt::Key_F10) {
+        ExecutaAcao([this] { sbCliforClick(); });
+        return true;
+    }
+    if (alvo == dblcbPlano && tecla == Qt::Key_F10) {
+        ExecutaAcao([this] { sbPlanoClick(); });
+        return true;
+    }
     // F10 in the code or the description: the product register; the product chosen is typed in.
     if ((alvo == edtCodigo || alvo == dbeProduto) && tecla == Qt::Key_F10) {
         ExecutaAcao([this] { CadastroMercadoria(); });
@@ -1498,6 +1576,8 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     if (alvo == dbeQuant && enter) {
         dbePV->setFocus();
         dbePV->selectAll();
+        // A price the operator may not change is taken as it stands.
+        if (precoTravado() && leValor(dbePV) > Currency()) ExecutaAcao([this] { LancaItem(); });
         return true;
     }
     if (alvo == dbeQuant && tecla == Qt::Key_F10 && pl("GE_TRABALHA_BALANCA") && m_produto.fracionado) {

@@ -44,7 +44,7 @@ public:
     QGroupBox* gbOutros;
     QComboBox* dblcbPlano;
     QLineEdit* eCli;
-    // The buyer, by VE_COMPRADOR_VRAPIDA: 1 a name, 2 an authorised dependant of the customer,
+    QLabel* lEndereco;            // the customer's address    // The buyer, by VE_COMPRADOR_VRAPIDA: 1 a name, 2 an authorised dependant of the customer,
     // 3 the event (date, time, kind, text); 0 none.
     QStackedWidget* pcComprador;
     QLineEdit* edtComprador;
@@ -138,6 +138,10 @@ private:
     void selecionaCondicao(QComboBox* c, int codigo);
     void eCliExit();
     void BuscaPorDescricao();
+    void sbCliforClick();
+    void sbPlanoClick();
+    void MostraCliente(int idCliFor);
+    bool precoTravado() const;
     int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr) const;
     void RecalculaTotais();
     void F8Fechamento();
@@ -159,5 +163,6 @@ private:
     QString m_placaGravada;
     int m_idCliDependentes = 0;
     QString m_descricaoNaEntrada;
-    int m_codGrade = 0;            // the grade the code named  // the description shown when the description field was entered    // the customer whose dependants the buyer list holds        // the walk-in vehicle's plate stored for this movement
+    int m_codGrade = 0;            // the grade the code named
+    int m_idCliEscolhido = 0;      // the customer chosen in the search, while its name is shown  // the description shown when the description field was entered    // the customer whose dependants the buyer list holds        // the walk-in vehicle's plate stored for this movement
 };

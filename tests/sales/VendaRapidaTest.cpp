@@ -19,6 +19,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -919,6 +920,62 @@ TEST_F(VendaRapidaTela, GradePeloCodigoEPelaCaixa)
                                      "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
                       {ultimoMovimento()}),
               QStringLiteral("902x2,901x1"));
+}
+
+// F10 in the customer field: the customer search, its choice kept by the shown name (a namesake
+// that sorts first is not taken), the address under it. With VE_PRECO_VRAPIDA only the profile of
+// VE_PERFIL_PRC_AUTO changes prices: the operator's line is taken at its price from the quantity,
+// and the change box's price cannot be typed.
+TEST_F(VendaRapidaTela, ClientePelaBuscaEPrecoTravado)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_PRECO_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PERFIL_PRC_AUTO"), QStringLiteral("2"));
+    const int outra = a.cliente(QStringLiteral("MARIA DA SILVA"));   // a namesake registered later
+    a.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, COMPLEMENTO) "
+                             "VALUES (1, ?, 'RUA DOS PINHEIROS', 45, 'FUNDOS')"),
+              {outra});
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+            busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+            busca.digita(QStringLiteral("eTexto"), QStringLiteral("MARIA"));
+            busca.tecla(Qt::Key_Return);   // searches
+            ASSERT_EQ(busca.linhas(QStringLiteral("dbgPadrao")), 2);
+            // The namesake's row, by its code.
+            for (const QString& titulo : busca.titulos(QStringLiteral("dbgPadrao"))) {
+                const int linha = int(busca.coluna(QStringLiteral("dbgPadrao"), titulo).indexOf(QString::number(outra)));
+                if (linha < 0) continue;
+                busca.clicaCelula(QStringLiteral("dbgPadrao"), linha, titulo);
+                break;
+            }
+            busca.tecla(Qt::Key_Return);   // picks the row
+        }));
+        t.foca(QStringLiteral("eCli"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("MARIA DA SILVA"));
+        EXPECT_EQ(t.texto(QStringLiteral("lEndereco")), QStringLiteral("RUA DOS PINHEIROS 45 FUNDOS"));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2*7891234567895"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);   // from the quantity the line is confirmed at its price
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("5,00"));
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        t.clica(QStringLiteral("btnAlterar"));
+        EXPECT_TRUE(t.widget<QLineEdit>(QStringLiteral("dbePVAltera"))->isReadOnly());
+        t.tecla(Qt::Key_Escape);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}).toInt(), outra);
 }
 
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)

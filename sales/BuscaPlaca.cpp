@@ -1,10 +1,33 @@
 #include "sales/BuscaPlaca.h"
 
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 
 #include <QSqlQuery>
+#include <QVariant>
 
 QString PlacaDeBusca(const QString& digitada) { return digitada.trimmed().toUpper().remove(QLatin1Char('-')); }
+
+QList<VendaDaPlaca> VendasDaPlaca(const QString& placa, OrdemVendasDaPlaca ordem, int excetoItem)
+{
+    QList<VendaDaPlaca> vendas;
+    const QString p = PlacaDeBusca(placa).remove(QLatin1Char(' '));
+    if (p.isEmpty()) return vendas;
+    const QString ordenacao = ordem == OrdemVendasDaPlaca::MaisRecentesPrimeiro ? QStringLiteral("M.DTEMISSAO DESC, M.ID_MOVIMENTO DESC")
+                                                                                : QStringLiteral("M.DTEMISSAO, M.ID_MOVIMENTO");
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.VALORMERCADORIAS, M.VALORNOTA, COALESCE(C.NOME, A.NOME), "
+                                                "I.PLACA, I.RENAVAM FROM ENS_ITENSMOVIMENTO I "
+                                                "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                                "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
+                                                "LEFT JOIN ENS_CLIENTEAVULSO A ON A.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                                "WHERE I.PLACA = ? AND I.ID_ITENSMOVIMENTO <> ? ORDER BY ")
+                                     + ordenacao,
+                                 {p, excetoItem});
+    while (q.next())
+        vendas.append({q.value(0).toString().trimmed(), q.value(1).toDate(), MoedaDe(q.value(2)), MoedaDe(q.value(3)),
+                       q.value(4).toString().trimmed(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed()});
+    return vendas;
+}
 
 std::optional<DonoPlaca> DonoDaPlaca(const QString& placa)
 {

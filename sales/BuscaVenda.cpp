@@ -337,19 +337,3 @@ QList<ItemCarregamento> ItensParaCarregamento(const QList<int>& notas)
         if (it.quantidade > 0) itens << it;
     return itens;
 }
-
-QList<VendaDaPlaca> VendasDaPlaca(const QString& placa)
-{
-    QString p = placa.toUpper();
-    p.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
-    QList<VendaDaPlaca> vendas;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.VALORMERCADORIAS, M.VALORNOTA, C.NOME, I.PLACA, I.RENAVAM "
-                                                "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                                                "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR WHERE I.PLACA = ? "
-                                                "ORDER BY M.DTEMISSAO DESC, M.ID_MOVIMENTO DESC"),
-                                 {p});
-    while (q.next())
-        vendas.append({q.value(0).toString().trimmed(), q.value(1).toDate(), MoedaDe(q.value(2)), MoedaDe(q.value(3)),
-                       q.value(4).toString().trimmed(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed()});
-    return vendas;
-}

@@ -79,15 +79,3 @@ struct ItemCarregamento {
 // left to deliver is left out), by description.
 QList<ItemCarregamento> ItensParaCarregamento(const QList<int>& notas);
 
-// A sale whose goods line carries the plate.
-struct VendaDaPlaca {
-    QString numero;
-    QDate emissao;
-    Currency mercadorias;
-    Currency valorNota;
-    QString cliente;
-    QString placa;
-    QString renavam;
-};
-// The sales of a plate (typed in any case, blanks and hyphen ignored), newest first.
-QList<VendaDaPlaca> VendasDaPlaca(const QString& placa);

@@ -127,26 +127,3 @@ QList<CidadeEncontrada> CidadesComONome(const QString& texto)
     while (q.next()) r << CidadeEncontrada{q.value(0).toInt(), q.value(1).toString().trimmed()};
     return r;
 }
-
-QList<VendaComAPlaca> VendasAnterioresDaPlaca(const QString& placa, int excetoItem)
-{
-    QList<VendaComAPlaca> r;
-    if (placa.trimmed().isEmpty()) return r;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.VALORMERCADORIAS, M.VALORNOTA, C.NOME, I.PLACA, I.RENAVAM "
-                                                "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                                                "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
-                                                "WHERE I.PLACA = ? AND I.ID_ITENSMOVIMENTO <> ? ORDER BY M.DTEMISSAO, M.NUMERO"),
-                                 {placa.trimmed(), excetoItem});
-    while (q.next()) {
-        VendaComAPlaca v;
-        v.numero = q.value(0).toString().trimmed();
-        v.emissao = q.value(1).toDate();
-        v.valorMercadorias = MoedaDe(q.value(2));
-        v.valorNota = MoedaDe(q.value(3));
-        v.cliente = q.value(4).toString().trimmed();
-        v.placa = q.value(5).toString().trimmed();
-        v.renavam = q.value(6).toString().trimmed();
-        r << v;
-    }
-    return r;
-}

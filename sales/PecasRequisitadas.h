@@ -72,11 +72,3 @@ struct CidadeEncontrada {
 };
 // The cities whose name contains the text, by name.
 QList<CidadeEncontrada> CidadesComONome(const QString& texto);
-
-struct VendaComAPlaca {
-    QString numero, cliente, placa, renavam;
-    QDate emissao;
-    Currency valorMercadorias, valorNota;
-};
-// The earlier sales of a plate (item lines carrying it), other lines than `excetoItem`.
-QList<VendaComAPlaca> VendasAnterioresDaPlaca(const QString& placa, int excetoItem = 0);

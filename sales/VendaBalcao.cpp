@@ -170,7 +170,9 @@ Currency ValorLiquidoBalcao(Currency total, int codOutlet, int condicao, int esp
     }
     QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM GER_CONDICAOPAGAMENTO_FORMA WHERE CODCONDICAOPAGAMENTO = ? AND CODESPECIE = ?"),
                                  {condicao, especie});
-    if (!c.next()) return {};
+    // A condition that does not take the species has no rate for it: the item keeps its list
+    // value (the form check refuses the sale meanwhile), never a net value of zero.
+    if (!c.next()) return total;
     const Currency taxa = MoedaDe(c.value(0));
     return taxa.isZero() ? total : total + total * taxa / Currency(100);
 }

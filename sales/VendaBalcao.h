@@ -67,7 +67,7 @@ ProdutoBalcao ProdutoDoCodigoBalcao(const QString& codigo);
 bool FormaValidaNaCondicao(int condicao, int especie);
 // The net value of an item of list total `total`: the product's outlet class for the species
 // first (a discount rate, or a fixed net value), else the condition's rate for the species (a
-// surcharge); zero when the condition does not take the species.
+// surcharge); the list total itself when the condition does not take the species.
 Currency ValorLiquidoBalcao(Currency total, int codOutlet, int condicao, int especie);
 
 // One scanned unit.

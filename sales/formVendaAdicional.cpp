@@ -1,6 +1,7 @@
 #include "sales/formVendaAdicional.h"
 
 #include "platform/ui/Dialogos.h"
+#include "sales/BuscaPlaca.h"
 #include "sales/GanchosVenda.h"
 
 #include <QAbstractItemView>
@@ -93,13 +94,12 @@ TformVendaAdicional::TformVendaAdicional(QWidget* owner, const DadosVeiculoItem&
 
 void TformVendaAdicional::placaDigitada()
 {
-    const QString placa = dbePlaca->text().remove(QLatin1Char('-')).trimmed();
-    const QList<VendaComAPlaca> vendas = VendasAnterioresDaPlaca(placa, m_item);
+    const QList<VendaDaPlaca> vendas = VendasDaPlaca(dbePlaca->text(), OrdemVendasDaPlaca::MaisAntigasPrimeiro, m_item);
     dbgPlaca->setRowCount(0);
-    for (const VendaComAPlaca& v : vendas) {
+    for (const VendaDaPlaca& v : vendas) {
         const int l = dbgPlaca->rowCount();
         dbgPlaca->insertRow(l);
-        const QStringList textos{v.numero, v.emissao.toString(QStringLiteral("dd/MM/yyyy")), v.valorMercadorias.formatado(2), v.valorNota.formatado(2),
+        const QStringList textos{v.numero, v.emissao.toString(QStringLiteral("dd/MM/yyyy")), v.mercadorias.formatado(2), v.valorNota.formatado(2),
                                  v.cliente, v.placa, v.renavam};
         for (int c = 0; c < textos.size(); ++c) dbgPlaca->setItem(l, c, new QTableWidgetItem(textos[c]));
     }

@@ -16,6 +16,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/BuscaPlaca.h"
 #include "sales/formVendaAgendaEntrega.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaRequisicao2.h"
@@ -111,6 +112,7 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     layout->addLayout(busca);
 
     montaBuscaPlaca(layout);
+    montaPainelNFCe(layout);
 
     dbgBusca = Nomeado(new DBGrid(this), "dbgBusca");
     dbgBusca->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -168,6 +170,8 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
         ->setObjectName(QStringLiteral("PesquisaPlacaDETRAN1"));
     PopupMenu1->addAction(QStringLiteral("Agendar Entrega/Montagem"), this, &TformVendaBusca::AgendarEntrega)
         ->setObjectName(QStringLiteral("AgendarEntregaMontagem1"));
+    PopupMenu1->addAction(QStringLiteral("Gerar NFC-e"), this, [this] { ExecutaAcao([this] { GerarNFCe(); }); })
+        ->setObjectName(QStringLiteral("GerarNFCe1"));
 
     TimerHint = new QTimer(this);
     TimerHint->setObjectName(QStringLiteral("TimerHint"));
@@ -586,7 +590,7 @@ void TformVendaBusca::PesquisaPlaca()
 
 void TformVendaBusca::BuscaPlaca()
 {
-    const QList<VendaDaPlaca> vendas = VendasDaPlaca(ePlaca->text());
+    const QList<VendaDaPlaca> vendas = VendasDaPlaca(ePlaca->text(), OrdemVendasDaPlaca::MaisRecentesPrimeiro);
     dbgPlaca->setRowCount(int(vendas.size()));
     for (int r = 0; r < vendas.size(); ++r) {
         const VendaDaPlaca& v = vendas[r];

@@ -2,8 +2,9 @@
 // The sale list: sale notes, quotes or fiscal coupons by situation, period, note kind and a text
 // criterion, with the count and total of the selected rows and the NFC-e number of the current
 // one. Opens a note (or a new one) in the sale note window; its pop-up menu groups the selected
-// notes into one, prints the goods of the selected notes to be loaded, searches sales by plate and
-// schedules the delivery and assembly of the current sale.
+// notes into one, prints the goods of the selected notes to be loaded, searches sales by plate,
+// schedules the delivery and assembly of the current sale and sends its NFC-e through the command
+// monitor.
 
 #include "sales/BuscaVenda.h"
 
@@ -19,9 +20,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+
+inline const QString MensagemVendaSemCopiaFiscal =
+    QStringLiteral("Esta venda não tem a cópia fiscal da NFC-e: gere a NFC-e pela impressão da venda.");
 
 class TformVendaBusca : public QDialog {
     Q_OBJECT
@@ -73,6 +78,19 @@ public:
     QPushButton *btnBuscarPlaca, *btnFecharPlaca;
     QTableWidget* dbgPlaca;
 
+    // "Gerar NFC-e" of the current sale: the NFC-e panel for its fiscal copy (a copy that already
+    // has its NFC-e gets its DANFC-e printed again). "Enviar NFCe" sends the copy's document to the
+    // monitor in its fixed folder and the answer timer follows the answer.
+    void GerarNFCe();
+    void EnviarNFCe();
+    QGroupBox* pnlLogSEFAZ;
+    QComboBox *cbPresenciClienteNFe, *cbFormaEmissao, *cbFinalidadeOperacao, *cbFormaPagamento;
+    QLabel* lblRespostaServidor;
+    QPlainTextEdit* memoRetornoSaiTXT;
+    QLineEdit* editPesquisa;   // hidden: the number of the NFC-e being sent
+    QPushButton *btnEnviarNFCe, *btnFecharLogSEFAZ;
+    QTimer* Timer1;            // the answer timer
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -86,6 +104,11 @@ private:
     void defineColunas();
     void ordena(int coluna);
     void montaBuscaPlaca(QBoxLayout* layout);
+    void montaPainelNFCe(QBoxLayout* layout);
+    bool nfceJaVinculada(int venda);
+    void Timer1Timer();
+    int m_vendaNFCe = 0;   // the sale whose NFC-e the panel sends
+    int m_notaNFCe = 0;    // its fiscal copy
     ModoBuscaVenda m_modo;
     bool m_carregada = false;
     QString m_colunaOrdem = QStringLiteral("NUMERO");

@@ -19,8 +19,8 @@
 #include "sales/DocumentosVenda.h"
 #include "sales/EmailOrcamento.h"
 #include "sales/NFCeVenda.h"
+#include "sales/RespostaNFCeVenda.h"
 #include "sales/formVendaCadastro.h"
-#include "stock/RotinasMercadoria.h"
 #include "stock/dmENS.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
 
@@ -673,139 +673,23 @@ RespostaNFe::Janela TformVendaImpVenda::janelaResposta()
 
 void TformVendaImpVenda::Timer1Timer()
 {
-    const int nota = notaNFCe();
-    Espera::dorme(2000);
-
-    RespostaNFe r(janelaResposta(), editPesquisa->text());
-    if (r.presente()) {
-        QStringList mostradas;
-        for (int i = 2; i < r.linhas().size(); ++i) mostradas << TiraAcentosSimbolos(r.linhas().at(i));
-        memoRetornoSaiTXT->setPlainText(mostradas.join(QLatin1Char('\n')));
-        memoRetornoSaiTXT->show();
-        Espera::dorme(2000);
-    }
-    if (!DMNFE->cdsConsultaNFe->Active() && nota > 0) DMNFE->AbreConsultaNFe(nota);
-    const QString numero = numeroNFCe();
-    if (r.presente()) r.gravaRejeicaoDaNota();
-
-    // Authorised: the status, the fiscal movement's closing date and the stock.
-    if (r.cStatNota() == QLatin1String("100")) {
-        DMNFE->GravaStatus(nota, QStringLiteral("A"));
-        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"), {DataServidor(), nota});
+    AcompanhamentoNFCe a;
+    a.resposta = janelaResposta();
+    a.formaEmissao = cbFormaEmissao;
+    a.pesquisa = editPesquisa;
+    a.enviar = btnNFCE;
+    a.idVenda = m_id;
+    a.registraEmissao = true;
+    a.antesDaBaixa = [this] {
         OrigemBaixa = OrigemImpressao();
         if (dmENS && (OrigemBaixa == QLatin1String("VR") || OrigemBaixa == QLatin1String("F7"))) {
             dmENS->cdsItensVenda->Close();
             dmENS->cdsItensVenda->setParametro(QStringLiteral("ID"), m_id);
             dmENS->cdsItensVenda->Open();
         }
-        AbreFormModal<TformEstoqueReprocessaSaldo>(this);
-    }
-
-    // A created note: "OK: " and its XML file, whose name carries the key.
-    if (const auto criada = r.notaCriada()) {
-        if (!criada->chave.isEmpty()) {
-            r.registra(criada->chave, criada->arquivo, cbFormaEmissao->currentIndex() == IndiceOffLine ? QStringLiteral("S") : QString());
-            status(QStringLiteral("Ultima NF emitida ") + numero, "blue");
-            Espera::dorme(1000);
-            editPesquisa->setText(numero);
-            r.imprimeNotaCriada(*criada);
-            r.fecha();
-            return;
-        }
-        setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
-    }
-
-    if (r.semCest()) return;
-
-    const QString autorizado = QStringLiteral("Autorizado o uso da NF-e");
-    const auto registra = [&](const QString& arquivo) {
-        r.registra(r.chaveAutorizada(), arquivo, QString());
-        status(QStringLiteral("Ultima NF emitida ") + numero, "blue");
-        Espera::dorme(1000);
     };
-    // Authorised, answered to a consultation.
-    if (r.presente() && (r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == autorizado ||
-                         r.valor(r.secaoNota(), QStringLiteral("XMotivo")) == autorizado ||
-                         r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == autorizado)) {
-        editPesquisa->setText(numero);
-        registra(r.arquivoAutorizado());
-        const QString imprimir = r.valor(QStringLiteral("NFE_Arq") + r.numero(), QStringLiteral("Arquivo"));
-        if (!imprimir.isEmpty()) {
-            DMNFE->AbreConsultaNFe(nota);
-            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(imprimir)),
-                                MonitorNFe::PastaMonitor());
-        } else {
-            Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
-        }
-        r.fecha();
-        return fechaTick();
-    }
-    // Authorised, answered to the send.
-    if (r.presente() && (r.motivoRetorno() == autorizado || lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e"))) {
-        editPesquisa->setText(numero);
-        const QString arquivo = r.arquivoAutorizado();
-        if (arquivo.isEmpty()) {
-            Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
-            r.fecha();
-            return fechaTick();
-        }
-        registra(arquivo);
-        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)),
-                            MonitorNFe::PastaMonitor());
-        r.fecha();
-        return fechaTick();
-    }
-    if (r.rejeicaoPreco()) return fechaTick();
-    if (r.presente() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).trimmed() == QLatin1String("0")) {
-        // The copy stays pending: "Gerar NFC-e" issues it in the offline form.
-        Dialogos::MostraAviso(QStringLiteral("Serviço em contigencia"));
-        status(QStringLiteral("Serviço em contingência: NFC-e não enviada, gere-a novamente em 9-OffLine"), "red");
-        cbFormaEmissao->setCurrentIndex(IndiceOffLine);
-        cbFormaEmissao->setStyleSheet(QStringLiteral("color: red;"));
-        FormaEmissaoNFCe() = IndiceOffLine;
-        r.fecha();
-        return fechaTick();
-    }
-    if (r.falhaNaoTratada(numero)) return fechaTick();
-    if (r.duplicidade()) return;
-    if (r.rejeicaoRetorno()) return fechaTick();
-    if (r.loteEmProcessamento(numero)) return fechaTick();
-
-    // Answers to the other commands of this workstation.
-    const auto campo = [](const char* nome) {
-        return DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QString::fromLatin1(nome)).AsString().trimmed() : QString();
-    };
-    if (r.cancelamentoRegistrado(campo("CHAVE"))) return fechaTick();
-    if (r.jaCancelada(campo("ARQUIVO_CANCELADO"))) {
-        const int cancelada = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro();
-        if (cancelada > 0) dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?"), {cancelada, m_id});
-        OrigemBaixa = OrigemImpressao();
-        AbreFormModal<TformEstoqueReprocessaSaldo>(this);
-        AtualizaBuscaMercadoria();
-        return fechaTick();
-    }
-    if (r.cartaCorrecao(QString())) return fechaTick();
-    const QString situacao = r.valor(QStringLiteral("STATUS"), QStringLiteral("XMotivo"));
-    if (r.presente() && r.temSecao(QStringLiteral("STATUS"))) {
-        if (situacao != QLatin1String("Servico em Operacao") && situacao != QLatin1String("Servico em operacao")) {
-            status(QStringLiteral("Serviço em contingência, impressão via NF Saída"), "red");
-            cbFormaEmissao->setCurrentIndex(IndiceOffLine);
-            r.fecha();
-            return;
-        }
-        status(QStringLiteral("Serviço em operação"), "blue");
-        btnNFCE->setEnabled(true);
-        r.fecha();
-    }
-    // An answer no rule above knows (the monitor refusing the command, a rejection without a
-    // catalogue row): it is shown and ends the wait.
-    if (r.presente() && Timer1->isActive()) {
-        status(TiraAcentosSimbolos(r.linhas().value(0)).trimmed(), "red");
-        memoRetornoSaiTXT->setPlainText(r.linhas().join(QLatin1Char('\n')));
-        memoRetornoSaiTXT->show();
-        r.fecha();
-    }
-    fechaTick();
+    a.fimDoTick = [this] { fechaTick(); };
+    AcompanhaRespostaNFCe(a);
 }
 
 void TformVendaImpVenda::closeEvent(QCloseEvent* e)

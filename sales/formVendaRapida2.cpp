@@ -103,7 +103,7 @@ TformVendaRapida2::TformVendaRapida2(QWidget* owner) : QDialog(owner)
     eDesconto = Nomeado(new QLineEdit(this), "eDesconto");
     ePercentual = Nomeado(new QLineEdit(this), "ePercentual");
     eLiquido = Nomeado(new QLineEdit(this), "eLiquido");
-    lblDesconto = new QLabel(QStringLiteral("Desconto"), this);
+    lblDesconto = Nomeado(new QLabel(QStringLiteral("Desconto"), this), "lblDesconto");
     for (auto [t, e] : {std::pair<QWidget*, QLineEdit*>{new QLabel(QStringLiteral("Bruto"), this), eBruto}, {lblDesconto, eDesconto},
                         {new QLabel(QStringLiteral("%"), this), ePercentual}, {new QLabel(QStringLiteral("Líquido"), this), eLiquido}}) {
         e->setReadOnly(true);

@@ -266,6 +266,72 @@ TEST_F(JanelaListaVenda, VendaDeBalcaoTeclasDeFuncao)
     EXPECT_EQ(botoes.mid(0, 3), (QStringList {QStringLiteral("Resumo"), QStringLiteral("Detalhado"), QString()}));
 }
 
+// The counter sale's totals follow the payment form's rules: the condition's surcharge, the
+// product's outlet discount, and a condition that does not take the form, which is refused but
+// leaves the items at their list value (it showed a 100 % discount and a net total of zero).
+TEST_F(JanelaListaVenda, VendaDeBalcaoTotaisPelaFormaEPelaCondicao)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (5, 'CREDIARIO 30', 1)"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (8, 'SEM FORMAS', 1)"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (5, 6, 10)"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (5, 1, 0)"));
+    a.parametro(QStringLiteral("VE_PLANO_NV"), QStringLiteral("5"));
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA"), 50);
+    const int calca = a.mercadoria(QStringLiteral("CALCA"), 30);
+    a.executa(QStringLiteral("INSERT INTO EST_OUTLET (CODOUTLET, DESCRICAO) VALUES (2, 'PONTA DE ESTOQUE')"));
+    a.executa(QStringLiteral("INSERT INTO EST_OUTLET_ESPECIE (CODOUTLET, CODESPECIE, TAXA, VALOR) VALUES (2, 1, 20, 0)"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODOUTLET = 2 WHERE ID_MERCADORIA = ?"), {calca});
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (901, 'UN', 'S')"));
+    for (int m : {camisa, calca}) a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE) VALUES (?, 901)"), {m});
+
+    struct Caso {
+        QString condicao, forma;
+        bool recusada;
+        QString liquido, desconto, percentual, rotulo;
+    };
+    const Caso casos[] = {
+        // Store credit at 10 %: 80,00 + 8,00 surcharge (the outlet class has no rate for it).
+        {QStringLiteral("CREDIARIO 30"), QStringLiteral("Crediário"), false, QStringLiteral("88,00"), QStringLiteral("8,00"),
+         QStringLiteral("-10,00%"), QStringLiteral("Acréscimo")},
+        // Cash: the condition takes it at no rate, the outlet class takes 20 % off the trousers.
+        {QStringLiteral("CREDIARIO 30"), QStringLiteral("Dinheiro"), false, QStringLiteral("74,00"), QStringLiteral("-6,00"),
+         QStringLiteral("7,50%"), QStringLiteral("Desconto")},
+        // Cheque is not taken by the condition: refused, and nothing is taken off the shirt.
+        {QStringLiteral("CREDIARIO 30"), QStringLiteral("Cheque"), true, QStringLiteral("80,00"), QStringLiteral("0,00"),
+         QStringLiteral("0,00%"), QStringLiteral("Desconto")},
+        // A condition without any form: refused, the items at their list value.
+        {QStringLiteral("SEM FORMAS"), QStringLiteral("Crediário"), true, QStringLiteral("80,00"), QStringLiteral("0,00"),
+         QStringLiteral("0,00%"), QStringLiteral("Desconto")},
+    };
+    const QString invalida = QStringLiteral("Forma de Pagamento inválida para este plano!");
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        for (int m : {camisa, calca}) {
+            t.digita(QStringLiteral("edtCodigo"), QStringLiteral("%1UN").arg(m, 6, 10, QLatin1Char('0')));
+            t.tecla(Qt::Key_Return);
+        }
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        EXPECT_EQ(t.texto(QStringLiteral("eBruto")), QStringLiteral("80,00"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE((c.condicao + QLatin1Char('/') + c.forma).toStdString());
+            const qsizetype antes = a.dialogos.textos().count(invalida);
+            t.escolhe(QStringLiteral("dblcbPlano"), c.condicao);
+            t.escolhe(QStringLiteral("cbForma"), c.forma);
+            EXPECT_EQ(a.dialogos.textos().count(invalida) > antes, c.recusada);
+            EXPECT_EQ(t.texto(QStringLiteral("eBruto")), QStringLiteral("80,00"));
+            EXPECT_EQ(t.texto(QStringLiteral("eLiquido")), c.liquido);
+            EXPECT_EQ(t.texto(QStringLiteral("eDesconto")), c.desconto);
+            EXPECT_EQ(t.texto(QStringLiteral("ePercentual")), c.percentual);
+            EXPECT_EQ(t.texto(QStringLiteral("lblDesconto")), c.rotulo);
+        }
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair desta tela?"
+        t.tecla(Qt::Key_F8);
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
 TEST_F(JanelaListaVenda, PreCadastroDeEmpresaRecusaCnpjDeOutroCliente)
 {
     a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (3, 'A VISTA')"));
@@ -468,6 +534,12 @@ TEST_F(JanelaListaVenda, ItensParaCarregamentoEBuscaPorPlaca)
     a.item(n2, tapete, -1, 80);    // the carpet came back: nothing to load
     a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23', RENAVAM = '12345678901' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
               {n2, mesa});
+    // An older walk-in sale of the same plate: found too, under the name typed on it.
+    const int avulsa = a.nota(venda, 0, 90);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CLIENTECADASTRADO = 'N', DTEMISSAO = CURRENT_DATE - 30 WHERE ID_MOVIMENTO = ?"), {avulsa});
+    a.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'JOSE DE PASSAGEM')"), {avulsa});
+    a.item(avulsa, cadeira, 1, 90);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ?"), {avulsa});
     QStringList carregamento;
     for (const ItemCarregamento& it : ItensParaCarregamento({n1, n2}))
         carregamento << QStringLiteral("%1:%2:%3").arg(it.mercadoria).arg(it.quantidade).arg(it.volume);
@@ -505,8 +577,10 @@ TEST_F(JanelaListaVenda, ItensParaCarregamentoEBuscaPorPlaca)
         EXPECT_TRUE(t.visivel(QStringLiteral("gbPlaca")));
         t.digita(QStringLiteral("ePlaca"), QStringLiteral("abc-1d23"));
         t.clica(QStringLiteral("btnBuscarPlaca"));
-        ASSERT_EQ(t.linhas(QStringLiteral("dbgPlaca")), 1);
-        EXPECT_EQ(t.celula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Cliente")), QStringLiteral("MARIA SILVA"));
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgPlaca")), 2);   // newest first
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Cliente")),
+                  (QStringList {QStringLiteral("MARIA SILVA"), QStringLiteral("JOSE DE PASSAGEM")}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Número")), (QStringList {QString::number(n2), QString::number(avulsa)}));
         EXPECT_EQ(t.celula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Vl.Nota")), QStringLiteral("220,00"));
         EXPECT_EQ(t.celula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Renavan")), QStringLiteral("12345678901"));
         t.clicaCelula(QStringLiteral("dbgPlaca"), 0, QStringLiteral("Número"), 2);

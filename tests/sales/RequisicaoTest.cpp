@@ -713,13 +713,21 @@ TEST_F(PecasDaOrdem, DadosAdicionaisDaPlaca)
     const int antes = a.nota(venda, cli, 150);
     a.item(antes, placa, 1, 150);
     a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ?"), {antes});
+    // A later walk-in sale of the plate: listed after the first, under the name typed on it.
+    const int avulsa = a.nota(venda, 0, 150);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CLIENTECADASTRADO = 'N', DTEMISSAO = CURRENT_DATE + 1 WHERE ID_MOVIMENTO = ?"), {avulsa});
+    a.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'JOSE DE PASSAGEM')"), {avulsa});
+    a.item(avulsa, placa, 1, 150);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ?"), {avulsa});
+    const QStringList anteriores {QString::number(antes), QString::number(avulsa)};   // oldest first
     requisita(nota, [&](Tela& r) {
         a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
             EXPECT_EQ(d.janela()->windowTitle(), QStringLiteral("Dados Adicionais"));
             d.digita(QStringLiteral("dbePlaca"), QStringLiteral("abc-1d23"));
             d.tecla(Qt::Key_Return);
             EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Placa já solicitada em outra venda, veja o resulta logo abaixo."));
-            EXPECT_EQ(d.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Placa")), QStringList{QStringLiteral("ABC1D23")});
+            EXPECT_EQ(d.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Número")), anteriores);
+            EXPECT_EQ(d.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Cliente")).last(), QStringLiteral("JOSE DE PASSAGEM"));
             d.digita(QStringLiteral("dbeRenavam"), QStringLiteral("12345678901"));
             d.digita(QStringLiteral("eCid"), QStringLiteral("XYZ"));
             d.foca(QStringLiteral("dbeRenavam"));
@@ -739,6 +747,8 @@ TEST_F(PecasDaOrdem, DadosAdicionaisDaPlaca)
             EXPECT_EQ(d.texto(QStringLiteral("dbePlaca")), QStringLiteral("ABC1D23"));
             EXPECT_EQ(d.texto(QStringLiteral("eCid")), QStringLiteral("CURITIBA TESTE"));
             d.digita(QStringLiteral("dbeRenavam"), QStringLiteral("99"));
+            // The line being changed is not one of the plate's earlier sales.
+            EXPECT_EQ(d.coluna(QStringLiteral("dbgPlaca"), QStringLiteral("Número")), anteriores);
             d.clica(QStringLiteral("Confirma"));
         }));
         a.dialogos.naJanela(Tela::roteiro([&](Tela& p) { p.tecla(Qt::Key_Escape); }));

@@ -7,14 +7,17 @@
 #include "fiscal/issuing/PendentesNFe.h"
 #include "fiscal/issuing/dmNFE.h"
 #include "fiscal/monitor/MonitorFiscal.h"
+#include "framework/dmSYS.h"
 #include "framework/formImpressaoCupom.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
+#include "platform/data/Transacao.h"
 #include "platform/devices/PortaRecibo.h"
 #include "platform/devices/Portas.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "sales/NFCeVenda.h"
+#include "sales/formVendaBusca.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaImpVenda.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
@@ -26,6 +29,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -492,6 +496,75 @@ TEST(NFCeVenda, CopiaNaoAutorizadaFicaPendenteEPodeSerEnviadaDeNovo)
     EXPECT_TRUE(pendente(nota));
     EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFCe::JaEmitido));
     FormaEmissaoNFCe() = 0;
+}
+
+// The sale list's "Gerar NFC-e": a sale without its fiscal copy is refused; the copy's document goes
+// to the monitor in its fixed folder with the panel's form of payment, and the answer records the
+// key, the file and the contingency only (the issuing status and closing date are the print form's)
+// and asks for the DANFC-e; the same sale again only gets its DANFC-e printed.
+TEST(NFCeVenda, ListaDeVendasEnviaACopiaPeloMonitor)
+{
+    AmbienteVendaNFCe amb;
+    ComMonitor m(amb);
+    const int semCopia = amb.vendaPadrao();
+    const int venda = amb.vendaPadrao();
+    int nota = 0;
+    {
+        Transacao t(dmSYS->SQLConn);
+        nota = GravaCopiaFiscal(LeVendaCopiaFiscal(venda, QStringLiteral("F7"), 1)).idMovimento;
+        t.commit();
+    }
+    const QString numero = amb.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toString().trimmed();
+    const auto naLista = [&](Tela& t, int id) {
+        t.clica(QStringLiteral("rbTodas"));
+        t.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("NÚMERO"));
+        t.digita(QStringLiteral("eTexto"), QString::number(id));
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Número")), QStringList{QString::number(id)});
+        t.janela()->findChild<QAction*>(QStringLiteral("GerarNFCe1"))->trigger();
+        Tela::processa();
+    };
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        naLista(t, semCopia);
+        EXPECT_EQ(amb.dialogos.textos().last(), MensagemVendaSemCopiaFiscal);
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlLogSEFAZ")));
+
+        naLista(t, venda);
+        ASSERT_TRUE(t.visivel(QStringLiteral("pnlLogSEFAZ")));
+        t.escolhe(QStringLiteral("cbFormaPagamento"), QStringLiteral("03-Cartão de Crédito"));
+        t.clica(QStringLiteral("btnEnviarNFCe"));
+        const QString documento = amb.le(QStringLiteral("ent.txt"));
+        EXPECT_TRUE(documento.startsWith(QStringLiteral("NFe.CriarEnviarNFe([Identificacao]"))) << documento.left(40).toStdString();
+        EXPECT_TRUE(documento.contains(QStringLiteral("\r\nNumero=") + numero + QStringLiteral("\r\n")));
+        EXPECT_TRUE(documento.contains(QStringLiteral("[PAG001]\r\ntpag=03\r\n"))) << documento.toStdString();
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnEnviarNFCe")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Ultima NF emitida ") + numero);
+        const QString danfce = amb.le(QStringLiteral("entImprimeNFC-e.txt"));
+        EXPECT_TRUE(danfce.startsWith(QStringLiteral(" \r\nNFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\"))) << danfce.toStdString();
+
+        // Once more: the DANFC-e of the note asked for again, nothing sent.
+        QFile::remove(amb.local(QStringLiteral("entImprimeNFC-e.txt")));
+        QFile::remove(amb.local(QStringLiteral("ent.txt")));
+        naLista(t, venda);
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Essa Venda já tem uma NFC-e vinculada"));
+        EXPECT_TRUE(amb.le(QStringLiteral("entImprimeNFC-e.txt")).contains(amb.campoNota(nota, QStringLiteral("ARQUIVO"))));
+        EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+        t.clica(QStringLiteral("btnFecharLogSEFAZ"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlLogSEFAZ")));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    AbreFormModal<TformVendaBusca>(nullptr, ModoBuscaVenda::Vendas);
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+
+    const QString chave = amb.campoNota(nota, QStringLiteral("CHAVE"));
+    EXPECT_EQ(chave.size(), 44);
+    EXPECT_TRUE(amb.campoNota(nota, QStringLiteral("ARQUIVO")).endsWith(chave + QStringLiteral("-nfe.xml")));
+    EXPECT_TRUE(amb.campoNota(nota, QStringLiteral("CONTIGENCIA")).isEmpty());
+    EXPECT_NE(amb.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A"));
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).isNull());
+    EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("sai.txt"))));
 }
 
 // A catalogued rejection the monitor gives for the batch alone is stored on the note; a later

@@ -8,6 +8,7 @@
 #include "framework/formgeImpressao.h"
 #include "framework/formusCadPerfil.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/SaidaGravada.h"
 #include "registers/clientes/formCliForCad.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
@@ -360,6 +361,51 @@ TEST(JanelaContaCadastro, DesfazerParteDoMeioDaCadeiaRecusado)
     EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {primeira}), 0);
     // Settling an instalment already settled is refused, with nothing written.
     EXPECT_THROW(QuitaConta({primeira, {}, {}, {}, R("100"), R("100"), {}, QStringLiteral("T"), false}, pg), ContaJaQuitada);
+}
+
+// An instalment paid a day late without interest settings: the page receipt printed after the
+// settlement, and again from "Baixados", shows its value with charges (the net total paid, here the
+// face value) under "Vlr.c/Juros", and one day late.
+TEST(JanelaContaCadastro, ReciboEmPaginaDaContaPagaComAtraso)
+{
+    Caixa c;
+    c.a.parametro(QStringLiteral("CO_TAXA_JUROS"), QStringLiteral("0"));
+    c.a.parametro(QStringLiteral("CO_TAXA_MULTA"), QStringLiteral("0"));
+    c.a.parametro(QStringLiteral("CO_CARENCIA"), QStringLiteral("0"));
+    c.a.parametro(QStringLiteral("CO_RECIBO"), QStringLiteral("1"));
+    c.a.parametro(QStringLiteral("CO_IMPRESSAO_RECIBO"), QStringLiteral("2"));
+    c.a.parametro(QStringLiteral("CO_MOD_RECIBO_JT"), QStringLiteral("1"));
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje.addDays(-1));
+    SaidaGravada saida;
+    c.a.dialogos.digita(QStringLiteral("4321"));
+    c.a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Sim);   // "Emitir Recibo agora?", twice
+    c.navegador(
+        [&](Tela& t) {
+            t.tecla(Qt::Key_T, Qt::ControlModifier);
+            t.clica("btnQuitar");
+            t.clica("rbBaixados");
+            t.tecla(Qt::Key_T, Qt::ControlModifier);
+            t.clica("btnRecibo");
+            t.tecla(Qt::Key_Escape);
+        },
+        {Caixa::quitacao(QStringLiteral("DINHEIRO"), QStringLiteral("100,00"))});
+    ASSERT_EQ(saida.previas.size(), 2u) << c.a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.t(QStringLiteral("SELECT TOTALLIQUIDO || ' ' || VALORPAGO FROM CNT_CONTA")), QStringLiteral("100.00 100.00"));
+    for (const Relatorio::Documento& d : saida.previas) {
+        // The cells under each column title, by the title's left edge.
+        auto coluna = [&](const char* titulo) {
+            QStringList r;
+            const auto t = d[0].acha(QString::fromUtf8(titulo));
+            if (t.empty()) return r;
+            for (const Relatorio::ItemPagina& i : d[0].itens)
+                if (i.tipo == Relatorio::ItemPagina::Tipo::Texto && qAbs(i.area.left() - t.front()->area.left()) < 0.01 && i.area.top() > t.front()->area.top())
+                    r << i.texto;
+            return r;
+        };
+        EXPECT_EQ(coluna("Vlr.c/Juros"), QStringList{QStringLiteral("100,00")});
+        EXPECT_EQ(coluna("Dias Atraso"), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(coluna("Vlr.Pago"), QStringList{QStringLiteral("100,00")});
+    }
 }
 
 TEST(JanelaContaCadastro, QuitacaoProporcionalComDesconto)

@@ -19,7 +19,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <optional>
 
 namespace RelatoriosCaixa {
 
@@ -423,50 +422,34 @@ LinhaFluxoCaixa linhaFluxoCaixa(const QSqlQuery& m)
 
 // The account's compensated and not compensated movements of the range: a cash account's by
 // movement date; the others' by status letter and compensation date, with older not compensated
-// ones still waiting. A cash account's range comes through the view's date index; the others'
-// dates are worked out per movement, so their movements are chosen and ordered on the movements
-// table first and only those are read through the view, by key.
+// ones still waiting. Read from the movements table with only the tables the listing shows (the
+// movements view joins a dozen for every row): the live cheque gives the due date, history and
+// name as the view does, the instalment its number and customer.
 QList<LinhaFluxoCaixa> linhasFluxoCaixa(int cod, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
 {
-    const QString colunas = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, "
-                                           "VALOR, ID_CAIXAMOVIMENTO FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO + 0 IS NULL) "
-                                           "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND ");
-    QList<LinhaFluxoCaixa> r;
-    if (caixa) {
-        const QString sql = colunas + QStringLiteral("(CODCAIXA = ?) AND (DTMOVIMENTO BETWEEN ? AND ?) ORDER BY DTMOVIMENTO");
-        registra(sql);
-        QSqlQuery m = dmSYS->Executa(sql, {cod, inicio, fim});
-        while (m.next()) r << linhaFluxoCaixa(m);
-        return r;
-    }
     const QString data = DataCompensacaoMovimento();
-    const QString escolha = QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO FROM CXA_CAIXAMOVIMENTO M ") + ChequeDoMovimento() +
-                            QStringLiteral(" WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND (") + data +
-                            QStringLiteral(" BETWEEN ? AND ? OR (M.STATUS = 'N' AND ") + DataSaldoMovimento(contaComBanco) +
-                            QStringLiteral(" <= ?)) ORDER BY M.STATUS, ") + data + QStringLiteral(", M.ID_CAIXAMOVIMENTO");
-    registra(escolha);
-    QList<int> ids;
-    QSqlQuery q = dmSYS->Executa(escolha, {cod, inicio, fim, inicio});
-    while (q.next()) ids << q.value(0).toInt();
-    QHash<int, qsizetype> posicao;
-    for (qsizetype i = 0; i < ids.size(); ++i) posicao.insert(ids[i], i);
-    QList<std::optional<LinhaFluxoCaixa>> lidas(ids.size());
-    // By key only (the account's own index would be read whole for every packet), one statement
-    // prepared once for every packet (the view's statement costs more to prepare than to run); the
-    // last packet repeats its last key.
-    constexpr qsizetype Pacote = 500;
-    std::optional<ComandoPreparado> porChave;
-    if (!ids.isEmpty())
-        porChave.emplace(dmSYS->SQLConn, colunas + QStringLiteral("(CODCAIXA + 0 = ?) AND ID_CAIXAMOVIMENTO IN (") +
-                                             QStringList(Pacote, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
-    for (qsizetype de = 0; de < ids.size(); de += Pacote) {
-        QVariantList valores{cod};
-        for (qsizetype i = de; i < de + Pacote; ++i) valores << ids[std::min(i, ids.size() - 1)];
-        QSqlQuery& m = porChave->executa(valores);
-        while (m.next()) lidas[posicao.value(m.value(9).toInt())] = linhaFluxoCaixa(m);
+    QString sql = QStringLiteral("SELECT M.DTMOVIMENTO, ") + data +
+                  QStringLiteral(", M.STATUS, COALESCE(M.DOCUMENTO, CT.DUPLICATA), FC.NOME, M.CODFLUXOCAIXA, COALESCE(CH.HISTORICO, M.HISTORICO), "
+                                 "COALESCE(CHF.NOME, CF.NOME), IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) FROM CXA_CAIXAMOVIMENTO M "
+                                 "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
+                                 "LEFT JOIN CLF_CLIFOR CHF ON CHF.ID_CLIFOR = CH.ID_CLIFOR "
+                                 "LEFT JOIN CNT_CONTA CT ON CT.ID_CONTA = M.ID_CONTA "
+                                 "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = CT.ID_CLIFOR "
+                                 "LEFT JOIN CNT_TIPOFLUXOCAIXA FC ON FC.CODFLUXOCAIXA = M.CODFLUXOCAIXA "
+                                 "WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND ");
+    QVariantList valores{cod, inicio, fim};
+    if (caixa) {
+        sql += QStringLiteral("M.DTMOVIMENTO BETWEEN ? AND ? ORDER BY M.DTMOVIMENTO, M.ID_CAIXAMOVIMENTO");
+    } else {
+        sql += QStringLiteral("(") + data + QStringLiteral(" BETWEEN ? AND ? OR (M.STATUS = 'N' AND ") + DataSaldoMovimento(contaComBanco) +
+               QStringLiteral(" <= ?)) ORDER BY M.STATUS, ") + data + QStringLiteral(", M.ID_CAIXAMOVIMENTO");
+        valores << inicio;
     }
-    for (const auto& l : lidas)
-        if (l) r << *l;
+    registra(sql);
+    QList<LinhaFluxoCaixa> r;
+    QSqlQuery m = dmSYS->Executa(sql, valores);
+    m.setForwardOnly(true);
+    while (m.next()) r << linhaFluxoCaixa(m);
     return r;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -474,7 +475,8 @@ TEST(FluxoCaixaConta, SinteticoSomaOQueOAnaliticoLista)
 
 // A bank account with more movements than one packet of keys: every movement is listed once, in
 // order, and the running balance ends on the account's total.
-TEST(FluxoCaixaConta, AnaliticoDeContaBancariaEmVariosPacotes)
+// A bank account of many movements: each listed once, in date order, with the entries' total.
+TEST(FluxoCaixaConta, AnaliticoDeContaBancariaListaCadaMovimentoUmaVez)
 {
     Fluxo f;
     const int banco = f.a.caixa(QStringLiteral("Banco Grande"), 2);
@@ -506,4 +508,51 @@ TEST(FluxoCaixaConta, AnaliticoDeContaBancariaEmVariosPacotes)
     EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& t) {
         return t.startsWith(QStringLiteral("Banco Grande")) && t.contains(QStringLiteral("ENTRADAS:     1.201,00"));
     }));
+}
+
+// The analytic lines name each movement as the movements view does: the live cheque's history and
+// customer, else the movement's history and the instalment's customer; the instalment's number
+// when the movement has no document; the class's name.
+TEST(FluxoCaixaConta, AnaliticoNomeiaComoAVisaoDosMovimentos)
+{
+    Fluxo f;
+    const int ch = f.a.cheque(f.cliente, QStringLiteral("000777"), QStringLiteral("40.00"));
+    f.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET HISTORICO = 'CHEQUE DO JOSE', DTVENCIMENTO = ? WHERE ID_CHEQUE = ?"), {f.d1.addDays(2), ch});
+    const int morto = f.a.cheque(f.cliente, QStringLiteral("000778"), QStringLiteral("15.00"));
+    f.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET HISTORICO = 'NAO APARECE', STATUS = 'E' WHERE ID_CHEQUE = ?"), {morto});
+    const int conta = f.a.conta(f.cliente, QStringLiteral("R"), QStringLiteral("25.00"), f.hoje);
+    f.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DUPLICATA = '5501-01' WHERE ID_CONTA = ?"), {conta});
+    QList<int> ids;
+    auto mov = [&](const QVariant& cheque, const QVariant& idConta, const QVariant& documento, const char* valor) {
+        const int id = f.a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        f.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, ID_CONTA, DOCUMENTO, TIPO, STATUS, VALOR, "
+                                   "DTMOVIMENTO, CODFORMAPAGAMENTO, HISTORICO, CODFLUXOCAIXA) VALUES (?, ?, ?, ?, ?, 'E', 'N', ?, ?, 1, 'RECEBIMENTO', 1)"),
+                    {id, f.banco, cheque, idConta, documento, QString::fromLatin1(valor), f.d1.addDays(1)});
+        ids << id;
+    };
+    const QVariant nenhum(QMetaType(QMetaType::Int));
+    mov(ch, conta, QVariant(QMetaType(QMetaType::QString)), "40.00");
+    mov(morto, nenhum, QStringLiteral("DOC-9"), "15.00");
+    mov(nenhum, conta, QVariant(QMetaType(QMetaType::QString)), "25.00");
+    OpcoesFluxo o;
+    o.inicio = f.d1;
+    o.fim = f.d2;
+    o.tipos = {2};
+    o.codCaixa = f.banco;
+    o.emissao = f.hoje;
+    o.apenasCompensado = false;
+    const QStringList linhas = LinhasFluxoCaixa(o);
+    for (int id : ids) {
+        QSqlQuery v = f.a.sys.Executa(QStringLiteral("SELECT NUMDOCUMENTO, FLUXOCAIXA, HISTORICO, NOMECLIFOR FROM VW_CAIXAMOVIMENTOCOMPLETO "
+                                                     "WHERE ID_CAIXAMOVIMENTO = ?"),
+                                      {id});
+        ASSERT_TRUE(v.next());
+        // Not compensated lines show the movement date; the rest of the line as the view names it.
+        const QString meio = v.value(0).toString().trimmed().leftJustified(15) + u' ' + v.value(1).toString().trimmed().leftJustified(12) + u' ' +
+                             (v.value(2).toString().trimmed() + u'-' + v.value(3).toString().trimmed()).leftJustified(65);
+        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) { return l.mid(9, meio.size()) == meio; }))
+            << meio.toStdString() << "\n" << linhas.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.contains(QStringLiteral("CHEQUE DO JOSE-JOSE PEREIRA")); }));
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.contains(QStringLiteral("5501-01")); }));
 }

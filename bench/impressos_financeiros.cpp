@@ -6,8 +6,8 @@
 //    analytic one of a month of one account (goal 1 s for its first page);
 //  - a receipt and a statement of 200 instalments to the port file (goal 50 ms).
 //   bench_impressos_financeiros [movimentos do ano]
+#include "bench/CargaCaixa.h"
 #include "finance/ImpressaoContas.h"
-#include "finance/LivroCaixa.h"
 #include "finance/RelatorioLivroCaixa.h"
 #include "finance/RelatoriosCaixa.h"
 #include "finance/dmCNT.h"
@@ -65,16 +65,13 @@ int main(int argc, char** argv)
     for (int f = 1; f <= 4; ++f) executaSql(db, QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (%1, 'CLASSE %1')").arg(f));
     QElapsedTimer carga;
     carga.start();
-    movimentos(db, 1, 1, 20000, mes, 31);
-    movimentos(db, 2, 100000, 5000, mes.addDays(14), 1);
-    movimentos(db, 3, 1000000, doAno, QDate(2025, 1, 1), 365);
+    carregaCaixaSemGatilhos(db, [&] {
+        movimentos(db, 1, 1, 20000, mes, 31);
+        movimentos(db, 2, 100000, 5000, mes.addDays(14), 1);
+        movimentos(db, 3, 1000000, doAno, QDate(2025, 1, 1), 365);
+    });
     {
-        // The balance changes the load wrote, folded, and the index figures of a database in use
-        // (a new one keeps those of its empty tables).
-        QElapsedTimer t;
-        t.start();
-        ConsolidaSaldosCaixa(0);
-        std::printf("Saldos por dia consolidados em %.1f s\n", ms(t) / 1000);
+        // The index figures of a database in use (a new one keeps those of its empty tables).
         QSqlQuery ix(db);
         ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN ('CXA_CAIXAMOVIMENTO', 'CXA_SALDODIA', "
                                "'CXA_SALDODIA_MOV')"));

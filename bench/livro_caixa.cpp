@@ -6,6 +6,7 @@
 //  - the cheque register's search among 200,000 cheques by each of its five criteria, to the first
 //    page of 100 rows (goal: 150 ms).
 //   bench_livro_caixa
+#include "bench/CargaCaixa.h"
 #include "finance/CadastroCheques.h"
 #include "finance/LivroCaixa.h"
 #include "finance/dmCNT.h"
@@ -66,34 +67,36 @@ int main(int argc, char** argv)
                                   "I = I + 1; END END"));
     executaSql(db, QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (1, ?)"), {func});
     executaSql(db, QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (2, ?)"), {func});
-    // 200,000 received cheques; the last 200 of them entered in account 1 today.
-    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                  "INSERT INTO CNT_CHEQUE (ID_CHEQUE, ID_CLIFOR, TIPO, NUMERO, EMITENTE, VALOR, DTEMISSAO, DTVENCIMENTO, AGENCIA) "
-                                  "VALUES (:I, 1, 'R', LPAD(MOD(:I, 999999), 6, '0'), 'EMITENTE ' || MOD(:I, 5000) || ' SILVA', MOD(:I, 900) + 10.25, "
-                                  "DATE '%2' - MOD(:I, 700), DATE '%2' + MOD(:I, 60), MOD(:I, 3000)); I = I + 1; END END")
-                                  .arg(Cheques)
-                                  .arg(hoje.toString(Qt::ISODate)));
-    // The book: movements of every kind spread over 30 months; 1,000,000 in all.
-    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C INTEGER; DECLARE D DATE; BEGIN WHILE (I <= %1) DO BEGIN "
-                                  "IF (I <= %2) THEN BEGIN C = 1; D = DATE '%3' + MOD(I * %4 / %2, %4); END "
-                                  "ELSE BEGIN C = 3 + MOD(I, 10); D = DATE '%3' + MOD(I, %4); END "
-                                  "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, "
-                                  "VALOR, HISTORICO, DOCUMENTO, TIPOOPERACAO) VALUES (:I, :C, MOD(:I, 4) + 1, :D, IIF(MOD(:I, 3) = 0, NULL, :D), "
-                                  "IIF(MOD(:I, 2) = 0, 'E', 'S'), IIF(MOD(:I, 3) = 0, 'N', 'C'), MOD(:I, 500) + 0.37, "
-                                  "'LANCAMENTO ' || :I, :I || '-CX', IIF(MOD(:I, 2) = 0, 0, 1)); "
-                                  "I = I + 1; END END")
-                                  .arg(MovimentosLivro + MovimentosOutros)
-                                  .arg(MovimentosLivro)
-                                  .arg(inicio.toString(Qt::ISODate))
-                                  .arg(diasLivro));
-    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                  "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, "
-                                  "VALOR, HISTORICO, TIPOOPERACAO) VALUES (%2 + :I, 1, %3 - :I + 1, 2, DATE '%4', 'E', 'N', 100 + :I, "
-                                  "'RECEBIMENTO COM CHEQUE', 0); I = I + 1; END END")
-                                  .arg(ChequesDeposito)
-                                  .arg(MovimentosLivro + MovimentosOutros)
-                                  .arg(Cheques)
-                                  .arg(hoje.toString(Qt::ISODate)));
+    carregaCaixaSemGatilhos(db, [&] {
+        // 200,000 received cheques; the last 200 of them entered in account 1 today.
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO CNT_CHEQUE (ID_CHEQUE, ID_CLIFOR, TIPO, NUMERO, EMITENTE, VALOR, DTEMISSAO, DTVENCIMENTO, AGENCIA) "
+                                      "VALUES (:I, 1, 'R', LPAD(MOD(:I, 999999), 6, '0'), 'EMITENTE ' || MOD(:I, 5000) || ' SILVA', MOD(:I, 900) + 10.25, "
+                                      "DATE '%2' - MOD(:I, 700), DATE '%2' + MOD(:I, 60), MOD(:I, 3000)); I = I + 1; END END")
+                                      .arg(Cheques)
+                                      .arg(hoje.toString(Qt::ISODate)));
+        // The book: movements of every kind spread over 30 months; 1,000,000 in all.
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C INTEGER; DECLARE D DATE; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "IF (I <= %2) THEN BEGIN C = 1; D = DATE '%3' + MOD(I * %4 / %2, %4); END "
+                                      "ELSE BEGIN C = 3 + MOD(I, 10); D = DATE '%3' + MOD(I, %4); END "
+                                      "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, "
+                                      "VALOR, HISTORICO, DOCUMENTO, TIPOOPERACAO) VALUES (:I, :C, MOD(:I, 4) + 1, :D, IIF(MOD(:I, 3) = 0, NULL, :D), "
+                                      "IIF(MOD(:I, 2) = 0, 'E', 'S'), IIF(MOD(:I, 3) = 0, 'N', 'C'), MOD(:I, 500) + 0.37, "
+                                      "'LANCAMENTO ' || :I, :I || '-CX', IIF(MOD(:I, 2) = 0, 0, 1)); "
+                                      "I = I + 1; END END")
+                                      .arg(MovimentosLivro + MovimentosOutros)
+                                      .arg(MovimentosLivro)
+                                      .arg(inicio.toString(Qt::ISODate))
+                                      .arg(diasLivro));
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, "
+                                      "VALOR, HISTORICO, TIPOOPERACAO) VALUES (%2 + :I, 1, %3 - :I + 1, 2, DATE '%4', 'E', 'N', 100 + :I, "
+                                      "'RECEBIMENTO COM CHEQUE', 0); I = I + 1; END END")
+                                      .arg(ChequesDeposito)
+                                      .arg(MovimentosLivro + MovimentosOutros)
+                                      .arg(Cheques)
+                                      .arg(hoje.toString(Qt::ISODate)));
+    });
     // The key counters go on after the loaded rows.
     for (const auto& [campo, tabela] : {std::pair{"ID_CAIXAMOVIMENTO", "CXA_CAIXAMOVIMENTO"}, std::pair{"ID_CHEQUE", "CNT_CHEQUE"}}) {
         QSqlQuery q(db);
@@ -103,13 +106,6 @@ int main(int argc, char** argv)
         q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(campo), QLatin1String(tabela)));
         q.next();
         executaSql(db, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(seq).arg(q.value(0).toInt()));
-    }
-    {
-        // The balance changes the load wrote, folded as a database in use has them.
-        QElapsedTimer t;
-        t.start();
-        ConsolidaSaldosCaixa(0);
-        std::printf("Saldos por dia consolidados em %.1f s\n", ms(t) / 1000);
     }
     {
         QSqlQuery ix(db);

@@ -1,25 +1,34 @@
 // The stock reports and imports at volume on the embedded engine. Prints:
 //  - the inventory at a past date summed from the movements (goal 15 s for 200,000 products and
 //    5,000,000 lines);
-//  - the product list: first page (goal 1 s), every row read as the CSV copy reads them (goal 3 s);
+//  - the product list: first page (goal 1 s), every row read as the CSV copy reads them (goal 3 s),
+//    1,000 pages to PDF (goal 8 s);
 //  - the purchase suggestion over the sales of 12 months (goal 15 s);
 //  - a pharmacy table of 25,000 records imported, then imported again (goals 20 s and 10 s);
 //  - an NCM sheet of 10,000 rows converted (goal 5 s).
 //   bench_relatorios_estoque   (BENCH_PRODUTOS and BENCH_ITENS scale the load; defaults 200000 and 5000000)
 #include "platform/data/DataSet.h"
+#include "platform/report/Diagramacao.h"
+#include "framework/FonteDataSet.h"
+#include "platform/report/Pintura.h"
 #include "platform/windows/Caminhos.h"
 #include "stock/relatorios/ImportacaoFarma.h"
 #include "stock/relatorios/ImportacaoNCM.h"
 #include "stock/relatorios/RelacaoMercadorias.h"
 #include "stock/relatorios/RelatoriosEstoque.h"
 #include "stock/relatorios/SugestaoCompra.h"
+#include "stock/relatorios/formEstoqueRelatorio.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,6 +73,13 @@ void tabelaFarma(const QString& caminho, int n, double fator)
     f.write(b);
 }
 
+double picoMemoriaMb()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +118,17 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE(0)"));
     executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(0)"));
     std::printf("Saldos: %.1f s\n", t.elapsed() / 1000.0);
+    {
+        // The index figures of a database in use (a new one keeps those of its empty tables).
+        t.restart();
+        QSqlQuery ix(db);
+        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
+                               "('EST_MERCADORIA', 'EST_MERCADORIAGRADE', 'ENS_MOVIMENTO', 'ENS_ITENSMOVIMENTO')"));
+        QStringList nomes;
+        while (ix.next()) nomes << ix.value(0).toString();
+        for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
+        std::printf("Estatísticas de %lld índices: %.1f s\n", static_cast<long long>(nomes.size()), t.elapsed() / 1000.0);
+    }
 
     RelatoriosEstoque::FiltroInventario inv;
     inv.hoje = QDate::currentDate();
@@ -122,6 +149,22 @@ int main(int argc, char** argv)
     std::printf("Relação das mercadorias: primeira página %lld ms (meta 1 s)\n", t.elapsed());
     lista->FetchAll();
     std::printf("Relação das mercadorias: %d linhas lidas em %.1f s (meta da cópia CSV 3 s)\n", lista->RecordCount(), t.elapsed() / 1000.0);
+    {
+        // The report as the window prints it; its first 1,000 pages written to PDF.
+        t.restart();
+        Relatorio::Definicao d = TformEstoqueRelatorio::Layout(rel, QStringLiteral("Ordem de Descrição"), false);
+        d.dados = std::make_shared<FonteDataSet>(*lista);
+        Relatorio::Documento doc = Relatorio::diagrama(d);
+        const double diagramacao = t.elapsed() / 1000.0;
+        const int paginas = doc.quantidade();
+        if (doc.paginas.size() > 1000) doc.paginas.resize(1000);
+        QTemporaryDir pdf;
+        t.restart();
+        Relatorio::gravaPdf(doc, pdf.filePath(QStringLiteral("relacao.pdf")));
+        std::printf("Relação das mercadorias: %d páginas diagramadas em %.1f s; 1.000 em PDF em %.1f s (meta 8 s), pico %.0f MB, arquivo %.1f MB\n",
+                    paginas, diagramacao, t.elapsed() / 1000.0, picoMemoriaMb(),
+                    QFileInfo(pdf.filePath(QStringLiteral("relacao.pdf"))).size() / 1048576.0);
+    }
     lista.reset();
 
     SugestaoCompra::Filtro sug;

@@ -4,10 +4,14 @@
 // the customer summary and the buy/sell totals (goal 1 s each), and the time and peak memory of
 // 1,000 pages of the commission report written to PDF (goal 10 s, 300 MB).
 //   bench_relatorios_venda [notas]
+// With "abc": the ABC curve of 200,000 products over a year of 1,200,000 notes and 6,000,000 lines
+// (goal 10 s) instead.
+//   bench_relatorios_venda abc [notas]
 #include "framework/ExecutaSql.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Pintura.h"
 #include "sales/reports/ComissaoVenda.h"
+#include "sales/reports/CurvaABC.h"
 #include "sales/reports/MapaVendas.h"
 #include "sales/reports/ResumoClientes.h"
 #include "sales/reports/ResumoCompraVenda.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,19 +36,73 @@ double PicoMb()
     return uso.ru_maxrss / 1024.0;
 }
 
+// The index figures of a database in use (a new one keeps those of its empty tables).
+void estatisticas(QSqlDatabase& db)
+{
+    QSqlQuery ix(db);
+    ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
+                           "('ENS_MOVIMENTO', 'ENS_ITENSMOVIMENTO', 'CLF_CLIFOR', 'EST_MERCADORIA', 'USR_FUNCIONARIO', 'CNT_CONTA')"));
+    QStringList nomes;
+    while (ix.next()) nomes << ix.value(0).toString();
+    for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
+}
+
+// A year of sales over 200,000 products in 200 groups: `notas` notes of five lines each, closed
+// on every day of 2025; then the ABC curve by product and by group over the year.
+int curvaAbc(QSqlDatabase& db, int notas)
+{
+    QElapsedTimer t;
+    t.start();
+    executaSql(db, QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                       "WHILE (I <= 200) DO BEGIN INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
+                       "I = 1; WHILE (I <= 200000) DO BEGIN INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, "
+                       "CODGRUPO) VALUES (:I, 'PRODUTO ' || :I, 10, 6, 1, MOD(:I, 200) + 1); I = I + 1; END END"));
+    executaSql(db, QStringLiteral(
+                       "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE D DATE; BEGIN "
+                       "WHILE (I <= N) DO BEGIN D = DATEADD(MOD(I, 365) DAY TO DATE '2025-01-01'); "
+                       "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, DTEMISSAO, DTFECHAMENTO, VALORNOTA, "
+                       "VALORMERCADORIAS, VALORDESCONTO, VALORACRESCIMO) VALUES (:I, '3', 1, LPAD(:I, 7, '0'), :D, :D, 100, 100, 0, 0); "
+                       "J = 0; WHILE (J < 5) DO BEGIN "
+                       "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, TIPO, DTMOVIMENTO, "
+                       "VALORMERCADORIA, VALORTOTAL, VALORCUSTO) VALUES (:I * 5 + :J, :I, MOD(:I * 37 + :J * 7919, 200000) + 1, "
+                       "1 + MOD(:I + :J, 3), 'M', :D, 10, 10 * (1 + MOD(:I + :J, 3)), 6); "
+                       "J = J + 1; END I = I + 1; END END"),
+               {notas});
+    estatisticas(db);
+    std::printf("Carga: %d notas, %d itens em %.1f s\n", notas, notas * 5, t.elapsed() / 1000.0);
+    for (const auto chave : {CurvaABC::Chave::Mercadoria, CurvaABC::Chave::Grupo}) {
+        CurvaABC::Filtro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 12, 31);
+        f.chaves = {chave};
+        t.restart();
+        const auto linhas = CurvaABC::Linhas(f);
+        const double consulta = t.elapsed() / 1000.0;
+        const Relatorio::Documento doc = Relatorio::diagrama(CurvaABC::MontaRelatorio(linhas, f, false, true));
+        std::printf("Curva ABC por %s: %zu linhas lidas em %.1f s, %d páginas em %.1f s (meta 10 s)\n", qPrintable(CurvaABC::Palavra(chave)),
+                    linhas.size(), consulta, doc.quantidade(), t.elapsed() / 1000.0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication app(argc, argv);
-    const int notas = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const bool abc = argc > 1 && qstrcmp(argv[1], "abc") == 0;
+    const int argNotas = abc ? 2 : 1;
+    const int notas = argc > argNotas ? std::atoi(argv[argNotas]) : (abc ? 1200000 : 100000);
     AmbienteFramework amb;
     QSqlDatabase& db = amb.banco.db();
     QElapsedTimer carga;
     carga.start();
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO, ATIVO, TIPOPS) "
                                   "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V', 'S', 'P')"));
+    if (abc) return curvaAbc(db, notas);
     executaSql(db, QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO, TIPO) "
                                   "VALUES (1, 'A VISTA', 1, 0, 'V')"));
     executaSql(db, QStringLiteral(
@@ -67,6 +126,7 @@ int main(int argc, char** argv)
                        "VALORMERCADORIA, VALORTOTAL, VALORCUSTO) VALUES (:I * 5 + :J, :I, MOD(:I * 5 + :J, 2000) + 1, 2, 'M', :D, 10, 20, 6); "
                        "J = J + 1; END I = I + 1; END END"),
                {notas});
+    estatisticas(db);
     std::printf("Carga: %d notas, %d itens em %lld ms\n", notas, notas * 5, static_cast<long long>(carga.elapsed()));
 
     QElapsedTimer t;
@@ -76,9 +136,10 @@ int main(int argc, char** argv)
     const ComissaoVenda::Parametros pc = ComissaoVenda::Parametros::Le();
     t.start();
     const auto comissao = ComissaoVenda::Linhas(fc, pc);
+    const qint64 consultaComissao = t.elapsed();
     const Relatorio::Documento docComissao = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
-    std::printf("Comissão: %zu notas, %d páginas, primeira página em %lld ms (meta 3000)\n", comissao.size(), docComissao.quantidade(),
-                static_cast<long long>(t.elapsed()));
+    std::printf("Comissão: %zu notas lidas em %lld ms, %d páginas, primeira página em %lld ms (meta 3000)\n", comissao.size(),
+                static_cast<long long>(consultaComissao), docComissao.quantidade(), static_cast<long long>(t.elapsed()));
 
     for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {
         ResumoVendas::Filtro fr;
@@ -87,9 +148,10 @@ int main(int argc, char** argv)
         fr.fim = fc.fim;
         t.start();
         const auto linhas = ResumoVendas::Linhas(fr);
+        const qint64 consulta = t.elapsed();
         const Relatorio::Documento doc = Relatorio::diagrama(ResumoVendas::MontaRelatorio(linhas, fr, {}));
-        std::printf("Resumo %s: %zu linhas, primeira página em %lld ms (meta 1000)\n", ResumoVendas::Descreve(membro).legenda, linhas.size(),
-                    static_cast<long long>(t.elapsed()));
+        std::printf("Resumo %s: %zu linhas lidas em %lld ms, primeira página em %lld ms (meta 1000)\n", ResumoVendas::Descreve(membro).legenda,
+                    linhas.size(), static_cast<long long>(consulta), static_cast<long long>(t.elapsed()));
     }
     ResumoClientes::Filtro fcl;
     fcl.inicio = fc.inicio;

@@ -360,6 +360,11 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
     y += 3.6;
     linha(0, meio, c.rotuloComprador, nota.texto("COMPRADOR"));
     y += 3.6;
+    if (!c.motorista.isEmpty() || !c.km.isEmpty()) {
+        if (!c.motorista.isEmpty()) linha(0, meio, QStringLiteral("Motorista:"), c.motorista);
+        if (!c.km.isEmpty()) linha(meio, largura - meio, QStringLiteral("KM:"), c.km);
+        y += 3.6;
+    }
     if (c.titulo1 != QLatin1String("#")) {
         linha(0, meio, c.titulo1, c.dados1);
         if (!c.titulo2.isEmpty()) linha(meio, largura - meio, c.titulo2, c.dados2);
@@ -520,6 +525,14 @@ void DadosVeiculoOuEquipamento(int idMovimento, bool assistencia, CabecalhoPagin
     c.dados2 = FormataMascara(QStringLiteral("AAA-9999;0;_"), texto(q, 3)) + QLatin1Char('/') + (q.value(4).isNull() ? QString() : texto(q, 4));
 }
 
+void KmMotorista(int idMovimento, CabecalhoPagina& c)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT KMATUAL, MOTORISTA FROM ENS_VEICULOAVULSO WHERE ID_MOVIMENTO = ?"), {idMovimento});
+    if (!q.next()) return;
+    c.km = q.value(0).isNull() ? QString() : QString::number(q.value(0).toLongLong());
+    c.motorista = q.value(1).toString().trimmed();
+}
+
 QString TotaisRequisicao(int idMovimento)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CASE WHEN IT.QUANTIDADE > 0 THEN IT.VALORTOTAL END), "
@@ -640,18 +653,26 @@ bool ImprimeNotaGrafica(TformVendaImpVenda& form)
                               QStringLiteral(" - ");
     c.recibo = BlocoRecibo(nota, empresa, form.cbTipo->currentIndex() == 1);
     c.titulo1 = QStringLiteral("#");
-    if (o.notaServico) DadosVeiculoOuEquipamento(id, PegaRamoAtividade().toUpper().contains(QLatin1String("ASSISTENCIA TECNICA")), c);
+    KmMotorista(id, c);
+    const bool assistencia = o.notaServico && PegaRamoAtividade().toUpper().contains(QLatin1String("ASSISTENCIA TECNICA"));
+    if (o.notaServico) DadosVeiculoOuEquipamento(id, assistencia, c);
+    // An equipment has no odometer nor driver; the weight takes their place.
+    if (assistencia) c.km.clear(), c.motorista.clear();
     if (p.pesoTotal > Currency()) {
         c.titulo1 = QStringLiteral("Peso:");
         c.dados1 = FormataFloat(QStringLiteral("#.000"), p.pesoTotal);
         c.titulo2.clear();
+        c.km.clear();
+        c.motorista.clear();
     }
     if (c.titulo1 == QLatin1String("#")) {
-        // No extra line of its own: the customer's second address when the setting names its type.
+        // No extra line of its own: the customer's second address when the setting names its type
+        // (it takes the odometer's place).
         const QString segundo = ImpressaoLote::TextoSegundoEndereco(nota.inteiro("ID_CLIFOR"));
         if (!segundo.isEmpty()) {
             c.titulo1 = QStringLiteral("End.2:");
             c.dados1 = segundo;
+            c.km.clear();
         }
     }
     if (PegaParametro(QStringLiteral("VE_SAIR_REQ_DEV")).Ligado()) c.totaisRequisicao = TotaisRequisicao(id);

@@ -79,6 +79,8 @@ struct CabecalhoPagina {
     QStringList parcelas;            // "dd/mm/yy: R$ 0,00 - " texts, empty = none
     QStringList recibo;              // the receipt and signature block
     QString titulo1, dados1, titulo2, dados2;   // the extra data lines ("#" = none)
+    // The walk-in vehicle's odometer and driver ("KM:", "Motorista:"), empty = not printed.
+    QString km, motorista;
     bool mostraDesconto = false;
     bool mostraNcm = false;          // code type 0 and VE_EXIBIR_MEDICAO
     bool larguraComprimento = false; // A5: the "L x C" column (VE_LARGURA_COMPRIMEN "S")
@@ -101,6 +103,8 @@ QStringList ClausulasFirmaSeguranca(int tamanho);
 // or the equipment of a technical-assistance order ("Eqpto:", "Nº Série.:"). Empty titles when the
 // order records none.
 void DadosVeiculoOuEquipamento(int idMovimento, bool assistencia, CabecalhoPagina& c);
+// The odometer and driver of the sale's walk-in vehicle, when it has one.
+void KmMotorista(int idMovimento, CabecalhoPagina& c);
 // "Qt.Req:… Vl.Req:… Qt.Dev:… Vl.Dev:…": the goods sold and returned on the note.
 QString TotaisRequisicao(int idMovimento);
 

@@ -60,7 +60,13 @@ void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std
     // written beside the target and renamed, like every file another program opens
     ArquivoAtomico arquivo(caminho);
     const QByteArray nome = QFile::encodeName(arquivo.reservaTemporario());
-    lxw_workbook* livro = workbook_new(nome.constData());
+    // Row by row to a scratch file beside the target, each row freed once written, so a sheet of any
+    // size takes the same memory (texts are written in their cells, not in a shared table).
+    QByteArray pasta = QFile::encodeName(QFileInfo(caminho).absolutePath());
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = LXW_TRUE;
+    opcoes.tmpdir = pasta.data();
+    lxw_workbook* livro = workbook_new_opt(nome.constData(), &opcoes);
     if (!livro) falha("arquivo não pôde ser criado");
     lxw_worksheet* folha = workbook_add_worksheet(livro, nomePlanilha.left(31).toUtf8().constData());
     lxw_format* negrito = workbook_add_format(livro);

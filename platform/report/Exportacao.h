@@ -17,7 +17,8 @@ void exportaCsv(const Documento& documento, const QString& caminho);
 QByteArray textoCsv(const Documento& documento);
 
 // A workbook with one sheet: a bold heading row, then the rows. Numbers, dates and Currency stay
-// numbers and dates in the sheet. Throws std::runtime_error with a Portuguese message on failure.
+// numbers and dates in the sheet. Written row by row: memory stays flat whatever the number of rows.
+// Throws std::runtime_error with a Portuguese message on failure.
 void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::vector<QVariantList>& linhas,
                  const QString& nomePlanilha = QStringLiteral("Planilha1"));
 

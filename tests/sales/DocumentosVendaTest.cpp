@@ -541,6 +541,9 @@ TEST_F(DocumentosVenda, NotaPaginaSegundoEnderecoRequisicaoNcmEFirma)
              {"CO_SEGUNDO_END", "902"}, {"VE_SAIR_REQ_DEV", "SIM"}, {"VE_EXIBIR_MEDICAO", "SIM"}, {"VE_LARGURA_COMPRIMEN", "S"},
              {"VE_JT_CABECALHO", "2"}, {"VE_TAM_NV_JTINTA", "1"}})
         a.parametro(QString::fromLatin1(k), QString::fromLatin1(v));
+    // The second address takes the odometer's place; the driver stays.
+    a.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, KMATUAL, MOTORISTA) VALUES (?, 'ABC1234', 45210, 'JOAO DIAS')"),
+              {a.venda});
     EXPECT_EQ(LeItensNota(a.venda, false, true).value(0).ncm, QStringLiteral("61051000"));
     a.imprime([](Tela& t) {
         t.foca(QStringLiteral("rbJatoTinta"));
@@ -553,8 +556,10 @@ TEST_F(DocumentosVenda, NotaPaginaSegundoEnderecoRequisicaoNcmEFirma)
     for (const QString& e : {QStringLiteral("End.2: AV BRASIL 700  BOA VISTA - VENDA NOVA DO IMIGRANTE ES"),
                              QStringLiteral("Qt.Req:2  Vl.Req:200,00  Qt.Dev:1  Vl.Dev:100,00"), QStringLiteral("NCM"), QStringLiteral("61051000"),
                              QStringLiteral("L x C"), QStringLiteral("1,50 x 2,25"), QStringLiteral("- SISTEMA DE ALARMES"),
-                             QStringLiteral("Fone: 3433334444"), QStringLiteral("DE 5% SOBRE O DÉBITO E JUROS DE 1% AO MÊS.")})
+                             QStringLiteral("Fone: 3433334444"), QStringLiteral("DE 5% SOBRE O DÉBITO E JUROS DE 1% AO MÊS."),
+                             QStringLiteral("Motorista: JOAO DIAS")})
         EXPECT_TRUE(textos.contains(e)) << e.toStdString() << "\n" << todos.toStdString();
+    EXPECT_FALSE(todos.contains(QStringLiteral("KM:")));
     // The company's own name gives way to the firm's heading.
     EXPECT_FALSE(todos.contains(QStringLiteral("LOJA BALCORA LTDA")));
 }
@@ -565,7 +570,9 @@ TEST_F(DocumentosVenda, NotaPaginaVeiculoOuEquipamento)
     a.executa(QStringLiteral("INSERT INTO VCL_MARCA (CODMARCA, NOME) VALUES (1, 'FIAT')"));
     a.executa(QStringLiteral("INSERT INTO VCL_MODELO (CODMODELO, CODMARCA, NOME) VALUES (1, 1, 'UNO')"));
     a.executa(QStringLiteral("INSERT INTO VCL_COR (CODCOR, NOME) VALUES (1, 'PRATA')"));
-    a.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, CODMODELO, CODCOR, ANO) VALUES (?, 'ABC1234', 1, 1, 2019)"), {a.venda});
+    a.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, CODMODELO, CODCOR, ANO, KMATUAL, MOTORISTA) "
+                             "VALUES (?, 'ABC1234', 1, 1, 2019, 45210, 'JOAO DIAS')"),
+              {a.venda});
     a.executa(QStringLiteral("INSERT INTO ASS_EQUIPAMENTO (CODEQUIPAMENTO, NOME) VALUES (1, 'IMPRESSORA')"));
     a.executa(QStringLiteral("INSERT INTO ASS_MODELO (CODMODELO, NOME) VALUES (1, 'LX-300')"));
     a.executa(QStringLiteral("INSERT INTO ENS_ORCAMENTOEQUIPAMENTO (ID_MOVIMENTO, CODEQUIPAMENTO, CODMODELO, NUMEROSERIE, COMPLEMENTOMODELO) "
@@ -582,6 +589,18 @@ TEST_F(DocumentosVenda, NotaPaginaVeiculoOuEquipamento)
     nada.titulo1 = QStringLiteral("#");
     DadosVeiculoOuEquipamento(a.nota(a.tipo, a.cliente, 10), false, nada);
     EXPECT_EQ(nada.titulo1, QStringLiteral("#"));
+
+    // The page note shows the vehicle's odometer and driver under the buyer.
+    a.parametro(QStringLiteral("VE_TAM_NV_JTINTA"), QStringLiteral("2"));
+    a.imprime([](Tela& t) {
+        t.foca(QStringLiteral("rbJatoTinta"));
+        t.tecla(Qt::Key_Space);
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    ASSERT_FALSE(saida.previas.empty());
+    const QStringList textos = saida.previas.back()[0].textos();
+    EXPECT_TRUE(textos.contains(QStringLiteral("KM: 45210"))) << textos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Motorista: JOAO DIAS")));
 }
 
 // The small note: pages of 20 lines, 11 item rows on the first, 16 on the next, each continuation

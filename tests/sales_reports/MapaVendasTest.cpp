@@ -90,6 +90,17 @@ TEST_F(MapaMes, NotasFiltrosEComissao)
     EXPECT_EQ(MoedaDe(linhas[1][campo("VALORCOMISSAO")]).formatado(), QStringLiteral("0,00"));
     EXPECT_NEAR(linhas[1][campo("PERC_DESC_MERC")].toDouble(), 15.0, 1e-6);
 
+    // The city filter reads the customer's city: Pedro lives in another city; the walk-in vehicle
+    // of Joana's note was registered there, which does not move her note out of town.
+    m.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME) VALUES (9801, 'BAURU')"));
+    m.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME) VALUES (9802, 'MARILIA')"));
+    m.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("9801"));
+    m.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, CODCIDADE, PRINCIPAL) "
+                             "VALUES (901, ?, 'RUA B', 9801, 0)"), {outro});
+    m.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, CODCIDADE, PRINCIPAL) "
+                             "VALUES (902, ?, 'RUA A', 9802, 1)"), {outro});
+    m.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, CODCIDADE) VALUES (?, 'ABC1234', 9802)"), {n1});
+
     struct Caso {
         const char* nome;
         std::function<void(FiltroMapa&)> muda;
@@ -98,6 +109,8 @@ TEST_F(MapaMes, NotasFiltrosEComissao)
     const std::vector<Caso> casos{
         {"vendedor", [&](FiltroMapa& x) { x.vendedor = m.ana; }, ids({n1, n3})},
         {"cliente", [&](FiltroMapa& x) { x.cliente = outro; }, ids({n2})},
+        {"vendas locais", [](FiltroMapa& x) { x.cidade = MapaVendas::Cidade::Local; }, ids({n1, n3})},
+        {"vendas fora da cidade", [](FiltroMapa& x) { x.cidade = MapaVendas::Cidade::Fora; }, ids({n2})},
         {"desconto acima de 10", [](FiltroMapa& x) { x.descontoMinimo = 10; }, ids({n2})},
         {"desconto acima de 15", [](FiltroMapa& x) { x.descontoMinimo = 15; }, {}},
         {"tipo de nota", [&](FiltroMapa& x) { x.tipoNota = m.venda; }, ids({n1, n2, n3})},

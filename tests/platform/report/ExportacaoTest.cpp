@@ -36,7 +36,7 @@ TEST(Exportacao, XlsxComTiposPreservados)
                  {QStringLiteral("MARIA"), 7, QVariant()}});
     ASSERT_TRUE(QFile::exists(arquivo));
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")});
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, QStringLiteral("xl/worksheets/sheet1.xml")});
     if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) GTEST_SKIP() << "unzip indisponível";
     const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(xml.contains(QStringLiteral("<v>1234.56</v>"))) << xml.toStdString();

@@ -1,6 +1,7 @@
 // The freight windows as the user meets them: from the main menu to the consultation, a new freight
 // typed in the freight window and saved with its taxes, closed into accounts through the instalment
 // window and re-opened.
+#include "finance/LoteBoleta.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "tests/frete/Transportadora.h"
@@ -104,6 +105,14 @@ TEST(JanelaFrete, NovoFreteSalvoEncerradoEReabertoPeloMenu)
             j.t.a.dialogos.naJanela(anota);
             f.clica(QStringLiteral("btnVerLote"));
             EXPECT_TRUE(janelaAberta.contains(QStringLiteral("Boleta"))) << janelaAberta.toStdString();
+            // The payables into the slip lot, of the bank chosen.
+            j.t.a.parametro(QStringLiteral("BB_BANCO"), QStringLiteral("7"));
+            j.t.a.dialogos.naJanela(Tela::roteiro([](Tela& b) { b.clica(QStringLiteral("Brasil")); }));
+            f.clica(QStringLiteral("btnEnviaLote"));
+            EXPECT_EQ(j.t.a.dialogos.textos().last(), LoteBoleta::MsgContasInclusas);
+            EXPECT_EQ(j.t.texto(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA "
+                                               "WHERE C.TIPO = 'P' AND C.CODBANCO = 7")),
+                      QStringLiteral("2"));
             EXPECT_FALSE(f.habilitado(QStringLiteral("btnAlterar")));
             EXPECT_TRUE(f.habilitado(QStringLiteral("btnAtivar")));
 

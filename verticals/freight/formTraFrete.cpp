@@ -12,11 +12,14 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
 #include "platform/ui/Componentes.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/freight/CampoData.h"
 #include "verticals/freight/ConsultaFrete.h"
+#include "verticals/freight/ContratoFrete.h"
 #include "verticals/freight/EncerramentoFrete.h"
 #include "verticals/freight/formTraCTE.h"
+#include "verticals/freight/formTraRPA.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -292,10 +295,11 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     btnEncerrar = botao(this, "btnEncerrar", QStringLiteral("Ence&rrar"));
     btnAtivar = botao(this, "btnAtivar", QStringLiteral("Ati&var"));
     btnParcelas = botao(this, "btnParcelas", QStringLiteral("Parce&las"));
+    btnImprimir = botao(this, "btnImprimir", QStringLiteral("Im&primir"));
     btnCTe = botao(this, "btnCTe", QStringLiteral("CT-e"));
     btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
     for (QPushButton* b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, btnPrimeiro, btnAnterior, btnProximo, btnUltimo,
-                           btnEncerrar, btnAtivar, btnParcelas, btnCTe})
+                           btnEncerrar, btnAtivar, btnParcelas, btnImprimir, btnCTe})
         barra->addWidget(b);
     barra->addStretch();
     barra->addWidget(btnFechar);
@@ -454,7 +458,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     totais->addWidget(new QLabel(QStringLiteral("Saldo:"), this));
     totais->addWidget(lblSaldo);
     v->addLayout(totais);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas, btnCTe, btnCentroCusto, btnEnviaLote, btnVerLote});
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas, btnImprimir, btnCTe, btnCentroCusto, btnEnviaLote, btnVerLote});
     resize(900, 620);
     EnterComoTab(this);
 
@@ -466,6 +470,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { passo([this] { encerrar(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { passo([this] { ativar(); }); });
     connect(btnParcelas, &QPushButton::clicked, this, [this] { passo([this] { parcelas(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { passo([this] { imprimir(); }); });
     connect(btnCTe, &QPushButton::clicked, this, [this] { passo([this] { cte(); }); });
     connect(btnPrimeiro, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(0); }); });
     connect(btnAnterior, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.indexOf(m_frete.codFrete)) - 1); }); });
@@ -671,6 +676,7 @@ void TformTraFrete::habilitaBotoes()
     btnAtivar->setEnabled(!e && existe && !ativo);
     btnEncerrar->setEnabled(!e && existe && ativo);
     btnParcelas->setEnabled(!e && existe);
+    btnImprimir->setEnabled(!e && existe);
     btnCTe->setEnabled(!e && existe);
     btnCentroCusto->setEnabled(!e && dbgPagar->rowCount() > 0);
     btnEnviaLote->setEnabled(!e && dbgPagar->rowCount() > 0);
@@ -865,6 +871,28 @@ void TformTraFrete::parcelas()
     // The payables register for this freight's instalments only.
     TformContaCadastro::AbreContas(this, QStringLiteral("P"), OrigemFrete(m_frete.codFrete), m_frete.codProprietario);
     carrega(m_frete.codFrete);
+}
+
+// The freight's contract, or the owner's payment receipt starting on this freight.
+void TformTraFrete::imprimir()
+{
+    const int tipo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Lançamento:"), QStringLiteral("Contrato"),
+                                        QStringLiteral("RPA"), QStringLiteral("*"));
+    if (tipo == 2) {
+        if (!TemAcesso(btnImprimir, QStringLiteral("formPrincipal"), QStringLiteral("Relatórios"), QStringLiteral("RPA"))) return;
+        TFormTraRPA janela(this, m_frete.codFrete);
+        Dialogos::Modal(janela);
+        return;
+    }
+    if (m_frete.trechos.isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Origem/Destino são obrigatórios para impressão."));
+        return;
+    }
+    const bool observacao = Dialogos::Confirma(QStringLiteral("Deseja imprimir observação adicional?"));
+    const bool taxa = Dialogos::Confirma(QStringLiteral("Deseja imprimir a taxa administrativa?"));
+    const Contrato c = LeContrato(m_frete.codFrete, observacao, taxa);
+    if (!direito(btnImprimir)) return;
+    Relatorio::Saida::previa(ImprimeContrato(c, LeEmpresaRecibo()), QStringLiteral("Contrato de Frete"));
 }
 
 // The CT-e of the freight shown, its route taken from the leg selected.

@@ -1,7 +1,8 @@
 #pragma once
 // The freight window ("Lançamento de Frete"): one freight with its header, legs, carried invoices,
 // value components and the taxes withheld from the owner, rebuilt on every save, with what is left
-// to pay the owner; closing it into accounts ("Ence&rrar") and re-opening it ("Ati&var").
+// to pay the owner; closing it into accounts ("Ence&rrar"), re-opening it ("Ati&var") and printing
+// its contract or the owner's payment receipt ("Im&primir").
 
 #include "verticals/freight/DadosFrete.h"
 
@@ -77,6 +78,7 @@ public:
     QPushButton* btnEncerrar;
     QPushButton* btnAtivar;
     QPushButton* btnParcelas;
+    QPushButton* btnImprimir;
     QPushButton* btnCTe;
     QPushButton* btnFechar;
 
@@ -93,6 +95,7 @@ private:
     void encerrar();
     void ativar();
     void parcelas();
+    void imprimir();
     void cte();
     void vaiPara(int posicao);
     void carrega(int codFrete);

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogos.h"
 #include "verticals/freight/CampoData.h"
 #include "verticals/freight/ConsultaFrete.h"
+#include "verticals/freight/DadosFrete.h"
 #include "verticals/freight/ReciboAutonomo.h"
 
 #include <QComboBox>
@@ -63,6 +64,20 @@ TFormTraRPA::TFormTraRPA(QWidget* owner) : QDialog(owner)
     });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Imprime(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormTraRPA::TFormTraRPA(QWidget* owner, int codFrete) : TFormTraRPA(owner)
+{
+    ExecutaAcao([this, codFrete] {
+        const Frete::Frete f = CarregaFrete(codFrete);
+        MostraData(dtInicial, f.data);
+        MostraData(dtFinal, f.data);
+        edtNumeroFrete->setText(QString::number(f.numero));
+        const int k = cbCliente->findData(f.codProprietario);
+        cbCliente->setCurrentIndex(k >= 0 ? k : 0);
+        cbSituacao->setCurrentIndex(f.status == QLatin1String("A") ? 0 : 1);
+        cbPessoa->setCurrentIndex(2);
+    });
 }
 
 void TFormTraRPA::Imprime()

@@ -11,6 +11,9 @@ class TFormTraRPA : public QDialog {
     Q_OBJECT
 public:
     explicit TFormTraRPA(QWidget* owner = nullptr);
+    // Called from a freight: the period is the freight's day, the number and the owner are the
+    // freight's, the state follows the freight's, both person kinds.
+    TFormTraRPA(QWidget* owner, int codFrete);
 
     QComboBox* cbCliente;
     QLineEdit* dtInicial;

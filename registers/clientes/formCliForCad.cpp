@@ -9,12 +9,14 @@
 #include "framework/Registros.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
+#include "framework/Grade.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Abort.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/Editores.h"
+#include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/AlunoCliFor.h"
@@ -44,10 +46,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QGroupBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -162,6 +167,70 @@ void TformCliForCad::montaTela()
         lstVeiculo->aoAlterar = [this] { dbgVeiculoDblClick(); };
         lstVeiculo->aoExcluir = [this] { btnExcluiVeiculoClick(); };
         lstVeiculo->duploCliqueAltera = true;
+
+        // Transport: the owner's trucks and trailers, each edited in the freight module's window.
+        pnlVeiculoTransporte = new QWidget(tsVeiculos);
+        pnlVeiculoTransporte->setObjectName(QStringLiteral("pnlVeiculoTransporte"));
+        auto* lt = new QVBoxLayout(pnlVeiculoTransporte);
+        lt->setContentsMargins(0, 0, 0, 0);
+        cdsVeiculoTransporte =
+            new DataSet(dmSYS->SQLConn,
+                        QStringLiteral("SELECT * FROM (SELECT V.CODVEICULO, C.NOME AS CATEGORIA, V.PLACA, V.DTADESAO, V.DTSAIDA, VV.PLACA AS CARRETA, "
+                                       "MA.NOME AS MARCA, MO.NOME AS MODELO, CO.NOME AS COR, V.ANOMODELO, V.ANOFABRICACAO, V.CHASSI, "
+                                       "V.RENAVAM, V.RNTRC, CI.NOME AS CIDADE, CI.SIGLAESTADO FROM TRA_VEICULO V "
+                                       "LEFT JOIN TRA_CATEGORIA C ON C.CODCATVEICULO = V.CODCATVEICULO "
+                                       "LEFT JOIN TRA_VEICULO VV ON VV.CODVEICULO = V.CODVEICULO_VINCULADO "
+                                       "LEFT JOIN VCL_MODELO MO ON MO.CODMODELO = V.CODMODELO LEFT JOIN VCL_MARCA MA ON MA.CODMARCA = MO.CODMARCA "
+                                       "LEFT JOIN VCL_COR CO ON CO.CODCOR = V.CODCOR "
+                                       "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = V.CODCIDADE_EMPLACAMENTO "
+                                       "WHERE V.ID_CLIFOR = :ID) ORDER BY PLACA, CATEGORIA"),
+                        this);
+        cdsVeiculoTransporte->adicionaCampo(QStringLiteral("CODVEICULO"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
+        for (const auto& [campo, titulo] : {std::pair{"CATEGORIA", "Categoria"}, {"PLACA", "Placa"}, {"CARRETA", "Carreta"}, {"MARCA", "Marca"},
+                                            {"MODELO", "Modelo"}, {"COR", "Cor"}, {"CHASSI", "Chassi"}, {"RENAVAM", "Renavam"},
+                                            {"CIDADE", "Cidade"}, {"SIGLAESTADO", "UF"}})
+            cdsVeiculoTransporte->adicionaCampo(QLatin1String(campo), TipoCampo::Texto).setDisplayLabel(QString::fromUtf8(titulo));
+        for (const auto& [campo, titulo] : {std::pair{"ANOMODELO", "Ano Mod."}, {"ANOFABRICACAO", "Ano Fab."}, {"RNTRC", "CRNTRC"}})
+            cdsVeiculoTransporte->adicionaCampo(QLatin1String(campo), TipoCampo::Inteiro).setDisplayLabel(QString::fromUtf8(titulo));
+        cdsVeiculoTransporte->adicionaCampo(QStringLiteral("DTADESAO"), TipoCampo::Data).setDisplayLabel(QStringLiteral("Adesão"));
+        cdsVeiculoTransporte->adicionaCampo(QStringLiteral("DTSAIDA"), TipoCampo::Data).setDisplayLabel(QStringLiteral("Saída"));
+        dbgVeiculoTransporte = new DBGrid(pnlVeiculoTransporte);
+        dbgVeiculoTransporte->setObjectName(QStringLiteral("dbgVeiculoTransporte"));
+        dbgVeiculoTransporte->setDataSet(cdsVeiculoTransporte);
+        dbgVeiculoTransporte->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        dbgVeiculoTransporte->modelo()->defineColunas({QStringLiteral("CATEGORIA"), QStringLiteral("PLACA"), QStringLiteral("DTADESAO"),
+                                                       QStringLiteral("DTSAIDA"), QStringLiteral("CARRETA"), QStringLiteral("MARCA"),
+                                                       QStringLiteral("MODELO"), QStringLiteral("COR"), QStringLiteral("ANOMODELO"),
+                                                       QStringLiteral("ANOFABRICACAO"), QStringLiteral("CHASSI")});
+        // A click on a column title sorts the list by it.
+        connect(dbgVeiculoTransporte, &DBGrid::tituloClicado, this, [this](int coluna) {
+            ExecutaAcao([this, coluna] {
+                OrdenaGrid(dbgVeiculoTransporte, coluna, *cdsVeiculoTransporte,
+                           {QStringLiteral("CATEGORIA"), QStringLiteral("PLACA"), QStringLiteral("DTADESAO"), QStringLiteral("DTSAIDA"),
+                            QStringLiteral("CARRETA"), QStringLiteral("MARCA"), QStringLiteral("MODELO"), QStringLiteral("COR"),
+                            QStringLiteral("ANOMODELO"), QStringLiteral("ANOFABRICACAO"), QStringLiteral("CHASSI")});
+            });
+        });
+        lt->addWidget(dbgVeiculoTransporte);
+        auto* bt = new QHBoxLayout;
+        for (auto [botao, nome, dica] : {std::tuple{&btnIncluiVeiculoTransporte, "btnIncluiVeiculoTransporte", "Inserir um Veículo"},
+                                         std::tuple{&btnAlteraVeiculoTransporte, "btnAlteraVeiculoTransporte", "Alterar um Veículo"},
+                                         std::tuple{&btnExcluiVeiculoTransporte, "btnExcluiVeiculoTransporte", "Excluir um Veículo"}}) {
+            *botao = new QPushButton(QString::fromUtf8(dica).section(QLatin1Char(' '), 0, 0), pnlVeiculoTransporte);
+            (*botao)->setObjectName(QLatin1String(nome));
+            (*botao)->setAutoDefault(false);
+            SetHint(*botao, QString::fromUtf8(dica));
+            bt->addWidget(*botao);
+        }
+        bt->addStretch();
+        lt->addLayout(bt);
+        l->addWidget(pnlVeiculoTransporte);
+        pnlVeiculoTransporte->hide();
+        connect(btnIncluiVeiculoTransporte, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiVeiculoTransporteClick(); }); });
+        connect(btnAlteraVeiculoTransporte, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraVeiculoTransporteClick(); }); });
+        connect(dbgVeiculoTransporte, &QAbstractItemView::doubleClicked, this,
+                [this] { ExecutaAcao([this] { btnAlteraVeiculoTransporteClick(); }); });
+        connect(btnExcluiVeiculoTransporte, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiVeiculoTransporteClick(); }); });
     }
     tsAnimais = new QWidget(this);
     {
@@ -814,6 +883,12 @@ void TformCliForCad::removeAbasInexistentes()
         aba->hide();
     };
     if (!cliente || !(telaRamo && ramoContem(m_ramo, {"AUTOMOTIVA", "TRANSPORTE", "COOPERATIVA"}))) remove(tsVeiculos);
+    // A carrier's vehicles tab lists its trucks and trailers (the workshop's list only beside an
+    // automotive activity).
+    const bool transporte = cliente && m_ramo.contains(QLatin1String("TRANSPORTE"));
+    pnlVeiculoTransporte->setVisible(transporte);
+    const bool oficina = !transporte || m_ramo.contains(QLatin1String("AUTOMOTIVA"));
+    for (QWidget* w : std::initializer_list<QWidget*>{dbgVeiculo, btnIncluiVeiculo, btnAlteraVeiculo, btnExcluiVeiculo}) w->setVisible(oficina);
     if (!cliente || !((telaRamo && ramoContem(m_ramo, {"RACAO", "RAÇÃO"})) ||
                       PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A"))))
         remove(tsAnimais);
@@ -909,6 +984,59 @@ void TformCliForCad::carregaRegistro()
     if (pgcCadastro->indexOf(turmas->tsTurma) >= 0) turmas->Abre(id);
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
     mostraCompras(id);
+    abreVeiculosTransporte(id);
+}
+
+void TformCliForCad::abreVeiculosTransporte(int idCliFor, int posiciona)
+{
+    if (!pnlVeiculoTransporte->isVisibleTo(tsVeiculos)) return;
+    cdsVeiculoTransporte->Close();
+    cdsVeiculoTransporte->setParametro(QStringLiteral("ID"), idCliFor);
+    cdsVeiculoTransporte->Open();
+    if (posiciona > 0) cdsVeiculoTransporte->Locate(QStringLiteral("CODVEICULO"), posiciona);
+}
+
+// A vehicle belongs to an owner: a customer of one of the two contracted categories.
+void TformCliForCad::btnIncluiVeiculoTransporteClick()
+{
+    const int categoria = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("CODCATEGORIA")).AsInteger());
+    if (categoria <= 0 || !(PegaParametro(QStringLiteral("TR_CAT_CONTRATADO1")).Igual(categoria) ||
+                            PegaParametro(QStringLiteral("TR_CAT_CONTRATADO2")).Igual(categoria))) {
+        Dialogos::Mensagem(QStringLiteral("Categoria deste cliente não é de proprietário/contratado"));
+        return;
+    }
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    // The vehicle is written at once with its owner's key: the owner must be written first.
+    if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id}).next()) {
+        Dialogos::Mensagem(QStringLiteral("Grave o cadastro do cliente antes de incluir veículos!"));
+        return;
+    }
+    if (CadastroVeiculoTransporte && CadastroVeiculoTransporte(this, id, 0)) abreVeiculosTransporte(id);
+}
+
+void TformCliForCad::btnAlteraVeiculoTransporteClick()
+{
+    DataSet* v = cdsVeiculoTransporte;
+    if (!v->Active() || v->IsEmpty()) return;
+    const int cod = int(v->FieldByName(QStringLiteral("CODVEICULO")).AsInteger());
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (CadastroVeiculoTransporte && CadastroVeiculoTransporte(this, id, cod)) abreVeiculosTransporte(id, cod);
+}
+
+void TformCliForCad::btnExcluiVeiculoTransporteClick()
+{
+    DataSet* v = cdsVeiculoTransporte;
+    if (!v->Active() || v->IsEmpty()) return;
+    const int cod = int(v->FieldByName(QStringLiteral("CODVEICULO")).AsInteger());
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o veículo?"))) return;
+    // Vehicles that pulled it are left without a trailer.
+    {
+        Transacao t(dmSYS->SQLConn);
+        dmSYS->Executa(QStringLiteral("UPDATE TRA_VEICULO SET CODVEICULO_VINCULADO = NULL WHERE CODVEICULO_VINCULADO = ?"), {cod});
+        dmSYS->Executa(QStringLiteral("DELETE FROM TRA_VEICULO WHERE CODVEICULO = ?"), {cod});
+        t.commit();
+    }
+    abreVeiculosTransporte(int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()));
 }
 
 void TformCliForCad::mostraCompras(int idCliFor)
@@ -946,6 +1074,8 @@ void TformCliForCad::atualizaTela()
     for (QWidget* aba : {tsGeral, tsAdicional, aluno->tsAluno, tsVeiculos, tsAnimais, tsReceita, tsCartoes, tsDependentes, tsEquipamentos})
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
+    // A carrier's vehicles are kept at once, whether or not the customer is being edited.
+    pnlVeiculoTransporte->setEnabled(true);
     atualizaReceita();
     // An optional information being typed is saved or cancelled in its panel first.
     if (m_editando && info->Editando()) btnSalvar->setEnabled(false);

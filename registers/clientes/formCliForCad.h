@@ -56,6 +56,9 @@ public:
     // After every save of a customer the record goes to the outside front end; the front-end
     // exchange installs it. The customer is already saved: a failure is shown and changes nothing.
     static inline std::function<void(int idCliFor)> ExportaFrenteLoja;
+    // Transport: the freight module's vehicle window for an owner's vehicle (0: a new one); true
+    // when the vehicle was saved. The freight area installs it.
+    static inline std::function<bool(QWidget* pai, int idProprietario, int codVeiculo)> CadastroVeiculoTransporte;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
     void btnPrimeiroClick();
@@ -81,6 +84,11 @@ public:
     QPushButton *btnIncluiTelefone, *btnAlteraTelefone, *btnExcluiTelefone;
     QPushButton *btnIncluiEndereco, *btnAlteraEndereco, *btnExcluiEndereco;
     QPushButton *btnIncluiVeiculo, *btnAlteraVeiculo, *btnExcluiVeiculo;
+    // Transport: the owner's trucks and trailers (TRA_VEICULO) in place of the vehicles list.
+    QWidget* pnlVeiculoTransporte;
+    DataSet* cdsVeiculoTransporte;
+    DBGrid* dbgVeiculoTransporte;
+    QPushButton *btnIncluiVeiculoTransporte, *btnAlteraVeiculoTransporte, *btnExcluiVeiculoTransporte;
     QPushButton *btnIncluiAnimal, *btnAlteraAnimal, *btnExcluiAnimal, *btnVacina;
     QPushButton* btnFonePrincipal;   // "Marcar o Telefone Selecionado como Principal"
     // The lists of the record (I/A/E protocol, ListaCadastro.h).
@@ -135,6 +143,11 @@ public:
     void dbgDependenteCellClick(int coluna);
     void btnIncluiVeiculoClick();
     void dbgVeiculoDblClick();
+    // Transport vehicles: insert (owners only), change, delete (asked).
+    void btnIncluiVeiculoTransporteClick();
+    void btnAlteraVeiculoTransporteClick();
+    void btnExcluiVeiculoTransporteClick();
+    void abreVeiculosTransporte(int idCliFor, int posiciona = 0);
     void btnIncluiAnimalClick();
     void dbgAnimalDblClick();
 

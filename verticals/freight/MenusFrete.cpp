@@ -5,8 +5,10 @@
 #include "framework/formCadGrid.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/formCliForCad.h"
 #include "verticals/freight/dmTRA.h"
 #include "verticals/freight/RelatorioFrete.h"
+#include "verticals/freight/formTraCadVeiculo.h"
 #include "verticals/freight/formTraConfiguracao.h"
 #include "verticals/freight/formTraFreteConsulta.h"
 #include "verticals/freight/formTraLote.h"
@@ -58,6 +60,12 @@ const bool menus = [] {
         MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Cadastros do Frete"), item}, QStringLiteral("Cadastro"), item,
                                  [item, lista] { abreRegistro(item, dmTRA->*lista); }, {}, {}, QString::fromLatin1(r.acao)});
     }
+    // The customer register's transport vehicles are edited in the freight's vehicle window.
+    TformCliForCad::CadastroVeiculoTransporte = [](QWidget* pai, int idProprietario, int codVeiculo) {
+        TformTraCadVeiculo janela(pai, idProprietario, codVeiculo);
+        Dialogos::Modal(janela);
+        return janela.Gravado() > 0;
+    };
     // A deleted freight is marked "E" and can be brought back.
     TdmSYS::RegistraExclusaoLogica(
         QStringLiteral("FRE"),

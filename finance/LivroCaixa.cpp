@@ -262,26 +262,6 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
     return c;
 }
 
-QString SqlLegivel(const QString& sql, const QVariantList& valores)
-{
-    QString r;
-    int proximo = 0;
-    bool entreAspas = false;
-    for (const QChar ch : sql) {
-        if (ch == QLatin1Char('\'')) entreAspas = !entreAspas;
-        if (ch != QLatin1Char('?') || entreAspas || proximo >= valores.size()) {
-            r += ch;
-            continue;
-        }
-        const QVariant& v = valores[proximo++];
-        if (v.isNull()) r += QStringLiteral("NULL");
-        else if (v.typeId() == QMetaType::QDate) r += v.toDate().toString(QStringLiteral("''MM/dd/yyyy''"));
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) r += v.toString();
-        else r += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    }
-    return r;
-}
-
 ComandoLivro MontaBuscaLancamentos(const BuscaLancamentos& b, const QList<int>& contas)
 {
     ComandoLivro c;

@@ -6,6 +6,7 @@
 // form. Every operation that writes more than one row is one transaction; a refusal throws
 // RecusaCaixa with nothing written.
 
+#include "framework/PainelSql.h"
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -56,9 +57,6 @@ struct ComandoLivro {
     QString de() const { return QStringLiteral(" FROM ") + fonte + QLatin1Char(' ') + condicao; }
 };
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
-// A statement as the user reads it in the main window's SQL panel: each "?" outside quotes replaced
-// by its value (dates 'mm/dd/yyyy', texts quoted). For reading only: what runs keeps its values bound.
-QString SqlLegivel(const QString& sql, const QVariantList& valores);
 // The search of movements of the given accounts by a text found in history, name or document, a
 // range of the stored value, direction, state and a period (`inicio`..`fim` by movement or due date).
 struct BuscaLancamentos : FiltroLivro {

@@ -13,6 +13,7 @@
 #include "verticals/cooperative/formCopRateio.h"
 #include "verticals/cooperative/formCopRateioPendente.h"
 #include "verticals/cooperative/formCopRelSinistro.h"
+#include "verticals/cooperative/formCopRelatorios.h"
 
 namespace {
 
@@ -45,6 +46,24 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Relação dos Sinistros")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relação dos Sinistros"), [] { AbreFormModal<TformCopRelSinistro>(formPrincipal); }, cooperativa, {},
                              QStringLiteral("RelaodosSinistros1Click")});
+    struct RelatorioCoop {
+        const char* item;
+        const char* acao;
+        std::function<void()> abre;
+    };
+    for (const RelatorioCoop& r : {RelatorioCoop{"Relação de Adesões", "RelaodeAdeses1Click", [] { AbreFormModal<TformCopRelAdesao>(formPrincipal); }},
+                                   RelatorioCoop{"Extrato para Clientes", "ExtratoparaClientes1Click",
+                                                 [] { AbreFormModal<TformCopExtrato>(formPrincipal); }},
+                                   RelatorioCoop{"Demonstração de Resultado", "DemonstraodeResultado1Click",
+                                                 [] { AbreFormModal<TformCopRelResultado>(formPrincipal); }},
+                                   RelatorioCoop{"Relação da Comissão", "RelaodaComisso1Click",
+                                                 [] { AbreFormModal<TformCopRelComissao>(formPrincipal); }},
+                                   RelatorioCoop{"Relação de Valores Adicionais", "RelaodeValoresAdicionais1Click",
+                                                 [] { AbreFormModal<TformCopRelAdicional>(formPrincipal); }}}) {
+        const QString item = QString::fromUtf8(r.item);
+        MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), item}, QStringLiteral("Relatórios"), item, r.abre, cooperativa, {},
+                                 QString::fromLatin1(r.acao)});
+    }
     // Its right (group CP_DESC_SIN) is checked by the window's entry, which needs the employee.
     MenuPrincipal::Registra({{coop, QStringLiteral("Veículos Fora do Rateio")}, QString(), QStringLiteral("Veículos Fora do Rateio"),
                              [] { TformCopForaRateio::AbrePeloMenu(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopForaRateioExecute")});

@@ -34,7 +34,7 @@ void preencheVeiculo(QComboBox* c, const QList<ItemLista>& itens, int atual)
 }
 
 // A long list (models, cities) typed into: the completer finds the item by its beginning.
-QComboBox* listaVeiculo(QWidget* pai, const char* nome, bool digitavel = false)
+QComboBox* listaJanelaVeiculo(QWidget* pai, const char* nome, bool digitavel = false)
 {
     auto* c = Nomeado(new QComboBox(pai), nome);
     if (digitavel) {
@@ -47,7 +47,7 @@ QComboBox* listaVeiculo(QWidget* pai, const char* nome, bool digitavel = false)
 }
 
 // The small button beside a list that opens the list's register in the main window.
-QPushButton* botaoRegistro(QWidget* pai, const char* nome, const QString& dica)
+QPushButton* botaoRegistroVeiculo(QWidget* pai, const char* nome, const QString& dica)
 {
     auto* b = Nomeado(new QPushButton(QStringLiteral("..."), pai), nome);
     b->setAutoDefault(false);
@@ -58,7 +58,7 @@ QPushButton* botaoRegistro(QWidget* pai, const char* nome, const QString& dica)
 }
 
 // The item typed or chosen in an editable list: its key, 0 when the text names none.
-int escolhido(const QComboBox* c)
+int escolhidoVeiculo(const QComboBox* c)
 {
     const int k = c->findText(c->currentText(), Qt::MatchFixedString);
     return k >= 0 ? c->itemData(k).toInt() : 0;
@@ -72,8 +72,8 @@ TformTraCadVeiculo::TformTraCadVeiculo(QWidget* owner, int idProprietario, int c
     setWindowTitle(QStringLiteral("Cadastro do veículo"));
     auto* v = new QVBoxLayout(this);
     auto* g = new QGridLayout;
-    cbCategoria = listaVeiculo(this, "cbCategoria");
-    cbModelo = listaVeiculo(this, "cbModelo", true);
+    cbCategoria = listaJanelaVeiculo(this, "cbCategoria");
+    cbModelo = listaJanelaVeiculo(this, "cbModelo", true);
     lblMarca = Nomeado(new QLabel(this), "lblMarca");
     lblMarca->setFrameShape(QFrame::StyledPanel);
     edtDtAdesao = NovoCampoData(this, "edtDtAdesao");
@@ -81,14 +81,14 @@ TformTraCadVeiculo::TformTraCadVeiculo(QWidget* owner, int idProprietario, int c
     edtPlaca = Nomeado(new QLineEdit(this), "edtPlaca");
     edtPlaca->setInputMask(QStringLiteral(">NNN-0000;_"));
     edtPlaca->setMaximumWidth(110);
-    cbCor = listaVeiculo(this, "cbCor");
+    cbCor = listaJanelaVeiculo(this, "cbCor");
     edtAnoModelo = Nomeado(new QLineEdit(this), "edtAnoModelo");
     edtAnoFabricacao = Nomeado(new QLineEdit(this), "edtAnoFabricacao");
     for (QLineEdit* e : {edtAnoModelo, edtAnoFabricacao}) {
         e->setInputMask(QStringLiteral("0000;"));
         e->setMaximumWidth(70);
     }
-    cbCidade = listaVeiculo(this, "cbCidade", true);
+    cbCidade = listaJanelaVeiculo(this, "cbCidade", true);
     lblEstado = Nomeado(new QLabel(this), "lblEstado");
     lblEstado->setFrameShape(QFrame::StyledPanel);
     lblEstado->setMinimumWidth(30);
@@ -97,13 +97,13 @@ TformTraCadVeiculo::TformTraCadVeiculo(QWidget* owner, int idProprietario, int c
     edtChassi = Nomeado(new QLineEdit(this), "edtChassi");
     edtChassi->setMaxLength(20);
     lblCarreta = Nomeado(new QLabel(QStringLiteral("Carreta"), this), "lblCarreta");
-    cbCarreta = listaVeiculo(this, "cbCarreta");
+    cbCarreta = listaJanelaVeiculo(this, "cbCarreta");
     edtRntrc = Nomeado(new QLineEdit(this), "edtRntrc");
     edtRntrc->setValidator(new QIntValidator(0, 999999999, edtRntrc));
-    btnCategoria = botaoRegistro(this, "btnCategoria", QStringLiteral("Cadastro de Categoria de Veículo"));
-    btnCor = botaoRegistro(this, "btnCor", QStringLiteral("Cadastro de Cores"));
-    btnModelo = botaoRegistro(this, "btnModelo", QStringLiteral("Cadastro de Modelos"));
-    btnCidade = botaoRegistro(this, "btnCidade", QStringLiteral("Cadastro de Cidades"));
+    btnCategoria = botaoRegistroVeiculo(this, "btnCategoria", QStringLiteral("Cadastro de Categoria de Veículo"));
+    btnCor = botaoRegistroVeiculo(this, "btnCor", QStringLiteral("Cadastro de Cores"));
+    btnModelo = botaoRegistroVeiculo(this, "btnModelo", QStringLiteral("Cadastro de Modelos"));
+    btnCidade = botaoRegistroVeiculo(this, "btnCidade", QStringLiteral("Cadastro de Cidades"));
 
     int l = 0;
     auto linha = [&](const QString& rotulo, QWidget* w, QWidget* botao = nullptr, QWidget* extra = nullptr) {
@@ -158,8 +158,8 @@ TformTraCadVeiculo::TformTraCadVeiculo(QWidget* owner, int idProprietario, int c
     cbCategoria->setFocus();
 
     connect(cbCategoria, &QComboBox::currentIndexChanged, this, [this] { habilitaCarreta(); });
-    connect(cbModelo, &QComboBox::currentTextChanged, this, [this] { lblMarca->setText(MarcaDoModelo(escolhido(cbModelo))); });
-    connect(cbCidade, &QComboBox::currentTextChanged, this, [this] { lblEstado->setText(EstadoDaCidade(escolhido(cbCidade))); });
+    connect(cbModelo, &QComboBox::currentTextChanged, this, [this] { lblMarca->setText(MarcaDoModelo(escolhidoVeiculo(cbModelo))); });
+    connect(cbCidade, &QComboBox::currentTextChanged, this, [this] { lblEstado->setText(EstadoDaCidade(escolhidoVeiculo(cbCidade))); });
     for (auto [botao, acao] : {std::pair{btnCategoria, "Categoria4Click"}, std::pair{btnCor, "Cor3Click"},
                                std::pair{btnModelo, "ModelodeVeculo2Click"}, std::pair{btnCidade, "actCadCidadeExecute"}}) {
         const QString nome = QString::fromLatin1(acao);
@@ -178,15 +178,15 @@ TformTraCadVeiculo::TformTraCadVeiculo(QWidget* owner, int idProprietario, int c
 void TformTraCadVeiculo::carregaListas()
 {
     const bool lido = cbCategoria->count() > 0;
-    auto atual = [lido](QComboBox* c, int guardado) { return lido ? (c->isEditable() ? escolhido(c) : c->currentData().toInt()) : guardado; };
+    auto atual = [lido](QComboBox* c, int guardado) { return lido ? (c->isEditable() ? escolhidoVeiculo(c) : c->currentData().toInt()) : guardado; };
     const VeiculoTransporte& x = m_veiculo;
     preencheVeiculo(cbCategoria, CategoriasVeiculo(), atual(cbCategoria, x.codCategoria));
     preencheVeiculo(cbModelo, ModelosVeiculo(), atual(cbModelo, x.codModelo));
     preencheVeiculo(cbCor, CoresVeiculo(), atual(cbCor, x.codCor));
     preencheVeiculo(cbCidade, CidadesVeiculo(), atual(cbCidade, x.codCidade));
     preencheVeiculo(cbCarreta, CarretasDoProprietario(x.idProprietario, x.codVeiculo), atual(cbCarreta, x.codVinculado));
-    lblMarca->setText(MarcaDoModelo(escolhido(cbModelo)));
-    lblEstado->setText(EstadoDaCidade(escolhido(cbCidade)));
+    lblMarca->setText(MarcaDoModelo(escolhidoVeiculo(cbModelo)));
+    lblEstado->setText(EstadoDaCidade(escolhidoVeiculo(cbCidade)));
 }
 
 // A trailer pulls no other trailer.
@@ -201,9 +201,9 @@ void TformTraCadVeiculo::salvar()
 {
     VeiculoTransporte& x = m_veiculo;
     x.codCategoria = cbCategoria->currentData().toInt();
-    x.codModelo = escolhido(cbModelo);
+    x.codModelo = escolhidoVeiculo(cbModelo);
     x.codCor = cbCor->currentData().toInt();
-    x.codCidade = escolhido(cbCidade);
+    x.codCidade = escolhidoVeiculo(cbCidade);
     x.codVinculado = cbCarreta->currentData().toInt();
     x.placa = edtPlaca->text().remove(QLatin1Char('-')).remove(QLatin1Char('_')).trimmed();
     x.anoModelo = edtAnoModelo->text().trimmed().toInt();

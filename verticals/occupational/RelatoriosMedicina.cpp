@@ -1,13 +1,12 @@
 #include "verticals/occupational/RelatoriosMedicina.h"
 
+#include "framework/PainelSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
-#include "framework/formPrincipal.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
 #include "platform/core/Arredondamento.h"
 
-#include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,32 +19,8 @@ namespace {
 // The accounts whose receipts pay commission.
 const QString ContasComissao = QStringLiteral("(121, 122, 123, 124, 359, 360, 361, 362)");
 
-// The statement as it ran, its values written in (dates as 'mm/dd/yyyy'), added to the main
-// window's SQL panel, then run.
-QSqlQuery consultaRelMedicina(const QString& sql, const QVariantList& v = {})
-{
-    if (formPrincipal && formPrincipal->memo1) {
-        QString legivel;
-        qsizetype proximo = 0;
-        bool emTexto = false;
-        for (const QChar c : sql) {
-            if (c == QLatin1Char('\'')) emTexto = !emTexto;
-            if (c != QLatin1Char('?') || emTexto || proximo >= v.size()) {
-                legivel += c;
-                continue;
-            }
-            const QVariant& x = v[proximo++];
-            if (x.typeId() == QMetaType::QDate)
-                legivel += QLatin1Char('\'') + x.toDate().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('\'');
-            else if (x.typeId() == QMetaType::QString)
-                legivel += QLatin1Char('\'') + x.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-            else
-                legivel += x.toString();
-        }
-        formPrincipal->memo1->appendPlainText(legivel);
-    }
-    return dmSYS->Executa(sql, v);
-}
+// Each report statement goes to the main window's SQL panel as it runs.
+QSqlQuery consultaRelMedicina(const QString& sql, const QVariantList& v = {}) { return ExecutaNoPainelSql(sql, v); }
 
 QString colunaData(DataExame d)
 {

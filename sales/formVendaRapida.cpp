@@ -12,6 +12,7 @@
 #include "finance/formCadCondicaoPagamento.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -781,26 +782,7 @@ void TformVendaRapida::LocalizaProduto()
         edtCodigo->selectAll();
         return;
     }
-    // The grade: named by the code, or the product's only one; the box lists the product's grades.
-    m_codGrade = 0;
-    if (UsaCodigoGrade() || !dblGrade->isHidden()) {
-        const GradeResolvida g = ResolveGrade(p.idMercadoria, d.codigo);
-        if (!g.recusa.isEmpty()) {
-            Dialogos::MostraAviso(g.recusa);
-            edtCodigo->setFocus();
-            edtCodigo->selectAll();
-            return;
-        }
-        dblGrade->clear();
-        dblGrade->addItem(QString(), 0);
-        for (const GradeVenda& gv : GradesParaVenda(p.idMercadoria)) dblGrade->addItem(gv.nome, gv.codGrade);
-        m_codGrade = g.codGrade;
-        selecionaCondicao(dblGrade, g.codGrade);
-        if (!g.codigo.isEmpty()) {
-            const int asterisco = edtCodigo->text().indexOf(QLatin1Char('*'));
-            edtCodigo->setText((asterisco >= 0 ? edtCodigo->text().left(asterisco + 1) : QString()) + g.codigo);
-        }
-    }
+    if (!preparaGrade(p.idMercadoria, d.codigo)) return;
     m_produto = CarregaProduto(p.idMercadoria, m_venda->codCondicao, m_venda->codTaxa, DataServidor(), false, m_venda->tipoPreco);
     dbeProduto->setText(m_produto.descricao);
     m_descricaoNaEntrada = m_produto.descricao;
@@ -818,6 +800,32 @@ void TformVendaRapida::LocalizaProduto()
     }
     dbeQuant->setFocus();
     dbeQuantEnter();
+}
+
+// The grade of the product found: named by the code, or the product's only one; the box lists the
+// product's grades and the code is rewritten with the grade found. False when the code names a
+// grade the product has not (told, the code focused).
+bool TformVendaRapida::preparaGrade(int idMercadoria, const QString& codigo)
+{
+    m_codGrade = 0;
+    if (!UsaCodigoGrade() && dblGrade->isHidden()) return true;
+    const GradeResolvida g = ResolveGrade(idMercadoria, codigo);
+    if (!g.recusa.isEmpty()) {
+        Dialogos::MostraAviso(g.recusa);
+        edtCodigo->setFocus();
+        edtCodigo->selectAll();
+        return false;
+    }
+    dblGrade->clear();
+    dblGrade->addItem(QString(), 0);
+    for (const GradeVenda& gv : GradesParaVenda(idMercadoria)) dblGrade->addItem(gv.nome, gv.codGrade);
+    m_codGrade = g.codGrade;
+    selecionaCondicao(dblGrade, g.codGrade);
+    if (!g.codigo.isEmpty()) {
+        const int asterisco = edtCodigo->text().indexOf(QLatin1Char('*'));
+        edtCodigo->setText((asterisco >= 0 ? edtCodigo->text().left(asterisco + 1) : QString()) + g.codigo);
+    }
+    return true;
 }
 
 // A description typed on the entry line: the product it begins (several: the product finder's
@@ -863,6 +871,12 @@ void TformVendaRapida::BuscaPorDescricao()
         edtCodigo->setText(QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')) + QStringLiteral("000"));
     else
         edtCodigo->setText(dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed());
+    // The description names no grade: the product's only one, or the box.
+    if (!preparaGrade(id, QString())) return;
+    if (UsaCodigoGrade() && !dblGrade->isHidden()) {
+        dblGrade->setFocus();
+        return;
+    }
     dbeQuant->setFocus();
     dbeQuantEnter();
 }
@@ -1509,6 +1523,11 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     const int tecla = k->key();
     if (TeclaPerfilBotoes(*k, Formulario, this)) return true;
+    // Ctrl+S: the program's exit shortcut.
+    if (tecla == Qt::Key_S && k->modifiers() == Qt::ControlModifier) {
+        ExecutaAcao([] { VerificaAtalhoSair(QChar(19)); });
+        return true;
+    }
     if (alvo == this || alvo->isWidgetType()) {
         switch (tecla) {
         case Qt::Key_F2:

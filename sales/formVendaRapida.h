@@ -138,6 +138,7 @@ private:
     void selecionaCondicao(QComboBox* c, int codigo);
     void eCliExit();
     void BuscaPorDescricao();
+    bool preparaGrade(int idMercadoria, const QString& codigo);
     void sbCliforClick();
     void sbPlanoClick();
     void MostraCliente(int idCliFor);

@@ -910,6 +910,13 @@ TEST_F(VendaRapidaTela, GradePeloCodigoEPelaCaixa)
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Grade não encontrada para esta mercadoria!"));
         EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        // Found by its description: the grade box offers the product's grades.
+        t.digita(QStringLiteral("edtCodigo"), QString());
+        t.tecla(Qt::Key_Backspace);
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("CAMISA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+        EXPECT_EQ(t.itens(QStringLiteral("dblGrade")), (QStringList {QString(), QStringLiteral("M"), QStringLiteral("P")}));
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
         t.clica(QStringLiteral("btnCancelar"));
         t.clica(QStringLiteral("btnSair"));

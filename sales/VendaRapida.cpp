@@ -485,13 +485,16 @@ QList<VendaRapida::Item> VendaRapida::Itens() const
     QList<Item> r;
     if (m_id == 0) return r;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO, I.QUANTIDADE, I.VALORMERCADORIA, "
-                                                "I.VALORTOTAL, G.NOME FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
+                                                "I.VALORTOTAL, G.NOME, (SELECT FIRST 1 CP.CODIGO FROM EST_CODIGOMERCADORIA CP WHERE "
+                                                "CP.ID_MERCADORIA = I.ID_MERCADORIA AND CP.CODTIPOCODIGOMERCADORIA = ?), "
+                                                "COALESCE(M.LOCALIZACAO, (SELECT L.NOME FROM EST_LOCALIZACAO L WHERE L.CODLOCALIZACAO = "
+                                                "M.CODLOCALIZACAO)) FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
                                                 "I.ID_MERCADORIA LEFT JOIN EST_GRADE G ON G.CODGRADE = I.CODGRADE WHERE I.ID_MOVIMENTO = ? "
                                                 "ORDER BY I.ID_ITENSMOVIMENTO"),
-                                 {m_id});
+                                 {pi("ES_COD_PADRAO"), m_id});
     while (q.next())
         r << Item {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDouble(), moeda(q.value(4)),
-                   moeda(q.value(5)), q.value(6).toString().trimmed()};
+                   moeda(q.value(5)), q.value(6).toString().trimmed(), q.value(7).toString().trimmed(), q.value(8).toString().trimmed()};
     return r;
 }
 

@@ -156,6 +156,8 @@ public:
         double quantidade = 0;
         Currency valor, total;
         QString grade;
+        QString codigoPadrao;   // the product's code of the type ES_COD_PADRAO
+        QString localizacao;    // where the product is kept
     };
     QList<Item> Itens() const;
     Currency ValorMercadorias() const;

@@ -191,11 +191,12 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     lMensagem = nomeado(new QLabel(pnProdutos), "lMensagem");
     le->addWidget(lMensagem, 2, 0, 1, 6);
     raiz->addWidget(pnProdutos);
-    dbgProdutos = nomeado(new QTableWidget(0, 6, this), "dbgProdutos");
-    dbgProdutos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qte"),
-                                            QStringLiteral("Valor"), QStringLiteral("Total"), QStringLiteral("Grade")});
-    dbgProdutos->setColumnHidden(5, !pl("GE_TRABALHA_GRADE"));
-    dbgProdutos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    dbgProdutos = nomeado(new QTableWidget(0, 8, this), "dbgProdutos");
+    dbgProdutos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Grade"), QStringLiteral("Cód. Produto"),
+                                            QStringLiteral("Produto"), QStringLiteral("Qte"), QStringLiteral("Valor"), QStringLiteral("Total"),
+                                            QStringLiteral("Localização")});
+    dbgProdutos->setColumnHidden(1, !pl("GE_TRABALHA_GRADE"));
+    dbgProdutos->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     dbgProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
     raiz->addWidget(dbgProdutos, 1);
@@ -939,13 +940,13 @@ void TformVendaRapida::MostraItens()
     Currency total;
     for (int i = 0; i < itens.size(); ++i) {
         const VendaRapida::Item& it = itens[i];
-        const QStringList celulas {QString::number(it.idMercadoria), it.descricao,
+        const QStringList celulas {QString::number(it.idMercadoria), it.grade, it.codigoPadrao, it.descricao,
                                    QString::number(it.quantidade, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')), dinheiro(it.valor),
-                                   dinheiro(it.total), it.grade};
+                                   dinheiro(it.total), it.localizacao};
         for (int c = 0; c < celulas.size(); ++c) {
             auto* item = new QTableWidgetItem(celulas[c]);
             item->setData(Qt::UserRole, it.idItem);
-            if (c >= 2 && c <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c >= 4 && c <= 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             dbgProdutos->setItem(i, c, item);
         }
         total += it.total;
@@ -986,9 +987,9 @@ void TformVendaRapida::btnAlterarClick()
     if (item == 0) return;
     const int linha = dbgProdutos->currentRow();
     m_itemAltera = item;
-    lProdutoAltera->setText(dbgProdutos->item(linha, 1)->text());
-    dbeQtdeAltera->setText(dbgProdutos->item(linha, 2)->text());
-    dbePVAltera->setText(dbgProdutos->item(linha, 3)->text());
+    lProdutoAltera->setText(dbgProdutos->item(linha, 3)->text());
+    dbeQtdeAltera->setText(dbgProdutos->item(linha, 4)->text());
+    dbePVAltera->setText(dbgProdutos->item(linha, 5)->text());
     gbAltera->show();
     pnProdutos->setEnabled(false);
     dbgProdutos->setEnabled(false);

@@ -93,6 +93,9 @@ struct VendaRapidaTela : ::testing::Test {
 
 TEST_F(VendaRapidaTela, CodigoComQuantidadePesoDaBalancaEFechamentoAVista)
 {
+    // The grid shows the standard code and where the product is kept.
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(a.tipoCodigoBarras));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET LOCALIZACAO = 'PRATELEIRA 3' WHERE ID_MERCADORIA = ?"), {caneta});
     PrincipalTeste principal(a);
     balanca.respondeP05("01250");
     a.dialogos.digita(QStringLiteral("cx-1"));   // the operator's password
@@ -109,6 +112,8 @@ TEST_F(VendaRapidaTela, CodigoComQuantidadePesoDaBalancaEFechamentoAVista)
         ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
         EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Qte")), QStringLiteral("3,000"));
         EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("7,50"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Cód. Produto")), QStringLiteral("7891234567895"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Localização")), QStringLiteral("PRATELEIRA 3"));
         // Cheese by weight: "01250" from the scale is 1,250 kg.
         t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2000001"));
         t.tecla(Qt::Key_Return);

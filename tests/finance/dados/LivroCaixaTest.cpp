@@ -1,7 +1,10 @@
+#include "db/ScriptSql.h"
+#include "finance/CadastroCheques.h"
 #include "finance/LivroCaixa.h"
 #include "framework/ExecutaSql.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -45,6 +48,37 @@ struct Livro : AmbienteFinanceiro {
     QString coluna(int id, const QString& c)
     {
         return texto(QStringLiteral("SELECT '' || %1 FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?").arg(c), {id});
+    }
+    // Per account, date base, day, form, state, collection, class and sign: how many movements
+    // and their signed sum, worked out from the movements themselves.
+    QStringList saldosDosMovimentos()
+    {
+        return linhas(QStringLiteral(
+            "SELECT CODCAIXA, BASE, DIA, FORMA, STATUS, COBRANCA, FLUXO, ENTRADA, COUNT(*), SUM(VALOR) FROM ("
+            "SELECT M.CODCAIXA, B.BASE, IIF(B.BASE = 'M', M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) AS DIA, "
+            "COALESCE(M.CODFORMAPAGAMENTO, -1) AS FORMA, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0) AS COBRANCA, COALESCE(M.CODFLUXOCAIXA, 0) AS FLUXO, "
+            "IIF(M.TIPO = 'E' AND M.VALOR > 0, 1, 0) AS ENTRADA, IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) AS VALOR FROM CXA_CAIXAMOVIMENTO M "
+            "CROSS JOIN (SELECT 'M' AS BASE FROM RDB$DATABASE UNION ALL SELECT 'V' FROM RDB$DATABASE) B "
+            "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND M.DTCOMPENSACAO IS NULL AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
+            "WHERE M.ID_DEPOSITO IS NULL) T WHERE DIA IS NOT NULL GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
+    }
+    // The same figures as the day balances keep them, folded or not.
+    QStringList saldosGuardados()
+    {
+        return linhas(QStringLiteral("SELECT CODCAIXA, BASE, DIA, CODFORMAPAGAMENTO, STATUS, COBRANCA, CODFLUXOCAIXA, ENTRADA, SUM(QTD), SUM(VALOR) FROM ") +
+                      SaldosGuardados(QStringLiteral("*"), QStringLiteral("1 = 1")) +
+                      QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 HAVING SUM(QTD) <> 0 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
+    }
+    QStringList linhas(const QString& sql)
+    {
+        QSqlQuery q = sys.Executa(sql);
+        QStringList r;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 10; ++i) c << q.value(i).toString().trimmed();
+            r << c.join(QLatin1Char(' '));
+        }
+        return r;
     }
     LancamentoManual transferencia(int de, int para, const QString& valorTexto)
     {
@@ -398,35 +432,8 @@ TEST(LivroCaixa, SaldosPorFormaComoAVisaoDosMovimentos)
 TEST(LivroCaixa, SaldosGuardadosSomamSempreOsMovimentos)
 {
     Livro l;
-    auto dosMovimentos = [&] {
-        QSqlQuery q = l.sys.Executa(QStringLiteral(
-            "SELECT CODCAIXA, BASE, DIA, FORMA, STATUS, COBRANCA, FLUXO, ENTRADA, COUNT(*), SUM(VALOR) FROM ("
-            "SELECT M.CODCAIXA, B.BASE, IIF(B.BASE = 'M', M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) AS DIA, "
-            "COALESCE(M.CODFORMAPAGAMENTO, -1) AS FORMA, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0) AS COBRANCA, COALESCE(M.CODFLUXOCAIXA, 0) AS FLUXO, "
-            "IIF(M.TIPO = 'E' AND M.VALOR > 0, 1, 0) AS ENTRADA, IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) AS VALOR FROM CXA_CAIXAMOVIMENTO M "
-            "CROSS JOIN (SELECT 'M' AS BASE FROM RDB$DATABASE UNION ALL SELECT 'V' FROM RDB$DATABASE) B "
-            "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND M.DTCOMPENSACAO IS NULL AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
-            "WHERE M.ID_DEPOSITO IS NULL) T WHERE DIA IS NOT NULL GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
-        QStringList r;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 10; ++i) c << q.value(i).toString().trimmed();
-            r << c.join(QLatin1Char(' '));
-        }
-        return r;
-    };
-    auto guardados = [&] {
-        QSqlQuery q = l.sys.Executa(QStringLiteral("SELECT CODCAIXA, BASE, DIA, CODFORMAPAGAMENTO, STATUS, COBRANCA, CODFLUXOCAIXA, ENTRADA, SUM(QTD), SUM(VALOR) FROM ") +
-                                    SaldosGuardados(QStringLiteral("*"), QStringLiteral("1 = 1")) +
-                                    QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 HAVING SUM(QTD) <> 0 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
-        QStringList r;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 10; ++i) c << q.value(i).toString().trimmed();
-            r << c.join(QLatin1Char(' '));
-        }
-        return r;
-    };
+    auto dosMovimentos = [&] { return l.saldosDosMovimentos(); };
+    auto guardados = [&] { return l.saldosGuardados(); };
     auto confere = [&](const char* passo) {
         SCOPED_TRACE(passo);
         const QStringList esperado = dosMovimentos();
@@ -489,6 +496,35 @@ TEST(LivroCaixa, SaldosGuardadosSomamSempreOsMovimentos)
     l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET VALOR = 20 WHERE ID_CAIXAMOVIMENTO = ?"), {d2});
     EXPECT_EQ(SaldoAte(l.a, l.hoje, false), antes + Currency::deTextoOuZero(QStringLiteral("7.66")));
     confere("fim");
+}
+
+// A database brought from an older version: its movements and cheques were written before the
+// day balances and the search tails existed; the version's data update fills both from them.
+TEST(LivroCaixa, AtualizacaoPreencheSaldosEPontasDosCheques)
+{
+    Livro l;
+    const char* gatilhos[] = {"TG_CXA_MOVIMENTO_SALDO", "TG_CNT_CHEQUE_SALDO", "TG_CNT_CHEQUE_BUSCA"};
+    for (const char* g : gatilhos) l.executa(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(g)));
+    l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("100.00"));
+    l.dinheiro(l.b, QStringLiteral("S"), QStringLiteral("30.00"), QStringLiteral("N"));
+    l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("9.00"), QStringLiteral("X"));
+    const int c1 = l.chequeRecebido(l.b, QStringLiteral("70.00"), QStringLiteral("000071"));
+    l.chequeRecebido(l.a, QStringLiteral("20.00"), QStringLiteral("000072"));
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET EMITENTE = 'MARIA DA SILVA', DTVENCIMENTO = CURRENT_DATE + 9"));
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTCOMPENSACAO = CURRENT_DATE + 1 WHERE ID_CAIXAMOVIMENTO = ?"), {c1});
+    for (const char* g : gatilhos) l.executa(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(g)));
+    ASSERT_TRUE(l.saldosGuardados().isEmpty());
+
+    QFile f(QStringLiteral(":/atualizacoes/0076_saldos_caixa_busca_cheques.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList comandos = divideScriptSql(QString::fromUtf8(f.readAll()));
+    for (int vez = 0; vez < 2; ++vez) {   // run again, it changes nothing
+        for (const QString& sql : comandos) l.executa(sql);
+        EXPECT_EQ(l.saldosGuardados(), l.saldosDosMovimentos());
+        EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(100));
+        const ConsultaCheques c = FiltroTextoCheques(QStringLiteral("R"), QStringLiteral("EMITENTE"), QStringLiteral("CONTENHA"), QStringLiteral("DA SIL"));
+        EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM (") + c.sql + QLatin1Char(')'), c.valores).toInt(), 2);
+    }
 }
 
 TEST(LivroCaixa, RegrasDasOperacoes)

@@ -3,16 +3,20 @@
 #include "finance/LivroCaixa.h"
 #include "framework/dmSYS.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-const QString Colunas = QStringLiteral("SELECT V.ID_CHEQUE, V.CODBANCO, V.BANCO, V.ID_CLIFOR, V.NOME, V.AGENCIA, V.TIPO, V.NUMERO, V.EMITENTE, V.VALOR, "
-                                       "V.DTEMISSAO, V.DTVENCIMENTO, V.DTBAIXA, V.DTCOMPENSADO, V.DEVOLVIDO, V.HISTORICO, V.OBSERVACAO, V.SITUACAO ");
-const QString Base = Colunas + QStringLiteral("FROM VW_CHEQUES V WHERE V.TIPO = ?");
+const QString Base = QStringLiteral("SELECT V.ID_CHEQUE, V.CODBANCO, V.BANCO, V.ID_CLIFOR, V.NOME, V.AGENCIA, V.TIPO, V.NUMERO, V.EMITENTE, V.VALOR, "
+                                       "V.DTEMISSAO, V.DTVENCIMENTO, V.DTBAIXA, V.DTCOMPENSADO, V.DEVOLVIDO, V.HISTORICO, V.OBSERVACAO, V.SITUACAO "
+                                    "FROM VW_CHEQUES V WHERE V.TIPO = ?");
 const QString Ordem = QStringLiteral(" ORDER BY V.DTVENCIMENTO, V.NOME");
+
+QVariant nulo(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 
 // The letter of a column's tails in CNT_CHEQUE_BUSCA, or 0 for a column without them.
 char campoDasPontas(const QString& coluna)
@@ -25,51 +29,60 @@ char campoDasPontas(const QString& coluna)
 
 // Tails shorter than this are not kept: a shorter term is looked for with LIKE.
 constexpr int MenorPonta = 3;
+// Cheques a term may name for its tails to choose them; a term naming more is common enough for
+// LIKE over the register to cost no more.
+constexpr int MaisCheques = 1000;
 
-// How many tails start with `termo`, counted up to a bound (enough to tell a rare term from a
-// common one).
-int pontasComecando(char campo, const QString& termo)
+// The cheques whose column has a tail starting with `termo`, or nothing when the term names more
+// than MaisCheques (read by the tails' index, at most a bounded number of tails).
+std::optional<QSet<int>> chequesComPonta(char campo, const QString& termo)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST 5000 1 AS UM FROM CNT_CHEQUE_BUSCA WHERE CAMPO = ? AND SUFIXO STARTING WITH ?)"),
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST %1 ID_CHEQUE FROM CNT_CHEQUE_BUSCA WHERE CAMPO = ? AND SUFIXO STARTING WITH ?")
+                                     .arg(3 * MaisCheques),
                                  {QString(QLatin1Char(campo)), termo});
-    return q.next() ? q.value(0).toInt() : 0;
+    QSet<int> ids;
+    int lidas = 0;
+    while (q.next()) {
+        ids.insert(q.value(0).toInt());
+        ++lidas;
+    }
+    if (lidas >= 3 * MaisCheques || ids.size() > MaisCheques) return std::nullopt;
+    return ids;
 }
 
 // A search for cheques whose column contains the terms (all of them, or any with `qualquer`)
-// through the tails: the cheques the tails name are read by key. Empty when the tails cannot
-// serve it (a term too short for them).
+// through the tails: the cheques the tails name are read by key, every term then checked with
+// LIKE. Empty when the tails cannot serve it (a term too short, or too common, to choose by).
 std::optional<ConsultaCheques> buscaPelasPontas(const QString& tipo, const QString& coluna, const QStringList& termos, bool qualquer)
 {
     const char campo = campoDasPontas(coluna);
     if (campo == 0 || termos.isEmpty()) return std::nullopt;
-    QStringList guias;
-    if (qualquer) {
-        for (const QString& t : termos)
-            if (t.size() < MenorPonta) return std::nullopt;
-        guias = termos;
-    } else {
-        // The rarest term long enough chooses the cheques; every term is then checked on them.
-        int menor = -1;
-        for (const QString& t : termos) {
-            if (t.size() < MenorPonta) continue;
-            const int n = pontasComecando(campo, t);
-            if (menor < 0 || n < menor) {
-                menor = n;
-                guias = QStringList{t};
-            }
+    std::optional<QSet<int>> escolhidos;
+    for (const QString& t : termos) {
+        if (t.size() < MenorPonta) {
+            if (qualquer) return std::nullopt;
+            continue;
         }
-        if (guias.isEmpty()) return std::nullopt;
+        const std::optional<QSet<int>> ids = chequesComPonta(campo, t);
+        if (!ids) {
+            if (qualquer) return std::nullopt;
+            continue;
+        }
+        // Any term: every term's cheques; all terms: the rarest term's.
+        if (!escolhidos) escolhidos = ids;
+        else if (qualquer) escolhidos->unite(*ids);
+        else if (ids->size() < escolhidos->size()) escolhidos = ids;
     }
-    ConsultaCheques c;
-    QStringList comeca;
-    c.valores << QString(QLatin1Char(campo));
-    for (const QString& g : guias) {
-        comeca << QStringLiteral("SUFIXO STARTING WITH ?");
-        c.valores << g;
+    if (!escolhidos || escolhidos->size() > MaisCheques) return std::nullopt;
+    ConsultaCheques c{Base, {tipo}};
+    if (escolhidos->isEmpty()) {
+        c.sql += QStringLiteral(" AND 1 = 0");
+    } else {
+        QList<int> ids(escolhidos->begin(), escolhidos->end());
+        std::sort(ids.begin(), ids.end());
+        c.sql += QStringLiteral(" AND V.ID_CHEQUE IN (") + QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        for (int id : ids) c.valores << id;
     }
-    c.sql = Colunas + QStringLiteral("FROM (SELECT DISTINCT ID_CHEQUE FROM CNT_CHEQUE_BUSCA WHERE CAMPO = ? AND (") + comeca.join(QStringLiteral(" OR ")) +
-            QStringLiteral(")) B JOIN VW_CHEQUES V ON V.ID_CHEQUE = B.ID_CHEQUE WHERE V.TIPO = ?");
-    c.valores << tipo;
     if (!qualquer && termos.size() > 1)
         for (const QString& t : termos) {
             c.sql += QStringLiteral(" AND V.") + coluna + QStringLiteral(" LIKE ? ESCAPE '\\'");
@@ -78,8 +91,6 @@ std::optional<ConsultaCheques> buscaPelasPontas(const QString& tipo, const QStri
     c.sql += Ordem;
     return c;
 }
-
-QVariant nulo(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 
 } // namespace
 

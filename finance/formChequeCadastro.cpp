@@ -94,6 +94,7 @@ TformChequeCadastro::TformChequeCadastro(QWidget* owner) : QDialog(owner)
     cbCriterio = Nomeado(new QComboBox(gLoc), "cbCriterio");
     cbCriterio->addItems(CriteriosBuscaCheque());
     eDescricao = Nomeado(new QLineEdit(gLoc), "eDescricao");
+    eDescricao->setMinimumWidth(160);   // the typed text stays readable beside the situations
     connect(eDescricao, &QLineEdit::textEdited, eDescricao, [this](const QString& t) {
         if (t != t.toUpper()) eDescricao->setText(t.toUpper());
     });
@@ -172,7 +173,7 @@ TformChequeCadastro::TformChequeCadastro(QWidget* owner) : QDialog(owner)
     dbgCheque->setHorizontalHeaderLabels({QStringLiteral("Bco"), QStringLiteral("Nome"), QStringLiteral("Agência"), QStringLiteral("Número"),
                                           QStringLiteral("Emitente"), QStringLiteral("Valor"), QStringLiteral("Emissão"), QStringLiteral("Venc."),
                                           QStringLiteral("Situação"), QStringLiteral("ID Chq")});
-    const int larguras[] = {30, 165, 55, 50, 165, 80, 80, 80, 80, 80};
+    const int larguras[] = {30, 165, 55, 62, 165, 80, 80, 80, 80, 80};
     for (int i = 0; i < 10; ++i) dbgCheque->setColumnWidth(i, larguras[i]);
     dbgCheque->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgCheque->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -144,6 +144,18 @@ TEST(CadastroCheques, BuscaQueContemPelasPontasDoTexto)
     // The register's order holds on the tails' path too: by due date, then name.
     EXPECT_EQ(c.ids(FiltroTextoCheques(QStringLiteral("R"), QStringLiteral("EMITENTE"), QStringLiteral("CONTENHA"), QStringLiteral("SILVA"))),
               (QStringList{casa, ana, dev}));
+
+    // A term too common to choose by still finds every cheque that has it, alone or beside a rare one.
+    c.a.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1100) DO BEGIN "
+                               "INSERT INTO CNT_CHEQUE (ID_CHEQUE, TIPO, NUMERO, EMITENTE, VALOR) VALUES (50000 + :I, 'R', :I, 'COMUM ' || :I, 1); "
+                               "I = I + 1; END END"));
+    auto quantos = [&](const char* criterio, const char* texto) {
+        return c.ids(FiltroTextoCheques(QStringLiteral("R"), QStringLiteral("EMITENTE"), QString::fromLatin1(criterio), QString::fromLatin1(texto)))
+            .size();
+    };
+    EXPECT_EQ(quantos("CONTENHA", "OMUM"), 1100);
+    EXPECT_EQ(quantos("QUALQUER TERMO", "COMUM SILVANO"), 1101);
+    EXPECT_EQ(quantos("TODOS OS TERMOS", "COMUM 1099"), 1);
 }
 
 TEST(JanelaCadastroCheques, BaixaCompensacaoEBusca)

@@ -128,7 +128,7 @@ Currency BaseDasParcelas(const std::vector<Parcela>& parcelas, const Parametros&
 
 std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
 {
-    const QString visao = p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL");
+    const QString visao = p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL_VENDAS");
     ConsultaSql c(QStringLiteral(
         "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
         "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "

@@ -24,7 +24,7 @@ enum CampoMapa {
 // goods sent out on consignment (read only in consignment shops).
 QString origemMapa(const Filtro& f)
 {
-    return (f.canceladas ? QStringLiteral(" FROM VW_NOTAFISCAL_CANCELADA NT") : QStringLiteral(" FROM VW_NOTAFISCAL NT")) +
+    return (f.canceladas ? QStringLiteral(" FROM VW_NOTAFISCAL_CANCELADA NT") : QStringLiteral(" FROM VW_NOTAFISCAL_VENDAS NT")) +
            QStringLiteral(" LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO"
                           " LEFT JOIN ENS_MOVIMENTO_CONSIGNACAO CON ON CON.ID_MOVIMENTO = NT.ID_MOVIMENTO"
                           " LEFT JOIN USR_FUNCIONARIO FUN ON FUN.ID_FUNCIONARIO = MOV.ID_USRVENDEDOR"

@@ -34,7 +34,7 @@ namespace {
 ConsultaSql Consulta(const Filtro& f, const QString& colunas, const QString& grupo)
 {
     const QString valor = f.bruto ? QStringLiteral("NT.VALORMERCADORIAS") : QStringLiteral("NT.VALORNOTA");
-    ConsultaSql c(QStringLiteral("SELECT %1 FROM VW_NOTAFISCAL NT WHERE NT.TIPO = 'ORCAMENTO' AND NT.TIPO_O = 'N' "
+    ConsultaSql c(QStringLiteral("SELECT %1 FROM VW_NOTAFISCAL_VENDAS NT WHERE NT.TIPO = 'ORCAMENTO' AND NT.TIPO_O = 'N' "
                                  "AND (NT.VENDA IS NULL OR NT.VENDA = 'V' OR NT.VENDA = 'S') GROUP BY %2 "
                                  "HAVING SUM(CAST(%3 AS NUMERIC(18,2))) > 0")
                       .arg(colunas, grupo, valor));

@@ -30,7 +30,7 @@ Totais Calcula(const Filtro& f, const std::function<void(const QString&)>& progr
     Totais t;
 
     avisa("Totalizando venda de mercadorias...");
-    ConsultaSql venda(QStringLiteral("SELECT SUM(CAST(NT.VLRLIQMERCADORIAS AS NUMERIC(18,2))) FROM VW_NOTAFISCAL NT WHERE ") + vendasFechadas);
+    ConsultaSql venda(QStringLiteral("SELECT SUM(CAST(NT.VLRLIQMERCADORIAS AS NUMERIC(18,2))) FROM VW_NOTAFISCAL_VENDAS NT WHERE ") + vendasFechadas);
     RelatorioVenda::CondicaoPeriodo(venda, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
     t.valorVenda = Soma(venda);
 
@@ -38,7 +38,7 @@ Totais Calcula(const Filtro& f, const std::function<void(const QString&)>& progr
     // the sales but not in the cost.
     avisa("Totalizando Custo Mercadoria Vendida...");
     ConsultaSql custo(QStringLiteral(
-        "SELECT SUM(CAST(I.VALORCUSTO AS NUMERIC(18,4)) * CAST(I.QUANTIDADE AS NUMERIC(18,4))) FROM VW_NOTAFISCAL NT "
+        "SELECT SUM(CAST(I.VALORCUSTO AS NUMERIC(18,4)) * CAST(I.QUANTIDADE AS NUMERIC(18,4))) FROM VW_NOTAFISCAL_VENDAS NT "
         "JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO = NT.ID_MOVIMENTO WHERE ") + vendasFechadas +
         QStringLiteral(" AND COALESCE(I.TIPO, '') NOT IN ('S', 'V') AND COALESCE(NT.NUMERO, '') <> 'CONF'"));
     RelatorioVenda::CondicaoPeriodo(custo, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
@@ -73,7 +73,7 @@ Totais Calcula(const Filtro& f, const std::function<void(const QString&)>& progr
     t.compras = Soma(compra);
 
     avisa("Totalizando vendas...");
-    ConsultaSql vendas(QStringLiteral("SELECT SUM(CAST(NT.VALORNOTA AS NUMERIC(18,2))) FROM VW_NOTAFISCAL NT WHERE ") + vendasFechadas);
+    ConsultaSql vendas(QStringLiteral("SELECT SUM(CAST(NT.VALORNOTA AS NUMERIC(18,2))) FROM VW_NOTAFISCAL_VENDAS NT WHERE ") + vendasFechadas);
     RelatorioVenda::CondicaoPeriodo(vendas, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
     t.vendas = Soma(vendas);
     return t;

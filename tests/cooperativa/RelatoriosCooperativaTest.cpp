@@ -1,6 +1,7 @@
 // The cooperative's reports: the sellers' commission on the monthly fees (only receivables with a
 // fee, only vehicles with a seller, the seller filter, the empty period), the result statement of
 // a member from the menu, the extras by name, the extract of a due date and the adhesions.
+#include "framework/formgeExportarExcel.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/cooperativa/Associacao.h"
 #include "tests/support/Tela.h"
@@ -236,4 +237,87 @@ TEST(RelatoriosCooperativa, AdesoesDoPeriodoPeloMenu)
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Vl.Total Veículos::|50.000,00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Vl.Total Adesão:|130,00"))) << t.toStdString();
+}
+
+// Active members by adhesion date, inactive ones always by exit date; the heading names the filters
+// used; with values, the fee is the percentage of the vehicle's value and the extras of the chosen
+// type only.
+TEST(RelatoriosCooperativa, AssociadosAtivosInativosEComValores)
+{
+    Relatorios r;
+    r.a.executa(QStringLiteral("INSERT INTO COP_ADICIONAL (CODADICIONAL, NOME) VALUES (1, 'RASTREADOR')"));
+    r.a.executa(QStringLiteral("INSERT INTO COP_ADICIONAL (CODADICIONAL, NOME) VALUES (2, 'VIDROS')"));
+    r.a.executa(QStringLiteral("INSERT INTO COP_VALOR_ADICIONAL (CODVEICULO, CODADICIONAL, VALOR) VALUES (?, 1, 30)"), {r.a1});
+    r.a.executa(QStringLiteral("INSERT INTO COP_VALOR_ADICIONAL (CODVEICULO, CODADICIONAL, VALOR) VALUES (?, 2, 10)"), {r.a1});
+    FiltroAssociados f;
+    f.de = QDate(2020, 1, 1);
+    f.ate = QDate(2020, 12, 31);
+    Associados a = LeAssociados(f);
+    QStringList placas;
+    for (const LinhaAssociado& l : a.linhas) placas << l.placa;
+    EXPECT_EQ(placas, (QStringList{QStringLiteral("AAA1111"), QStringLiteral("BBB1111"), QStringLiteral("CCC2222")}));
+    EXPECT_EQ(a.clientes, 3);
+    EXPECT_EQ(a.titulo, QStringLiteral("Clientes Ativos - Dt.adesao entre 01/01/2020 e 31/12/2020"));
+    EXPECT_TRUE(a.subtitulo.isEmpty());
+    EXPECT_EQ(a.linhas[0].adicionais, Currency(40));   // every extra when no type is chosen
+    QString t = textoDe(RelatorioAssociados(a, false));
+    EXPECT_TRUE(t.contains(QStringLiteral("Vl.Total Veículos::|43.000,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Nº Clientes:|3")));
+
+    // Inactive: the exit date, whatever the date kind says.
+    f.inativos = true;
+    f.de = QDate(2024, 1, 1);
+    f.ate = QDate(2024, 12, 31);
+    a = LeAssociados(f);
+    ASSERT_EQ(a.linhas.size(), 1);
+    EXPECT_EQ(a.linhas[0].placa, QStringLiteral("CCC1111"));
+    EXPECT_EQ(a.titulo, QStringLiteral("Clientes Inativos - Dt.saida entre 01/01/2024 e 31/12/2024"));
+
+    // With values: fee 1,5 % of the value, extras of type 1, the seller's filter in the heading.
+    r.a.parametro(QStringLiteral("CP_PERC_MENSALIDADE"), QStringLiteral("1.5"));
+    f = FiltroAssociados();
+    f.de = QDate(2020, 1, 1);
+    f.ate = QDate(2020, 12, 31);
+    f.comValores = true;
+    f.adicional = 1;
+    f.vendedor = r.vendedor;
+    f.apelidoVendedor = QStringLiteral("VERA");
+    a = LeAssociados(f);
+    ASSERT_EQ(a.linhas.size(), 2);
+    EXPECT_EQ(a.subtitulo, QStringLiteral("Vendedor:VERA - "));
+    EXPECT_EQ(a.linhas[0].mensalidade, Currency(75));
+    EXPECT_EQ(a.linhas[0].adicionais, Currency(30));
+    EXPECT_EQ(a.totalMensalidade, Currency(195));
+    t = textoDe(RelatorioAssociados(a, true));
+    EXPECT_TRUE(t.contains(QStringLiteral("Vlr.Mensalidade"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Valor Total:|195,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total Adicional:|30,00"))) << t.toStdString();
+}
+
+// From the menu: the extras box follows "Imprimir Relatório com Valores", the print previews the
+// members, and "&Excel" offers the rows to the column-choice export.
+TEST(RelatoriosCooperativa, AssociadosPeloMenu)
+{
+    Relatorios r;
+    SaidaGravada saida;
+    PrincipalTeste principal(r.a);
+    int linhasExportadas = -1;
+    r.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        EXPECT_FALSE(j.habilitado(QStringLiteral("cbAdicional")));
+        j.marca(QStringLiteral("chkComValores"), true);
+        EXPECT_TRUE(j.habilitado(QStringLiteral("cbAdicional")));
+        j.widget(QStringLiteral("dtInicial"))->setProperty("date", QDate(2020, 1, 1));
+        j.widget(QStringLiteral("dtFinal"))->setProperty("date", QDate(2020, 12, 31));
+        j.clica(QStringLiteral("btnImprimir"));
+        r.a.dialogos.naJanela([&](QDialog& e) {
+            linhasExportadas = int(static_cast<TformgeExportarExcel&>(e).linhasExportacao().size());
+            return 0;
+        });
+        j.clica(QStringLiteral("btnExcel"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Relação de Clientes")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_TRUE(textoDe(saida.previas[0]).contains(QStringLiteral("Clientes Ativos - Dt.adesao entre 01/01/2020 e 31/12/2020")));
+    EXPECT_EQ(linhasExportadas, 4);   // the titles and the three vehicles
 }

@@ -51,7 +51,9 @@ const bool menus = [] {
         const char* acao;
         std::function<void()> abre;
     };
-    for (const RelatorioCoop& r : {RelatorioCoop{"Relação de Adesões", "RelaodeAdeses1Click", [] { AbreFormModal<TformCopRelAdesao>(formPrincipal); }},
+    for (const RelatorioCoop& r : {RelatorioCoop{"Relação de Clientes", "RelaodeClientes1Click",
+                                                 [] { AbreFormModal<TformCopRelAssociado>(formPrincipal); }},
+                                   RelatorioCoop{"Relação de Adesões", "RelaodeAdeses1Click", [] { AbreFormModal<TformCopRelAdesao>(formPrincipal); }},
                                    RelatorioCoop{"Extrato para Clientes", "ExtratoparaClientes1Click",
                                                  [] { AbreFormModal<TformCopExtrato>(formPrincipal); }},
                                    RelatorioCoop{"Demonstração de Resultado", "DemonstraodeResultado1Click",

@@ -11,6 +11,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <memory>
@@ -437,7 +438,8 @@ Relatorio::Documento RelatorioAdesoes(const QList<LinhaAdesao>& linhas, const QD
                                                              QStringLiteral("VALORADESAO"), QStringLiteral("MODELO")});
     for (const LinhaAdesao& l : linhas)
         dados->acrescenta({l.proprietario, l.placa, QVariant::fromValue(l.valorVeiculo), dataRelCoop(l.inscricao, QStringLiteral("dd/MM/yy")),
-                           dataRelCoop(l.adesao, QStringLiteral("dd/MM/yy")), l.marca, QVariant::fromValue(l.valorAdesao), l.modelo});
+                           dataRelCoop(l.adesao, QStringLiteral("dd/MM/yy")), l.marca, QVariant::fromValue(l.valorAdesao),
+                           QStringLiteral("  ") + l.modelo});
     // The period month first, as the heading has always shown it.
     Definicao d = ModeloRelatorio::Novo(QStringLiteral("Relatório de Adesões - Período de ") + dataRelCoop(de, QStringLiteral("MM/dd/yy")) +
                                             QStringLiteral(" a ") + dataRelCoop(ate, QStringLiteral("MM/dd/yy")) + QStringLiteral(" (") + filtro +
@@ -447,14 +449,170 @@ Relatorio::Documento RelatorioAdesoes(const QList<LinhaAdesao>& linhas, const QD
     d.dados = dados;
     const auto dir = DireitaRelCoop;
     ModeloRelatorio::Colunas(d, {{"PROPRIETARIO", "Proprietário", 45}, {"PLACA", "Placa", 16}, {"VALOR", "Valor", 20, "#,##0.00", dir},
-                                 {"INSCRICAO", "Inscrição", 16}, {"ADESAO", "Dt.Adesão", 16}, {"MARCA", "Marca", 20},
-                                 {"VALORADESAO", "Valor Adesão", 22, "#,##0.00", dir}, {"MODELO", "Modelo", w - 155}});
+                                 {"INSCRICAO", "Inscrição", 18, "", Alinhamento::Centro}, {"ADESAO", "Dt.Adesão", 16}, {"MARCA", "Marca", 20},
+                                 {"VALORADESAO", "Valor Adesão", 22, "#,##0.00", dir}, {"MODELO", "  Modelo", w - 157}});
     d.resumo.altura = 13;
     d.resumo.linha({0, 1}, {w, 1});
     d.resumo.texto({0, 2, 60, 5}, QStringLiteral("Vl.Total Veículos::")).negrito().tamanho(9);
     d.resumo.soma({45, 2, 36, 5}, QStringLiteral("VALOR"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(9).alinha(dir);
     d.resumo.texto({0, 7, 60, 5}, QStringLiteral("Vl.Total Adesão:")).negrito().tamanho(9);
     d.resumo.soma({45, 7, 36, 5}, QStringLiteral("VALORADESAO"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(9).alinha(dir);
+    return diagrama(d);
+}
+
+Associados LeAssociados(const FiltroAssociados& f)
+{
+    const ParametrosLidos p({QStringLiteral("CP_PERC_MENSALIDADE"), QStringLiteral("CP_PERC_VALFIXO")});
+    const double percMensalidade = Currency::deTextoOuZero(p[QStringLiteral("CP_PERC_MENSALIDADE")].Texto()).toDouble();
+    const double percFixo = Currency::deTextoOuZero(p[QStringLiteral("CP_PERC_VALFIXO")].Texto()).toDouble();
+    // Inactive members are filtered by their exit date, whatever date kind was chosen.
+    const QString coluna = f.inativos ? QStringLiteral("DTSAIDA") : f.porAdesao ? QStringLiteral("DTADESAO") : QStringLiteral("DTCADASTRO");
+    QString where = QStringLiteral(" WHERE NOT CODVEICULO IS NULL AND (TIPOCLIFOR = 'C' OR TIPOCLIFOR = 'A') AND ") +
+                    (f.inativos ? QStringLiteral("(NOT DTSAIDA IS NULL)") : QStringLiteral("DTSAIDA IS NULL")) + QStringLiteral(" AND ") + coluna +
+                    QStringLiteral(" BETWEEN ? AND ?");
+    QVariantList v = {f.de, f.ate};
+    QString titulo2;
+    auto filtro = [&](int chave, const char* campo, const QString& rotulo, const QString& texto) {
+        if (chave <= 0) return;
+        where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(campo));
+        v << chave;
+        titulo2 += rotulo + texto + QStringLiteral(" - ");
+    };
+    filtro(f.cliente, "ID_CLIFOR", QStringLiteral("Cliente:"), f.nomeCliente);
+    filtro(f.modelo, "CODMODELO", QStringLiteral("Veículo:"), f.textoModelo);
+    filtro(f.grupo, "CODGRUVEICULO", QStringLiteral("Grupo:"), f.nomeGrupo);
+    filtro(f.vendedor, "CODVENDEDOR", QStringLiteral("Vendedor:"), f.apelidoVendedor);
+    if (f.semSubstituidos) where += QStringLiteral(" AND (SUBSTITUIDO <> 'S' OR SUBSTITUIDO IS NULL) ");
+    // The member kind of the register, beside the vehicle view.
+    const QString fonte = QStringLiteral(" FROM (SELECT V.*, C.TIPO AS TIPOCLIFOR FROM VW_VEICULO V JOIN CLF_CLIFOR C ON C.ID_CLIFOR = V.ID_CLIFOR) V");
+    Associados a;
+    QSqlQuery q = ExecutaNoPainelSql(QStringLiteral("SELECT ID_CLIFOR, CODCF, NOME, PLACA, MODELO, MARCA, ANO, COR, TIPO, DTADESAO, DTSAIDA, COTAS, "
+                                                    "VALORADESAO, VALORAGREGADO, VALORVEICULO, QTEMENSALIDADE, VALORMENSALIDADE, CODVEICULO") +
+                                         fonte + where + QStringLiteral(" ORDER BY NOME, CODCF, PLACA"),
+                                     v, true);
+    QString sqlAdicional = QStringLiteral("SELECT SUM(VALOR) FROM COP_VALOR_ADICIONAL WHERE CODVEICULO = ?");
+    if (f.adicional > 0) sqlAdicional += QStringLiteral(" AND CODADICIONAL = ?");
+    ComandoPreparado adicionais(dmSYS->SQLConn, sqlAdicional);
+    QSet<int> membros;
+    while (q.next()) {
+        LinhaAssociado l;
+        l.idCliFor = q.value(0).toInt();
+        l.codCf = q.value(1).toInt();
+        l.nome = q.value(2).toString().trimmed();
+        l.placa = q.value(3).toString().trimmed();
+        l.modelo = q.value(4).toString().trimmed();
+        l.marca = q.value(5).toString().trimmed();
+        l.ano = q.value(6).toString().trimmed();
+        l.cor = q.value(7).toString().trimmed();
+        l.tipo = q.value(8).toString().trimmed();
+        l.adesao = q.value(9).toDate();
+        l.saida = q.value(10).toDate();
+        l.cotas = MoedaDe(q.value(11));
+        l.valorAdesao = MoedaDe(q.value(12));
+        l.valorAgregado = MoedaDe(q.value(13));
+        l.valorVeiculo = MoedaDe(q.value(14));
+        l.qtMensalidade = MoedaDe(q.value(15));
+        // The fee: the stored one, or the percentage of the vehicle's value (not rounded).
+        l.mensalidade = percMensalidade > 0 ? Currency::deDouble(l.valorVeiculo.toDouble() * percMensalidade / 100) : MoedaDe(q.value(16));
+        QVariantList va = {q.value(17)};
+        if (f.adicional > 0) va << f.adicional;
+        QSqlQuery& x = adicionais.executa(va);
+        l.adicionais = x.next() ? MoedaDe(x.value(0)) : Currency();
+        membros.insert(l.idCliFor);
+        a.totalVeiculos += l.valorVeiculo;
+        // The fee total adds each vehicle's percentage cast to two decimals.
+        a.totalMensalidade += percMensalidade > 0 ? Arredonda(l.mensalidade, 2, Desempate::LongeDoZero) : l.mensalidade;
+        a.linhas << l;
+    }
+    a.clientes = int(membros.size());
+    if (percFixo > 0 && a.totalVeiculos > Currency()) a.valorFixo = Currency::deDouble(a.totalVeiculos.toDouble() * percFixo / 100);
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    a.titulo = (f.inativos ? QStringLiteral("Clientes Inativos") : QStringLiteral("Clientes Ativos")) + QStringLiteral(" - Dt.") +
+               coluna.toLower().mid(2) + QStringLiteral(" entre ") + f.de.toString(formato) + QStringLiteral(" e ") + f.ate.toString(formato);
+    a.subtitulo = titulo2;
+    return a;
+}
+
+Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores)
+{
+    using namespace Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("PLACA"),
+                                                             QStringLiteral("MODELO"), QStringLiteral("MARCA"), QStringLiteral("ANO"),
+                                                             QStringLiteral("ADESAO"), QStringLiteral("SAIDA"), QStringLiteral("COR"),
+                                                             QStringLiteral("COTAS"), QStringLiteral("MENS"), QStringLiteral("VALOR1"),
+                                                             QStringLiteral("VALOR2"), QStringLiteral("ADICIONAL"), QStringLiteral("QTMENS")});
+    for (const LinhaAssociado& l : a.linhas)
+        dados->acrescenta({l.nome + QLatin1Char('|') + QString::number(l.codCf), QString::number(l.codCf).rightJustified(5, QLatin1Char('0')) +
+                               QStringLiteral(" - ") + l.nome,
+                           l.placa, l.modelo, l.marca, l.ano, dataRelCoop(l.adesao, QStringLiteral("dd/MM/yy")),
+                           dataRelCoop(l.saida, QStringLiteral("dd/MM/yy")), l.cor, QVariant::fromValue(l.cotas),
+                           FormataFloat(QStringLiteral("#0"), l.qtMensalidade),
+                           QVariant::fromValue(comValores ? l.adicionais : l.valorVeiculo),
+                           QVariant::fromValue(comValores ? l.mensalidade : l.valorAgregado), QVariant::fromValue(l.adicionais),
+                           QVariant::fromValue(l.qtMensalidade)});
+    Definicao d = ModeloRelatorio::Novo(a.titulo, true);
+    const double w = ModeloRelatorio::Largura(d);
+    d.dados = dados;
+    if (!a.subtitulo.isEmpty()) {
+        d.bandaTitulo.altura = 6;
+        d.bandaTitulo.texto({0, 0, w, 5}, a.subtitulo).negrito().tamanho(9);
+    }
+    Grupo g;
+    g.campoQuebra = QStringLiteral("CHAVE");
+    g.cabecalho.altura = 6;
+    g.cabecalho.campo({0, 0, w, 5}, QStringLiteral("CLIENTE")).negrito().tamanho(9);
+    d.grupos.push_back(g);
+    struct ColunaAssociado {
+        const char* campo;
+        QString titulo;
+        double x, largura;
+        bool direita;
+        const char* mascara;
+    };
+    std::vector<ColunaAssociado> colunas = {{"PLACA", QStringLiteral("Placa"), 0, 16, false, ""},
+                                            {"MODELO", QStringLiteral("Descrição"), 16, 30, false, ""},
+                                            {"MARCA", QStringLiteral("Marca"), 46, 20, false, ""},
+                                            {"ANO", QStringLiteral("Ano/Modelo"), 66, 17, false, ""},
+                                            {"ADESAO", QStringLiteral("Adesão"), 83, 15, false, ""},
+                                            {"SAIDA", QStringLiteral("Dt.Saída"), 98, 15, false, ""},
+                                            {"COR", QStringLiteral("Cor"), 113, 18, false, ""},
+                                            {"COTAS", QStringLiteral("Cotas"), 131, 12, true, "#,##0.00"}};
+    if (comValores) colunas.push_back({"MENS", QStringLiteral("Mens."), 143, 9, true, ""});
+    colunas.push_back({"VALOR1", comValores ? QStringLiteral("Vlr.Adicional") : QStringLiteral("Valor Veículo"), 152, 19, true, "#,##0.00"});
+    colunas.push_back({"VALOR2", comValores ? QStringLiteral("Vlr.Mensalidade") : QStringLiteral("Valor Agregado"), 171, w - 171, true, "#,##0.00"});
+    d.cabecalhoColunas.altura = 6;
+    d.detalhe.altura = 4.5;
+    for (const ColunaAssociado& c : colunas) {
+        const auto al = c.direita ? DireitaRelCoop : Alinhamento::Esquerda;
+        d.cabecalhoColunas.texto({c.x, 0, c.largura, 5}, c.titulo).negrito().tamanho(7.5).alinha(al);
+        d.detalhe.campo({c.x, 0, c.largura, 4.5}, QString::fromLatin1(c.campo), QString::fromLatin1(c.mascara))
+            .tamanho(comValores && QLatin1String(c.campo) == QLatin1String("VALOR1") ? 6.5 : 7.5)
+            .alinha(al);
+    }
+    d.cabecalhoColunas.linha({0, 5.5}, {w, 5.5});
+    Banda& r = d.resumo;
+    r.altura = 24;
+    r.linha({0, 1}, {w, 1});
+    auto rotulo = [&r](double x, double y, const QString& t) { r.texto({x, y, 40, 5}, t).negrito().tamanho(8.5); };
+    rotulo(0, 2, QStringLiteral("Total de Veículos:"));
+    r.contagem({40, 2, 20, 5}, Escopo::Relatorio).negrito().tamanho(8.5);
+    rotulo(0, 7, QStringLiteral("Total de Cotas:"));
+    r.soma({40, 7, 20, 5}, QStringLiteral("COTAS"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8.5);
+    rotulo(0, 12, QStringLiteral("Nº Clientes:"));
+    r.texto({40, 12, 20, 5}, QString::number(a.clientes)).negrito().tamanho(8.5);
+    rotulo(0, 17, QStringLiteral("Total Adicional:"));
+    r.soma({40, 17, 20, 5}, QStringLiteral("ADICIONAL"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8.5);
+    if (comValores) {
+        rotulo(100, 2, QStringLiteral("Valor Total:"));
+        r.texto({140, 2, w - 140, 5}, valorRelCoop(a.totalMensalidade)).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+        rotulo(100, 7, QStringLiteral("Qt.Mens.:"));
+        r.soma({140, 7, w - 140, 5}, QStringLiteral("QTMENS"), Escopo::Relatorio, QStringLiteral("#0")).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+    } else {
+        rotulo(100, 2, QStringLiteral("Vl.Total Veículos::"));
+        r.texto({140, 2, w - 140, 5}, valorRelCoop(a.totalVeiculos)).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+        rotulo(100, 7, QStringLiteral("Valor Fixo:"));
+        r.texto({140, 7, w - 140, 5}, a.valorFixo ? valorRelCoop(*a.valorFixo) : QString()).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+    }
     return diagrama(d);
 }
 

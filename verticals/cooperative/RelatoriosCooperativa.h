@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace Cooperativa {
 
@@ -63,5 +64,31 @@ struct LinhaAdesao {
 };
 QList<LinhaAdesao> Adesoes(const QDate& de, const QDate& ate, FiltroAdesao filtro, int grupo, const QString& ordem = QString());
 Relatorio::Documento RelatorioAdesoes(const QList<LinhaAdesao>& linhas, const QDate& de, const QDate& ate, const QString& filtro);
+
+// "Relatório de Associados": the member vehicles, active or gone, by member.
+struct FiltroAssociados {
+    bool inativos = false;
+    QDate de, ate;
+    bool porAdesao = true;   // active members: adhesion date, else registration date
+    int cliente = 0, modelo = 0, grupo = 0, vendedor = 0, adicional = 0;
+    QString nomeCliente, textoModelo, nomeGrupo, apelidoVendedor;
+    bool semSubstituidos = false;
+    bool comValores = false;
+};
+struct LinhaAssociado {
+    int idCliFor = 0, codCf = 0;
+    QString nome, placa, modelo, marca, ano, cor, tipo;
+    QDate adesao, saida;
+    Currency cotas, valorAdesao, valorAgregado, valorVeiculo, qtMensalidade, mensalidade, adicionais;
+};
+struct Associados {
+    QList<LinhaAssociado> linhas;
+    int clientes = 0;
+    Currency totalMensalidade, totalVeiculos;
+    std::optional<Currency> valorFixo;   // the fixed part of the vehicles' total, when configured
+    QString titulo, subtitulo;
+};
+Associados LeAssociados(const FiltroAssociados& f);
+Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores);
 
 } // namespace Cooperativa

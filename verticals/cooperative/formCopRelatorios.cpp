@@ -1,6 +1,8 @@
 #include "verticals/cooperative/formCopRelatorios.h"
 
 #include "framework/dmSYS.h"
+#include "framework/formgeExportarExcel.h"
+#include "platform/data/DataSet.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -226,6 +229,117 @@ TformCopExtrato::TformCopExtrato(QWidget* owner) : QDialog(owner)
                                      windowTitle());
         });
     });
+}
+
+TformCopRelAssociado::TformCopRelAssociado(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formCopRelAssociado"));
+    setWindowTitle(QStringLiteral("Relatório de Associados"));
+    auto* v = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    cbSituacao = Nomeado(new QComboBox(this), "cbSituacao");
+    cbSituacao->addItems({QStringLiteral("Ativos"), QStringLiteral("Inativos")});
+    dtInicial = dataCoop(this, "dtInicial");
+    dtFinal = dataCoop(this, "dtFinal");
+    cbTipoData = Nomeado(new QComboBox(this), "cbTipoData");
+    cbTipoData->addItems({QStringLiteral("Dt.Cadastro"), QStringLiteral("Dt.Adesão")});
+    cbTipoData->setCurrentIndex(1);
+    cbCliente = caixaCoop(this, "cbCliente");
+    cbModelo = caixaCoop(this, "cbModelo");
+    cbGrupo = caixaCoop(this, "cbGrupo");
+    cbVendedor = caixaCoop(this, "cbVendedor");
+    cbAdicional = caixaCoop(this, "cbAdicional");
+    cbAdicional->setEnabled(false);
+    chkSemSubstituidos = Nomeado(new QCheckBox(QStringLiteral("Não sair veículos substituídos"), this), "chkSemSubstituidos");
+    chkComValores = Nomeado(new QCheckBox(QStringLiteral("Imprimir Relatório com Valores"), this), "chkComValores");
+    f->addRow(QStringLiteral("Situação dos Clientes"), cbSituacao);
+    f->addRow(QStringLiteral("Dt Inicial"), dtInicial);
+    f->addRow(QStringLiteral("Dt Final"), dtFinal);
+    f->addRow(QStringLiteral("Tipo de Data (somente para Ativos)"), cbTipoData);
+    f->addRow(QStringLiteral("Cliente:"), cbCliente);
+    f->addRow(QStringLiteral("Filtrar Modelo/Marca"), cbModelo);
+    f->addRow(QStringLiteral("Filtrar Grupo de Veículo"), cbGrupo);
+    f->addRow(QStringLiteral("Vendedor"), cbVendedor);
+    f->addRow(chkSemSubstituidos);
+    f->addRow(chkComValores);
+    f->addRow(QStringLiteral("Vlr. Adicionais"), cbAdicional);
+    f->addRow(new QLabel(QStringLiteral("OBS: Em branco para sair todos de forma agrupada"), this));
+    v->addLayout(f);
+    btnExcel = Nomeado(new QPushButton(QStringLiteral("&Excel"), this), "btnExcel");
+    botoesCoop(this, v, btnImprimir, btnFechar, btnExcel);
+    EnterComoTab(this);
+    ExecutaAcao([this] {
+        const QDate hoje = DataServidor();
+        dtInicial->setDate(hoje);
+        dtFinal->setDate(hoje);
+        PreencheAssociados(cbCliente, 0);
+        preencheCoop(cbModelo, QStringLiteral("SELECT M.CODMODELO, TRIM(M.NOME) || ' - ' || COALESCE(TRIM(B.NOME), '') FROM VCL_MODELO M "
+                                              "LEFT JOIN VCL_MARCA B ON B.CODMARCA = M.CODMARCA ORDER BY M.NOME"));
+        preencheCoop(cbGrupo, QStringLiteral("SELECT CODGRUVEICULO, NOME FROM COP_GRUPOVEICULO ORDER BY NOME"));
+        vendedoresCoop(cbVendedor);
+        preencheCoop(cbAdicional, QStringLiteral("SELECT CODADICIONAL, NOME FROM COP_ADICIONAL ORDER BY NOME"));
+    });
+    connect(chkComValores, &QCheckBox::toggled, cbAdicional, &QWidget::setEnabled);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { imprime(false); }); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { imprime(true); }); });
+}
+
+void TformCopRelAssociado::imprime(bool excel)
+{
+    FiltroAssociados f;
+    f.inativos = cbSituacao->currentIndex() == 1;
+    f.de = dtInicial->date();
+    f.ate = dtFinal->date();
+    f.porAdesao = cbTipoData->currentIndex() == 1;
+    f.cliente = cbCliente->currentData().toInt();
+    f.nomeCliente = cbCliente->currentText();
+    f.modelo = cbModelo->currentData().toInt();
+    f.textoModelo = cbModelo->currentText();
+    f.grupo = cbGrupo->currentData().toInt();
+    f.nomeGrupo = cbGrupo->currentText();
+    f.vendedor = cbVendedor->currentData().toInt();
+    f.apelidoVendedor = cbVendedor->currentText();
+    f.semSubstituidos = chkSemSubstituidos->isChecked();
+    f.comValores = chkComValores->isChecked();
+    f.adicional = f.comValores ? cbAdicional->currentData().toInt() : 0;
+    const Associados a = LeAssociados(f);
+    if (!excel) {
+        Relatorio::Saida::previa(RelatorioAssociados(a, f.comValores), windowTitle());
+        return;
+    }
+    // The spreadsheet offers the row's first sixteen columns.
+    DataSet planilha;
+    struct CampoPlanilha {
+        const char* nome;
+        const char* rotulo;
+        TipoCampo tipo;
+    };
+    const CampoPlanilha campos[] = {{"PLACA", "Placa", TipoCampo::Texto},          {"MODELO", "Modelo", TipoCampo::Texto},
+                                    {"MARCA", "Marca", TipoCampo::Texto},          {"COR", "Cor", TipoCampo::Texto},
+                                    {"ANO", "Ano", TipoCampo::Texto},              {"VALORADESAO", "Vlr.Adesão", TipoCampo::Moeda},
+                                    {"VALORAGREGADO", "Vlr.Agregado", TipoCampo::Moeda}, {"DTSAIDA", "Dt.Saída", TipoCampo::Data},
+                                    {"DTADESAO", "Dt.Adesão", TipoCampo::Data},    {"NOME", "Nome", TipoCampo::Texto},
+                                    {"VALORVEICULO", "Vlr.Veículo", TipoCampo::Moeda}, {"ADICIONAL", "Vlr.Adicional", TipoCampo::Moeda},
+                                    {"QTEMENSALIDADE", "Qt.Mens.", TipoCampo::Moeda}, {"MENSALIDADE", "Vlr.Mensalidade", TipoCampo::Moeda},
+                                    {"COTAS", "Cotas", TipoCampo::Moeda},          {"TIPO", "Tipo", TipoCampo::Texto}};
+    for (const CampoPlanilha& c : campos) planilha.adicionaCampo(QLatin1String(c.nome), c.tipo).setDisplayLabel(QString::fromUtf8(c.rotulo));
+    planilha.CreateDataSet();
+    for (const LinhaAssociado& l : a.linhas) {
+        planilha.Append();
+        const QVariantList valores = {l.placa, l.modelo, l.marca, l.cor, l.ano, QVariant::fromValue(l.valorAdesao), QVariant::fromValue(l.valorAgregado),
+                                      l.saida.isValid() ? QVariant(l.saida) : QVariant(), l.adesao, l.nome, QVariant::fromValue(l.valorVeiculo),
+                                      QVariant::fromValue(l.adicionais), QVariant::fromValue(l.qtMensalidade), QVariant::fromValue(l.mensalidade),
+                                      QVariant::fromValue(l.cotas), l.tipo};
+        for (int i = 0; i < valores.size(); ++i)
+            if (!valores[i].isNull()) planilha.Fields(i).SetValue(valores[i]);
+        planilha.Post();
+    }
+    planilha.First();
+    TformgeExportarExcel janela(this);
+    janela.Dados = &planilha;
+    janela.UltimoCampo = 15;
+    janela.CampoProgresso = 0;
+    Dialogos::Modal(janela);
 }
 
 TformCopRelAdesao::TformCopRelAdesao(QWidget* owner) : QDialog(owner)

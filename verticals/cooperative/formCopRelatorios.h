@@ -54,6 +54,23 @@ public:
     QPushButton *btnImprimir, *btnFechar;
 };
 
+// "Relatório de Associados".
+class TformCopRelAssociado : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformCopRelAssociado(QWidget* owner = nullptr);
+    QComboBox* cbSituacao;
+    QDateEdit *dtInicial, *dtFinal;
+    QComboBox* cbTipoData;
+    QComboBox *cbCliente, *cbModelo, *cbGrupo, *cbVendedor, *cbAdicional;
+    QCheckBox* chkSemSubstituidos;
+    QCheckBox* chkComValores;
+    QPushButton *btnImprimir, *btnExcel, *btnFechar;
+
+private:
+    void imprime(bool excel);
+};
+
 // "Relatório de Adesões".
 class TformCopRelAdesao : public QDialog {
     Q_OBJECT

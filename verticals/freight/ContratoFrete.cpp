@@ -59,7 +59,8 @@ PessoaContrato pessoaContrato(int idClifor)
     auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
     p.pessoa = t(0);
     p.nome = t(1);
-    p.endereco = (t(2) + QLatin1Char(' ') + t(3)).trimmed();
+    // A house number not filled in is not printed (it would read "0").
+    p.endereco = (t(2) + QLatin1Char(' ') + (q.value(3).isNull() ? QString() : t(3))).trimmed();
     p.bairro = t(4);
     p.cidade = t(5);
     p.estado = t(6);

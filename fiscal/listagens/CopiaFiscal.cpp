@@ -354,8 +354,14 @@ Resultado Copia(TdmFIS& fis, Parte parte, const std::function<void(const QString
         break;
     case Parte::Notas:
         filtro = MontaFiltroAlteracao(QStringLiteral("UT_DT_TRANSF_NF"));
-        sql = QStringLiteral("SELECT N.ID_MOVIMENTO, N.NOME FROM VW_NOTAFISCAL N WHERE N.BXSALDO = 'S'") + filtro.sql +
-              QStringLiteral(" ORDER BY N.ID_MOVIMENTO");
+        // The notes of VW_NOTAFISCAL that move stock, read from its tables: the changed movements
+        // chosen first (by their change date's index), then only their kind and name joined (the
+        // view joins a dozen tables to every movement before any filter).
+        sql = QStringLiteral("SELECT N.ID_MOVIMENTO, COALESCE(C.NOME, CA.NOME) FROM (SELECT ID_MOVIMENTO, CODTIPONOTA, ID_CLIFOR "
+                             "FROM ENS_MOVIMENTO WHERE (STATUS IS NULL OR STATUS <> 'E')") +
+              filtro.sql +
+              QStringLiteral(") N JOIN GER_TIPONOTA T ON T.CODTIPONOTA = N.CODTIPONOTA LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = N.ID_CLIFOR "
+                             "LEFT JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = N.ID_MOVIMENTO WHERE T.BAIXASALDO = 'S' ORDER BY N.ID_MOVIMENTO");
         break;
     }
     // The walked keys are read first (a short read of the main database), then copied in batches,

@@ -118,7 +118,8 @@ TEST(CopiaFiscal, ParteInterrompidaEConcluidaNaProximaExecucao)
 }
 
 // Notes changed since the mark but far apart (a month's corrections) are read by their keys:
-// each is written, and a note between them changed without a newer change date stays as copied.
+// each is written, and a note between them changed without a newer change date stays as copied;
+// deleted notes and notes that move no stock are not copied.
 TEST(CopiaFiscal, NotasAlteradasEsparsasSaoAsUnicasGravadas)
 {
     Loja l;
@@ -128,16 +129,21 @@ TEST(CopiaFiscal, NotasAlteradasEsparsasSaoAsUnicasGravadas)
     TdmFIS fis;
     EXPECT_EQ(CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Notas).percorridos, 31);
 
+    // Also changed, never walked: a deleted note and one of a kind that moves no stock.
+    const int remessa = l.a.tipoNota(QStringLiteral("REMESSA"), QStringLiteral("N"));
+    notas << l.a.nota(QStringLiteral("1"), remessa, QStringLiteral("2001"), QDate(2026, 3, 5), l.fornecedor, 0, 25);
+    l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {notas[20]});
     l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 99"));
-    for (int i : {0, 15, 30})
+    for (int i : {0, 15, 20, 30, 31})
         l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_INC_ALT = CURRENT_DATE + 1, HR_INC_ALT = '08:00' WHERE ID_MOVIMENTO = ?"), {notas[i]});
     const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Notas);
     EXPECT_EQ(r.percorridos, 3);
     EXPECT_EQ(r.gravadas, 3);
-    for (int i : {0, 7, 15, 29, 30})
+    for (int i : {0, 7, 15, 20, 29, 30})
         EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {notas[i]}).toDouble(),
                          i % 15 == 0 ? 99.0 : 25.0)
             << i;
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {notas[31]}).toInt(), 0);
 }
 
 TEST(CopiaFiscal, BancoInacessivelAbortaAParte)

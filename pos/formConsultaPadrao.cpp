@@ -62,9 +62,7 @@ QList<qint64> produtosDoCodigoPadrao(const QString& codigo)
 ConsultaSql consultaProdutos(int opcao, const QString& texto)
 {
     if (opcao == 0) {
-        const QString chave = ChaveBusca(texto.trimmed());
-        const QList<qint64> ids =
-            IndiceDescricoesMercadoria::instancia().Procura([&chave](const QString& d) { return d.contains(chave); });
+        const QList<qint64> ids = IndiceDescricoesMercadoria::instancia().Procura({ChaveBusca(texto.trimmed())}, true);
         return ConsultaSql(SelecaoProdutos + QStringLiteral(" WHERE CODIGO IN (:CHAVES) AND ATIVO = 1"))
             .porChaves(QStringLiteral("CODIGO"), ids);
     }

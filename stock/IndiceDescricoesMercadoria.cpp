@@ -5,7 +5,6 @@
 
 #include <QSqlQuery>
 
-
 IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
 {
     static IndiceDescricoesMercadoria i;
@@ -14,7 +13,9 @@ IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
 
 void IndiceDescricoesMercadoria::Invalida()
 {
-    m_descricoes.clear();
+    m_ids.clear();
+    m_nulas.clear();
+    m_descricoes.limpa();
     m_versao = -1;
 }
 
@@ -27,23 +28,30 @@ void IndiceDescricoesMercadoria::atualiza()
     if (versao == m_versao && banco == m_banco) return;
     // In the database's own order of descriptions (its collation ignores case and accents; no
     // description first), ties by id; kept as ChaveBusca writes them, for matching.
-    std::vector<Descricao> descricoes;
+    std::vector<qint64> ids;
+    std::vector<bool> nulas;
+    TextosIndexados descricoes;
     {
         QSqlQuery q(dmSYS->SQLConn);
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA ORDER BY DESCRICAO, ID_MERCADORIA"));
-        while (q.next()) descricoes.push_back({q.value(0).toLongLong(), q.value(1).isNull(), ChaveBusca(q.value(1).toString())});
+        while (q.next()) {
+            ids.push_back(q.value(0).toLongLong());
+            nulas.push_back(q.value(1).isNull());
+            descricoes.acrescenta(ChaveBusca(q.value(1).toString()));
+        }
     }
+    m_ids = std::move(ids);
+    m_nulas = std::move(nulas);
     m_descricoes = std::move(descricoes);
     m_versao = versao;
     m_banco = banco;
 }
 
-QList<qint64> IndiceDescricoesMercadoria::Procura(const std::function<bool(const QString&)>& casa)
+QList<qint64> IndiceDescricoesMercadoria::Procura(const QStringList& termos, bool todos)
 {
     atualiza();
     QList<qint64> ids;
-    for (const Descricao& d : m_descricoes)
-        if (!d.nula && casa(d.texto)) ids << d.id;
+    for (qsizetype i : m_descricoes.Procura(termos, todos, [this](qsizetype i) { return !m_nulas[size_t(i)]; })) ids << m_ids[size_t(i)];
     return ids;
 }

@@ -3,33 +3,34 @@
 // that a search for descriptions that merely contain some texts finds every match, in order,
 // without the database reading the whole register for each search (a contained text can use no
 // index). It is read again whenever a product was added or removed or a description changed in
-// the database (the sequence SEQ_EST_DESCRICOES that a trigger moves).
+// the database (the sequence SEQ_EST_DESCRICOES that a trigger moves). The descriptions are kept
+// in one text (TextosIndexados): a search runs through the whole register in one pass.
+
+#include "platform/core/TextosIndexados.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class IndiceDescricoesMercadoria {
 public:
     static IndiceDescricoesMercadoria& instancia();
 
-    // Ids of the products whose description `casa` accepts (it is given the description in
-    // capitals without accents, as ChaveBusca writes it), in the database's order of
-    // descriptions (ties by id).
-    QList<qint64> Procura(const std::function<bool(const QString&)>& casa);
+    // Ids of the products whose description holds every one of `termos` (`todos`) or at least one
+    // of them, in the database's order of descriptions (ties by id). Terms and descriptions are
+    // compared in capitals without accents, as ChaveBusca writes them; a product without a
+    // description is never found.
+    QList<qint64> Procura(const QStringList& termos, bool todos);
     // Forgets what it holds (a new connection, a restored database).
     void Invalida();
 
 private:
-    struct Descricao {
-        qint64 id;
-        bool nula;
-        QString texto;
-    };
     void atualiza();
-    std::vector<Descricao> m_descricoes;
+    std::vector<qint64> m_ids;       // the product at each position of m_descricoes
+    std::vector<bool> m_nulas;       // products without a description
+    TextosIndexados m_descricoes;
     qint64 m_versao = -1;
     QString m_banco;
 };

@@ -6,7 +6,6 @@
 #include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/dmEST.h"
 
-#include <QStringMatcher>
 
 namespace {
 
@@ -136,27 +135,19 @@ bool descricaoNaMemoria(const QString& modo)
 
 // condicaoModo's CONTENHA and term modes over a description in memory: LIKE '%text%' on the
 // description's collation is a contained text with case and accents ignored, so both sides are
-// compared as ChaveBusca writes them.
-std::function<bool(const QString&)> casaDescricao(const QString& modo, const QString& v)
+// compared as ChaveBusca writes them. The terms looked for, and whether all must be there.
+std::pair<QStringList, bool> termosDescricao(const QString& modo, const QString& v)
 {
-    std::vector<QStringMatcher> termos;
+    QStringList termos;
     if (modo != QStringLiteral("CONTENHA")) {
         const int n = ContaPalavras(v);
         for (int i = 1; i <= n; ++i) {
             const QString w = PegaPalavra(v, i);
-            if (!w.isEmpty()) termos.emplace_back(ChaveBusca(w));
+            if (!w.isEmpty()) termos << ChaveBusca(w);
         }
     }
-    if (termos.empty()) termos.emplace_back(ChaveBusca(v));
-    const bool todos = modo != QStringLiteral("QUALQUER TERMO");
-    return [termos = std::move(termos), todos](const QString& d) {
-        for (const QStringMatcher& t : termos) {
-            const bool tem = t.indexIn(d) >= 0;
-            if (todos && !tem) return false;
-            if (!todos && tem) return true;
-        }
-        return todos;
-    };
+    if (termos.isEmpty()) termos << ChaveBusca(v);
+    return {termos, modo != QStringLiteral("QUALQUER TERMO")};
 }
 
 } // namespace
@@ -223,7 +214,8 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
             if (coluna == QStringLiteral("DESCRICAO") && descricaoNaMemoria(c.modo)) {
                 // The matching products, in description order, found in memory; the database reads
                 // their rows by key with every other condition.
-                chaves = IndiceDescricoesMercadoria::instancia().Procura(casaDescricao(c.modo, valor));
+                const auto [termos, todos] = termosDescricao(c.modo, valor);
+                chaves = IndiceDescricoesMercadoria::instancia().Procura(termos, todos);
                 porChaves = true;
                 w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((CODIGO IN (:CHAVES)");
                 break;

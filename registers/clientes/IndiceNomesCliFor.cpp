@@ -6,7 +6,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -19,15 +18,11 @@ IndiceNomesCliFor& IndiceNomesCliFor::instancia()
 void IndiceNomesCliFor::Invalida()
 {
     m_nomes.clear();
-    m_texto.clear();
+    m_textos.limpa();
     m_versao = -1;
 }
 
 namespace {
-
-// Closes each name in the text: no name holds it (a Unicode non-character), so no search matches
-// across two names.
-constexpr char16_t FimDoNomeCliFor = 0xFFFF;
 
 // A record as read from the register, before it takes its place in the text.
 struct NomeLidoCliFor {
@@ -85,17 +80,16 @@ void IndiceNomesCliFor::atualiza()
     ordenaNomesLidos(lidos);
     std::vector<Nome> nomes;
     nomes.reserve(lidos.size());
+    TextosIndexados textos;
     qsizetype tamanho = 0;
-    for (const NomeLidoCliFor& l : lidos) tamanho += l.nome.size() + 1;
-    QString texto;
-    texto.reserve(tamanho);
+    for (const NomeLidoCliFor& l : lidos) tamanho += l.nome.size();
+    textos.reserva(qsizetype(lidos.size()), tamanho);
     for (const NomeLidoCliFor& l : lidos) {
-        nomes.push_back({l.id, l.tipo, l.categoria, texto.size(), l.nome.size()});
-        texto += l.nome;
-        texto += QChar(FimDoNomeCliFor);
+        nomes.push_back({l.id, l.tipo, l.categoria});
+        textos.acrescenta(l.nome);
     }
     m_nomes = std::move(nomes);
-    m_texto = std::move(texto);
+    m_textos = std::move(textos);
     m_versao = versao;
     m_banco = banco;
     m_ultimaAlteracao = ultima;
@@ -144,23 +138,24 @@ bool IndiceNomesCliFor::atualizaAlterados()
         // placed among them.
         std::vector<Nome> nomes;
         nomes.reserve(m_nomes.size() + novos.size());
-        QString texto;
-        texto.reserve(m_texto.size() + 64 * qsizetype(novos.size()));
-        auto acrescenta = [&](int id, QChar tipo, int categoria, QStringView n) {
-            nomes.push_back({id, tipo, categoria, texto.size(), n.size()});
-            texto += n;
-            texto += QChar(FimDoNomeCliFor);
+        TextosIndexados textos;
+        textos.reserva(qsizetype(m_nomes.size() + novos.size()), m_textos.caracteres() + 64 * qsizetype(novos.size()));
+        auto acrescenta = [&](const Nome& registro, QStringView nome) {
+            nomes.push_back(registro);
+            textos.acrescenta(nome);
         };
         auto n = novos.begin();
-        for (const Nome& atual : m_nomes) {
+        for (size_t i = 0; i < m_nomes.size(); ++i) {
+            const Nome& atual = m_nomes[i];
             if (alterados.contains(atual.id)) continue;
-            const QStringView nomeAtual = nome(atual);
-            for (; n != novos.end() && antesNaOrdemDosNomes(n->nome, n->id, nomeAtual, atual.id); ++n) acrescenta(n->id, n->tipo, n->categoria, n->nome);
-            acrescenta(atual.id, atual.tipo, atual.categoria, nomeAtual);
+            const QStringView nomeAtual = m_textos.texto(qsizetype(i));
+            for (; n != novos.end() && antesNaOrdemDosNomes(n->nome, n->id, nomeAtual, atual.id); ++n)
+                acrescenta({n->id, n->tipo, n->categoria}, n->nome);
+            acrescenta(atual, nomeAtual);
         }
-        for (; n != novos.end(); ++n) acrescenta(n->id, n->tipo, n->categoria, n->nome);
+        for (; n != novos.end(); ++n) acrescenta({n->id, n->tipo, n->categoria}, n->nome);
         m_nomes = std::move(nomes);
-        m_texto = std::move(texto);
+        m_textos = std::move(textos);
     }
     // The changes taken, kept while they are within the margin: read again, they are passed over.
     for (qint64 v : tomadas) m_tomadas.insert(v);
@@ -174,66 +169,13 @@ QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, con
                                       bool somenteDesativados, int limite)
 {
     atualiza();
-    QList<int> ids;
     const QChar t = tipo.isEmpty() ? QLatin1Char('A') : tipo.at(0);
-    auto aceita = [&](const Nome& n) {
+    auto aceita = [&](qsizetype i) {
+        const Nome& n = m_nomes[size_t(i)];
         if (n.tipo != QLatin1Char('A') && n.tipo != t) return false;
         return categoriaInativa <= 0 || (n.categoria == categoriaInativa) == somenteDesativados;
     };
-    // Takes a record found; false once the list is full.
-    auto toma = [&](const Nome& n) {
-        ids << n.id;
-        return limite <= 0 || ids.size() < limite;
-    };
-    if (termos.isEmpty()) {
-        // Nothing to look for: every name has all of no terms, none has any of them.
-        if (todos)
-            for (const Nome& n : m_nomes)
-                if (aceita(n) && !toma(n)) break;
-        return ids;
-    }
-    if (m_nomes.empty()) return ids;
-    std::vector<QStringMatcher> procurados;   // each term's search prepared once
-    for (const QString& termo : termos) procurados.emplace_back(termo);
-    // The name holding a position of the text.
-    auto nomeEm = [this](qsizetype pos, size_t desde) {
-        return size_t(std::upper_bound(m_nomes.begin() + qsizetype(desde), m_nomes.end(), pos,
-                                       [](qsizetype p, const Nome& n) { return p < n.inicio; }) -
-                      m_nomes.begin()) - 1;
-    };
-    if (todos) {
-        // The text is run through for the longest term (the fewest places to check); each name
-        // found is then checked for the other terms.
-        size_t maior = 0;
-        for (size_t i = 1; i < size_t(termos.size()); ++i)
-            if (termos[qsizetype(i)].size() > termos[qsizetype(maior)].size()) maior = i;
-        size_t e = 0;
-        for (qsizetype pos = procurados[maior].indexIn(m_texto); pos >= 0;) {
-            e = nomeEm(pos, e);
-            const Nome& n = m_nomes[e];
-            bool casa = aceita(n);
-            for (size_t i = 0; casa && i < procurados.size(); ++i)
-                if (i != maior) casa = procurados[i].indexIn(nome(n)) >= 0;
-            if (casa && !toma(n)) break;
-            ++e;
-            if (e >= m_nomes.size()) break;
-            pos = procurados[maior].indexIn(m_texto, m_nomes[e].inicio);
-        }
-        return ids;
-    }
-    // Any term: the names holding each term marked, then taken in order.
-    std::vector<bool> casou(m_nomes.size());
-    for (const QStringMatcher& p : procurados) {
-        size_t e = 0;
-        for (qsizetype pos = p.indexIn(m_texto); pos >= 0;) {
-            e = nomeEm(pos, e);
-            casou[e] = true;
-            ++e;
-            if (e >= m_nomes.size()) break;
-            pos = p.indexIn(m_texto, m_nomes[e].inicio);
-        }
-    }
-    for (size_t i = 0; i < m_nomes.size(); ++i)
-        if (casou[i] && aceita(m_nomes[i]) && !toma(m_nomes[i])) break;
+    QList<int> ids;
+    for (qsizetype i : m_textos.Procura(termos, todos, aceita, limite)) ids << m_nomes[size_t(i)].id;
     return ids;
 }

@@ -5,16 +5,15 @@
 // sequence SEQ_CLF_NOMES that a trigger moves) it reads only the records changed since (written
 // down in CLF_NOMES_ALTERADOS by the same trigger); it is read whole the first time, and after
 // many changes at once.
-//
-// The names are kept one after the other in a single text, in name order, each closed by a
-// character no name holds, so that a search runs through the whole register in one pass of its
-// text (a few milliseconds for 800,000 names) instead of comparing name by name.
+// The names are kept in one text (TextosIndexados): a search runs through the whole register in
+// one pass.
+
+#include "platform/core/TextosIndexados.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <vector>
 
@@ -31,19 +30,17 @@ public:
     void Invalida();
 
 private:
+    // A record of the index; its name is the text at the same position of m_textos.
     struct Nome {
         int id;
         QChar tipo;
         int categoria;
-        qsizetype inicio;    // where the name starts in m_texto
-        qsizetype tamanho;
     };
-    QStringView nome(const Nome& n) const { return QStringView(m_texto).mid(n.inicio, n.tamanho); }
     void atualiza();
     bool atualizaAlterados();   // false: too many changes, read whole
 
     std::vector<Nome> m_nomes;
-    QString m_texto;
+    TextosIndexados m_textos;
     qint64 m_versao = -1;
     qint64 m_ultimaAlteracao = 0;   // the last change written down that the index holds
     QSet<qint64> m_tomadas;         // changes taken since the last whole read, within the margin

@@ -1,0 +1,33 @@
+#pragma once
+// Texts kept one after the other in a single string, each closed by a character no text holds,
+// so that finding the ones that contain some terms runs through all of them in one pass of the
+// string (a few milliseconds for 800,000 names) instead of comparing text by text. The texts keep
+// the order they were added in; nothing found ever spans two of them.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+class TextosIndexados {
+public:
+    void limpa();
+    void reserva(qsizetype textos, qsizetype caracteres);
+    void acrescenta(QStringView texto);
+    qsizetype quantidade() const { return qsizetype(m_inicios.size()); }
+    qsizetype caracteres() const { return m_texto.size(); }
+    QStringView texto(qsizetype i) const;
+
+    // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
+    // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With
+    // no terms every text holds all of them and none holds any.
+    std::vector<qsizetype> Procura(const QStringList& termos, bool todos, const std::function<bool(qsizetype)>& aceita,
+                                   qsizetype limite = 0) const;
+
+private:
+    qsizetype textoEm(qsizetype posicao, qsizetype desde) const;
+    QString m_texto;
+    std::vector<qsizetype> m_inicios;
+};

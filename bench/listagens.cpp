@@ -18,12 +18,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 namespace {
+
+// Processor time of the whole process (the embedded engine included), in ms: on a machine shared
+// with other work it moves far less than the wall time, so it is printed beside it.
+double processadorMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 long memoriaKb()
 {
@@ -48,6 +59,9 @@ int main(int argc, char** argv)
     QElapsedTimer t;
 
     t.start();
+    double cpu = processadorMs();
+    // The processor time since the last measure began, printed under its figure.
+    auto processador = [&cpu] { std::printf("    (processador: %.0f ms)\n", processadorMs() - cpu); };
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (1, 'VENDA', 'S', 'S', 'N')"));
     executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                   "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, SALDO, ATIVO, DT_INC_ALT) "
@@ -67,20 +81,34 @@ int main(int argc, char** argv)
                        .arg(notas)
                        .arg(servicos)
                        .arg(produtos));
+    // The loaded tables' index figures recomputed, as a shop's grown database has them (a fresh
+    // database keeps those of empty tables, and the engine would plan for empty tables).
+    {
+        QSqlQuery indices(db);
+        indices.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
+                                    "('EST_MERCADORIA', 'CLF_CLIFOR', 'ENS_MOVIMENTO', 'ENS_NOTAFISCAL', 'ENS_ITENSMOVIMENTO')"));
+        QStringList nomes;
+        while (indices.next()) nomes << indices.value(0).toString();
+        for (const QString& i : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + i);
+    }
     std::printf("dados: %d produtos, %d notas, %d linhas em %lld ms\n", produtos, notas, notas * 5, t.elapsed());
 
     amb.sys.MudaValorParametro(QStringLiteral("TE_CAMINHO"), pasta.path());
     amb.sys.MudaValorParametro(QStringLiteral("TE_CODIGO_PREFERIDO"), QStringLiteral("1"));
     amb.sys.MudaValorParametro(QStringLiteral("GE_MASCARA_CODIGO"), QStringLiteral("000000"));
     t.restart();
+    cpu = processadorMs();
     const int linhas = TerminalConsulta::Exporta();
     const qint64 msTerminal = t.elapsed();
     std::printf("PRICETAB.TXT: %d linhas em %lld ms, %.0f linhas/s (meta 3000 ms, 70000 linhas/s)\n", linhas, msTerminal,
                 linhas * 1000.0 / qMax<qint64>(1, msTerminal));
+    processador();
 
     t.restart();
+    cpu = processadorMs();
     const auto pm = ArquivoPrefeitura::Gera(QDate(2026, 3, 1), QDate(2026, 3, 31), pasta.filePath(QStringLiteral("pm")), QStringLiteral("2.00"));
     std::printf("EMPRESA.TXT: %d registros em %lld ms (meta 1000 ms)\n", pm.registros, t.elapsed());
+    processador();
 
     RelatorioNotas::Filtro f;
     f.inicio = QDate(2026, 3, 1);
@@ -88,42 +116,53 @@ int main(int argc, char** argv)
     f.classificacao = 2;
     f.situacao = 2;
     t.restart();
+    cpu = processadorMs();
     const auto lista = RelatorioNotas::Notas(f);
     std::printf("relação das notas: %d notas lidas em %lld ms (primeira página; meta 1000 ms)\n", int(lista.size()), t.elapsed());
+    processador();
     const std::vector<RelatorioNotas::Nota> mil(lista.begin(), lista.begin() + qMin<size_t>(lista.size(), 27000));
     t.restart();
+    cpu = processadorMs();
     DocumentoTexto doc(pasta.filePath(QStringLiteral("REL.TXT")));
     const QStringList rel = RelatorioNotas::Escreve(RelatorioNotas::Modelo::Resumido, RelatorioNotas::Saida::Matricial, f,
                                                     {QStringLiteral("LOJA"), QDate(2026, 4, 1), QString(), false}, mil, doc);
     doc.fecha();
     std::printf("relação das notas: %d páginas (%d linhas) escritas em %lld ms (meta 2000 ms)\n", int(rel.filter(QStringLiteral("Pagina: ")).size()) + 1,
                 int(rel.size()), t.elapsed());
+    processador();
 
     BancoTeste copia(BancoTeste::Modo::Embarcado, QStringLiteral("copiaFiscal"));
     amb.sys.MudaValorParametro(QStringLiteral("EC_PASTA_EXPORTA_PF"), copia.local().texto());
     TdmFIS fis;
     const long memInicio = memoriaKb();
     t.restart();
+    cpu = processadorMs();
     int gravadas = 0;
     for (auto p : {CopiaFiscal::Parte::Clientes, CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) gravadas += CopiaFiscal::Copia(fis, p).gravadas;
     std::printf("cópia fiscal, primeira execução: %d linhas gravadas em %lld ms, memória +%ld kB (meta 90000 ms)\n", gravadas, t.elapsed(),
                 memoriaKb() - memInicio);
+    processador();
     executaSql(db, QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 51, DT_INC_ALT = CURRENT_DATE + 1, HR_INC_ALT = '08:00' WHERE MOD(ID_MOVIMENTO, 100) = 0"));
     executaSql(db, QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = PRECOVENDA + 1 WHERE MOD(ID_MERCADORIA, 100) = 0"));
     t.restart();
+    cpu = processadorMs();
     gravadas = 0;
     for (auto p : {CopiaFiscal::Parte::Clientes, CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) gravadas += CopiaFiscal::Copia(fis, p).gravadas;
     std::printf("cópia fiscal, segunda execução (1%% alterado): %d linhas gravadas em %lld ms, memória +%ld kB (meta 10000 ms)\n", gravadas,
                 t.elapsed(), memoriaKb() - memInicio);
+    processador();
     fis.Desconecta();
 
     const QString arquivo = pasta.filePath(QStringLiteral("PRODUTOS.TXT"));
     t.restart();
+    cpu = processadorMs();
     const int exportadas = TransferenciaCadastros::Exporta(TransferenciaCadastros::Tipo::Produtos, QDate(2000, 1, 1), arquivo);
     const qint64 msExporta = t.elapsed();
     t.restart();
+    cpu = processadorMs();
     const int importadas = TransferenciaCadastros::Importa(arquivo);
     std::printf("transferência: %d linhas exportadas em %lld ms, %d importadas em %lld ms (meta 30000 ms)\n", exportadas, msExporta, importadas,
                 t.elapsed());
+    processador();
     return 0;
 }

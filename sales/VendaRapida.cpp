@@ -7,6 +7,7 @@
 #include "sales/Faturamento.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
+#include "stock/RotinasBalanco.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
@@ -214,10 +215,7 @@ int MercadoriaPorDescricao(const QString& descricao)
 {
     QString prefixo = PegaParametro(QStringLiteral("VE_BUSCA_MERC_VR")).Texto();
     if (prefixo.trimmed() == QStringLiteral("*")) prefixo.clear();
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_MERCADORIA WHERE DESCRICAO STARTING WITH ? "
-                                                "AND (ATIVO IS NULL OR ATIVO = 1) AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY DESCRICAO"),
-                                 {prefixo + descricao});
-    return q.next() ? q.value(0).toInt() : 0;
+    return PrimeiraMercadoriaPorDescricao(prefixo + descricao);
 }
 
 std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje)

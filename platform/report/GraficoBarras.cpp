@@ -39,8 +39,14 @@ void GraficoBarras::pinta(QPainter& p, const QRectF& area) const
     const double alturaTitulo = mt.height() * 1.6;
     p.drawText(QRectF(area.left(), area.top(), area.width(), alturaTitulo), Qt::AlignCenter, m_titulo);
     fonte.setBold(false);
+    // Many bars: the labels' type shrinks to a bar's height (not below 6 pixels), and when even
+    // that does not fit, only every n-th bar is named so that no two labels run into each other.
+    const double alturaGrafico = area.height() - alturaTitulo - 4;
+    const double fatiaPrevista = m_barras.empty() ? alturaGrafico : alturaGrafico / double(m_barras.size());
+    if (QFontMetricsF(fonte).height() > fatiaPrevista) fonte.setPixelSize(std::max(6, int(fatiaPrevista)));
     p.setFont(fonte);
     const QFontMetricsF m(fonte);
+    const size_t passo = std::max<size_t>(1, size_t(std::ceil(m.height() / std::max(1.0, fatiaPrevista))));
 
     // Labels on the left, values after the bars: each side as wide as its longest text.
     double rotulos = 0, valores = 0, maximo = 0;
@@ -50,8 +56,7 @@ void GraficoBarras::pinta(QPainter& p, const QRectF& area) const
         maximo = std::max(maximo, std::abs(b.valor));
     }
     rotulos = std::min(rotulos + 8, area.width() * 0.35);
-    const QRectF grafico(area.left() + rotulos, area.top() + alturaTitulo, area.width() - rotulos - valores - 12,
-                         area.height() - alturaTitulo - 4);
+    const QRectF grafico(area.left() + rotulos, area.top() + alturaTitulo, area.width() - rotulos - valores - 12, alturaGrafico);
     p.setPen(QPen(Qt::gray, 1));
     p.drawLine(grafico.topLeft(), grafico.bottomLeft());
     if (m_barras.empty() || grafico.width() <= 0 || grafico.height() <= 0) {
@@ -64,12 +69,14 @@ void GraficoBarras::pinta(QPainter& p, const QRectF& area) const
         const Barra& b = m_barras[i];
         const double centro = grafico.top() + fatia * (double(i) + 0.5);
         const double comprimento = maximo > 0 ? grafico.width() * std::abs(b.valor) / maximo : 0;
-        p.setPen(Qt::black);
-        p.drawText(QRectF(area.left(), centro - fatia / 2, rotulos - 6, fatia), Qt::AlignRight | Qt::AlignVCenter,
-                   m.elidedText(b.rotulo, Qt::ElideRight, rotulos - 6));
         p.fillRect(QRectF(grafico.left(), centro - espessura / 2, comprimento, espessura), QColor(0x33, 0x66, 0xcc));
-        p.drawText(QRectF(grafico.left() + comprimento + 4, centro - fatia / 2, valores + 8, fatia), Qt::AlignLeft | Qt::AlignVCenter,
-                   Formato::numero(b.valor, mascara));
+        if (i % passo != 0) continue;
+        p.setPen(Qt::black);
+        const double alturaTexto = std::max(fatia, m.height());
+        p.drawText(QRectF(area.left(), centro - alturaTexto / 2, rotulos - 6, alturaTexto), Qt::AlignRight | Qt::AlignVCenter,
+                   m.elidedText(b.rotulo, Qt::ElideRight, rotulos - 6));
+        p.drawText(QRectF(grafico.left() + comprimento + 4, centro - alturaTexto / 2, valores + 8, alturaTexto),
+                   Qt::AlignLeft | Qt::AlignVCenter, Formato::numero(b.valor, mascara));
     }
     p.restore();
 }

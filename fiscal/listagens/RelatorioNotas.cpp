@@ -192,8 +192,10 @@ std::vector<Nota> Notas(const Filtro& f)
             (f.imprimeComprador ? QStringLiteral("MOV.COMPRADOR") : QStringLiteral("CLF.NOME")) +
             QStringLiteral(", MOV.VALORMERCADORIAS, MOV.VALORDESCONTO, NFI.VALORICM, NFI.BASECALCICM, NFI.BASECALCST, NFI.VALORIPI, "
                            "NFI.VALORSEGURO, NFI.VALORFRETE, NFI.VALORFRETEFORANOTA, NFI.VALOROUTRASDESP, NFI.BASECALCULOISS, NFI.VALORST, "
-                           "NFI.VALORSTFORANOTA, CF.NATUREZA, CF.CFOP, CON.NOME, CLF.PESSOA, JUR.CNPJ, JUR.INSCESTADUAL, FIS.CPF, FIS.RG, "
-                           "(SELECT SUM(I.QUANTIDADE) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = MOV.ID_MOVIMENTO)") +
+                           "NFI.VALORSTFORANOTA, CF.NATUREZA, CF.CFOP, CON.NOME, CLF.PESSOA, JUR.CNPJ, JUR.INSCESTADUAL, FIS.CPF, FIS.RG, ") +
+            // The lines of every note are read only for a model that prints their quantities.
+            (f.quantidadeItens ? QStringLiteral("(SELECT SUM(I.QUANTIDADE) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = MOV.ID_MOVIMENTO)")
+                               : QStringLiteral("CAST(NULL AS NUMERIC(15, 4))")) +
             kJuncoes + QStringLiteral(" AND MOV.NUMERO <> 'PENDENTE' AND MOV.NUMERO <> 'EXCLUIDO'") + c.sql + ordens[qBound(0, f.ordem, 2)],
         c.valores, QSql::LowPrecisionDouble);
     std::vector<Nota> r;

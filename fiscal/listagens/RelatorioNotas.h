@@ -33,6 +33,7 @@ struct Filtro {
     QString comprador;                  // matched anywhere in the buyer text
     int ordem = 0;                      // 0 emission date, 1 entry date, 2 number
     bool imprimeComprador = false;      // the buyer in the name column
+    bool quantidadeItens = true;        // sum each note's line quantities (only "Resumido" prints them)
 };
 
 struct Nota {
@@ -40,7 +41,7 @@ struct Nota {
     QString numero, serie, nome, condicao, natureza, cfop;
     QString pessoa, documento, inscricao;   // "J" with CNPJ and state registration, else CPF and RG
     QDate emissao, entrada, fechamento;
-    Currency quantidadeItens;   // the sum of the note's line quantities
+    Currency quantidadeItens;   // the sum of the note's line quantities (when the filter asks for it)
     Currency valorNota, mercadorias, desconto, icms, baseIcms, baseSt, ipi, seguro, frete, freteFora, outras, baseIss, st, stFora;
     QString numSerie() const { return (numero + QLatin1Char(' ') + serie).left(12); }
 };

@@ -224,6 +224,7 @@ void TformEstoqueRelNotas::btnImpMatricialClick()
     f.ordem = cbOrdem->currentIndex();
     f.imprimeComprador = chbHist->isChecked();
     const Modelo modelo = Modelo(rgMod->checkedId());
+    f.quantidadeItens = modelo == Modelo::Resumido;
     if (modelo == Modelo::ApenasProdutos) {
         ListaProdutos(f);
         return;

@@ -163,6 +163,39 @@ TEST(RelatorioNotas, JanelaDeSaidaImprimeNoVideo)
     EXPECT_EQ(m.a.amb.dialogos.textos().last(), QStringLiteral("Não há dados para as opções!"));
 }
 
+// "Resumido" from the window prints each note's line quantities summed (the other models leave
+// the lines unread).
+TEST(RelatorioNotas, JanelaResumidoSomaAsQuantidadesDasLinhas)
+{
+    Mes m;
+    const int nota = m.a.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE NUMERO = '102'")).toInt();
+    const int produto = m.a.mercadoria(QStringLiteral("TINTA"), 10);
+    for (int quantidade : {2, 3})
+        m.a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
+                                   "VALORTOTAL, TIPO) VALUES (?, ?, ?, ?, 10, 10, 'M')"),
+                    {m.a.amb.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), nota, produto, quantidade});
+    PrincipalTeste principal(m.a.amb);
+    QStringList linhas;
+    m.a.amb.dialogos.escolhe(2);   // "Vídeo"
+    m.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDataf"))->setDate(QDate(2026, 3, 31));
+        t.escolhe(QStringLiteral("cbSit"), QStringLiteral("Todas"));
+        t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Todas"));
+        t.clica(QStringLiteral("rbMod2"));
+        m.a.amb.dialogos.naJanela([&](QDialog& d) {
+            if (auto* video = dynamic_cast<TformRelVideo*>(&d)) linhas = video->Linhas;
+            return int(QDialog::Accepted);
+        });
+        t.clica(QStringLiteral("btnImpMatricial"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Relação das Notas de Saída")});
+    const QStringList nota102 = linhas.filter(QStringLiteral("102 1"));
+    ASSERT_EQ(nota102.size(), 1);
+    EXPECT_TRUE(nota102[0].endsWith(QStringLiteral("       5,00       50,00"))) << nota102[0].toStdString();
+}
+
 // "Apenas Produtos": the items of the period's exit notes whose product has the PIS and COFINS codes
 // and an NCM code; the report and both export files from the exit window.
 TEST(RelatorioNotas, ApenasProdutosListaEExporta)

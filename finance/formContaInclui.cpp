@@ -636,6 +636,13 @@ void TformContaInclui::preparaJanela()
                     cbFormaRestante->setFocus();
                 else
                     QTimer::singleShot(0, this, &TformContaInclui::btnOKnvClick);
+            } else if (!PegaParametro(QStringLiteral("VE_ACESSA_COND_FECH")).Ligado()) {
+                // Closing a sale keeps the sale's condition: its entry rule applies as when the
+                // condition is left, then the condition, the entry form and the entry stay as they are.
+                saiCondicaoNV();
+                cbCondicaoNV->setEnabled(false);
+                cbFormaEntrada->setEnabled(false);
+                edtEntrada->setReadOnly(true);
             } else {
                 cbCondicaoNV->setFocus();
             }

@@ -29,11 +29,17 @@ Definicao Novo(const QString& titulo, bool logomarca, const Papel& papel)
         if (!logo.isNull()) d.cabecalhoPagina.imagem({w - 30, 0, 30, 14}, logo);
     }
     d.cabecalhoPagina.linha({0, 15}, {w, 15});
+    Rodape(d);
+    return d;
+}
+
+void Rodape(Definicao& d)
+{
+    const double w = Largura(d);
     d.rodapePagina.altura = 6;
     d.rodapePagina.linha({0, 0.5}, {w, 0.5});
     d.rodapePagina.sistema({0, 1, w / 2, 5}, QStringLiteral("Impresso em: {data} {hora}")).tamanho(8);
     d.rodapePagina.sistema({w / 2, 1, w / 2, 5}, QStringLiteral("Página - {pagina}")).tamanho(8).alinha(Alinhamento::Direita);
-    return d;
 }
 
 void Colunas(Definicao& d, const std::vector<Coluna>& colunas, double alturaLinha)

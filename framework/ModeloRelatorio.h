@@ -15,6 +15,8 @@ QString CidadeEmpresa();
 // A definition on that paper with the frame; returns the page's usable width in mm.
 Relatorio::Definicao Novo(const QString& titulo, bool logomarca, const Relatorio::Papel& papel = Relatorio::Papel::a4Retrato());
 double Largura(const Relatorio::Definicao& d);
+// The reports' foot line: a rule, the print date and time, the page number.
+void Rodape(Relatorio::Definicao& d);
 
 struct Coluna {
     const char* campo;

@@ -9,6 +9,7 @@
 #include "platform/data/Formatos.h"
 #include "platform/data/ModeloGrade.h"
 #include "framework/FonteDataSet.h"
+#include "framework/ModeloRelatorio.h"
 #include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
 #include "platform/report/Diagramacao.h"
@@ -51,6 +52,8 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
     resize(798, 540);
     cdsCardex = new DataSet(dmSYS->SQLConn, sqlCardex(QStringLiteral("VW_MERCADORIA_MOVIMENTO")), this);
     cdsCardexGrade = new DataSet(dmSYS->SQLConn, sqlCardex(QStringLiteral("VW_MERCADORIA_MOVIMENTO_GRADE")), this);
+    // The general list has no grade: its grade column repeats the kind of movement.
+    cdsCardex->adicionaCalculado(QStringLiteral("NOMEGRADE"), TipoCampo::Texto, 7);
     for (DataSet* ds : {cdsCardex, cdsCardexGrade}) {
         ds->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal).setDisplayFormat(QStringLiteral("#,##0.00"));
         ds->adicionaCalculado(QStringLiteral("PRLIQUIDO2"), TipoCampo::Moeda, 0, 2).setDisplayFormat(QStringLiteral("#,##0.00"));
@@ -59,6 +62,7 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
             d.FieldByName(QStringLiteral("SALDO")).SetValue(m_saldos.value(item, SaldoAnterior));
             d.FieldByName(QStringLiteral("PRLIQUIDO2"))
                 .SetAsCurrency(Arredonda(d.FieldByName(QStringLiteral("PRECOLIQUIDO")).AsCurrency(), 2, Desempate::Par));
+            if (&d == cdsCardex) d.FieldByName(QStringLiteral("NOMEGRADE")).SetValue(d.FieldByName(QStringLiteral("TIPO")).AsString());
         };
     }
     if (dmEST && dmEST->cdsMercadoria->Active() && !dmEST->cdsMercadoria->IsEmpty() &&
@@ -193,20 +197,39 @@ void TformEstoqueMovimento::configuraColunas(DataSet* ds)
         const char* campo;
         const char* titulo;
     };
-    static const Coluna colunas[] = {
-        {"NUMERONOTA", "Nº Nota"},  {"SERIENOTA", "Série"},       {"DTEMISSAO", "Emissão"},         {"DTMOVIMENTO", "Dt.Movto"},
-        {"NOMEGRADE", "Grade"},     {"TIPONOTA", "Tipo Nota"},    {"TIPO3", "Tipo"},                {"QUANTIDADE", "Qtidade"},
-        {"PRLIQUIDO2", "Pr.Unitário"}, {"SALDO", "Saldo"},        {"NOMECLIFOR", "Cliente/Fornecedor"}, {"COMPRADOR", "Comprador"},
-        {"VENDEDOR", "Vendedor/Usuário"}, {"SOLICITANTE", "Solicitante"},
+    // Where the shop works with grades the note kind and the first grade column take turns: the
+    // grade list shows the kind of note and its grade after the balance, the general list (whose
+    // grade column is the kind of movement) leaves the note kind out.
+    enum Vez { Sempre, PrimeiraGrade, TipoNota, SegundaGrade };
+    static const struct {
+        const char* campo;
+        const char* titulo;
+        Vez vez;
+    } colunas[] = {
+        {"NUMERONOTA", "Nº Nota", Sempre},    {"SERIENOTA", "Série", Sempre},          {"DTEMISSAO", "Emissão", Sempre},
+        {"DTMOVIMENTO", "Dt.Movto", Sempre},  {"NOMEGRADE", "Grade", PrimeiraGrade},   {"TIPONOTA", "Tipo Nota", TipoNota},
+        {"TIPO3", "Tipo", Sempre},            {"QUANTIDADE", "Qtidade", Sempre},       {"PRLIQUIDO2", "Pr.Unitário", Sempre},
+        {"SALDO", "Saldo", Sempre},           {"NOMEGRADE", "Grade", SegundaGrade},    {"NOMECLIFOR", "Cliente/Fornecedor", Sempre},
+        {"COMPRADOR", "Comprador", Sempre},   {"VENDEDOR", "Vendedor/Usuário", Sempre}, {"SOLICITANTE", "Solicitante", Sempre},
+    };
+    const bool trabalhaGrade = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
+    const auto mostra = [&](Vez v) {
+        switch (v) {
+        case PrimeiraGrade: return !(trabalhaGrade && m_grade);
+        case TipoNota: return !(trabalhaGrade && !m_grade);
+        case SegundaGrade: return trabalhaGrade && m_grade;
+        default: return true;
+        }
     };
     const bool saldoVisivel = rbTudo->isChecked();
     QStringList ordem;
-    for (const Coluna& c : colunas) {
+    for (const auto& c : colunas) {
         QString campo = c.campo == QStringLiteral("TIPO3") && !m_grade ? QStringLiteral("TIPO") : QLatin1String(c.campo);
         if (campo == QStringLiteral("PRLIQUIDO2") && PegaParametro(QStringLiteral("ES_MOVMER_PRBRUTO")).Ligado())
             campo = QStringLiteral("PRECOUNITARIO");
         Campo* f = ds->FindField(campo);
-        if (!f || (c.campo == QStringLiteral("PRLIQUIDO2") && !MostraPreco) || (campo == QStringLiteral("SALDO") && !saldoVisivel))
+        if (!f || !mostra(c.vez) || (c.campo == QStringLiteral("PRLIQUIDO2") && !MostraPreco) ||
+            (campo == QStringLiteral("SALDO") && !saldoVisivel))
             continue;
         f->setDisplayLabel(QString::fromUtf8(c.titulo));
         ordem << campo;
@@ -215,6 +238,10 @@ void TformEstoqueMovimento::configuraColunas(DataSet* ds)
     dbgMovimento->setDataSet(ds);
     dbgMovimento->modelo()->defineColunas(ordem);
     dbgMovimento->resizeColumnsToContents();
+    if (trabalhaGrade) {
+        const int estreita = int(ordem.indexOf(m_grade ? QStringLiteral("TIPONOTA") : QStringLiteral("NOMEGRADE")));
+        if (estreita >= 0) dbgMovimento->setColumnWidth(estreita, 55);
+    }
 }
 
 // Running balance: the opening balance plus the quantities of every row shown up to each row.
@@ -381,8 +408,7 @@ void TformEstoqueMovimento::btnImprimirClick()
         x += c.largura + 2;
     }
     d.cabecalhoColunas.linha({0, 5.5}, {x, 5.5});
-    d.rodapePagina.altura = 6;
-    d.rodapePagina.sistema({200, 1, 77, 5}, QStringLiteral("Página {pagina} de {paginas}")).alinha(Alinhamento::Direita).tamanho(7);
+    ModeloRelatorio::Rodape(d);
     Relatorio::Saida::previa(diagrama(d), d.titulo);
 }
 

@@ -94,12 +94,14 @@ struct Faturamento : ::testing::Test {
         Dialogos::Modal(janela);
         dmENS->dspMovimentoSaidaTag = 0;
     }
-    // The instalment form in sale mode: the condition, the remainder form and its cash account.
+    // The instalment form in sale mode: the note's condition (not changed while closing), the
+    // remainder form and its cash account.
     void parcelas()
     {
         a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
             EXPECT_EQ(f.texto("lValorNota"), QStringLiteral("110,00"));
-            f.escolhe("cbCondicaoNV", QStringLiteral("3X"));
+            EXPECT_EQ(f.texto("cbCondicaoNV"), QStringLiteral("3X"));
+            EXPECT_FALSE(f.habilitado("cbCondicaoNV"));
             f.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
             f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
             f.clica("btnOKnv");
@@ -201,7 +203,6 @@ TEST_F(Faturamento, ParcelasPerguntadasAntesDeGravarComoARevisaoAsDeixou)
     a.dialogos.responde(Dialogos::Resposta::Sim);
     abreNota(id, fatura, [&] {
         a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
-            f.escolhe("cbCondicaoNV", QStringLiteral("3X"));
             f.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
             f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
             f.clica("btnOKnv");

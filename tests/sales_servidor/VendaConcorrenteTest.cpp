@@ -395,7 +395,7 @@ TEST_F(VendaConcorrente, FaturarComAJanelaDeParcelasAbertaNaoPrendeOutraEstacao)
                 esperaB = relogio.elapsed();
             }
             EXPECT_EQ(saida(b), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
-            f.escolhe("cbCondicaoNV", QStringLiteral("2X"));
+            EXPECT_EQ(f.texto("cbCondicaoNV"), QStringLiteral("2X"));   // the note's
             f.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
             f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
             f.clica("btnOKnv");

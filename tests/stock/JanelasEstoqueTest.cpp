@@ -176,6 +176,28 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
     t.clica(QStringLiteral("Imprimir"));
     ASSERT_EQ(saida.previas.size(), 1u);
     EXPECT_EQ(saida.legendas[0], QStringLiteral("Relatório das Mercadorias"));
+    // The reports' foot line.
+    const QStringList folha = saida.previas[0].paginas.at(0).textos();
+    EXPECT_TRUE(folha.contains(QStringLiteral("Página - 1")));
+    EXPECT_EQ(folha.filter(QStringLiteral("Impresso em: ")).size(), 1);
+
+    // Working with grades, the note kind and the grade columns take turns as the list changes.
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+    TformEstoqueMovimento comGrade(nullptr, produto);
+    comGrade.show();
+    Tela g(&comGrade);
+    const auto titulos = [&] { return g.titulos(QStringLiteral("dbgMovimento")).mid(3, 8); };
+    EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dt.Movto"), QStringLiteral("Grade"), QStringLiteral("Tipo"), QStringLiteral("Qtidade"),
+                                      QStringLiteral("Pr.Unitário"), QStringLiteral("Saldo"), QStringLiteral("Cliente/Fornecedor"),
+                                      QStringLiteral("Comprador")}));
+    EXPECT_EQ(g.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Grade")).value(0), QStringLiteral("ENTRADA"));
+    g.clica(QStringLiteral("btnMovimento"));
+    EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dt.Movto"), QStringLiteral("Tipo Nota"), QStringLiteral("Tipo"), QStringLiteral("Qtidade"),
+                                      QStringLiteral("Pr.Unitário"), QStringLiteral("Saldo"), QStringLiteral("Grade"),
+                                      QStringLiteral("Cliente/Fornecedor")}));
+    g.clica(QStringLiteral("btnMovimento"));
+    EXPECT_FALSE(g.titulos(QStringLiteral("dbgMovimento")).contains(QStringLiteral("Tipo Nota")));
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("N"));
 
     // The hidden profile does not get the grade list.
     const int perfil = sessao().CodPerfil;

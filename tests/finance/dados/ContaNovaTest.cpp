@@ -54,6 +54,8 @@ struct Loja {
         item(1, 2, QStringLiteral("30"));   // 60,00
         item(2, 1, QStringLiteral("40"));   // 40,00
         a.parametro(QStringLiteral("CO_QUITAR_AVISTA"), QStringLiteral("SIM"));
+        // The sales here choose their condition while closing.
+        a.parametro(QStringLiteral("VE_ACESSA_COND_FECH"), QStringLiteral("SIM"));
         // The currency, classification and cost centre a new account starts with.
         a.executa(QStringLiteral("INSERT INTO CNT_MOEDA (CODMOEDA, NOME, SIMBOLO) VALUES (1, 'REAL', 'R$')"));
         a.executa(QStringLiteral("INSERT INTO CNT_CLASSIFICACAO (CODCLASSIFICACAO, NOME) VALUES (1, 'NORMAL')"));
@@ -550,6 +552,45 @@ TEST(JanelaContaInclui, VendaPeloPainelDePagamentoComChequesNaRevisao)
               (QStringList{QStringLiteral("RECEBIMENTO (A VISTA)|C"), QStringLiteral("RECEBIMENTO COM CHEQUE|N"),
                            QStringLiteral("RECEBIMENTO COM CHEQUE|N")}));
     EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTAPCCC")), 6);
+}
+
+// Without the right to change it while closing, a sale keeps the condition, the entry form and the
+// entry it was typed with; the user completes the rest.
+TEST(JanelaContaInclui, VendaFechadaComACondicaoDaNota)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_ACESSA_COND_FECH"), QStringLiteral("NAO"));
+    l.a.parametro(QStringLiteral("VE_FORMAPG_ENTRADA"), QString::number(l.dinheiro));
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto("cbCondicaoNV"), QStringLiteral("3X"));
+        EXPECT_EQ(t.texto("cbFormaEntrada"), QStringLiteral("DINHEIRO"));
+        EXPECT_EQ(t.texto("edtEntrada"), QStringLiteral("40,00"));
+        EXPECT_FALSE(t.habilitado("cbCondicaoNV"));
+        EXPECT_FALSE(t.habilitado("cbFormaEntrada"));
+        EXPECT_TRUE(t.widget<QLineEdit>(QStringLiteral("edtEntrada"))->isReadOnly());
+        t.escolhe("cbCaixaEntrada", QStringLiteral("CAIXA LOJA"));
+        t.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
+        t.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+        t.clica("btnOKnv");
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica("btnFechar"); }));
+    TformContaInclui f;
+    f.ModoVenda = true;
+    f.IdMovimento = l.venda;
+    f.IdCliFor = l.cliente;
+    f.DataEmissao = QDate(2026, 1, 31);
+    f.DataFaturamento = QDate(2026, 1, 31);
+    f.ValorNota = 100;
+    f.CodCondicao = l.condicao;
+    f.Documento = QStringLiteral("000123");
+    Dialogos::Modal(f);
+
+    EXPECT_FALSE(f.Cancelado);
+    ASSERT_EQ(f.ContasCriadas.size(), 3);
+    // The entry paid in cash at once, the rest on the sale's condition.
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, VALOR, ABERTA FROM CNT_CONTA ORDER BY ID_CONTA")),
+              (QStringList{QStringLiteral("%1|40|0").arg(l.condicao), QStringLiteral("%1|30|1").arg(l.condicao),
+                           QStringLiteral("%1|30|1").arg(l.condicao)}));
 }
 
 TEST(JanelaContaInclui, ContaAvulsaComNumeroSequencialRevisaoEFalhaDoBanco)

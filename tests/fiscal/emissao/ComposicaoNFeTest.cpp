@@ -247,9 +247,8 @@ TEST(ComposicaoNFe, EmitenteEEnderecoDoDestinatarioIguaisNosDoisDocumentos)
     }
 }
 
-// A return invoice's references: one section per referenced key, then one per linked coupon,
-// named "NFRef00" + their ordinal (NFRef009, NFRef0010); a foreign recipient's country lines.
-TEST(ComposicaoNFe, ReferenciasDaNotaEDestinatarioEstrangeiro)
+// A note to a buyer abroad, composed without the database.
+static DadosNFe notaParaOExterior()
 {
     DadosNFe d;
     d.emitente = {QStringLiteral("11222333000181"), QStringLiteral("0010000000"), QStringLiteral("LOJA"), QStringLiteral("LOJA"),
@@ -264,6 +263,14 @@ TEST(ComposicaoNFe, ReferenciasDaNotaEDestinatarioEstrangeiro)
     d.nota.bairro = QStringLiteral("HUANGPU");
     d.nota.cidade = QStringLiteral("XANGAI");
     d.nota.codigoIbge = QStringLiteral("9999999");
+    return d;
+}
+
+// A return invoice's references: one section per referenced key, then one per linked coupon,
+// named "NFRef00" + their ordinal (NFRef009, NFRef0010); a foreign recipient's country lines.
+TEST(ComposicaoNFe, ReferenciasDaNotaEDestinatarioEstrangeiro)
+{
+    DadosNFe d = notaParaOExterior();
     for (int i = 1; i <= 10; ++i)
         d.chavesReferenciadas << QStringLiteral("352405112223330001815500100000%1").arg(i, 3, 10, QLatin1Char('0')) + QStringLiteral("1234567890");
     d.cupons << CupomNFe{QStringLiteral("1"), QStringLiteral("4567")};
@@ -288,6 +295,34 @@ TEST(ComposicaoNFe, ReferenciasDaNotaEDestinatarioEstrangeiro)
                            QStringLiteral("Numero=100"), QStringLiteral("Bairro=HUANGPU"), QStringLiteral("CidadeCod=9999999"),
                            QStringLiteral("Cidade=XANGAI"), QStringLiteral("UF=EX"), QStringLiteral("PaisCod=1600"),
                            QStringLiteral("Pais=CHINA, REPUBLICA POPULAR")}));
+}
+
+// The document carries what the user chose in the issuing window: a note to a reseller is not a final
+// consumer's, and a contingency is the one chosen (SVC-AN, FS-DA...), never SCAN for all of them.
+TEST(ComposicaoNFe, ConsumidorFinalEFormaDeEmissaoEscolhidos)
+{
+    struct Caso {
+        const char* nome;
+        int consumidorFinal, formaEmissao;
+        QStringList linhas;
+    };
+    const QString hora = QStringLiteral("dhCont=10/03/2026 10:30:15"), justificativa = QStringLiteral("xJust=SISTEMA INDISPONIVEL");
+    const QList<Caso> casos{
+        {"consumidor final, normal", 1, 1, {QStringLiteral("indFinal=1")}},
+        {"revenda, normal", 0, 1, {QStringLiteral("indFinal=0")}},
+        {"consumidor final, SVC-AN", 1, 6, {QStringLiteral("indFinal=1"), QStringLiteral("nFormaEmissao=6"), hora, justificativa}},
+        {"revenda, FS-DA", 0, 5, {QStringLiteral("indFinal=0"), QStringLiteral("nFormaEmissao=5"), hora, justificativa}},
+    };
+    const QRegularExpression chaves(QStringLiteral("^(indFinal|nFormaEmissao|dhCont|xJust)="));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        OpcoesNFe o = opcoesNota();
+        o.consumidorFinal = caso.consumidorFinal;
+        o.formaEmissao = caso.formaEmissao;
+        const ComposicaoNFe r = ComponheDocumentoNFe(notaParaOExterior(), o);
+        ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.linhas.filter(chaves), caso.linhas);
+    }
 }
 
 // The preview composes what the send composes, but with its own rules for the first line, the

@@ -69,7 +69,7 @@ TEST(DocumentoIni, FormaDeEmissaoEConsumidor)
     d.offline = true;
     const IniTexto doc = IniTexto::deTexto(ComandoDocumento(d).section(QLatin1Char('('), 1));
     TNFe nfce;
-    // The program writes "nFormaEmissao=3" for every contingency; an NFC-e has only the offline one.
+    // Whatever contingency the document names (here 3), an NFC-e has only the offline one.
     LeDocumentoIni(doc, nfce, {});
     EXPECT_EQ(nfce.ide.tpEmis, TTipoEmissao::teOffLine);
     EXPECT_EQ(nfce.ide.xJust, QStringLiteral("SISTEMA INDISPONIVEL"));

@@ -26,6 +26,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <exception>
+
 namespace {
 
 // The list always speaks to the monitor in its fixed folder, never in a user's own.
@@ -150,10 +152,21 @@ void TformVendaBusca::EnviarNFCe()
     OrigemNFe origem;
     origem.idNota = m_notaNFCe;
     origem.idMovimento = m_notaNFCe;
-    const ComposicaoNFe c = ComponheNFCeVenda(CarregaDadosNFe(origem), o, BuscaIbgeDoDestinatario(Timer1));
-    if (c.linhas.isEmpty()) {
+    // Nothing reaches the monitor when the document cannot be made: the user is told why and may
+    // send again once the register is put right.
+    const auto naoEnviada = [this] {
         MostraSituacaoNFe(lblRespostaServidor, QStringLiteral("NFC-e não enviada"), "red");
         btnEnviarNFCe->setEnabled(true);
+    };
+    ComposicaoNFe c;
+    try {
+        c = ComponheNFCeVenda(CarregaDadosNFe(origem), o, BuscaIbgeDoDestinatario(Timer1));
+    } catch (const std::exception&) {
+        naoEnviada();
+        throw;
+    }
+    if (c.linhas.isEmpty()) {
+        naoEnviada();
         Dialogos::MostraAviso(c.erro);
         return;
     }

@@ -531,6 +531,15 @@ TEST(NFCeVenda, ListaDeVendasEnviaACopiaPeloMonitor)
 
         naLista(t, venda);
         ASSERT_TRUE(t.visivel(QStringLiteral("pnlLogSEFAZ")));
+        // A document that cannot be made: nothing reaches the monitor, the send can be tried again.
+        amb.executa(QStringLiteral("UPDATE CLF_CLIFORENDERECO SET NUMERO = NULL WHERE ID_CLIFOR = ?"), {amb.consumidor});
+        t.clica(QStringLiteral("btnEnviarNFCe"));
+        EXPECT_EQ(amb.dialogos.textos().last(), MensagensNFe::ClienteSemNumero);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("NFC-e não enviada"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnEnviarNFCe")));
+        EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+        amb.executa(QStringLiteral("UPDATE CLF_CLIFORENDERECO SET NUMERO = 10 WHERE ID_CLIFOR = ?"), {amb.consumidor});
+
         t.escolhe(QStringLiteral("cbFormaPagamento"), QStringLiteral("03-Cartão de Crédito"));
         t.clica(QStringLiteral("btnEnviarNFCe"));
         const QString documento = amb.le(QStringLiteral("ent.txt"));

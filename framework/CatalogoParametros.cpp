@@ -997,6 +997,7 @@ const std::vector<Parametro> VendaRapida = {
     {"VE_PERIODO_NV_ATIVA", 0, "Dias do período da lista de notas ativas", "30"},
     {"VE_PERIODO_NV_ENC", 0, "Dias do período da lista de notas encerradas", "30"},
     {"VE_QTE_ZERADA", 0, "Venda rápida: quantidade vazia em cada item", Nao},
+    {"VE_QUANT_VRAPIDA", 0, "Venda rápida: campo de quantidade na linha (sem ele o produto vai direto ao preço)", Sim},
     {"VE_SO_VENDA", 0, "Perfil que só vende: a venda rápida abre ao entrar e o programa fecha com ela", ""},
     {"VE_SOM_NOTIFICACAO", 0, "Arquivo de som do aviso de liberação pendente", ""},
     {"VE_TEMPO_ANALISE", 0, "Conferências entre os avisos sonoros de liberação pendente", ""},

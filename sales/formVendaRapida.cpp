@@ -165,7 +165,8 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     dbePV = nomeado(new QLineEdit(pnProdutos), "dbePV");
     le->addWidget(new QLabel(QStringLiteral("Código"), pnProdutos), 0, 0);
     le->addWidget(new QLabel(QStringLiteral("Produto"), pnProdutos), 0, 1);
-    le->addWidget(new QLabel(QStringLiteral("Qte"), pnProdutos), 0, 3);
+    auto* rotuloQuantidade = new QLabel(QStringLiteral("Qte"), pnProdutos);
+    le->addWidget(rotuloQuantidade, 0, 3);
     le->addWidget(new QLabel(QStringLiteral("Preço"), pnProdutos), 0, 4);
     le->addWidget(edtCodigo, 1, 0);
     le->addWidget(dbeProduto, 1, 1);
@@ -180,6 +181,11 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     const bool comboGrade = pl("GE_TRABALHA_GRADE") && !UsaCodigoGradeAlfa();
     rotuloGrade->setVisible(comboGrade);
     dblGrade->setVisible(comboGrade);
+    // The quantity field unless VE_QUANT_VRAPIDA is set off (a database without the key has it).
+    const ValorParametro comQuantidade = PegaParametro(QStringLiteral("VE_QUANT_VRAPIDA"));
+    const bool quantidadeVisivel = !comQuantidade.Existe() || comQuantidade.Ligado();
+    rotuloQuantidade->setVisible(quantidadeVisivel);
+    dbeQuant->setVisible(quantidadeVisivel);
     dblVendedor = nomeado(new QComboBox(pnProdutos), "dblVendedor");
     dblVendedor->setMinimumWidth(140);
     auto* rotuloVendedor = new QLabel(QStringLiteral("Vendedor"), pnProdutos);
@@ -799,8 +805,7 @@ void TformVendaRapida::LocalizaProduto()
         dblGrade->setFocus();
         return;
     }
-    dbeQuant->setFocus();
-    dbeQuantEnter();
+    FocaAposProduto();
 }
 
 // The grade of the product found: named by the code, or the product's only one; the box lists the
@@ -836,8 +841,7 @@ void TformVendaRapida::BuscaPorDescricao()
     const QString descricao = dbeProduto->text().trimmed();
     if (descricao.isEmpty() || descricao == m_descricaoNaEntrada) {
         if (m_produto.idMercadoria > 0) {
-            dbeQuant->setFocus();
-            dbeQuantEnter();
+            FocaAposProduto();
         }
         return;
     }
@@ -878,8 +882,21 @@ void TformVendaRapida::BuscaPorDescricao()
         dblGrade->setFocus();
         return;
     }
-    dbeQuant->setFocus();
-    dbeQuantEnter();
+    FocaAposProduto();
+}
+
+// After the product: the quantity, or the price when the line has no quantity (VE_QUANT_VRAPIDA off).
+void TformVendaRapida::FocaAposProduto()
+{
+    if (!dbeQuant->isHidden()) {
+        dbeQuant->setFocus();
+        dbeQuantEnter();
+        return;
+    }
+    dbePV->setFocus();
+    dbePV->selectAll();
+    // A price the operator may not change is taken as it stands.
+    if (precoTravado() && leValor(dbePV) > Currency()) LancaItem();
 }
 
 // Entering the quantity: the weight from the scale for goods sold by weight; the promotion
@@ -1584,8 +1601,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     }
     if (alvo == dblGrade && enter) {
         ExecutaAcao([this] {
-            dbeQuant->setFocus();
-            dbeQuantEnter();
+            FocaAposProduto();
         });
         return true;
     }

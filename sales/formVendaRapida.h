@@ -139,6 +139,7 @@ private:
     void eCliExit();
     void BuscaPorDescricao();
     bool preparaGrade(int idMercadoria, const QString& codigo);
+    void FocaAposProduto();
     void sbCliforClick();
     void sbPlanoClick();
     void MostraCliente(int idCliFor);

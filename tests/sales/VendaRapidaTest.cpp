@@ -990,6 +990,34 @@ TEST_F(VendaRapidaTela, ClientePelaBuscaEPrecoTravado)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}).toInt(), outra);
 }
 
+// VE_QUANT_VRAPIDA set off: no quantity field; the product goes straight to the price, its
+// quantity the one typed before the asterisk (1 without it).
+TEST_F(VendaRapidaTela, SemCampoDeQuantidade)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_QUANT_VRAPIDA"), QStringLiteral("NÃO"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbeQuant")));
+        for (const char* codigo : {"3*7891234567895", "7891234567895"}) {
+            t.digita(QStringLiteral("edtCodigo"), QString::fromLatin1(codigo));
+            t.tecla(Qt::Key_Return);
+            EXPECT_EQ(t.focado(), QStringLiteral("dbePV")) << codigo;
+            t.tecla(Qt::Key_Return);
+        }
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qte")), (QStringList {QStringLiteral("3,000"), QStringLiteral("1,000")}));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {

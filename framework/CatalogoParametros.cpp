@@ -220,6 +220,7 @@ const std::vector<Parametro> Gerais = {
     {"CL_SPC_USUARIO", 0, "Ficha do SPC: nome de usuário da loja no SPC", ""},
     {"CL_TELAOUTROSDADOS", 0, "Página de outros dados do ramo no cadastro de clientes", ""},
     {"CL_TELARAMOATV", 0, "Ramo de atividade cujos dados o cadastro de clientes mostra", ""},
+    {"CP_TIPO_CLIENTE", 0, "Cooperativa: como os documentos chamam o membro (\"Dados do ...\")", "Associado"},
     {"CP_ACEITA_SEMCLI", 0, "Cooperativa: aceita rateio sem o cliente que gerou o sinistro", Nao},
     {"CP_BOL_ANTECIPA", 0, "Cooperativa: vencimento e histórico das mensalidades (1 a 5; outro: mês seguinte sem histórico)", ""},
     {"CP_CASADEC_COTA", 0, "Cooperativa: casas decimais do valor da cota no rateio", "2"},

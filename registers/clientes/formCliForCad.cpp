@@ -1373,6 +1373,12 @@ void TformCliForCad::btnImprimirClick()
         Dialogos::Modal(janela);
         return;
     }
+    if (m_ramo.contains(QLatin1String("COOPERATIVA")) && DocumentosCooperativa) {
+        DataSet* v = dmCLF->cdsCopVeiculo;
+        const bool comVeiculo = v->Active() && !v->IsEmpty();
+        DocumentosCooperativa(this, id, comVeiculo ? int(v->FieldByName(QStringLiteral("CODVEICULO")).AsInteger()) : 0);
+        return;
+    }
     if (m_ramo.contains(QLatin1String("ESCOLA"))) {
         imprimeEscola(id);
         return;

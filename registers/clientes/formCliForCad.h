@@ -59,6 +59,8 @@ public:
     // Transport: the freight module's vehicle window for an owner's vehicle (0: a new one); true
     // when the vehicle was saved. The freight area installs it.
     static inline std::function<bool(QWidget* pai, int idProprietario, int codVeiculo)> CadastroVeiculoTransporte;
+    // Cooperative: the member's documents (the vehicle chosen, or 0); the cooperative installs it.
+    static inline std::function<void(QWidget* pai, int idCliFor, int codVeiculo)> DocumentosCooperativa;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
     void btnPrimeiroClick();

@@ -13,7 +13,9 @@
 #include "verticals/cooperative/formCopRateio.h"
 #include "verticals/cooperative/formCopRateioPendente.h"
 #include "verticals/cooperative/formCopRelSinistro.h"
+#include "verticals/cooperative/formCopImpDocto.h"
 #include "verticals/cooperative/formCopRelatorios.h"
+#include "registers/clientes/formCliForCad.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Relação dos Sinistros")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relação dos Sinistros"), [] { AbreFormModal<TformCopRelSinistro>(formPrincipal); }, cooperativa, {},
                              QStringLiteral("RelaodosSinistros1Click")});
+    // The customer register's print button of a cooperative: the member's documents.
+    TformCliForCad::DocumentosCooperativa = [](QWidget* pai, int idCliFor, int codVeiculo) {
+        TformCopImpDocto janela(pai, idCliFor, codVeiculo, QStringLiteral("Contrato"));
+        Dialogos::Modal(janela);
+    };
     struct RelatorioCoop {
         const char* item;
         const char* acao;

@@ -1,0 +1,97 @@
+// The member's documents from the customer register's print: the texts kept in "Configurações",
+// the registration sheet and receipt with the adhesion totals, the exclusion letter with or without
+// debts, a company's state registration, and the enrolment term's trailers by the plates typed.
+#include "platform/report/SaidaGravada.h"
+#include "registers/clientes/formCliForCad.h"
+#include "tests/cooperativa/Associacao.h"
+#include "tests/support/Tela.h"
+#include "verticals/cooperative/DocumentosAssociado.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Cooperativa;
+
+namespace {
+
+QString linhasDoc(const Relatorio::Documento& d)
+{
+    QStringList t;
+    for (const auto& p : d.paginas) t << p.textos();
+    return t.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(DocumentosAssociado, ConfiguracoesContratoEReciboPelaJanela)
+{
+    Associacao s;
+    s.a.executa(QStringLiteral("UPDATE CLF_CLIENTE SET TAXAINSCRICAO = 25 WHERE ID_CLIFOR = ?"), {s.bruno});
+    s.a.executa(QStringLiteral("UPDATE COP_VEICULO SET VALORADESAO = 100 WHERE ID_CLIFOR = ?"), {s.bruno});
+    SaidaGravada saida;
+    ASSERT_TRUE(TformCliForCad::DocumentosCooperativa) << "instalado pela cooperativa";
+    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        EXPECT_EQ(j.texto(QStringLiteral("cbTipo")), QStringLiteral("Contrato"));
+        j.clica(QStringLiteral("btnConfiguracoes"));
+        j.digita(QStringLiteral("edtContrato1"), QStringLiteral("Declaro conhecer o regulamento."));
+        j.widget<QPlainTextEdit>(QStringLiteral("memContrato2"))->setPlainText(QStringLiteral("CLAUSULA PRIMEIRA\nCLAUSULA SEGUNDA"));
+        j.clica(QStringLiteral("btnConfirma"));
+        EXPECT_FALSE(j.visivel(QStringLiteral("gbConfiguracoes")));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Recibo"));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("btnCancelar"));
+    }));
+    TformCliForCad::DocumentosCooperativa(nullptr, s.bruno, s.b1);
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT CONTRATO1 FROM COP_FORMULARIO WHERE ID_FORMULARIO = 1")), QStringLiteral("Declaro conhecer o regulamento."));
+    ASSERT_EQ(saida.previas.size(), 2u);
+    const QString ficha = linhasDoc(saida.previas[0]);
+    for (const char* t : {"FICHA DE CADASTRO", "Cliente.....: BRUNO ASSOCIADO", "Tx.Inscrição: 25,00", "BBB1111", "BBB2222",
+                          "Declaro conhecer o regulamento.", "CLAUSULA PRIMEIRA\nCLAUSULA SEGUNDA"})
+        EXPECT_TRUE(ficha.contains(QString::fromUtf8(t))) << t << "\n" << ficha.toStdString();
+    const QString recibo = linhasDoc(saida.previas[1]);
+    EXPECT_TRUE(recibo.contains(QStringLiteral("Total Adesão: R$ 200,00"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("Valor Total: R$ 225,00")));
+    EXPECT_TRUE(recibo.contains(QStringLiteral("Declaramos haver recebido a quantia acima referida.")));
+}
+
+TEST(DocumentosAssociado, ExclusaoComESemDebitosEEmpresaComInscricao)
+{
+    Associacao s;
+    const QDate hoje(2026, 3, 20);
+    const QString fecho = QStringLiteral("De total acordo firmo o presente em duas vias");
+    Documento d = MontaDocumento(TipoDocumento::Exclusao, s.ana, s.a1, {}, hoje);
+    QString t = d.linhas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(fecho));
+    EXPECT_FALSE(t.contains(QStringLiteral("É de responsabilidade")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Nº Placa....: AAA1111")));
+    s.a.conta(s.ana, QStringLiteral("R"), QStringLiteral("150.00"), QDate(2026, 3, 10));
+    s.a.conta(s.ana, QStringLiteral("R"), QStringLiteral("90.00"), QDate(2026, 2, 10), QDate(2026, 2, 10));   // paid
+    t = MontaDocumento(TipoDocumento::Exclusao, s.ana, s.a1, {}, hoje).linhas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("É de responsabilidade do associado a quitação do(s) seguinte(s) débito(s):\n"
+                                          "Valor:       150,00  -   Vencimento: 10/03/2026 ")))
+        << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("90,00")));
+
+    // A company: CNPJ and the state registration in the identity line.
+    s.a.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (700, 700, 'C', 'J', 'TRANSPORTES ALFA')"));
+    s.a.executa(QStringLiteral("INSERT INTO CLF_PESSOAJURIDICA (ID_CLIFOR, CNPJ, INSCESTADUAL) VALUES (700, '11222333000181', '0620001234')"));
+    t = MontaDocumento(TipoDocumento::Contrato, 700, 0, {}, hoje).linhas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("CPF/CNPJ....: 11.222.333/0001-81"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("RG/Insc.Est: 0620001234")));
+}
+
+TEST(DocumentosAssociado, TermoDeInscricaoSoComAsPlacasDigitadas)
+{
+    Associacao s;
+    const QDate hoje(2026, 3, 20);
+    QString t = MontaDocumento(TipoDocumento::Inscricao, s.bruno, s.b1, {QString(), QString(), QString()}, hoje).linhas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("Placa: BBB1111")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Dados da Carreta/Implementos")));
+    t = MontaDocumento(TipoDocumento::Inscricao, s.bruno, s.b1, {QStringLiteral("b2222"), QString(), QStringLiteral("ZZZ")}, hoje)
+            .linhas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("Dados da Carreta/Implementos\n1º     Placa: BBB2222"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("2º")));
+    EXPECT_TRUE(t.contains(QStringLiteral("20 DE MARÇO DE 2026")));
+}

@@ -5,6 +5,7 @@
 #include "verticals/cooperative/AdicaoLote.h"
 #include "verticals/cooperative/Mensalidades.h"
 #include "verticals/cooperative/Rateio.h"
+#include "verticals/cooperative/RelatoriosCooperativa.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,4 +140,45 @@ TEST(CooperativaServidor, ParcelaDoSinistroGravadaPelaOutraEstacao)
         });
     EXPECT_EQ(recusa, QStringLiteral("A parcela 2 do nº 000001 já foi rateada!"));
     EXPECT_EQ(coop.texto(QStringLiteral("SELECT COUNT(*) FROM COP_SINISTRO WHERE NUMPARCELA = 2")), QStringLiteral("1"));
+}
+
+// The commission's work rows belong to the workstation that built them: a run here neither sees
+// nor empties the rows another workstation is printing.
+TEST(CooperativaServidor, ComissaoDeCadaEstacaoSoComAsSuasLinhas)
+{
+    Associacao coop(BancoTeste::Modo::Servidor);
+    coop.a.parametro(QStringLiteral("CP_PC_MENSALID"), QStringLiteral("71"));
+    coop.a.executa(QStringLiteral("UPDATE COP_GRUPOVEICULO SET VALORMENSALIDADE = 100"));
+    coop.a.executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, COMISSAOSERVICO) VALUES (801, 'VERA VENDAS', 5)"));
+    coop.a.executa(QStringLiteral("UPDATE COP_VEICULO SET CODVENDEDOR = 801"));
+    const QDate dia(2026, 3, 10);
+    const int conta = coop.a.conta(coop.ana, QStringLiteral("R"), QStringLiteral("150.00"), dia, dia);
+    coop.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 1, 71, 50, 100)"),
+                   {conta});
+    {
+        QSqlDatabase outra = coop.a.banco.abreOutraConexao(QStringLiteral("estacao2"));
+        auto executa = [&outra](const QString& sql) {
+            QSqlQuery q(outra);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            return q;
+        };
+        outra.transaction();
+        executa(QStringLiteral("INSERT INTO COP_COMISSAO (ID_COMISSAO, ID_CONTA, CODVEICULO, ID_FUNCIONARIO, MENSALIDADE) VALUES (1, 999, %1, 801, 77)")
+                    .arg(coop.b1));
+        outra.commit();
+
+        FiltroComissao f;
+        f.de = f.ate = dia;
+        MontaComissao(f);
+        const QList<LinhaComissao> l = LinhasComissao();
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_EQ(l[0].placa, QStringLiteral("AAA1111"));
+        EXPECT_EQ(l[0].comissao, Currency(5));
+
+        QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*), MAX(MENSALIDADE) FROM COP_COMISSAO"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);   // its own row, untouched by this workstation's run
+        outra.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("estacao2"));
 }

@@ -49,7 +49,8 @@ bool dadosProprietario(ComandoPreparado& consulta, Recibo& r)
     if (!q.next()) return false;
     auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
     r.nome = t(10);
-    r.endereco = t(0) + QLatin1Char(' ') + t(1) + QLatin1Char(' ') + t(2) + QStringLiteral(" - ") + t(3) + QStringLiteral(" - ") + t(4) +
+    // A house number not filled in is not printed (it would read "0").
+    r.endereco = t(0) + QLatin1Char(' ') + (q.value(1).isNull() ? QString() : t(1)) + QLatin1Char(' ') + t(2) + QStringLiteral(" - ") + t(3) + QStringLiteral(" - ") + t(4) +
                  QStringLiteral(", ") + t(5);
     const QString doc = t(6);
     if (doc.size() < 12) {

@@ -413,6 +413,14 @@ void TformVendaRapida2::Vender()
     LimparTela();
 }
 
+void TformVendaRapida2::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada) return;
+    m_mostrada = true;
+    QTimer::singleShot(0, this, [this] { confereForma(); });
+}
+
 void TformVendaRapida2::LimparTela()
 {
     btnVender->setEnabled(true);

@@ -61,6 +61,8 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
+    // Once shown, the starting condition (VE_PLANO_NV) is checked against the preselected form.
+    void showEvent(QShowEvent* e) override;
 
 private:
     struct Item {
@@ -81,6 +83,7 @@ private:
     int m_categoria = 0;
     int m_idLiberacao = 0;
     bool m_formaInvalida = false;
+    bool m_mostrada = false;
     QString m_textoEntrada;
     AnaliseCreditoBalcao m_analise;
     Currency m_liquido;

@@ -267,8 +267,9 @@ TEST_F(JanelaListaVenda, VendaDeBalcaoTeclasDeFuncao)
 }
 
 // The counter sale's totals follow the payment form's rules: the condition's surcharge, the
-// product's outlet discount, and a condition that does not take the form, which is refused but
-// leaves the items at their list value (it showed a 100 % discount and a net total of zero).
+// product's outlet discount, and a condition that does not take the form, which is refused (also
+// when the screen opens on it) but leaves the items at their list value (it showed a 100 %
+// discount and a net total of zero).
 TEST_F(JanelaListaVenda, VendaDeBalcaoTotaisPelaFormaEPelaCondicao)
 {
     a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
@@ -276,7 +277,7 @@ TEST_F(JanelaListaVenda, VendaDeBalcaoTotaisPelaFormaEPelaCondicao)
     a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (8, 'SEM FORMAS', 1)"));
     a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (5, 6, 10)"));
     a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (5, 1, 0)"));
-    a.parametro(QStringLiteral("VE_PLANO_NV"), QStringLiteral("5"));
+    a.parametro(QStringLiteral("VE_PLANO_NV"), QStringLiteral("8"));   // the screen starts on the condition without forms
     const int camisa = a.mercadoria(QStringLiteral("CAMISA"), 50);
     const int calca = a.mercadoria(QStringLiteral("CALCA"), 30);
     a.executa(QStringLiteral("INSERT INTO EST_OUTLET (CODOUTLET, DESCRICAO) VALUES (2, 'PONTA DE ESTOQUE')"));
@@ -307,6 +308,8 @@ TEST_F(JanelaListaVenda, VendaDeBalcaoTotaisPelaFormaEPelaCondicao)
     const QString invalida = QStringLiteral("Forma de Pagamento inválida para este plano!");
     PrincipalTeste principal(a);
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        Tela::processa();
+        EXPECT_EQ(a.dialogos.textos().count(invalida), 1);   // checked once the screen shows
         for (int m : {camisa, calca}) {
             t.digita(QStringLiteral("edtCodigo"), QStringLiteral("%1UN").arg(m, 6, 10, QLatin1Char('0')));
             t.tecla(Qt::Key_Return);

@@ -1537,6 +1537,22 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         }
         m_descricaoNaEntrada = dbeProduto->text().trimmed();
     }
+    // The program's global keys the quick sale does not use (F5, F6, F11, Ctrl+L), on release: the
+    // main menu's entry with that shortcut.
+    if (e->type() == QEvent::KeyRelease && (alvo == this || alvo->isWidgetType())) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool global = (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_F5 || k->key() == Qt::Key_F6 || k->key() == Qt::Key_F11)) ||
+                            (k->modifiers() == Qt::ControlModifier && k->key() == Qt::Key_L);
+        if (global && !k->isAutoRepeat()) {
+            const QKeySequence atalho(k->keyCombination());
+            for (const EntradaMenu& entrada : MenuPrincipal::Entradas())
+                if (entrada.atalho == atalho && !entrada.nome.isEmpty()) {
+                    const QString nome = entrada.nome;
+                    ExecutaAcao([nome] { MenuPrincipal::Executa(nome); });
+                    return true;
+                }
+        }
+    }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int tecla = k->key();

@@ -991,7 +991,7 @@ TEST_F(VendaRapidaTela, ClientePelaBuscaEPrecoTravado)
 }
 
 // VE_QUANT_VRAPIDA set off: no quantity field; the product goes straight to the price, its
-// quantity the one typed before the asterisk (1 without it).
+// quantity the one typed before the asterisk (1 without it). F6, a global key, opens the products.
 TEST_F(VendaRapidaTela, SemCampoDeQuantidade)
 {
     a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
@@ -1009,6 +1009,10 @@ TEST_F(VendaRapidaTela, SemCampoDeQuantidade)
         }
         ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qte")), (QStringList {QStringLiteral("3,000"), QStringLiteral("1,000")}));
+        // A global key the quick sale does not use: the main menu's entry with that shortcut.
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.tecla(Qt::Key_F6);
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formEstoqueBusca"));
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
         t.clica(QStringLiteral("btnCancelar"));
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"

@@ -93,7 +93,6 @@ MovimentoFinanceiro LeMovimentoFinanceiro(const QDate& s, const QDate& e, bool c
     // The parameter's second family of views; the payments always read the first.
     const bool segunda = PegaParametroOuVazio(QStringLiteral("CX_CAIXAMOVIMENTO")).Texto().trimmed() == QLatin1String("2");
     const QString completo = segunda ? QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO2") : QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO");
-    const QString valida = QStringLiteral(" AND LETRASTATUS NOT IN ('X', 'T', 'E')");
     const QString viva = QStringLiteral(" AND STATUS NOT CONTAINING 'ESTOR' AND STATUS NOT CONTAINING 'EXCLU'");
     MovimentoFinanceiro m;
     const QString contas = QStringLiteral("SELECT SUM(VALORPAGO) FROM VW_CONTAS WHERE TIPO = 'R' AND ESPECIE = 'DINHEIRO' AND DTEMISSAO %1 DTVENCIMENTO "
@@ -102,24 +101,26 @@ MovimentoFinanceiro LeMovimentoFinanceiro(const QDate& s, const QDate& e, bool c
     m.vendasVista = soma(contas.arg(QLatin1String("=")), {s, e});
     avisa(passo, "Totalizando Recebimentos...");
     m.recebimentos = soma(contas.arg(QLatin1String("<>")), {s, e});
+    // The cheques, cards and other receipts of the period in one pass over its movements (each
+    // row of the view joins a dozen tables; three passes read them three times).
     avisa(passo, "Totalizando Cheques do dia...");
-    m.cheques = soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ?").arg(completo) + valida +
-                         QStringLiteral(" AND ((TIPOCAIXA LIKE '%CHEQUE%' AND OBSTRANSF LIKE '%TRANSF.PARA%') OR (TIPOOPERACAO = 6 AND TIPO = 'ENTRADA') "
-                                        "OR NOMEOPERACAO = 'DESCONTO CHEQUES')"),
-                     {s, e});
+    const QString cheques = QStringLiteral("LETRASTATUS NOT IN ('X', 'T', 'E') AND ((TIPOCAIXA LIKE '%CHEQUE%' AND OBSTRANSF LIKE '%TRANSF.PARA%') "
+                                           "OR (TIPOOPERACAO = 6 AND TIPO = 'ENTRADA') OR NOMEOPERACAO = 'DESCONTO CHEQUES')");
+    const QString cartoes = QStringLiteral("LETRASTATUS NOT IN ('X', 'T', 'E') AND FORMAPAGTO = 'DEB CONTA CORRENTE' AND TIPOCAIXA LIKE '%CART%'");
+    const QString outros = QStringLiteral("ESPECIE = 'DINHEIRO' AND TIPO = 'ENTRADA' AND TIPOOPERACAO = 0 AND ID_CONTA IS NULL AND ID_CHEQUE IS NULL "
+                                          "AND COALESCE(HISTORICO, '') NOT IN ('TRANSF.CHQ.ENTRE CAIXAS', 'TRANSF.CARTAO ENTRE CAIXAS')") +
+                           viva;
+    QSqlQuery dia = dmSYS->Executa(QStringLiteral("SELECT SUM(IIF(") + cheques + QStringLiteral(", VALORREAL, 0)), SUM(IIF(") + cartoes +
+                                       QStringLiteral(", VALORREAL, 0)), SUM(IIF(") + outros + QStringLiteral(", VALORREAL, 0)) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ?")
+                                                                                .arg(completo),
+                                   {s, e});
+    if (dia.next()) {
+        m.cheques = MoedaDe(dia.value(0));
+        m.cartoes = MoedaDe(dia.value(1));
+        m.outros = MoedaDe(dia.value(2));
+    }
     avisa(passo, "Totalizando Cartões do dia...");
-    m.cartoes = soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ? AND FORMAPAGTO = 'DEB CONTA CORRENTE' "
-                                    "AND TIPOCAIXA LIKE '%CART%'")
-                             .arg(completo) +
-                         valida,
-                     {s, e});
     avisa(passo, "Totalizando Outros Recebimentos...");
-    m.outros = soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ? AND ESPECIE = 'DINHEIRO' AND TIPO = 'ENTRADA' "
-                                   "AND TIPOOPERACAO = 0 AND ID_CONTA IS NULL AND ID_CHEQUE IS NULL "
-                                   "AND COALESCE(HISTORICO, '') NOT IN ('TRANSF.CHQ.ENTRE CAIXAS', 'TRANSF.CARTAO ENTRE CAIXAS')")
-                            .arg(completo) +
-                        viva,
-                    {s, e});
     avisa(passo, "Totalizando Pagamentos...");
     const QString saidas = QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE DTMOVIMENTO BETWEEN ? AND ? AND TIPO = 'SAIDA'") + viva +
                            QStringLiteral(" AND (TIPOOPERACAO IS NULL OR TIPOOPERACAO NOT IN (0, 2, 4))");

@@ -62,6 +62,42 @@ struct Dia {
 
 } // namespace
 
+// The day's cheques, cards and other receipts, read together, are each the sum its own line of the
+// report defines, over a day with every kind of movement and dead ones among them.
+TEST(MovimentoFinanceiro, ChequesCartoesEOutrosDoDia)
+{
+    Dia d;
+    const int cartao = d.a.caixa(QStringLiteral("Cartoes"), 3);
+    d.a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (41, 'DEB CONTA CORRENTE', 3)"));
+    d.movimento(d.banco, "E", "C", "300.00", d.hoje, 1, 5, "DESCONTO");          // cheque discount
+    d.movimento(d.pre, "E", "N", "55.00", d.hoje, 2, 6, "PG.CH.TERCEIROS");      // third-party cheques in
+    d.movimento(d.pre, "S", "C", "66.00", d.hoje, 2, 6, "PG.CH.TERCEIROS");      // ... and out: not counted
+    d.movimento(d.pre, "E", "X", "77.00", d.hoje, 2, 6, "EXCLUIDO");
+    d.movimento(cartao, "E", "N", "120.00", d.hoje, 41, 0, "CARTAO");
+    d.movimento(cartao, "E", "E", "130.00", d.hoje, 41, 0, "ESTORNO CARTAO");
+    d.movimento(d.loja, "E", "C", "25.00", d.hoje, 1, 0, "SUPRIMENTO");
+    d.movimento(d.loja, "E", "C", "9.00", d.hoje, 1, 0, "TRANSF.CHQ.ENTRE CAIXAS");
+    d.movimento(d.loja, "E", "T", "500.00", d.hoje, 1, 0, "ESTORNADO");
+    d.movimento(d.loja, "E", "C", "11.00", d.hoje.addDays(-1), 1, 0, "ONTEM");
+    const MovimentoFinanceiro m = LeMovimentoFinanceiro(d.hoje, d.hoje, false);
+    auto soma = [&](const char* condicao) {
+        return Currency::deTextoOuZero(d.a.valor(QStringLiteral("SELECT COALESCE(SUM(VALORREAL), 0) FROM VW_CAIXAMOVIMENTOCOMPLETO "
+                                                                "WHERE DTMOVIMENTO BETWEEN ? AND ? AND ") +
+                                                     QString::fromLatin1(condicao),
+                                                 {d.hoje, d.hoje})
+                                           .toString());
+    };
+    EXPECT_EQ(m.cheques, soma("LETRASTATUS NOT IN ('X', 'T', 'E') AND ((TIPOCAIXA LIKE '%CHEQUE%' AND OBSTRANSF LIKE '%TRANSF.PARA%') "
+                              "OR (TIPOOPERACAO = 6 AND TIPO = 'ENTRADA') OR NOMEOPERACAO = 'DESCONTO CHEQUES')"));
+    EXPECT_EQ(m.cartoes, soma("FORMAPAGTO = 'DEB CONTA CORRENTE' AND TIPOCAIXA LIKE '%CART%' AND LETRASTATUS NOT IN ('X', 'T', 'E')"));
+    EXPECT_EQ(m.outros, soma("ESPECIE = 'DINHEIRO' AND TIPO = 'ENTRADA' AND TIPOOPERACAO = 0 AND ID_CONTA IS NULL AND ID_CHEQUE IS NULL "
+                             "AND COALESCE(HISTORICO, '') NOT IN ('TRANSF.CHQ.ENTRE CAIXAS', 'TRANSF.CARTAO ENTRE CAIXAS') "
+                             "AND STATUS NOT CONTAINING 'ESTOR' AND STATUS NOT CONTAINING 'EXCLU'"));
+    EXPECT_EQ(m.cheques, Currency(355));
+    EXPECT_EQ(m.cartoes, Currency(120));
+    EXPECT_EQ(m.outros, Currency(25));
+}
+
 TEST(MovimentoFinanceiro, DiaPeloMenuNaTela)
 {
     Dia d;

@@ -140,12 +140,37 @@ std::vector<ModeloEtiqueta> ModelosEtiqueta()
     return v;
 }
 
+namespace {
+
+// The main address and phone of every record, picked in one pass over the addresses and phones
+// (the view looks them up once per record, three statements a row). The first row of each record
+// in the view's order: main address first, then its lowest code; the same for the phone.
+const char* const EnderecoPrincipalRelacao =
+    "(SELECT K.ID_CLIFOR, CASE WHEN K.PESSOA = 'J' THEN TRIM(J.CNPJ) ELSE TRIM(F.CPF) END AS CPFCNPJ, J.NOMEFANTASIA, "
+    "J.INSCESTADUAL, F.RG, F.DTNASCIMENTO, F.SEXO, EN.LOGRADOURO AS ENDERECO, EN.NUMERO AS NUMERORUA, EN.COMPLEMENTO, EN.CEP, "
+    "B.NOME AS BAIRRO, CI.NOME AS CIDADE, EN.CODCIDADE, CI.SIGLAESTADO AS ESTADO, COALESCE(TF.DDD, TJ.DDD) AS DDD, "
+    "COALESCE(TF.NUMERO, TJ.NUMERO) AS TELEFONE, TT.NOME AS TIPOTELEFONE "
+    "FROM (SELECT C.ID_CLIFOR, C.PESSOA, E.CODCLIFORENDERECO AS CODEND, TF.CODTELEFONE AS CODTEL, "
+    "TJ.CODTELEFONEJURIDICA AS CODTELJ, ROW_NUMBER() OVER (PARTITION BY C.ID_CLIFOR ORDER BY E.PRINCIPAL DESC NULLS LAST, "
+    "E.CODCLIFORENDERECO, TF.PRINCIPAL DESC NULLS LAST, TF.CODTELEFONE, TJ.PRINCIPAL DESC NULLS LAST, TJ.CODTELEFONEJURIDICA) AS N "
+    "FROM CLF_CLIFOR C LEFT JOIN CLF_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR "
+    "LEFT JOIN CLF_TELEFONE TF ON TF.ID_CLIFOR = C.ID_CLIFOR AND C.PESSOA = 'F' "
+    "LEFT JOIN CLF_TELEFONEJURIDICA TJ ON TJ.ID_CLIFOR = C.ID_CLIFOR AND C.PESSOA = 'J') K "
+    "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = K.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = K.ID_CLIFOR "
+    "LEFT JOIN CLF_CLIFORENDERECO EN ON EN.CODCLIFORENDERECO = K.CODEND LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = EN.CODBAIRRO "
+    "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = EN.CODCIDADE LEFT JOIN CLF_TELEFONE TF ON TF.CODTELEFONE = K.CODTEL "
+    "LEFT JOIN CLF_TELEFONEJURIDICA TJ ON TJ.CODTELEFONEJURIDICA = K.CODTELJ "
+    "LEFT JOIN CLF_TIPOTELEFONE TT ON TT.CODTIPOTELEFONE = COALESCE(TF.CODTIPO, TJ.CODTIPO) WHERE K.N = 1)";
+
+} // namespace
+
 Consulta MontaConsulta(const Filtro& f)
 {
     const bool telefones = f.modelo == Telefones;
     Consulta c;
     QString& s = c.sql;
-    // The person and company columns come with the main address and phone of VW_CLIFORENDERECO.
+    // The person and company columns come with the main address and phone, as VW_CLIFORENDERECO
+    // gives them (E below).
     s = QStringLiteral(
         "SELECT C.ID_CLIFOR, C.CODCF AS CODIGO, C.NOME, C.PESSOA, C.DTCADASTRO, C.SITE, C.EMAIL, E.CPFCNPJ, "
         "CAT.NOME AS CATEGORIA, TC.INSCRICAOINSS, E.NOMEFANTASIA, E.INSCESTADUAL, E.RG, E.DTNASCIMENTO, "
@@ -153,8 +178,10 @@ Consulta MontaConsulta(const Filtro& f)
     s += telefones ? QStringLiteral("T.DDD, T.NUMERO AS TELEFONE, T.TIPOTELEFONE, ") : QStringLiteral("E.DDD, E.TELEFONE, E.TIPOTELEFONE, ");
     s += QStringLiteral(
         "CT.NOME AS CONTATO, CT.DTNASCIMENTO AS DTNASC_CONTATO\n"
-        "FROM CLF_CLIFOR C\n"
-        "JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR\n"
+        "FROM ");
+    s += QLatin1String(EnderecoPrincipalRelacao);
+    s += QStringLiteral(" E\n"
+        "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = E.ID_CLIFOR\n"
         "LEFT JOIN CLF_CATEGORIA CAT ON CAT.CODCATEGORIA = C.CODCATEGORIA\n"
         "LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n");
     if (telefones) s += QStringLiteral("LEFT JOIN VW_TELEFONE T ON T.ID_CLIFOR = C.ID_CLIFOR\n");

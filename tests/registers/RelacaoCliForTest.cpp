@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 struct CadastroRelacao {
@@ -317,4 +319,30 @@ TEST(RelacaoCliFor, FornecedoresPeloMenuComExportacao)
     EXPECT_TRUE(lista.contains(QStringLiteral("Site/email")));
     EXPECT_TRUE(lista.contains(QStringLiteral("www.forn.com.br")));
     EXPECT_TRUE(lista.contains(QStringLiteral("vendas@forn.com.br")));
+}
+
+// Each record's row carries its main address and phone: the one marked main, else the lowest code;
+// a company's phone from its contacts.
+TEST(RelacaoCliFor, EnderecoETelefonePrincipaisDeCadaCadastro)
+{
+    AmbienteClientes a;
+    CadastroRelacao c(a);
+    const auto endereco = [&](int codigo, int id, const char* rua, int principal) {
+        executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, CODCIDADE, PRINCIPAL) "
+                                          "VALUES (?, ?, ?, 1, ?, ?)"),
+                   {codigo, id, QString::fromUtf8(rua), c.cidade, principal});
+    };
+    endereco(5, c.bruno, "RUA B", 0);   // Bruno's main address is the later one
+    endereco(6, c.bruno, "RUA C", 1);
+    endereco(7, c.empresa, "RUA E", 0);   // none marked: the lowest code
+    endereco(8, c.empresa, "RUA D", 0);
+    for (const auto& [codigo, numero, principal] : {std::tuple{7, "11111111", "N"}, std::tuple{8, "22222222", "S"}})
+        executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (?, ?, 1, '32', ?, ?)"),
+                   {codigo, c.bruno, QString::fromLatin1(numero), QString::fromLatin1(principal)});
+    DataSet ds;
+    RelacaoCliFor::DefineCamposSelecao(ds);
+    EXPECT_EQ(selecao(RelacaoCliFor::Filtro{}, c.hoje, ds), (QStringList{QStringLiteral("ANA ÁVILA"), QStringLiteral("BRUNO"), QStringLiteral("EMPRESA X")}));
+    EXPECT_EQ(coluna(ds, "ENDERECO"), (QStringList{QStringLiteral("RUA DAS FLORES 120 AP 2"), QStringLiteral("RUA C 1"), QStringLiteral("RUA E 1")}));
+    EXPECT_EQ(coluna(ds, "FONE"), (QStringList{QStringLiteral("(32)988887777"), QStringLiteral("(32)22222222"), QStringLiteral("(32)33710000")}));
+    EXPECT_EQ(coluna(ds, "CIDADE"), (QStringList(3, QStringLiteral("SÃO JOÃO DEL-REI, MG"))));
 }

@@ -499,9 +499,10 @@ TEST(NFCeVenda, CopiaNaoAutorizadaFicaPendenteEPodeSerEnviadaDeNovo)
 }
 
 // The sale list's "Gerar NFC-e": a sale without its fiscal copy is refused; the copy's document goes
-// to the monitor in its fixed folder with the panel's form of payment, and the answer records the
-// key, the file and the contingency only (the issuing status and closing date are the print form's)
-// and asks for the DANFC-e; the same sale again only gets its DANFC-e printed.
+// to the monitor in its fixed folder with the panel's form of payment; a contingency answer turns
+// the panel to "9-OffLine" and the copy then goes offline; the answer records the key, the file and
+// the contingency only (the issuing status and closing date are the print form's) and asks for the
+// DANFC-e; the same sale again only gets its DANFC-e printed.
 TEST(NFCeVenda, ListaDeVendasEnviaACopiaPeloMonitor)
 {
     AmbienteVendaNFCe amb;
@@ -540,10 +541,23 @@ TEST(NFCeVenda, ListaDeVendasEnviaACopiaPeloMonitor)
         EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
         amb.executa(QStringLiteral("UPDATE CLF_CLIFORENDERECO SET NUMERO = 10 WHERE ID_CLIFOR = ?"), {amb.consumidor});
 
+        // The service down: the answer tells contingency and the panel turns to "9-OffLine".
+        m.servico.defineFalha(ServicoSefaz::Falha::Http500);
+        t.clica(QStringLiteral("btnEnviarNFCe"));
+        EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).startsWith(QStringLiteral("NFe.CriarEnviarNFe([Identificacao]")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Serviço em contigencia")));
+        EXPECT_EQ(t.texto(QStringLiteral("cbFormaEmissao")), QStringLiteral("9-OffLine"));
+        EXPECT_TRUE(amb.campoNota(nota, QStringLiteral("CHAVE")).isEmpty());
+        m.servico.defineFalha(ServicoSefaz::Falha::Nenhuma);
+
+        // "Gerar NFC-e" again: the copy goes in the offline form.
+        naLista(t, venda);
         t.escolhe(QStringLiteral("cbFormaPagamento"), QStringLiteral("03-Cartão de Crédito"));
         t.clica(QStringLiteral("btnEnviarNFCe"));
         const QString documento = amb.le(QStringLiteral("ent.txt"));
-        EXPECT_TRUE(documento.startsWith(QStringLiteral("NFe.CriarEnviarNFe([Identificacao]"))) << documento.left(40).toStdString();
+        EXPECT_TRUE(documento.startsWith(QStringLiteral("NFe.CriarNFe([Identificacao]"))) << documento.left(40).toStdString();
         EXPECT_TRUE(documento.contains(QStringLiteral("\r\nNumero=") + numero + QStringLiteral("\r\n")));
         EXPECT_TRUE(documento.contains(QStringLiteral("[PAG001]\r\ntpag=03\r\n"))) << documento.toStdString();
         EXPECT_FALSE(t.habilitado(QStringLiteral("btnEnviarNFCe")));
@@ -570,10 +584,11 @@ TEST(NFCeVenda, ListaDeVendasEnviaACopiaPeloMonitor)
     const QString chave = amb.campoNota(nota, QStringLiteral("CHAVE"));
     EXPECT_EQ(chave.size(), 44);
     EXPECT_TRUE(amb.campoNota(nota, QStringLiteral("ARQUIVO")).endsWith(chave + QStringLiteral("-nfe.xml")));
-    EXPECT_TRUE(amb.campoNota(nota, QStringLiteral("CONTIGENCIA")).isEmpty());
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("CONTIGENCIA")), QStringLiteral("S"));
     EXPECT_NE(amb.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A"));
     EXPECT_TRUE(amb.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).isNull());
     EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("sai.txt"))));
+    FormaEmissaoNFCe() = 0;
 }
 
 // A catalogued rejection the monitor gives for the batch alone is stored on the note; a later

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Formatacao.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include <cmath>
 
 namespace TerminalConsulta {
 
@@ -19,7 +19,7 @@ QString CodigoDoProduto(const Identificacao& c, int id, const QString& codigoPad
 {
     switch (c.preferido) {
     case 1:
-        return FormataFloat(c.mascaraCodigo, double(id));
+        return FormataFloat(c.mascaraCodigo, Currency(id));
     case 2:
         // Group and sequence stored as "GGG.SSSS": the separator in fourth place is dropped.
         return c.grupoSequencia ? codigoPadrao.left(3) + codigoPadrao.mid(4, 4) : codigoPadrao;
@@ -30,11 +30,10 @@ QString CodigoDoProduto(const Identificacao& c, int id, const QString& codigoPad
     }
 }
 
-QString Linha(const QString& codigo, const QString& descricao, double precoVenda)
+QString Linha(const QString& codigo, const QString& descricao, Currency precoVenda)
 {
-    if (!(precoVenda > 0) || descricao.isEmpty()) return {};
-    return codigo + QLatin1Char('|') + descricao + QLatin1Char('|') + FormataFloat(QStringLiteral("#0.00"), std::fabs(precoVenda)) +
-           QLatin1Char('|');
+    if (!(precoVenda > Currency()) || descricao.isEmpty()) return {};
+    return codigo + QLatin1Char('|') + descricao + QLatin1Char('|') + FormataFloat(QStringLiteral("#0.00"), precoVenda) + QLatin1Char('|');
 }
 
 int Exporta(const std::function<void(const QString&)>& registra)
@@ -82,9 +81,9 @@ int Exporta(const std::function<void(const QString&)>& registra)
     while (q.next()) {
         const int id = q.value(0).toInt();
         const QString descricao = q.value(1).toString();
-        if (registra) registra(FormataFloat(c.mascaraCodigo, double(id)) + QLatin1Char(' ') + descricao);
-        const QString linha =
-            Linha(CodigoDoProduto(c, id, q.value(3).toString(), q.value(4).toString()), descricao, q.value(2).toDouble());
+        if (registra) registra(FormataFloat(c.mascaraCodigo, Currency(id)) + QLatin1Char(' ') + descricao);
+        // Amounts as exact decimals: formatting a binary number costs a printf per line.
+        const QString linha = Linha(CodigoDoProduto(c, id, q.value(3).toString(), q.value(4).toString()), descricao, MoedaDe(q.value(2)));
         if (linha.isEmpty()) continue;
         bloco += Codificacao::paraWindows1252(linha);
         bloco += "\r\n";

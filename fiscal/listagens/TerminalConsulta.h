@@ -2,6 +2,8 @@
 // The price-check terminal's file PRICETAB.TXT: one line "code|description|price|" per product
 // with a description and a positive selling price, in description order. Settings of sector "TE".
 
+#include "platform/core/Currency.h"
+
 #include <QString>
 
 #include <functional>
@@ -30,7 +32,7 @@ QString CodigoDoProduto(const Identificacao& c, int id, const QString& codigoPad
 
 // The file's line (without the line end) for a product, or an empty text when it gets none
 // (no description, or a price not above zero).
-QString Linha(const QString& codigo, const QString& descricao, double precoVenda);
+QString Linha(const QString& codigo, const QString& descricao, Currency precoVenda);
 
 // Writes PRICETAB.TXT in the folder of TE_CAMINHO (the file appears whole or not at all); each
 // product read is told to `registra` as "masked code description". Returns the lines written.

@@ -3,6 +3,7 @@
 // the last-purchase and largest-delay filters, its list laid out, dot-matrix labels for 10,000
 // customers to the port file, 1,000 pages of laser labels and of letters to PDF. Prints its figures.
 //   bench_clientes [customers]
+#include "bench/EstatisticasIndices.h"
 #include "framework/FonteDataSet.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
@@ -88,6 +89,7 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     QElapsedTimer t;
     t.start();
     preencheContas(db, clientes);
+    RecalculaEstatisticas(db, {QStringLiteral("CNT_CONTA")});
     std::printf("%d parcelas a receber geradas em %.1f s\n", clientes * 5, t.elapsed() / 1000.0);
     DataSet selecao;
     RelacaoCliFor::DefineCamposSelecao(selecao);
@@ -202,7 +204,8 @@ int main(int argc, char** argv)
     t.start();
     preenche(banco.db(), total);
     std::printf("%d clientes gerados em %.1f s\n", total, t.elapsed() / 1000.0);
-    executaSql(banco.db(), QStringLiteral("SET STATISTICS INDEX IX_CLF_CLIFOR_NOME"));
+    RecalculaEstatisticas(banco.db(), {QStringLiteral("CLF_CLIFOR"), QStringLiteral("CLF_PESSOAFISICA"), QStringLiteral("CLF_CLIENTE"),
+                                       QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CLF_TELEFONE")});
     TdmCLF clf;
 
     OpcoesBuscaCliFor o;

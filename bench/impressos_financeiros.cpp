@@ -7,6 +7,7 @@
 //  - a receipt and a statement of 200 instalments to the port file (goal 50 ms).
 //   bench_impressos_financeiros [movimentos do ano]
 #include "bench/CargaCaixa.h"
+#include "bench/EstatisticasIndices.h"
 #include "finance/ImpressaoContas.h"
 #include "finance/RelatorioLivroCaixa.h"
 #include "finance/RelatoriosCaixa.h"
@@ -70,15 +71,8 @@ int main(int argc, char** argv)
         movimentos(db, 2, 100000, 5000, mes.addDays(14), 1);
         movimentos(db, 3, 1000000, doAno, QDate(2025, 1, 1), 365);
     });
-    {
-        // The index figures of a database in use (a new one keeps those of its empty tables).
-        QSqlQuery ix(db);
-        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN ('CXA_CAIXAMOVIMENTO', 'CXA_SALDODIA', "
-                               "'CXA_SALDODIA_MOV')"));
-        QStringList nomes;
-        while (ix.next()) nomes << ix.value(0).toString();
-        for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
-    }
+    // The index figures of a database in use (a new one keeps those of its empty tables).
+    RecalculaEstatisticas(db, {QStringLiteral("CXA_CAIXAMOVIMENTO"), QStringLiteral("CXA_SALDODIA"), QStringLiteral("CXA_SALDODIA_MOV")});
     std::printf("%d movimentos carregados em %.1f s\n", 25000 + doAno, carga.nsecsElapsed() / 1e9);
 
     {

@@ -7,6 +7,7 @@
 //     90 s) and a second run with 1 % of the notes changed (goal 10 s);
 //   - the transfer file of 200,000 products exported and imported (goal 30 s).
 //   bench_listagens [scale]     (scale 1 = the volumes above; 0.1 for a quick look)
+#include "bench/EstatisticasIndices.h"
 #include "fiscal/listagens/ArquivoPrefeitura.h"
 #include "fiscal/listagens/CopiaFiscal.h"
 #include "fiscal/listagens/RelatorioNotas.h"
@@ -83,14 +84,8 @@ int main(int argc, char** argv)
                        .arg(produtos));
     // The loaded tables' index figures recomputed, as a shop's grown database has them (a fresh
     // database keeps those of empty tables, and the engine would plan for empty tables).
-    {
-        QSqlQuery indices(db);
-        indices.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                                    "('EST_MERCADORIA', 'CLF_CLIFOR', 'ENS_MOVIMENTO', 'ENS_NOTAFISCAL', 'ENS_ITENSMOVIMENTO')"));
-        QStringList nomes;
-        while (indices.next()) nomes << indices.value(0).toString();
-        for (const QString& i : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + i);
-    }
+    RecalculaEstatisticas(db, {QStringLiteral("EST_MERCADORIA"), QStringLiteral("CLF_CLIFOR"), QStringLiteral("ENS_MOVIMENTO"),
+                               QStringLiteral("ENS_NOTAFISCAL"), QStringLiteral("ENS_ITENSMOVIMENTO")});
     std::printf("dados: %d produtos, %d notas, %d linhas em %lld ms\n", produtos, notas, notas * 5, t.elapsed());
 
     amb.sys.MudaValorParametro(QStringLiteral("TE_CAMINHO"), pasta.path());

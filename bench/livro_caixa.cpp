@@ -7,6 +7,7 @@
 //    page of 100 rows (goal: 150 ms).
 //   bench_livro_caixa
 #include "bench/CargaCaixa.h"
+#include "bench/EstatisticasIndices.h"
 #include "finance/CadastroCheques.h"
 #include "finance/LivroCaixa.h"
 #include "finance/dmCNT.h"
@@ -107,14 +108,7 @@ int main(int argc, char** argv)
         q.next();
         executaSql(db, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(seq).arg(q.value(0).toInt()));
     }
-    {
-        QSqlQuery ix(db);
-        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN ('CXA_CAIXAMOVIMENTO', 'CNT_CHEQUE', "
-                               "'CXA_SALDODIA', 'CXA_SALDODIA_MOV', 'CNT_CHEQUE_BUSCA')"));
-        QStringList nomes;
-        while (ix.next()) nomes << ix.value(0).toString();
-        for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
-    }
+    RecalculaEstatisticas(db, {QStringLiteral("CXA_CAIXAMOVIMENTO"), QStringLiteral("CNT_CHEQUE"), QStringLiteral("CXA_SALDODIA"), QStringLiteral("CXA_SALDODIA_MOV"), QStringLiteral("CNT_CHEQUE_BUSCA")});
     std::printf("Carga: %d movimentos, %d cheques em %.1f s\n", MovimentosLivro + MovimentosOutros + ChequesDeposito, Cheques,
                 double(carga.elapsed()) / 1000);
 

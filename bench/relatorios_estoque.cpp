@@ -174,6 +174,33 @@ int main(int argc, char** argv)
     auto sugestao = SugestaoCompra::Abre(sug);
     std::printf("Sugestão de compra sobre 12 meses: %d linhas em %.1f s (meta 15 s)\n", sugestao->RecordCount(), t.elapsed() / 1000.0);
     sugestao.reset();
+    {
+        // The period's quantities read as one sub-select per product (the earlier statement) and as
+        // one grouped pass over the lines, every row fetched.
+        const QString sinal = QStringLiteral("(CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END)");
+        const auto mede = [&](const char* nome, const QString& sql) {
+            t.restart();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(sql);
+            q.addBindValue(sug.inicio);
+            q.addBindValue(sug.fim);
+            q.exec();
+            int n = 0;
+            while (q.next()) ++n;
+            std::printf("  %s: %d linhas em %.1f s\n", nome, n, t.elapsed() / 1000.0);
+        };
+        mede("uma sub-consulta por mercadoria",
+             QStringLiteral("SELECT MER.CODIGO, (SELECT SUM(-I.QUANTIDADE * %1) FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON "
+                            "M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = MER.CODIGO AND I.SINALGRADE <> 0 AND M.TIPO IN "
+                            "('1', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND I.DTMOVIMENTO BETWEEN ?1 AND ?2) "
+                            "FROM VW_MERCADORIA_CODIGO_PADRAO3 MER").arg(sinal).replace(QStringLiteral("?1"), QStringLiteral("?")).replace(QStringLiteral("?2"), QStringLiteral("?")));
+        mede("uma passada agrupada",
+             QStringLiteral("SELECT I.ID_MERCADORIA, SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * %1 END) FROM "
+                            "ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.SINALGRADE <> 0 AND "
+                            "M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND I.DTMOVIMENTO BETWEEN ? AND ? "
+                            "GROUP BY I.ID_MERCADORIA").arg(sinal));
+    }
 
     const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
     QDir().mkpath(pasta);

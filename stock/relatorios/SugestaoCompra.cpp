@@ -8,11 +8,14 @@
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/RelatoriosEstoque.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace SugestaoCompra {
 
@@ -63,10 +66,31 @@ const DefCampo campos[] = {
     {"APLICACAO", TipoCampo::Texto, 200, "", 0, ""},
 };
 
-// "Quantidade Vendida" sorts by the quantity that left, the largest first.
+// "Quantidade Vendida" sorts by the quantity that left, the largest first: the statement gives the
+// products by code inside their groups and the program orders them once the quantities are known.
 QString colunaOrdem(Ordem o, bool grupoSequencia)
 {
-    return o == Ordem::QuantidadeVendida ? QStringLiteral("MOVIMENTO DESCENDING") : RelatoriosEstoque::ColunaOrdemProduto(int(o), grupoSequencia);
+    return o == Ordem::QuantidadeVendida ? QStringLiteral("CODIGO") : RelatoriosEstoque::ColunaOrdemProduto(int(o), grupoSequencia);
+}
+
+// What left (sold less returned) and what came in by purchase in the period, per product, from the
+// lines that count in the grade balances: one pass over the period's lines (a sub-select per
+// product read every product's lines through its index, 200,000 times).
+struct QuantidadesSugestao {
+    QVariant saida, entrada;   // NULL: no such line
+};
+QHash<int, QuantidadesSugestao> quantidadesDaSugestao(const QDate& inicio, const QDate& fim)
+{
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral(
+        "SELECT I.ID_MERCADORIA, "
+        "SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END) END), "
+        "SUM(CASE WHEN M.TIPO = '2' THEN I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END) END) "
+        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "WHERE I.SINALGRADE <> 0 AND M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+        "AND I.DTMOVIMENTO BETWEEN ? AND ? GROUP BY I.ID_MERCADORIA"), {inicio, fim});
+    QHash<int, QuantidadesSugestao> r;
+    while (q.next()) r.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
+    return r;
 }
 
 double numero(const QVariant& v) { return v.isValid() && !v.isNull() ? ValorNumerico(v) : 0.0; }
@@ -97,21 +121,10 @@ Consulta MontaConsulta(const Filtro& f, bool grupoSequencia)
         "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
         "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
         "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
-        // What left (sold less returned) and what came in by purchase in the period, from the lines
-        // that count in the grade balances, read through the product's index.
-        "(SELECT SUM(-I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END)) "
-        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = MER.CODIGO "
-        "AND I.SINALGRADE <> 0 AND M.TIPO IN ('1', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
-        "AND I.DTMOVIMENTO BETWEEN :DTI AND :DTF) AS MOVIMENTO, "
-        "(SELECT SUM(I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END)) "
-        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = MER.CODIGO "
-        "AND I.SINALGRADE <> 0 AND M.TIPO = '2' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
-        "AND I.DTMOVIMENTO BETWEEN :DTI AND :DTF) AS ENTRADA, "
         "(SELECT MIN(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
         "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA "
         "FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0 ");
-    c.valores = {{QStringLiteral("DTI"), f.inicio}, {QStringLiteral("DTF"), f.fim},
-                 {QStringLiteral("TIPOREF"), PegaParametro(QStringLiteral("ES_REF_PADRAO")).Inteiro(0)}};
+    c.valores = {{QStringLiteral("TIPOREF"), PegaParametro(QStringLiteral("ES_REF_PADRAO")).Inteiro(0)}};
     if (f.tipo == Tipo::EstoqueMinimo) c.sql += QStringLiteral("AND MER.SALDOGRADE < MER.ESTOQUEMIN ");
     auto filtro = [&](const QString& coluna, const QString& valor) {
         if (valor.isEmpty()) return;
@@ -158,13 +171,45 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     while (it.hasNext()) valores << c.valores.value(it.next().captured(1));
     sql.replace(marcador, QStringLiteral("?"));
 
+    const QHash<int, QuantidadesSugestao> quantidades = quantidadesDaSugestao(f.inicio, f.fim);
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
     const QSet<QString> calculados{QStringLiteral("CODIGO2"), QStringLiteral("SALDOCONSIGNADO"), QStringLiteral("SUGESTAO"),
                                    QStringLiteral("TOTALSUG")};
+    struct LinhaLida {
+        QVariantMap campos;
+        double movimento = 0;
+        bool semMovimento = true;
+        int trecho = 0;   // products of one group break, in the statement's order
+    };
+    std::vector<LinhaLida> lidas;
+    QString chaveAnterior;
+    int trecho = 0;
     while (q.next()) {
-        const QVariantMap linha = LinhaComoMapa(q);
-        const double movimento = numero(linha.value(QStringLiteral("MOVIMENTO")));
-        if (f.somenteComMovimento && !(movimento > 0)) continue;
+        LinhaLida l;
+        l.campos = LinhaComoMapa(q);
+        const QuantidadesSugestao qp = quantidades.value(l.campos.value(QStringLiteral("CODIGO")).toInt());
+        l.campos.insert(QStringLiteral("MOVIMENTO"), qp.saida);
+        l.campos.insert(QStringLiteral("ENTRADA"), qp.entrada);
+        l.movimento = numero(qp.saida);
+        l.semMovimento = !qp.saida.isValid() || qp.saida.isNull();
+        if (f.somenteComMovimento && !(l.movimento > 0)) continue;
+        const QString chave = (f.agrupaGrupo ? l.campos.value(QStringLiteral("GRUPO")).toString() : QString()) + QChar(0) +
+                              (f.agrupaSubgrupo ? l.campos.value(QStringLiteral("SUBGRUPO")).toString() : QString());
+        if (!lidas.empty() && chave != chaveAnterior) ++trecho;
+        chaveAnterior = chave;
+        l.trecho = trecho;
+        lidas.push_back(std::move(l));
+    }
+    if (f.ordem == Ordem::QuantidadeVendida)
+        // Largest quantity first inside each group; products without any outflow line last.
+        std::stable_sort(lidas.begin(), lidas.end(), [](const LinhaLida& a, const LinhaLida& b) {
+            if (a.trecho != b.trecho) return a.trecho < b.trecho;
+            if (a.semMovimento != b.semMovimento) return b.semMovimento;
+            return a.movimento > b.movimento;
+        });
+    for (const LinhaLida& lida : lidas) {
+        const QVariantMap& linha = lida.campos;
+        const double movimento = lida.movimento;
         ds->Append();
         for (const DefCampo& d : campos) {
             const QString nome = QLatin1String(d.nome);

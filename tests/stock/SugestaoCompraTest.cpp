@@ -167,4 +167,17 @@ TEST(SugestaoCompra, FiltrosSaoValoresLigadosEAsOrdensAbrem)
         auto ds = Abre(f);
         EXPECT_EQ(ds->RecordCount(), 1) << "ordem " << ordem;
     }
+    // "Quantidade Vendida": the largest outflow first inside the group, whatever the codes' order.
+    const int torneira = amb.produto(QStringLiteral("TORNEIRA"), 9, 0, g);
+    amb.linha(QStringLiteral("3"), amb.venda, torneira, 7, QDate(2026, 3, 9));
+    Filtro f;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    f.ordem = Ordem::QuantidadeVendida;
+    auto ds = Abre(f);
+    QStringList ordem;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        ordem << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString() + QLatin1Char('=') +
+                     ds->FieldByName(QStringLiteral("MOVIMENTO")).AsString();
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("TORNEIRA=7,00"), QStringLiteral("BOIA=4,00")}));
 }

@@ -16,6 +16,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/BuscaCliFor.h"
 #include "sales/CreditoVenda.h"
 #include "sales/NotaVenda.h"
 #include "sales/RecusaVenda.h"
@@ -529,8 +530,9 @@ void TformVendaRapida::selecionaCondicao(QComboBox* c, int codigo)
     c->setCurrentIndex(i >= 0 ? i : c->findData(0));
 }
 
-// The customer the text names: its code, or the first whose name begins with it; 0 none.
-int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria) const
+// The customer the text names: the one chosen while its name is shown, its code, or (with
+// `primeiroPorNome`) the first whose name begins with it; 0 none.
+int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria, bool primeiroPorNome) const
 {
     const QString texto = eCli->text().trimmed();
     if (texto.isEmpty()) return 0;
@@ -545,6 +547,7 @@ int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria) const
     }
     bool numero = false;
     const int codigo = texto.toInt(&numero);
+    if (!numero && !primeiroPorNome) return 0;
     QSqlQuery q = numero ? dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {codigo})
                          : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR "
                                                          "WHERE NOME STARTING WITH ? ORDER BY NOME"),
@@ -697,14 +700,25 @@ void TformVendaRapida::btnConfirmaClick()
         }
         if (ev.data.isValid() || ev.hora.isValid() || ev.codTipo > 0 || !ev.texto.isEmpty()) v.evento = ev;
     }
-    // The customer: its code, or the first whose name begins with the text.
+    // The customer: the one chosen, its code, or by name (one is taken, several open the picker;
+    // none is told).
     v.idCliFor = 0;
     if (!eCli->text().trimmed().isEmpty()) {
         QString nome;
         int categoria = 0;
-        const int id = clienteDoTexto(&nome, &categoria);
+        int id = clienteDoTexto(&nome, &categoria, false);
         if (id <= 0) {
-            Dialogos::MostraAviso(QStringLiteral("Cliente não encontrado!"));
+            const int achado = AchaCliFor(eCli->text().trimmed(), QStringLiteral("C"));
+            if (achado > 0) {
+                QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {achado});
+                if (n.next()) {
+                    m_idCliEscolhido = achado;
+                    eCli->setText(n.value(0).toString().trimmed());
+                    id = clienteDoTexto(&nome, &categoria, false);
+                }
+            }
+        }
+        if (id <= 0) {
             eCli->setFocus();
             return;
         }

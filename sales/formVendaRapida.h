@@ -144,7 +144,7 @@ private:
     void sbPlanoClick();
     void MostraCliente(int idCliFor);
     bool precoTravado() const;
-    int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr) const;
+    int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr, bool primeiroPorNome = true) const;
     void RecalculaTotais();
     void F8Fechamento();
     void AtualizaFormasPagamento();

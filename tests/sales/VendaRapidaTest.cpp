@@ -934,8 +934,8 @@ TEST_F(VendaRapidaTela, GradePeloCodigoEPelaCaixa)
               QStringLiteral("902x2,901x1"));
 }
 
-// F10 in the customer field: the customer search, its choice kept by the shown name (a namesake
-// that sorts first is not taken), the address under it. With VE_PRECO_VRAPIDA only the profile of
+// A name two customers begin: the picker. F10 in the customer field: the customer search, its
+// choice kept by the shown name (a namesake that sorts first is not taken), the address under it. With VE_PRECO_VRAPIDA only the profile of
 // VE_PERFIL_PRC_AUTO changes prices: the operator's line is taken at its price from the quantity,
 // and the change box's price cannot be typed.
 TEST_F(VendaRapidaTela, ClientePelaBuscaEPrecoTravado)
@@ -950,6 +950,12 @@ TEST_F(VendaRapidaTela, ClientePelaBuscaEPrecoTravado)
     PrincipalTeste principal(a);
     a.dialogos.digita(QStringLiteral("cx-1"));
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // Two customers begin with the name typed: the picker opens; cancelled, the panel stays.
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formCliforSeleciona"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
         a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
             busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
             busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));

@@ -7,6 +7,7 @@
 //  - a pharmacy table of 25,000 records imported, then imported again (goals 20 s and 10 s);
 //  - an NCM sheet of 10,000 rows converted (goal 5 s).
 //   bench_relatorios_estoque   (BENCH_PRODUTOS and BENCH_ITENS scale the load; defaults 200000 and 5000000)
+#include "bench/EstatisticasIndices.h"
 #include "platform/data/DataSet.h"
 #include "platform/report/Diagramacao.h"
 #include "framework/FonteDataSet.h"
@@ -119,15 +120,10 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(0)"));
     std::printf("Saldos: %.1f s\n", t.elapsed() / 1000.0);
     {
-        // The index figures of a database in use (a new one keeps those of its empty tables).
         t.restart();
-        QSqlQuery ix(db);
-        ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                               "('EST_MERCADORIA', 'EST_MERCADORIAGRADE', 'ENS_MOVIMENTO', 'ENS_ITENSMOVIMENTO')"));
-        QStringList nomes;
-        while (ix.next()) nomes << ix.value(0).toString();
-        for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
-        std::printf("Estatísticas de %lld índices: %.1f s\n", static_cast<long long>(nomes.size()), t.elapsed() / 1000.0);
+        RecalculaEstatisticas(db, {QStringLiteral("EST_MERCADORIA"), QStringLiteral("EST_MERCADORIAGRADE"), QStringLiteral("ENS_MOVIMENTO"),
+                                   QStringLiteral("ENS_ITENSMOVIMENTO")});
+        std::printf("Estatísticas dos índices: %.1f s\n", t.elapsed() / 1000.0);
     }
 
     RelatoriosEstoque::FiltroInventario inv;

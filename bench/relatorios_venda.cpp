@@ -7,6 +7,7 @@
 // With "abc": the ABC curve of 200,000 products over a year of 1,200,000 notes and 6,000,000 lines
 // (goal 10 s) instead.
 //   bench_relatorios_venda abc [notas]
+#include "bench/EstatisticasIndices.h"
 #include "framework/ExecutaSql.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Pintura.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -36,15 +36,10 @@ double PicoMb()
     return uso.ru_maxrss / 1024.0;
 }
 
-// The index figures of a database in use (a new one keeps those of its empty tables).
 void estatisticas(QSqlDatabase& db)
 {
-    QSqlQuery ix(db);
-    ix.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                           "('ENS_MOVIMENTO', 'ENS_ITENSMOVIMENTO', 'CLF_CLIFOR', 'EST_MERCADORIA', 'USR_FUNCIONARIO', 'CNT_CONTA')"));
-    QStringList nomes;
-    while (ix.next()) nomes << ix.value(0).toString();
-    for (const QString& n : nomes) executaSql(db, QStringLiteral("SET STATISTICS INDEX ") + n);
+    RecalculaEstatisticas(db, {QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("CLF_CLIFOR"),
+                               QStringLiteral("EST_MERCADORIA"), QStringLiteral("USR_FUNCIONARIO"), QStringLiteral("CNT_CONTA")});
 }
 
 // A year of sales over 200,000 products in 200 groups: `notas` notes of five lines each, closed

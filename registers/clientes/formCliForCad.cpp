@@ -226,6 +226,37 @@ void TformCliForCad::montaTela()
         lt->addLayout(bt);
         l->addWidget(pnlVeiculoTransporte);
         pnlVeiculoTransporte->hide();
+
+        pnlVeiculoCooperativa = new QWidget(tsVeiculos);
+        pnlVeiculoCooperativa->setObjectName(QStringLiteral("pnlVeiculoCooperativa"));
+        auto* lc = new QVBoxLayout(pnlVeiculoCooperativa);
+        lc->setContentsMargins(0, 0, 0, 0);
+        dbgVeiculoCooperativa = new DBGrid(pnlVeiculoCooperativa);
+        dbgVeiculoCooperativa->setObjectName(QStringLiteral("dbgVeiculoCooperativa"));
+        dbgVeiculoCooperativa->setDataSet(dmCLF->cdsCopVeiculo);
+        dbgVeiculoCooperativa->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        dbgVeiculoCooperativa->modelo()->defineColunas({QStringLiteral("PLACA"), QStringLiteral("ANO"), QStringLiteral("DTADESAO"),
+                                                        QStringLiteral("DTSAIDA"), QStringLiteral("VALOR"), QStringLiteral("VALORAGREGADO")});
+        lc->addWidget(dbgVeiculoCooperativa);
+        btnImprimeVeiculoCooperativa = new QPushButton(QStringLiteral("Imprimir"), pnlVeiculoCooperativa);
+        btnImprimeVeiculoCooperativa->setObjectName(QStringLiteral("btnImprimeVeiculoCooperativa"));
+        btnImprimeVeiculoCooperativa->setAutoDefault(false);
+        SetHint(btnImprimeVeiculoCooperativa, QStringLiteral("Imprimir"));
+        auto* bc = new QHBoxLayout;
+        bc->addWidget(btnImprimeVeiculoCooperativa);
+        bc->addStretch();
+        lc->addLayout(bc);
+        l->addWidget(pnlVeiculoCooperativa);
+        pnlVeiculoCooperativa->hide();
+        // The certificate of the vehicle chosen (none while one is being edited).
+        connect(btnImprimeVeiculoCooperativa, &QPushButton::clicked, this, [this] {
+            ExecutaAcao([this] {
+                DataSet* v = dmCLF->cdsCopVeiculo;
+                if (!DocumentosCooperativa || !v->Active() || v->IsEmpty() || v->emEdicao()) return;
+                DocumentosCooperativa(this, int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()),
+                                      int(v->FieldByName(QStringLiteral("CODVEICULO")).AsInteger()), QStringLiteral("Certificado"));
+            });
+        });
         connect(btnIncluiVeiculoTransporte, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiVeiculoTransporteClick(); }); });
         connect(btnAlteraVeiculoTransporte, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraVeiculoTransporteClick(); }); });
         connect(dbgVeiculoTransporte, &QAbstractItemView::doubleClicked, this,
@@ -887,7 +918,9 @@ void TformCliForCad::removeAbasInexistentes()
     // automotive activity).
     const bool transporte = cliente && m_ramo.contains(QLatin1String("TRANSPORTE"));
     pnlVeiculoTransporte->setVisible(transporte);
-    const bool oficina = !transporte || m_ramo.contains(QLatin1String("AUTOMOTIVA"));
+    const bool cooperativa = cliente && !transporte && m_ramo.contains(QLatin1String("COOPERATIVA"));
+    pnlVeiculoCooperativa->setVisible(cooperativa);
+    const bool oficina = !(transporte || cooperativa) || m_ramo.contains(QLatin1String("AUTOMOTIVA"));
     for (QWidget* w : std::initializer_list<QWidget*>{dbgVeiculo, btnIncluiVeiculo, btnAlteraVeiculo, btnExcluiVeiculo}) w->setVisible(oficina);
     if (!cliente || !((telaRamo && ramoContem(m_ramo, {"RACAO", "RAÇÃO"})) ||
                       PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A"))))
@@ -1076,6 +1109,7 @@ void TformCliForCad::atualizaTela()
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
     // A carrier's vehicles are kept at once, whether or not the customer is being edited.
     pnlVeiculoTransporte->setEnabled(true);
+    pnlVeiculoCooperativa->setEnabled(true);
     atualizaReceita();
     // An optional information being typed is saved or cancelled in its panel first.
     if (m_editando && info->Editando()) btnSalvar->setEnabled(false);
@@ -1376,7 +1410,7 @@ void TformCliForCad::btnImprimirClick()
     if (m_ramo.contains(QLatin1String("COOPERATIVA")) && DocumentosCooperativa) {
         DataSet* v = dmCLF->cdsCopVeiculo;
         const bool comVeiculo = v->Active() && !v->IsEmpty();
-        DocumentosCooperativa(this, id, comVeiculo ? int(v->FieldByName(QStringLiteral("CODVEICULO")).AsInteger()) : 0);
+        DocumentosCooperativa(this, id, comVeiculo ? int(v->FieldByName(QStringLiteral("CODVEICULO")).AsInteger()) : 0, QStringLiteral("Contrato"));
         return;
     }
     if (m_ramo.contains(QLatin1String("ESCOLA"))) {

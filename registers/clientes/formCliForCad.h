@@ -59,8 +59,9 @@ public:
     // Transport: the freight module's vehicle window for an owner's vehicle (0: a new one); true
     // when the vehicle was saved. The freight area installs it.
     static inline std::function<bool(QWidget* pai, int idProprietario, int codVeiculo)> CadastroVeiculoTransporte;
-    // Cooperative: the member's documents (the vehicle chosen, or 0); the cooperative installs it.
-    static inline std::function<void(QWidget* pai, int idCliFor, int codVeiculo)> DocumentosCooperativa;
+    // Cooperative: the member's documents (the vehicle chosen, or 0), opened on the document named
+    // ("Contrato", "Certificado"); the cooperative installs it.
+    static inline std::function<void(QWidget* pai, int idCliFor, int codVeiculo, const QString& tipo)> DocumentosCooperativa;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
     void btnPrimeiroClick();
@@ -91,6 +92,10 @@ public:
     DataSet* cdsVeiculoTransporte;
     DBGrid* dbgVeiculoTransporte;
     QPushButton *btnIncluiVeiculoTransporte, *btnAlteraVeiculoTransporte, *btnExcluiVeiculoTransporte;
+    // Cooperative: the member's protected vehicles, each printed as its certificate.
+    QWidget* pnlVeiculoCooperativa;
+    DBGrid* dbgVeiculoCooperativa;
+    QPushButton* btnImprimeVeiculoCooperativa;
     QPushButton *btnIncluiAnimal, *btnAlteraAnimal, *btnExcluiAnimal, *btnVacina;
     QPushButton* btnFonePrincipal;   // "Marcar o Telefone Selecionado como Principal"
     // The lists of the record (I/A/E protocol, ListaCadastro.h).

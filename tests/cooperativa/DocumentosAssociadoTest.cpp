@@ -2,7 +2,12 @@
 // the registration sheet and receipt with the adhesion totals, the exclusion letter with or without
 // debts, a company's state registration, and the enrolment term's trailers by the plates typed.
 #include "platform/report/SaidaGravada.h"
+#include "platform/ui/Componentes.h"
+#include "registers/assistencia/dmASS.h"
+#include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForCad.h"
+#include "registers/confeccao/dmCNF.h"
+#include "registers/veiculos/dmVCL.h"
 #include "tests/cooperativa/Associacao.h"
 #include "tests/support/Tela.h"
 #include "verticals/cooperative/DocumentosAssociado.h"
@@ -43,7 +48,7 @@ TEST(DocumentosAssociado, ConfiguracoesContratoEReciboPelaJanela)
         j.clica(QStringLiteral("btnImprimir"));
         j.clica(QStringLiteral("btnCancelar"));
     }));
-    TformCliForCad::DocumentosCooperativa(nullptr, s.bruno, s.b1);
+    TformCliForCad::DocumentosCooperativa(nullptr, s.bruno, s.b1, QStringLiteral("Contrato"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT CONTRATO1 FROM COP_FORMULARIO WHERE ID_FORMULARIO = 1")), QStringLiteral("Declaro conhecer o regulamento."));
     ASSERT_EQ(saida.previas.size(), 2u);
     const QString ficha = linhasDoc(saida.previas[0]);
@@ -94,4 +99,46 @@ TEST(DocumentosAssociado, TermoDeInscricaoSoComAsPlacasDigitadas)
     EXPECT_TRUE(t.contains(QStringLiteral("Dados da Carreta/Implementos\n1º     Placa: BBB2222"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("2º")));
     EXPECT_TRUE(t.contains(QStringLiteral("20 DE MARÇO DE 2026")));
+}
+
+// The register of a cooperative member: the vehicles tab lists the protected vehicles and prints
+// the chosen one's certificate; the register's own print opens the registration sheet.
+TEST(DocumentosAssociado, CertificadoPeloVeiculoDoCadastro)
+{
+    Associacao s;
+    TdmCNF cnf;
+    TdmASS ass;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+    s.a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    SaidaGravada saida;
+    auto cad = std::make_unique<TformCliForCad>();
+    SetTag(cad.get(), 1);
+    cad->SetTipoCliFor(QStringLiteral("C"));
+    cad->SetTipoPessoa(QStringLiteral("F"));
+    cad->SetIdCliFor(-s.bruno);
+    cad->show();
+    Tela c(cad.get());
+    c.abreAba(QStringLiteral("Veículos"));
+    const QString g = QStringLiteral("dbgVeiculoCooperativa");
+    EXPECT_FALSE(c.visivel(QStringLiteral("dbgVeiculo")));
+    EXPECT_EQ(c.coluna(g, QStringLiteral("PLACA")).size(), 2) << c.titulos(g).join(QLatin1Char('|')).toStdString();
+    c.clicaCelula(g, 1, c.titulos(g).first());
+    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        EXPECT_EQ(j.texto(QStringLiteral("cbTipo")), QStringLiteral("Certificado"));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("btnCancelar"));
+    }));
+    c.clica(QStringLiteral("btnImprimeVeiculoCooperativa"));
+    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        EXPECT_EQ(j.texto(QStringLiteral("cbTipo")), QStringLiteral("Contrato"));
+        j.clica(QStringLiteral("btnCancelar"));
+    }));
+    c.clica(QStringLiteral("btnImprimir"));
+    EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QString t = linhasDoc(saida.previas[0]);
+    EXPECT_TRUE(t.contains(QStringLiteral("CERTIFICADO DE PARTICIPAÇÃO")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Nº Placa....: BBB2222"))) << t.toStdString();
 }

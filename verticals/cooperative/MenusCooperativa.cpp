@@ -48,9 +48,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Relação dos Sinistros")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relação dos Sinistros"), [] { AbreFormModal<TformCopRelSinistro>(formPrincipal); }, cooperativa, {},
                              QStringLiteral("RelaodosSinistros1Click")});
-    // The customer register's print button of a cooperative: the member's documents.
-    TformCliForCad::DocumentosCooperativa = [](QWidget* pai, int idCliFor, int codVeiculo) {
-        TformCopImpDocto janela(pai, idCliFor, codVeiculo, QStringLiteral("Contrato"));
+    // The customer register's print buttons of a cooperative (the member's, the vehicle's): the member's documents.
+    TformCliForCad::DocumentosCooperativa = [](QWidget* pai, int idCliFor, int codVeiculo, const QString& tipo) {
+        TformCopImpDocto janela(pai, idCliFor, codVeiculo, tipo);
         Dialogos::Modal(janela);
     };
     struct RelatorioCoop {

@@ -1018,6 +1018,11 @@ void TformCliForCad::carregaRegistro()
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
     mostraCompras(id);
     abreVeiculosTransporte(id);
+    // The protected vehicles' columns under their names.
+    if (DataSet* v = dmCLF->cdsCopVeiculo; pnlVeiculoCooperativa->isVisibleTo(tsVeiculos) && v->Active())
+        for (const auto& [campo, rotulo] : {std::pair{"PLACA", "Placa"}, {"ANO", "Ano/Modelo"}, {"DTADESAO", "Dt.Adesão"}, {"DTSAIDA", "Dt.Saída"},
+                                            {"VALOR", "Valor"}, {"VALORAGREGADO", "Vlr.Agregado"}})
+            if (Campo* c = v->FindField(QLatin1String(campo))) c->setDisplayLabel(QString::fromUtf8(rotulo));
 }
 
 void TformCliForCad::abreVeiculosTransporte(int idCliFor, int posiciona)

@@ -123,8 +123,9 @@ TEST(DocumentosAssociado, CertificadoPeloVeiculoDoCadastro)
     c.abreAba(QStringLiteral("Veículos"));
     const QString g = QStringLiteral("dbgVeiculoCooperativa");
     EXPECT_FALSE(c.visivel(QStringLiteral("dbgVeiculo")));
-    EXPECT_EQ(c.coluna(g, QStringLiteral("PLACA")).size(), 2) << c.titulos(g).join(QLatin1Char('|')).toStdString();
-    c.clicaCelula(g, 1, c.titulos(g).first());
+    EXPECT_EQ(c.coluna(g, QStringLiteral("Placa")), (QStringList{QStringLiteral("BBB1111"), QStringLiteral("BBB2222")}))
+        << c.titulos(g).join(QLatin1Char('|')).toStdString();
+    c.clicaCelula(g, 1, QStringLiteral("Placa"));
     s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
         EXPECT_EQ(j.texto(QStringLiteral("cbTipo")), QStringLiteral("Certificado"));
         j.clica(QStringLiteral("btnImprimir"));

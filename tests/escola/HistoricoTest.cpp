@@ -51,6 +51,22 @@ TEST(Historico, ResultadoECertificado)
     EXPECT_EQ(Quebra(m, 104).join(QLatin1Char(' ')), m.simplified());
 }
 
+// The certificate's sex as the register holds it, empty when it holds none.
+TEST(Historico, SexoDoAlunoComoCadastrado)
+{
+    EscolaTeste e;
+    const struct {
+        const char* sexo;
+        QString esperado;
+    } casos[] = {{"F", QStringLiteral("FEMININO")}, {"M", QStringLiteral("MASCULINO")}, {nullptr, QString()}};
+    for (const auto& c : casos) {
+        const int aluno = e.a.cliente(QStringLiteral("ALUNO %1").arg(QString::fromLatin1(c.sexo ? c.sexo : "SEM")));
+        e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET SEXO = ? WHERE ID_CLIFOR = ?"),
+                    {c.sexo ? QVariant(QString::fromLatin1(c.sexo)) : QVariant(QMetaType(QMetaType::QString)), aluno});
+        EXPECT_EQ(LeAluno(aluno).sexo, c.esperado) << (c.sexo ? c.sexo : "vazio");
+    }
+}
+
 // The printed page of a model-2 history: ten common-base rows and three diversified ones, a
 // subject of neither part without a row; every subject's workload and absences in the series'
 // totals; a subject missing from a series leaves its own row blank there.

@@ -369,7 +369,9 @@ Aluno LeAluno(int idCliFor)
     if (!a.next()) return al;
     al.nome = a.value(0).toString().trimmed();
     al.naturalidade = a.value(1).toString().trimmed();
-    al.sexo = a.value(2).toString().trimmed() == QLatin1String("F") ? QStringLiteral("FEMININO") : QStringLiteral("MASCULINO");
+    // Spelled out as registered: a pupil without it is not said to be male.
+    const QString sexo = a.value(2).toString().trimmed();
+    al.sexo = sexo == QLatin1String("F") ? QStringLiteral("FEMININO") : sexo == QLatin1String("M") ? QStringLiteral("MASCULINO") : QString();
     al.nascimento = a.value(3).toDate();
     al.mae = a.value(4).toString().trimmed();
     al.pai = a.value(5).toString().trimmed();

@@ -323,7 +323,8 @@ QString BaseSaldo(bool porVencimento) { return porVencimento ? QStringLiteral("V
 
 void ConsolidaSaldosCaixa(int minimo)
 {
-    // Folding inside someone else's transaction would commit it; the readers sum both tables anyway.
+    // Inside a caller's transaction the fold would become part of its work, and a fold refused by
+    // another workstation would undo that work; the readers sum both tables anyway.
     if (Transacao::ativa(dmSYS->SQLConn)) return;
     if (minimo > 0) {
         QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST ") + QString::number(minimo) +

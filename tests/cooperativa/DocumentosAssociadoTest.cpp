@@ -132,11 +132,25 @@ TEST(DocumentosAssociado, CertificadoPeloVeiculoDoCadastro)
         j.clica(QStringLiteral("btnCancelar"));
     }));
     c.clica(QStringLiteral("btnImprimeVeiculoCooperativa"));
-    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+    // Other documents: a letter model printed for the member through the letter window.
+    s.a.executa(QStringLiteral("INSERT INTO CLF_CARTA (CODCARTA, NOME, TEXTO) VALUES (1, 'BOAS-VINDAS', 'Prezado #NOME#, seja bem-vindo.')"));
+    QString carta;
+    s.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
         EXPECT_EQ(j.texto(QStringLiteral("cbTipo")), QStringLiteral("Contrato"));
+        EXPECT_FALSE(j.visivel(QStringLiteral("gbOutros")));
+        j.clica(QStringLiteral("btnOutros"));
+        j.clica(QStringLiteral("btnImprimeOutro"));
+        EXPECT_EQ(s.a.dialogos.textos().last(), QStringLiteral("Escolha o Modelo!"));
+        j.escolhe(QStringLiteral("cbModelo"), QStringLiteral("BOAS-VINDAS"));
+        s.a.dialogos.naJanela([&carta](QDialog& d) {
+            carta = d.objectName();
+            return 0;
+        });
+        j.clica(QStringLiteral("btnImprimeOutro"));
         j.clica(QStringLiteral("btnCancelar"));
     }));
     c.clica(QStringLiteral("btnImprimir"));
+    EXPECT_EQ(carta, QStringLiteral("formCliforTextoCarta"));
     EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
     ASSERT_EQ(saida.previas.size(), 1u);
     const QString t = linhasDoc(saida.previas[0]);

@@ -1,6 +1,8 @@
 #include "verticals/cooperative/formCopImpDocto.h"
 
+#include "framework/MenuPrincipal.h"
 #include "framework/dmSYS.h"
+#include "registers/clientes/formCliforTextoCarta.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace Cooperativa;
@@ -59,13 +62,34 @@ TformCopImpDocto::TformCopImpDocto(QWidget* owner, int idCliFor, int codVeiculo,
     fc->addRow(bc);
     gbConfiguracoes->hide();
     v->addWidget(gbConfiguracoes);
+    gbOutros = Nomeado(new QGroupBox(QStringLiteral("Imprimir Outros documentos"), this), "gbOutros");
+    auto* fo = new QFormLayout(gbOutros);
+    cbModelo = Nomeado(new QComboBox(gbOutros), "cbModelo");
+    btnCadCartas = Nomeado(new QPushButton(QStringLiteral("..."), gbOutros), "btnCadCartas");
+    btnCadCartas->setToolTip(QStringLiteral("Cadastro de Cartas"));
+    auto* lm = new QHBoxLayout;
+    lm->addWidget(cbModelo, 1);
+    lm->addWidget(btnCadCartas);
+    fo->addRow(QStringLiteral("Modelo"), lm);
+    btnImprimeOutro = Nomeado(new QPushButton(QStringLiteral("&Imprimir"), gbOutros), "btnImprimeOutro");
+    btnCancelaOutro = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbOutros), "btnCancelaOutro");
+    auto* bo = new QHBoxLayout;
+    bo->addStretch();
+    bo->addWidget(btnImprimeOutro);
+    bo->addWidget(btnCancelaOutro);
+    fo->addRow(bo);
+    gbOutros->hide();
+    v->addWidget(gbOutros);
+    btnOutros = Nomeado(new QPushButton(QStringLiteral("&Imprimir Outros Documentos"), this), "btnOutros");
     auto* b = new QHBoxLayout;
+    b->addWidget(btnOutros);
     btnConfiguracoes = Nomeado(new QPushButton(QStringLiteral("Confi&gurações"), this), "btnConfiguracoes");
     btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir"), this), "btnImprimir");
     btnCancelar = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), this), "btnCancelar");
     b->addWidget(btnConfiguracoes);
     b->addStretch();
-    for (QPushButton* p : {btnConfiguracoes, btnImprimir, btnCancelar, btnConfirma, btnCancela}) p->setAutoDefault(false);
+    for (QPushButton* p : {btnConfiguracoes, btnImprimir, btnCancelar, btnConfirma, btnCancela, btnOutros, btnCadCartas, btnImprimeOutro, btnCancelaOutro})
+        p->setAutoDefault(false);
     b->addWidget(btnImprimir);
     b->addWidget(btnCancelar);
     v->addLayout(b);
@@ -94,4 +118,39 @@ TformCopImpDocto::TformCopImpDocto(QWidget* owner, int idCliFor, int codVeiculo,
         });
     });
     connect(btnCancela, &QPushButton::clicked, gbConfiguracoes, &QWidget::hide);
+    // The letter models, read again after their register was opened.
+    auto modelos = [this] {
+        const int atual = cbModelo->currentData().toInt();
+        cbModelo->clear();
+        cbModelo->addItem(QString(), 0);
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCARTA, NOME FROM CLF_CARTA ORDER BY NOME"));
+        while (q.next()) cbModelo->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        const int k = cbModelo->findData(atual);
+        cbModelo->setCurrentIndex(k >= 0 ? k : 0);
+    };
+    connect(btnOutros, &QPushButton::clicked, this, [this, modelos] {
+        ExecutaAcao([this, modelos] {
+            modelos();
+            gbOutros->show();
+        });
+    });
+    connect(btnCadCartas, &QPushButton::clicked, this, [modelos] {
+        ExecutaAcao([modelos] {
+            MenuPrincipal::Executa(QStringLiteral("actCadCartasExecute"));
+            modelos();
+        });
+    });
+    connect(btnImprimeOutro, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            const int modelo = cbModelo->currentData().toInt();
+            if (modelo <= 0) {
+                Dialogos::MostraAviso(QStringLiteral("Escolha o Modelo!"));
+                return;
+            }
+            TextoCarta::Pedido pedido;
+            pedido.tipo = QStringLiteral("TG");
+            ImprimeCartaCliFor(this, modelo, m_cliente, pedido);
+        });
+    });
+    connect(btnCancelaOutro, &QPushButton::clicked, gbOutros, &QWidget::hide);
 }

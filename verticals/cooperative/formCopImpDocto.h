@@ -23,6 +23,11 @@ public:
     QPlainTextEdit *memCertificado, *memContrato2, *memContrato3;
     QLineEdit* edtContrato1;
     QPushButton *btnConfirma, *btnCancela;
+    // "Imprimir Outros documentos": a letter model printed for the member.
+    QPushButton* btnOutros;
+    QGroupBox* gbOutros;
+    QComboBox* cbModelo;
+    QPushButton *btnCadCartas, *btnImprimeOutro, *btnCancelaOutro;
 
 private:
     int m_cliente, m_veiculo;

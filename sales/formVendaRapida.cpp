@@ -596,7 +596,7 @@ void TformVendaRapida::MostraCliente(int idCliFor)
     if (!q.next()) return;
     QStringList partes;
     for (int i = 0; i < 4; ++i)
-        if (!q.value(i).toString().trimmed().isEmpty()) partes << q.value(i).toString().trimmed();
+        if (!q.value(i).isNull() && !q.value(i).toString().trimmed().isEmpty()) partes << q.value(i).toString().trimmed();
     lEndereco->setText(partes.join(QLatin1Char(' ')));
 }
 
@@ -724,6 +724,7 @@ void TformVendaRapida::btnConfirmaClick()
         }
         v.idCliFor = id;
         eCli->setText(nome);
+        MostraCliente(id);   // the address of the customer taken, not of the text's first match
         if (categoria != 0 && categoria == pi("VE_CAT_AVISTA") && v.codCondicao != pi("VE_PLANO_AVISTA")) {
             Dialogos::MostraErro(QStringLiteral("Plano de pagamento ou espécie inválida para este cliente!\r\rCliente com categoria para "
                                                 "plano de pagamento \"à vista\"\rou espécie \"cartão\"!"));

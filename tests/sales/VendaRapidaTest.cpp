@@ -956,6 +956,14 @@ TEST_F(VendaRapidaTela, ClientePelaBuscaEPrecoTravado)
         t.clica(QStringLiteral("btnConfirma"));
         EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formCliforSeleciona"));
         EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        // The one registered first (no address) picked: the address shown is its own.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& escolha) {
+            escolha.clicaCelula(QStringLiteral("dbgPadrao"), 0, QStringLiteral("NOME"), 2);
+        }));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(t.texto(QStringLiteral("lEndereco")), QString());
+        t.tecla(Qt::Key_F2);
         a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
             busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
             busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));

@@ -7,6 +7,7 @@
 //  - a purge step (the cash and account tables) and the deletion of a period's coupons over
 //    BENCH_CUPONS coupon movements (goal 3 min each for 1,000,000 coupons and 4,000,000 lines).
 //   bench_balanco    (defaults: 200,000 products, 5,000,000 lines, 50,000 count lines, 1,000,000 coupons)
+#include "bench/EstatisticasIndices.h"
 #include "stock/LimpezaBanco.h"
 #include "stock/RotinasBalanco.h"
 #include "stock/RotinasEstoque.h"
@@ -43,6 +44,9 @@ void carrega(QSqlDatabase& db, int produtos, int itens, int base, const QString&
                    .arg(tipo.isEmpty() ? QStringLiteral("DECODE(MOD(:M, 3), 0, '3', '2')") : QStringLiteral("'%1'").arg(tipo))
                    .arg(porMovimento));
 }
+
+const QStringList TabelasDoBalanco{QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("EST_MERCADORIA"),
+                                   QStringLiteral("EST_MERCADORIAGRADE"), QStringLiteral("EST_BALANCO")};
 
 // Count lines on pages of 200, counter 1, typist 1.
 void linhasBalanco(QSqlDatabase& db, int linhas, int primeiraPagina)
@@ -85,6 +89,7 @@ int main(int argc, char** argv)
                                   "I = I + 1; END END")
                                   .arg(produtos));
     carrega(db, produtos, itens, 10000000, QString());
+    RecalculaEstatisticas(db, TabelasDoBalanco);
     std::printf("Carga: %d mercadorias, %d linhas de movimento em %.1f s\n", produtos, itens, t.elapsed() / 1000.0);
     TdmEST est;
     TdmENS ens;
@@ -114,6 +119,7 @@ int main(int argc, char** argv)
 
     // Whole count, scope 1: the time of each step is printed as it ends.
     linhasBalanco(db, linhas, 10);
+    RecalculaEstatisticas(db, {QStringLiteral("EST_BALANCO")});
     PedidoAcertoBalanco p;
     p.escopo = 1;
     int passos = 0;
@@ -149,6 +155,7 @@ int main(int argc, char** argv)
     // Purge: the coupons of the period, the balances saved, the steps, then the restore.
     carrega(db, produtos, cupons * 4, 40000000, QStringLiteral("5"), 4);
     std::printf("Cupons: %d movimentos, %d linhas\n", cupons, cupons * 4);
+    RecalculaEstatisticas(db, TabelasDoBalanco);
     ReprocessaTodoEstoque();
     t.restart();
     const int gravados = GravaSaldosNoBalanco(1);

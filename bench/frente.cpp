@@ -6,6 +6,7 @@
 //    (goal 10 s);
 //  - the push added to a product or a customer save (goal 50 ms).
 //   bench_frente            (BENCH_PRODUTOS scales the product register)
+#include "bench/EstatisticasIndices.h"
 #include "fiscal/frente/CapturaFrente.h"
 #include "fiscal/frente/ExportacaoFrente.h"
 #include "fiscal/frente/ImportacaoFrente.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
                              "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, SALDO, ATIVO, CODCLASSIFICACAO) "
                              "VALUES (:I, 'PRODUTO ' || :I, 10, 5, 1000, 1, 1); I = I + 1; END END")
                   .arg(produtos));
+    RecalculaEstatisticas(a.amb.banco.db(), {QStringLiteral("EST_MERCADORIA")});
     std::printf("carga: %d mercadorias em %.1f s\n", produtos, t.elapsed() / 1000.0);
     const QString exporta = a.pasta(QStringLiteral("exporta")), troca = a.pasta(QStringLiteral("troca"));
     for (auto [chave, valor] : {std::pair{"EC_PROG_ECF", "1"}, {"EC_CODIGO_PREFERIDO", "1"}, {"EC_TIPONT_IMPORTA_CF", "5"},

@@ -45,11 +45,19 @@ bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLimite, Currency
                             const PerguntasVenda& p)
 {
     Campo& liquido = linha.FieldByName(campoLiquido);
-    const double proprio = descontoProduto(int(linha.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger()));
     const bool usaLimiteLinha = !campoLimite.isEmpty() && campoLimite != QStringLiteral("XXX") && linha.FindField(campoLimite);
-    const double limiteLinha = usaLimiteLinha ? linha.FieldByName(campoLimite).AsFloat() : 0.0;
+    Currency preco = liquido.AsCurrency();
+    const Currency antes = preco;
+    const bool ok = VerificaDescontoMaximo(int(linha.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger()),
+                                           usaLimiteLinha ? linha.FieldByName(campoLimite).AsFloat() : 0.0, precoLista, preco, p);
+    if (preco != antes) liquido.SetAsCurrency(preco);
+    return ok;
+}
+
+bool VerificaDescontoMaximo(int idMercadoria, double limiteLinha, Currency precoLista, Currency& preco, const PerguntasVenda& p)
+{
+    const double proprio = descontoProduto(idMercadoria);
     const double limite = limiteLinha > 0 ? limiteLinha : proprio > 0 ? proprio : PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
-    const Currency preco = liquido.AsCurrency();
     if (limite <= 0 || precoLista <= Currency() || preco >= precoLista) return true;
     const double desconto = (precoLista - preco).toDouble() / precoLista.toDouble() * 100;
     const bool limiteProprio = proprio > 0 || limiteLinha > 0;
@@ -62,22 +70,22 @@ bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLimite, Currency
         switch (b) {
         case 1:
             if (p.temDireito(DireitoAlemPermitido)) return true;
-            liquido.SetAsCurrency(precoLista);
+            preco = precoLista;
             return false;
         case 2:
-            liquido.SetAsCurrency(minimo);
+            preco = minimo;
             return true;
         case 3:
-            liquido.SetAsCurrency(precoLista);
+            preco = precoLista;
             return true;
         default:
-            liquido.SetAsCurrency(precoLista);
+            preco = precoLista;
             return false;
         }
     }
     if (!p.temDireito(DireitoAlemPermitido)) {
         p.avisa(QStringLiteral("Produto não permite desconto"));
-        liquido.SetAsCurrency(precoLista);
+        preco = precoLista;
     }
     return true;
 }

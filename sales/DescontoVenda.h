@@ -47,6 +47,9 @@ bool DescontoAutomatico(int codTipoNota);
 // line (in edit), with ID_MERCADORIA. The question, the notice and the rights go through `perguntas`.
 bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLimite, Currency precoLista, const QString& campoLiquido,
                             const PerguntasVenda& perguntas);
+// The same test on values: the line's own limit (0: none), the list price and the net price, which
+// the answer may change.
+bool VerificaDescontoMaximo(int idMercadoria, double limiteLinha, Currency precoLista, Currency& preco, const PerguntasVenda& perguntas);
 
 // --- note discount limits ----------------------------------------------------------------------
 

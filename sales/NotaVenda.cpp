@@ -861,3 +861,22 @@ void NotaVenda::CancelaCabecalho()
     m_numeroSorteado = 0;
     MotivoBloqueio.clear();
 }
+
+void AlteraVendedorItem(int idItem, int idVendedor)
+{
+    Transacao t(dmSYS->SQLConn);
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_VENDEDOR = ? WHERE ID_ITENSMOVIMENTO = ?"), {idVendedor, idItem});
+    t.commit();
+}
+
+void AlteraGradeItem(int idItem, int codGrade)
+{
+    Transacao t(dmSYS->SQLConn);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {idItem});
+    const int produto = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET CODGRADE = ? WHERE ID_ITENSMOVIMENTO = ?"), {codGrade, idItem});
+    if (produto > 0) ReprocessaSaldos({produto});
+    t.commit();
+}
+

@@ -180,3 +180,10 @@ private:
     QList<QPair<DataSet*, QVariantMap>> m_retratosServico;
     bool m_retratoInclusao = false;
 };
+
+// The seller of one line of a note, written at once (the window asks the right "Alterar vendedor no
+// ítem" first).
+void AlteraVendedorItem(int idItem, int idVendedor);
+// The grade of one line of a note, written at once with its product's balances (the window asks the
+// right "Alterar grade do ítem" first).
+void AlteraGradeItem(int idItem, int codGrade);

@@ -501,6 +501,59 @@ double SaldoDevolucao(int idMovimento, int idMercadoria, int codGrade, int idKit
     return resumoDaNota(idMovimento, idMercadoria, codGrade, idKit).saldo;
 }
 
+namespace {
+// The customer's purchases of the product; `cliente` and `produto` are the statement's placeholders.
+QString comprasAnteriores(const QString& colunas, const QString& cliente, const QString& produto)
+{
+    return QStringLiteral("SELECT ") + colunas +
+           QStringLiteral(" FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                          "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA WHERE M.ID_CLIFOR = ") +
+           cliente + QStringLiteral(" AND I.ID_MERCADORIA = ") + produto +
+           QStringLiteral(" AND M.TIPO = '3' AND COALESCE(M.STATUS, '') <> 'E' AND T.BAIXASALDO = 'S' AND I.QUANTIDADE > 0");
+}
+} // namespace
+
+const QString SqlComprasAnteriores =
+    comprasAnteriores(QStringLiteral("M.NUMERO, I.DTMOVIMENTO AS DATA, I.QUANTIDADE, I.VALORMERCADORIA AS VALOR"), QStringLiteral(":IDC"),
+                      QStringLiteral(":IDM")) +
+    QStringLiteral(" ORDER BY I.DTMOVIMENTO, I.ID_ITENSMOVIMENTO");
+
+bool ComprouAntes(int idCliFor, int idMercadoria)
+{
+    return dmSYS->Executa(comprasAnteriores(QStringLiteral("FIRST 1 1"), QStringLiteral("?"), QStringLiteral("?")), {idCliFor, idMercadoria}).next();
+}
+
+Currency PrecoUltimaCompra(int idCliFor, int idMercadoria)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 I.VALORMERCADORIA FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M "
+                                                "ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = ? AND M.TIPO = '3' "
+                                                "AND M.ID_CLIFOR = ? AND M.DTFECHAMENTO IS NOT NULL AND COALESCE(M.STATUS, '') <> 'E' "
+                                                "GROUP BY M.DTEMISSAO, I.ID_MOVIMENTO, I.VALORMERCADORIA HAVING SUM(I.QUANTIDADE) > 0 "
+                                                "ORDER BY M.DTEMISSAO DESC, I.ID_MOVIMENTO DESC"),
+                                 {idMercadoria, idCliFor});
+    return q.next() ? MoedaDe(q.value(0)) : Currency();
+}
+
+bool MostraUltimoLancamento(const ContextoRequisicao& c, int codTipoNota)
+{
+    return c.devolucao() && RamoConsignado() && !NotaDeDevolucao(codTipoNota) &&
+           PegaParametro(QStringLiteral("VE_PRAZO_TROCA2")).Inteiro(0) > 0;
+}
+
+QString PrazoDaTroca(int idMovimento, int idMercadoria)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MAX(I.DTLANCAMENTO) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = ? "
+                                                "AND I.ID_MERCADORIA = ? AND I.QUANTIDADE > 0"),
+                                 {idMovimento, idMercadoria});
+    const QDate ultimo = q.next() ? q.value(0).toDate() : QDate();
+    if (!ultimo.isValid()) return QString();
+    const qint64 dias = ultimo.daysTo(DataServidor());
+    QString prazo = ultimo.toString(QStringLiteral("dd/MM/yy")) +
+                    (dias > 0 ? QStringLiteral(" - ") + QString::number(dias) + QStringLiteral("dia(s)") : QStringLiteral(" - hoje"));
+    if (dias >= PegaParametro(QStringLiteral("VE_PRAZO_TROCA2")).Inteiro(0)) prazo += QStringLiteral(" - Esgotado");
+    return prazo;
+}
+
 ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao& l, const PerguntasRequisicao& p)
 {
     const double quantidadeKit = l.quantidade;
@@ -514,6 +567,20 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
     const bool grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
     const int notaConsignada = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro();
     const bool nova = l.id <= 0;
+
+    // Discount below the list price: an inclusion's registered line (VE_DESCONTO_ITENS_VE 1, unless
+    // the price field saves the line by itself), or any line (2). The answer may change the price.
+    const int modoDesconto = PegaParametro(QStringLiteral("VE_DESCONTO_ITENS_VE")).Inteiro(0);
+    if ((modoDesconto == 1 && !l.avulsa && !c.devolucao() && !PegaParametro(QStringLiteral("VE_REQ_AUTO_PRC")).Ligado()) ||
+        modoDesconto == 2) {
+        if (!VerificaDescontoMaximo(l.idMercadoria, l.descontoMax.toDouble(), l.pvOriginal, l.valor, p.venda)) return silenciosa();
+    }
+    // A consignment return takes the price of the customer's last purchase (VE_PRC_DEV_ANT).
+    if (consignada && c.devolucao() && !l.avulsa && nota.idCliFor > 0 && PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Inteiro(0) > 0 &&
+        PegaParametro(QStringLiteral("VE_PRC_DEV_ANT")).Ligado()) {
+        const Currency ultimo = PrecoUltimaCompra(nota.idCliFor, l.idMercadoria);
+        if (ultimo > Currency()) l.valor = ultimo;
+    }
 
     // Classification letters that may be sold, and those sold only with a right.
     if (!l.avulsa && !prod.letra.isEmpty()) {
@@ -554,6 +621,12 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
             return silenciosa();
         }
     }
+    // Already bought: a consignment inclusion of a product the registered customer bought before.
+    if (c.testaCredito && notaConsignada > 0 && nota.codTipoNota == notaConsignada && !c.devolucao() && !l.avulsa &&
+        nota.clienteCadastrado && nota.idCliFor > 0 && PegaParametro(QStringLiteral("VE_TESTAR_JAFOI")).Ligado() &&
+        ComprouAntes(nota.idCliFor, l.idMercadoria) &&
+        !(p.jaComprado && p.jaComprado(nota.idCliFor, l.idMercadoria, l.mercadoria.isEmpty() ? prod.descricao : l.mercadoria)))
+        return silenciosa();
     // Maximum consigned quantity: the excess goes as sold, or the line is refused.
     if (!e.vendaGarantida && consignada && nota.codTipoNota == notaConsignada && notaConsignada > 0 && l.quantidade > 0 &&
         !c.devolucao() && prod.maxConsignacao > 0) {
@@ -637,6 +710,7 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         l.codigoPadrao = QStringLiteral("SEM CADASTRO");
     }
     if (c.idKit > 0 && l.idKit <= 0 && l.kit.isEmpty()) l.idKit = c.idKit;
+    if (!l.avulsa && MostraUltimoLancamento(c, nota.codTipoNota)) l.prazo = PrazoDaTroca(c.idMovimento, l.idMercadoria);
     if (!l.avulsa && p.dadosAdicionais && prod.codClassificacao1 > 0 &&
         prod.codClassificacao1 == PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro())
         p.dadosAdicionais(l);

@@ -115,7 +115,27 @@ struct PerguntasRequisicao {
     // The vehicle data (plate, RENAVAM, city) of a line whose product is of the plate
     // classification (VE_CLASSIF_PLACA); the line keeps what it had when the dialog is cancelled.
     std::function<void(LinhaRequisicao&)> dadosAdicionais;
+    // The customer bought the product before (VE_TESTAR_JAFOI, consignment inclusions): the earlier
+    // purchases shown ("Ítem já lançado: " and the line's description), then "Incluir mercadoria
+    // mesmo assim?"; true includes it.
+    std::function<bool(int idCliFor, int idMercadoria, const QString& mercadoria)> jaComprado;
 };
+
+// The customer's earlier purchases of a product, oldest first: the lines of the customer's notes
+// that moved stock (not deleted, goods out). Parameters :IDC (customer) and :IDM (product).
+extern const QString SqlComprasAnteriores;
+bool ComprouAntes(int idCliFor, int idMercadoria);
+
+// The price of the customer's last purchase of the product: the most recent closed sale note, not
+// deleted, that still holds some of it (0 when none).
+Currency PrecoUltimaCompra(int idCliFor, int idMercadoria);
+
+// The list shows the last launch of each product on the note instead of its sold quantity: consignment
+// returns on a note that is not a return note, with an exchange period VE_PRAZO_TROCA2.
+bool MostraUltimoLancamento(const ContextoRequisicao& c, int codTipoNota);
+// The last launch of the product on the note, "dd/mm/yy - n dia(s)" (" - hoje" the same day), with
+// " - Esgotado" once the days reach VE_PRAZO_TROCA2; empty when the note never took the product.
+QString PrazoDaTroca(int idMovimento, int idMercadoria);
 
 // Runs the ordered checks of a line and stores it, with its follow-up work (a repeated entry merged
 // into its row, a kit expanded into its components at spread prices, a grouped kit's components

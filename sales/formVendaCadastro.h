@@ -144,6 +144,19 @@ public:
     void desagrupaKitClick();
     void incluiKitClick();
     void pesoTotalClick();
+    // A title click orders the grouped list by that column (the kit-aware columns when kits are in
+    // use; the code table's code for a standard-code column with ES_PREFIXO_SUFIXO).
+    void dbgAgrupadoTitleClick(int coluna);
+    // The line list's menu: the seller or the grade of the selected line, each behind its right,
+    // and the note's total weight.
+    QMenu* PopupMenu1;
+    QAction* AlterarVendedordotemselecionado1;
+    QAction* AlteraraGradedoProduto1;
+    QAction* VerPesoTotal2;
+    void alteraVendedorItemClick();
+    void alteraGradeItemClick();
+    // Writes into the selected line, shows the note again and selects the same line.
+    void alteraItemSelecionado(const std::function<void(int idItem)>& grava);
     QPushButton* sbConferencia;           // "Conferência"
     QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
     QWidget* pnProdutos;

@@ -5,6 +5,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
@@ -70,6 +71,13 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
         l.renavam = janela.dados().renavam;
         l.codCidade = janela.dados().codCidade;
     };
+    m_perguntas.jaComprado = [](int idCliFor, int idMercadoria, const QString& mercadoria) {
+        DataSet compras(dmSYS->SQLConn, SqlComprasAnteriores);
+        compras.setParametro(QStringLiteral("IDC"), idCliFor);
+        compras.setParametro(QStringLiteral("IDM"), idMercadoria);
+        AbreCadGrid(QStringLiteral("Ítem já lançado: ") + mercadoria, &compras);
+        return Dialogos::Confirma(QStringLiteral("Incluir mercadoria mesmo assim?"));
+    };
     m_perguntas.maximoConsignacao = [](double excesso) {
         return Dialogos::Confirma(QStringLiteral("Quantidade acima da máxima consignação: ") + numeroExibido(excesso) +
                                   QStringLiteral("\r\rLançar o excesso como venda garantida?"));
@@ -115,7 +123,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
 
     m_lista = new DataSet(dmSYS->SQLConn,
                           QStringLiteral("SELECT ID_ITENSMOVIMENTO, CODIGOMERCADORIA, CODIGO_PADRAO, MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
-                                         "VALORTOTAL, SOLICITANTE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = :ID AND "
+                                         "VALORTOTAL, QT_VENDIDA, PRAZO, SOLICITANTE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = :ID AND "
                                          "ID_REQUISITANTE = :IDR ORDER BY ID_ITENSMOVIMENTO"),
                           this);
     dbgProdutos = new DBGrid(this);
@@ -178,6 +186,9 @@ void TformVendaRequisitar::abertura()
                                                 "ON C.ID_CLIFOR = M.ID_CLIFOR WHERE M.ID_MOVIMENTO = ?"),
                                  {m_contexto.idMovimento});
     lblCliente->setText(QStringLiteral("Cliente: ") + (q.next() ? q.value(0).toString().trimmed() : QString()));
+    q.finish();
+    QSqlQuery tipo = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_contexto.idMovimento});
+    m_codTipoNota = tipo.next() ? tipo.value(0).toInt() : 0;
     // Lines left by a program that stopped.
     const RecuperacaoRequisicao r = RecuperacaoDaRequisicao(m_contexto);
     if (!r.aviso.isEmpty()) Dialogos::Pergunta(QStringLiteral("Confirmação!"), r.aviso, QStringLiteral("OK"));
@@ -204,10 +215,16 @@ void TformVendaRequisitar::atualiza(int posicionaEm)
         const char* formato;
     } colunas[] = {{"CODIGOMERCADORIA", "Código", ""},     {"CODIGO_PADRAO", "Cód. Produto", ""}, {"MERCADORIA", "Produto", ""},
                    {"QUANTIDADE", "Qte", "#,##0.##"},      {"VALORMERCADORIA", "Valor", "#,##0.00"}, {"VALORTOTAL", "Total", "#,##0.00"},
-                   {"SOLICITANTE", "Solicitante", ""}};
+                   {"QT_VENDIDA", "Qte Vendida", "#,##0.##"}, {"PRAZO", "Últ.Lançamento", ""}, {"SOLICITANTE", "Solicitante", ""}};
+    // A consignment business shows the sold quantity, or on its returns the last launch of each product.
+    const bool consignada = RamoConsignado();
+    const bool ultimoLancamento = consignada && MostraUltimoLancamento(m_contexto, m_codTipoNota);
     QStringList campos;
     for (const auto& c : colunas) {
-        if (!m_contexto.notaServico && QLatin1String(c.campo) == QLatin1String("SOLICITANTE")) continue;
+        const QLatin1String campo(c.campo);
+        if ((!m_contexto.notaServico || consignada) && campo == QLatin1String("SOLICITANTE")) continue;
+        if (campo == QLatin1String("QT_VENDIDA") && (!consignada || ultimoLancamento)) continue;
+        if (campo == QLatin1String("PRAZO") && !ultimoLancamento) continue;
         Campo& f = m_lista->FieldByName(QLatin1String(c.campo));
         f.setDisplayLabel(QString::fromUtf8(c.titulo));
         if (*c.formato) f.setDisplayFormat(QLatin1String(c.formato));
@@ -328,7 +345,8 @@ void TformVendaRequisitar::salvaLinha()
     }
     const ResultadoLinhaRequisicao r = SalvaLinhaRequisicao(m_contexto, m_estado, l, m_perguntas);
     if (!r.gravada) {
-        // Refused: the line stays being typed, to correct.
+        // Refused: the line stays being typed, to correct (with the price the discount check left).
+        edtPreco->setText(l.valor.formatado(2, false));
         MostraRecusa(r);
         edtQuantidade->setFocus();
         return;

@@ -74,6 +74,7 @@ private:
     PerguntasRequisicao m_perguntas;
     DataSet* m_lista;
     LinhaRequisicao m_linha;
+    int m_codTipoNota = 0;   // the note's kind, read on opening
     bool m_editando = false;
     bool m_fechando = false;
     bool m_aberta = false;

@@ -77,11 +77,20 @@ void ReprocessaSaldoGrade(int idMercadoria)
 
 void ReprocessaSaldoMercadoria(int idMercadoria)
 {
+    // The whole stock of a business without grades: both balances from one reading of the lines.
+    if (idMercadoria == 0 && !gradesEmUso()) {
+        TdmEST::procReprocessaTudoGradeUnica();
+        return;
+    }
     TdmEST::procReprocessaSaldo(idMercadoria);
     ReprocessaSaldoGrade(idMercadoria);
 }
 
 namespace {
+// The procedure takes the ids as one text of at most 8,000 characters: a packet of this many ids
+// fits whatever their length.
+constexpr int ProdutosPorChamadaDaLista = 500;
+
 void executaLista(const QList<int>& ids)
 {
     QStringList texto;
@@ -125,19 +134,28 @@ bool ReprocessamentoDiario(const std::function<bool(int, int)>& progresso)
 }
 
 namespace {
-// A balance another workstation is writing at the same moment: waited for, then tried once more.
+// The ids in packets, each in its own short transaction: a balance another workstation is writing
+// at the same moment is waited for, then its packet is tried once more. A packet that still meets
+// the other workstation does not stop the packets after it.
 void recalculaSaldos(const QList<int>& ids)
 {
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            if (ids.isEmpty()) ReprocessaSaldoMercadoria(0);
-            else executaLista(ids);
-            return;
-        } catch (const std::runtime_error& e) {
-            if (!ConflitoDeGravacao(e)) throw;
-            if (tentativa == 2) throw SaldoNaoAtualizado();
+    bool faltou = false;
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += ProdutosPorChamadaDaLista) {
+        const QList<int> pacote = ids.mid(inicio, ProdutosPorChamadaDaLista);
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                executaLista(pacote);
+                break;
+            } catch (const std::runtime_error& e) {
+                if (!ConflitoDeGravacao(e)) throw;
+                if (tentativa == 2) {
+                    faltou = true;
+                    break;
+                }
+            }
         }
     }
+    if (faltou) throw SaldoNaoAtualizado();
 }
 } // namespace
 
@@ -150,14 +168,14 @@ SaldoNaoAtualizado::SaldoNaoAtualizado()
 void ReprocessaSaldos(const QList<int>& produtos)
 {
     QList<int> ids;
-    if (produtos.size() <= LimiteReprocessaPorItem) {
-        for (int id : produtos)
-            if (id > 0 && !ids.contains(id)) ids << id;
-        if (ids.isEmpty()) return;
-        std::sort(ids.begin(), ids.end());   // every workstation locks the products in the same order
-    }
-    // Inside a transaction the balances are worked out once it commits, in a short read-committed
-    // transaction of their own that waits for a workstation writing the same products: inside the
+    ids.reserve(produtos.size());
+    for (int id : produtos)
+        if (id > 0) ids << id;
+    std::sort(ids.begin(), ids.end());   // every workstation locks the products in the same order
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.isEmpty()) return;
+    // Inside a transaction the balances are worked out once it commits, in short read-committed
+    // transactions of their own that wait for a workstation writing the same products: inside the
     // caller's snapshot, a product another workstation wrote since it began would be a conflict.
     if (Transacao::ativa(dmSYS->SQLConn)) {
         FimTransacao::aoTerminar(dmSYS->SQLConn, dmSYS, [ids](bool confirmada) {

@@ -19,7 +19,8 @@ class DataSet;
 void ReprocessaSaldoMercadoria(int idMercadoria);
 // Grade balances of one product (0: all) by GE_TRABALHA_GRADE.
 void ReprocessaSaldoGrade(int idMercadoria);
-// The products a note touched: per product up to 500 lines, the whole stock above. Inside a
+// The balances of the products a note or a file touched, and of no other product, however many
+// they are (in packets of a few hundred, each in a short transaction of its own). Inside a
 // transaction they are worked out right after the outermost commit (nothing after a rollback),
 // so a long invoicing never holds a product's balance. A balance another workstation is writing
 // is waited for and tried once more; then SaldoNaoAtualizado (the lines are stored: only the
@@ -30,6 +31,8 @@ class SaldoNaoAtualizado : public std::runtime_error {
 public:
     SaldoNaoAtualizado();
 };
+// The re-computation window of a note goes item by item up to this many items, and re-computes
+// the whole stock above.
 constexpr int LimiteReprocessaPorItem = 500;
 
 // Every product's balances in one pass over the lines (product balances, then grade balances,

@@ -651,6 +651,15 @@ void TdmEST::procReprocessaGradeUnica(int id)
     executaSaldo(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADEUNICA(?)"), id);
 }
 
+void TdmEST::procReprocessaTudoGradeUnica()
+{
+    const QString sql = QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_TUDO_UNICA");
+    if (Transacao::ativa(dmSYS->SQLConn))
+        dmSYS->Executa(sql);
+    else
+        dmSYS->ExecutaProcedimento(sql);
+}
+
 bool MercadoriaTemMovimento(int idMercadoria)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(ID_MERCADORIA) AS TOTAL  FROM ENS_ITENSMOVIMENTO "

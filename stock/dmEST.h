@@ -104,6 +104,8 @@ public:
     static void procReprocessaSaldo(int id);
     static void procReprocessaGrade(int id);
     static void procReprocessaGradeUnica(int id);
+    // Every product's balance and single grade row in one pass (businesses without grades).
+    static void procReprocessaTudoGradeUnica();
 
 private:
     DataSet* cria(const QString& sql, const QString& tabela = QString(), const QStringList& chaves = {});

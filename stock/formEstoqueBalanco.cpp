@@ -9,6 +9,7 @@
 #include "framework/geFuncoes.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Formatos.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
@@ -36,6 +37,18 @@
 #include <cmath>
 
 namespace {
+
+// The code field's edit mask: the system code (VE_CODIGO_PREFERIDO 1) takes as many digits as
+// GE_MASCARA_CODIGO has characters. Masks with literals (the grade mask, the group-sequence mask) are
+// not set: a Qt mask drops the character typed where the mask has its literal, so a code read
+// straight through from a label (00001001 under 99999-999) would come out wrong; the code
+// resolution checks those codes instead.
+QString mascaraDoCodigoBalanco()
+{
+    if (!PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(1)) return QString();
+    const int digitos = int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size());
+    return digitos > 0 ? QString(digitos, QLatin1Char('9')) + QStringLiteral(";1; ") : QString();
+}
 
 // The count lines with what the window shows of them; the condition is made of fixed pieces
 // (page, counter, suffix) and bound values only.
@@ -152,6 +165,7 @@ TformEstoqueBalanco::TformEstoqueBalanco(QWidget* parent, int digitador)
     lblCodigo = new QLabel(QStringLiteral("Código"), gbIncluir);
     lblCodigo->setObjectName(QStringLiteral("lblCodigo"));
     lblCodigo->setBuddy(edtCodigo);
+    m_mascaraCodigo = mascaraDoCodigoBalanco();
     alternaTipoCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
     auto* lGrade = new QLabel(QStringLiteral("Grade"), gbIncluir);
     lGrade->setBuddy(dblGrade);
@@ -363,6 +377,15 @@ void TformEstoqueBalanco::alternaTipoCodigo(bool alternativo)
 {
     m_alternativo = alternativo;
     lblCodigo->setText(alternativo ? QStringLiteral("Cód.Alternativo") : QStringLiteral("Código"));
+    const QString mascara = m_mascaraCodigo.isEmpty() ? QString() : Formatos::Mascara::interpreta(m_mascaraCodigo).mascaraQt();
+    if (edtCodigo->inputMask() != mascara) edtCodigo->setInputMask(mascara);
+}
+
+// The code as typed: under a mask, the typed characters (with the literals when the mask keeps them).
+QString TformEstoqueBalanco::codigoDigitado() const
+{
+    if (edtCodigo->inputMask().isEmpty()) return edtCodigo->text().trimmed().toUpper();
+    return Formatos::Mascara::interpreta(m_mascaraCodigo).valorGuardado(edtCodigo->displayText()).trimmed().toUpper();
 }
 
 QString TformEstoqueBalanco::condicaoLote(bool todasPaginas, int conferente) const
@@ -540,7 +563,7 @@ void TformEstoqueBalanco::carregaGrades(int id)
 
 void TformEstoqueBalanco::edtCodigoExit()
 {
-    const QString codigo = edtCodigo->text().trimmed().toUpper();
+    const QString codigo = codigoDigitado();
     if (codigo.isEmpty() || !gbIncluir->isVisible()) return;
     const auto recusa = [this](const RecusaBalanco& r) {
         Dialogos::Mensagem(r.texto());

@@ -85,6 +85,7 @@ private:
     bool resolveGradeBalanco(const QString& codigo);
     void posicionaFoco();
     void alternaTipoCodigo(bool alternativo);
+    QString codigoDigitado() const;
     void carregaGrades(int id);
     void progresso(const QString& texto);
     QString condicaoLote(bool todasPaginas, int conferente) const;
@@ -99,6 +100,7 @@ private:
     int m_codGrade = 0;        // the grade the code named (0: the one chosen in the grade box)
     QString m_descricao;       // the description the entry was filled with
     bool m_alternativo = false; // the code label reads "Cód.Alternativo"
+    QString m_mascaraCodigo;    // edit mask of the code field under "Código" (windows' syntax); empty: none
     bool m_divergencias = false;
     bool m_paginaConfirmada = false;
 };

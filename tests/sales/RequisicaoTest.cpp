@@ -296,6 +296,95 @@ TEST_F(Requisicao, LimitesDaConsignacao)
     EXPECT_EQ(LinhasRequisicao(contexto()).first().qtVendida, 4);
 }
 
+// The discount check of a line below its list price (the product's own limit of 10 %): the minimum
+// price taken, or the discount kept only with the right; a consignment return takes the price of
+// the customer's last purchase.
+TEST_F(Requisicao, DescontoDaLinhaEPrecoDaUltimaCompra)
+{
+    a.parametro(QStringLiteral("VE_DESCONTO_ITENS_VE"), QStringLiteral("1"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCONTO = 10 WHERE ID_MERCADORIA = ?"), {vela});
+    EstadoRequisicao e;
+    int resposta = 0;
+    QStringList perguntas_;
+    perguntas.venda.escolhe = [&](const QString& texto, const QStringList& botoes) {
+        perguntas_ << texto + QLatin1Char('|') + botoes.value(1);
+        return resposta;
+    };
+    const auto comLista = [](LinhaRequisicao l) {
+        l.pvOriginal = Currency::deTextoOuZero(QStringLiteral("12"));
+        return l;
+    };
+    resposta = 1;   // "Manter Desconto" without the right: refused, the list price back
+    LinhaRequisicao l = comLista(linha(vela, 1, QStringLiteral("10")));
+    EXPECT_FALSE(SalvaLinhaRequisicao(contexto(), e, l, perguntas).gravada);
+    EXPECT_EQ(l.valor, Currency::deTextoOuZero(QStringLiteral("12")));
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+    resposta = 2;   // the minimum price
+    ASSERT_TRUE(salva(contexto(), e, comLista(linha(vela, 1, QStringLiteral("10")))).gravada);
+    EXPECT_EQ(LinhasRequisicao(contexto()).first().valor, Currency::deTextoOuZero(QStringLiteral("10,80")));
+    EXPECT_EQ(perguntas_.first(), QStringLiteral("Desconto máximo (10,00%) ultrapassado!|Pr.Mín.:10,80"));
+    // Within the limit: no question.
+    ASSERT_TRUE(salva(contexto(), e, comLista(linha(filtro, 1, QStringLiteral("12")))).gravada);
+    EXPECT_EQ(perguntas_.size(), 2);
+    AbandonaRequisicao(contexto());
+
+    consignacao();
+    a.parametro(QStringLiteral("VE_DESCONTO_ITENS_VE"), QString());
+    a.parametro(QStringLiteral("VE_TIPONOTA_DEVOL"), QString::number(a.tipoNota(QStringLiteral("DEVOLUCAO"))));
+    a.parametro(QStringLiteral("VE_PRC_DEV_ANT"), QStringLiteral("SIM"));
+    for (const char* preco : {"9", "11"}) {
+        const int antes = a.nota(venda, cli, 0);
+        a.item(antes, vela, 2, QString::fromLatin1(preco).toDouble());
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE, DTEMISSAO = CURRENT_DATE - CAST(? AS INTEGER) WHERE ID_MOVIMENTO = ?"),
+                  {preco[0] == '9' ? 10 : 2, antes});
+    }
+    a.item(nota, vela, 3, 12);
+    const ContextoRequisicao dev = contexto(OperacaoRequisicao::Devolucao);
+    ASSERT_TRUE(salva(dev, e, linha(vela, 1, QStringLiteral("12"))).gravada);
+    EXPECT_EQ(LinhasRequisicao(dev).first().valor, Currency::deTextoOuZero(QStringLiteral("11")));
+}
+
+// Consignment: an inclusion of a product the customer bought before shows the purchases and asks
+// (declined: nothing stored); a return shows the product's last launch on the note and whether the
+// exchange period is over.
+TEST_F(Requisicao, JaCompradoEUltimoLancamentoDaConsignacao)
+{
+    consignacao();
+    a.parametro(QStringLiteral("VE_TESTAR_JAFOI"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PRAZO_TROCA2"), QStringLiteral("30"));
+    const int antes = a.nota(venda, cli, 0);
+    a.item(antes, vela, 2, 12);
+    EstadoRequisicao e;
+    QStringList perguntado;
+    bool inclui = false;
+    perguntas.jaComprado = [&](int c, int m, const QString& descricao) {
+        EXPECT_EQ(c, cli);
+        EXPECT_EQ(m, vela);
+        perguntado << descricao;
+        return inclui;
+    };
+    EXPECT_FALSE(salva(contexto(), e, linha(vela, 1, QStringLiteral("12"))).gravada);
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+    inclui = true;
+    EXPECT_TRUE(salva(contexto(), e, linha(vela, 1, QStringLiteral("12"))).gravada);
+    EXPECT_TRUE(salva(contexto(), e, linha(filtro, 1, QStringLiteral("10"))).gravada);   // never bought: not asked
+    EXPECT_EQ(perguntado, (QStringList{QStringLiteral("VELA DE IGNICAO"), QStringLiteral("VELA DE IGNICAO")}));
+    AbandonaRequisicao(contexto());
+
+    a.item(nota, filtro, 5, 10);
+    const ContextoRequisicao dev = contexto(OperacaoRequisicao::Devolucao);
+    const struct {
+        int dias;
+        QString prazo;
+    } casos[] = {{40, QStringLiteral(" - 40dia(s) - Esgotado")}, {29, QStringLiteral(" - 29dia(s)")}, {0, QStringLiteral(" - hoje")}};
+    for (const auto& c : casos) {
+        a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTLANCAMENTO = CURRENT_DATE - CAST(? AS INTEGER) WHERE ID_MOVIMENTO = ?"), {c.dias, nota});
+        ASSERT_TRUE(salva(dev, e, linha(filtro, 1, QStringLiteral("10"))).gravada) << c.dias;
+        EXPECT_EQ(LinhasRequisicao(dev).first().prazo, QDate::currentDate().addDays(-c.dias).toString(QStringLiteral("dd/MM/yy")) + c.prazo);
+        AbandonaRequisicao(dev);
+    }
+}
+
 // The credit limit: 1000,00, open accounts 300,00, goods on the note 500,00 and a new line of 250,00
 // pass it by 50,00; released by a password, the next lines ask no more and the confirmation
 // records who released it.
@@ -761,6 +850,70 @@ TEST_F(PecasDaOrdem, DadosAdicionaisDaPlaca)
     janela.IdMovimentoInicial = nota;
     Dialogos::Modal(janela);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT RENAVAM FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}), QStringLiteral("99"));
+}
+
+// The line list's menu: the seller of one line changed through the seller picker (cancelling it
+// changes nothing, the other line keeps its seller); the grade of one line, behind its right, with
+// the grade balances following.
+TEST_F(PecasDaOrdem, VendedorEGradeDeUmaLinhaPeloMenuDaLista)
+{
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (901, 'P')"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (902, 'M')"));
+    for (int g : {901, 902})
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 0)"), {caderno, g});
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+    a.item(nota, caneta, 2, 15);
+    a.item(nota, caderno, 1, 20);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_VENDEDOR = ?, CODGRADE = 901 WHERE ID_MOVIMENTO = ?"), {almox, nota});
+    const auto vendedores = [&] {
+        return a.texto(QStringLiteral("SELECT LIST(ID_VENDEDOR, ',') FROM (SELECT ID_VENDEDOR FROM ENS_ITENSMOVIMENTO "
+                                      "WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                       {nota});
+    };
+    const auto gradeDoCaderno = [&] {
+        return a.texto(QStringLiteral("SELECT CODGRADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"), {nota, caderno});
+    };
+    const auto acao = [](Tela& t, const char* nome) { t.janela()->findChild<QAction*>(QLatin1String(nome))->trigger(); Tela::processa(); };
+    a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Alterar grade do ítem"), 1);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const int linhaCaderno = t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")).indexOf(QStringLiteral("CADERNO UNIVERSITARIO"));
+        ASSERT_GE(linhaCaderno, 0);
+        t.clicaCelula(QStringLiteral("dbgProdutos"), linhaCaderno, QStringLiteral("Descrição"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& v) { v.clica(QStringLiteral("btnCancelar")); }));
+        acao(t, "AlterarVendedordotemselecionado1");
+        EXPECT_EQ(vendedores(), QStringLiteral("%1,%1").arg(almox));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& v) {
+            const int m = v.coluna(QStringLiteral("grdVendedores"), QStringLiteral("Apelido")).indexOf(QStringLiteral("MECANICO"));
+            v.clicaCelula(QStringLiteral("grdVendedores"), m, QStringLiteral("Apelido"));
+            v.clica(QStringLiteral("btnConfirmar"));
+        }));
+        acao(t, "AlterarVendedordotemselecionado1");
+        // Shown again on the same line.
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), t.linhaAtual(QStringLiteral("dbgProdutos")), QStringLiteral("Descrição")),
+                  QStringLiteral("CADERNO UNIVERSITARIO"));
+
+        // Refused right: no grade window, nothing changed; then allowed.
+        acao(t, "AlteraraGradedoProduto1");
+        EXPECT_EQ(gradeDoCaderno(), QStringLiteral("901"));
+        a.executa(QStringLiteral("UPDATE USR_ACESSO SET STATUS = 0 WHERE OPCAO = 'Alterar grade do ítem'"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            EXPECT_EQ(g.texto(QStringLiteral("lGradeAtual")), QStringLiteral("P"));
+            g.escolhe(QStringLiteral("dblGrade"), QStringLiteral("M"));
+            g.clica(QStringLiteral("btnConfirma"));
+        }));
+        acao(t, "AlteraraGradedoProduto1");
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = nota;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    const QStringList v = vendedores().split(QLatin1Char(','));
+    EXPECT_EQ(v, (QStringList{QString::number(almox), QString::number(mecanico)}));
+    EXPECT_EQ(gradeDoCaderno(), QStringLiteral("902"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODGRADE || ':' || CAST(SALDO AS INTEGER), ',') FROM (SELECT * FROM EST_MERCADORIAGRADE "
+                                     "WHERE ID_MERCADORIA = ? ORDER BY CODGRADE)"),
+                      {caderno}),
+              QStringLiteral("1:3,901:0,902:-1"));   // grade 1: the stock the scene started with
 }
 
 // The grouped list's kit menu: the note's loose components of a kit ticked into it at a new price

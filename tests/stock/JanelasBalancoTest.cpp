@@ -244,6 +244,50 @@ TEST(JanelasBalanco, GradeTiradaDoCodigoComGrade)
     }
 }
 
+// The code field's edit mask follows the preferred code: the system code takes its digits only; the
+// code with its grade is read straight through as a label gives it (no mask with literals), and so
+// is the alternative code and a barcode.
+TEST(JanelasBalanco, MascaraDoCampoDeCodigoPeloCodigoPreferido)
+{
+    struct Caso {
+        const char* preferido;
+        const char* mascaraCodigo;
+        const char* mascaraGrade;
+        int digitosId;
+        QString digitado;     // %1: the product's id with `digitosId` digits
+        QString mostrado;
+        bool alterna = false; // then the space bar, and the same text typed again
+        QString mostradoAlternativo;
+    };
+    const QList<Caso> casos{
+        {"1", "9999", "", 4, QStringLiteral("a%1xx987"), QStringLiteral("%1"), false, QString()},
+        {"3", "", "99999-999", 5, QStringLiteral("%1001"), QStringLiteral("%1001"), true, QStringLiteral("%1001")},
+        {"4", "", "", 5, QStringLiteral("7891000%1"), QStringLiteral("7891000%1"), false, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.preferido);
+        AmbienteJanelasBalanco amb;
+        const int prego = amb.produto(QStringLiteral("PREGO"), 10);
+        amb.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QLatin1String(c.preferido));
+        amb.parametro(QStringLiteral("GE_MASCARA_CODIGO"), QLatin1String(c.mascaraCodigo));
+        amb.parametro(QStringLiteral("GE_MASCARA_GRADE"), QLatin1String(c.mascaraGrade));
+        amb.parametro(QStringLiteral("ES_COD_ALTERN_BAL"), QStringLiteral("S"));
+        const QString id = QStringLiteral("%1").arg(prego, c.digitosId, 10, QLatin1Char('0'));
+        digitaPagina(amb, [&](Tela& t) {
+            t.digita(QStringLiteral("edtCodigo"), c.digitado.arg(id));
+            EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")).trimmed(), c.mostrado.arg(id));
+            if (c.alterna) {
+                t.foca(QStringLiteral("edtCodigo"));
+                t.tecla(Qt::Key_Space);
+                EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Cód.Alternativo"));
+                t.digita(QStringLiteral("edtCodigo"), c.digitado.arg(id));
+                EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), c.mostradoAlternativo.arg(id));
+            }
+            t.clica(QStringLiteral("Cancela"));
+        });
+    }
+}
+
 // "Somente do Conferente" of the print panel is cleared by Delete or Backspace.
 TEST(JanelasBalanco, DeleteEBackspaceLimpamOConferenteDaImpressao)
 {

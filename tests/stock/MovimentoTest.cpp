@@ -1,6 +1,7 @@
 // The movement record and the stock engine: a note written through the movement data module in one
 // apply, the note lists' classification, and balances derived by the one rule of the system.
 #include "framework/Parametros.h"
+#include "platform/data/Transacao.h"
 #include "stock/RotinasEstoque.h"
 #include "tests/stock/AmbienteMovimento.h"
 
@@ -242,6 +243,84 @@ TEST(Movimento, SaldosContamSoOsTiposQueMovimentamEstoque)
     EXPECT_DOUBLE_EQ(amb.saldoGrade(componente, p), -2.5);
     EXPECT_DOUBLE_EQ(amb.saldoGrade(parado, p), 0);
     EXPECT_DOUBLE_EQ(amb.saldoGrade(a, m), 50);   // other grade rows are left alone
+
+    // The whole stock of a business without grades in one reading of the lines: the same balances.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 99"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = 50"));
+    amb.executa(QStringLiteral("DELETE FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {componente, p});
+    ReprocessaSaldoMercadoria(0);
+    EXPECT_DOUBLE_EQ(amb.saldo(a), 13);
+    EXPECT_DOUBLE_EQ(amb.saldo(componente), -2.5);
+    EXPECT_DOUBLE_EQ(amb.saldo(parado), 0);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(a, p), 12 + 8);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(componente, p), -2.5);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(parado, p), 0);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(a, m), 50);
+    // A single grade that names no grade: the product balances only.
+    amb.parametro(QStringLiteral("GE_GRADE_UNICA"), QStringLiteral("999"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 99"));
+    ReprocessaSaldoMercadoria(0);
+    EXPECT_DOUBLE_EQ(amb.saldo(a), 13);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(a, p), 12 + 8);
+}
+
+TEST(Movimento, SaldosDeMuitasMercadoriasSoDasTocadas)
+{
+    // A file or a note touching more products than one call of the procedure takes: every touched
+    // product gets its balances from the lines, and no other product is recomputed.
+    AmbienteMovimento amb;
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+    const int compra = amb.tipoNota(QStringLiteral("COMPRA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("N"),
+                                    QStringLiteral("E"));
+    const int grade = amb.grade(QStringLiteral("U"));
+    const int nota = amb.movimento(QStringLiteral("2"), compra);
+    constexpr int primeiro = 500000;
+    constexpr int quantos = 1203;   // three packets, the last of three
+    amb.executa(QStringLiteral("EXECUTE BLOCK (PRIMEIRO INTEGER = ?, QUANTOS INTEGER = ?, NOTA INTEGER = ?, GRADE INTEGER = ?) AS "
+                               "DECLARE I INTEGER = 0; BEGIN WHILE (I < QUANTOS) DO BEGIN "
+                               "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO, SALDO) VALUES (:PRIMEIRO + :I, 'M' || :I, 1, 99); "
+                               "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:PRIMEIRO + :I, :GRADE, 99); "
+                               "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, CODGRADE, "
+                               "TIPO, DTMOVIMENTO, VALORMERCADORIA) VALUES (:PRIMEIRO + :I, :NOTA, :PRIMEIRO + :I, MOD(:I, 7) + 1, "
+                               ":GRADE, 'M', CURRENT_DATE, 1); "
+                               "I = I + 1; END END"),
+                {primeiro, quantos, nota, grade});
+    // Every hundredth product is left out; the list comes unsorted, repeated, with an empty id.
+    QList<int> tocadas{0};
+    for (int i = quantos - 1; i >= 0; --i)
+        if (i % 100 != 0) tocadas << primeiro + i << primeiro + i;
+    const int deFora = (quantos + 99) / 100;
+
+    const QString certas = QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA M JOIN EST_MERCADORIAGRADE G ON G.ID_MERCADORIA = "
+                                          "M.ID_MERCADORIA WHERE M.SALDO = MOD(M.ID_MERCADORIA - ?, 7) + 1 AND G.SALDO = M.SALDO");
+    const QString intocadas = QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA M JOIN EST_MERCADORIAGRADE G ON G.ID_MERCADORIA = "
+                                             "M.ID_MERCADORIA WHERE M.SALDO = 99 AND G.SALDO = 99");
+    {
+        // Inside a transaction nothing is recomputed until it commits, and nothing after a rollback.
+        Transacao t(amb.banco.db());
+        ReprocessaSaldos(tocadas);
+        EXPECT_EQ(amb.valor(intocadas).toInt(), quantos);
+    }
+    EXPECT_EQ(amb.valor(intocadas).toInt(), quantos);
+    {
+        Transacao t(amb.banco.db());
+        ReprocessaSaldos(tocadas);
+        t.commit();
+    }
+    EXPECT_EQ(amb.valor(certas, {primeiro}).toInt(), quantos - deFora);
+    EXPECT_EQ(amb.valor(intocadas).toInt(), deFora);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA WHERE SALDO = 99 AND MOD(ID_MERCADORIA - ?, 100) = 0"),
+                        {primeiro})
+                  .toInt(),
+              deFora);
+
+    // Outside a transaction at once; the same balances the whole-stock re-computation gives.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 99"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = 99"));
+    ReprocessaSaldos(tocadas);
+    EXPECT_EQ(amb.valor(certas, {primeiro}).toInt(), quantos - deFora);
+    ReprocessaSaldoMercadoria(0);
+    EXPECT_EQ(amb.valor(certas, {primeiro}).toInt(), quantos);
 }
 
 TEST(Movimento, MovimentosDeAcertoCriadosUmaVezComTiposQueContam)

@@ -96,7 +96,7 @@ TformCopImpDocto::TformCopImpDocto(QWidget* owner, int idCliFor, int codVeiculo,
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            const Documento d = MontaDocumento(TipoDocumento(cbTipo->currentIndex()), m_cliente, m_veiculo,
+            const Documento d = MontaDocumento(Cooperativa::TipoDocumento(cbTipo->currentIndex()), m_cliente, m_veiculo,
                                                {edtPlaca1->text(), edtPlaca2->text(), edtPlaca3->text()}, DataServidor());
             Relatorio::Saida::previa(ImprimeDocumento(d), d.titulo);
         });

@@ -108,22 +108,23 @@ TEST_F(PreVenda, ConvertidaEmOutroTerminalOuListaVazia)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt(), movimentos + 2);   // + the note itself
 }
 
-// The stock of a sale's products after the sale: per line up to 500 lines, the whole stock above.
-TEST_F(PreVenda, EstoqueDaVendaPorItemEAcimaDe500Linhas)
+// The stock of a sale's products after the sale, however many lines: only the products sold are
+// recomputed (a sale of more than 500 lines no longer recomputes the whole stock).
+TEST_F(PreVenda, EstoqueDaVendaSoDosProdutosVendidos)
 {
     const int nota = a.preVenda(joao, {{furadeira, 1, 300}, {broca, 3, 12.5}, {broca, 2, 12.5}});
     const Ecf::Conversao c = Ecf::ConvertePreVenda(nota);
     Ecf::AtualizaEstoqueVenda(c.venda.idMovimento);
     EXPECT_DOUBLE_EQ(a.saldo(furadeira), 9);
     EXPECT_DOUBLE_EQ(a.saldo(broca), 45);
-    // A product whose balance went stale is brought back only by the whole-stock run.
+    // A product outside the sale keeps its balance, even a stale one, after a sale of 501 lines.
     const int outro = a.mercadoria(QStringLiteral("OUTRO"), 1, QString(), 1, 7);
     a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 0 WHERE ID_MERCADORIA = ?"), {outro});
     QList<AmbienteECF::Linha> muitas;
     for (int i = 0; i < 501; ++i) muitas << AmbienteECF::Linha{broca, 0.01, 1};
     const Ecf::Conversao grande = Ecf::ConvertePreVenda(a.preVenda(joao, muitas));
     Ecf::AtualizaEstoqueVenda(grande.venda.idMovimento);
-    EXPECT_DOUBLE_EQ(a.saldo(outro), 7);
+    EXPECT_DOUBLE_EQ(a.saldo(outro), 0);
     EXPECT_NEAR(a.saldo(broca), 45 - 5.01, 0.001);
 }
 

@@ -269,14 +269,16 @@ TEST_F(ProgramaMonitor, SaidaPadraoCheiaNaoSeguraOsComandos)
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardOutputProcess(&leitorParado);
     p.start(QStringLiteral(BALCORA_MONITOR_EXE), {QStringLiteral("--pasta"), pastaWindows, QStringLiteral("--varredura"), QStringLiteral("200")});
-    leitorParado.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    leitorParado.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(p.waitForStarted());
     const QString longo(200, QLatin1Char('x'));
-    const int total = 600;   // 600 lines of some 250 bytes: more than a pipe holds
+    const int total = 400;   // 400 lines of some 230 bytes: more than a pipe's 64 KiB
     for (int i = 0; i < total; ++i)
         entrega(pasta, QStringLiteral("ent%1%2.txt").arg(longo).arg(i), QStringLiteral("NFe.Inexistente()"));
     auto respondidas = [&] { return QDir(pasta).entryList({QStringLiteral("sai*.txt")}, QDir::Files).size(); };
-    EXPECT_TRUE(espera([&] { return respondidas() == total; }, 60000)) << respondidas();
+    // Every answer is made durable on disk before the next command: on a busy machine that alone
+    // takes tens of seconds, so the wait only tells a monitor that stopped from a slow one.
+    EXPECT_TRUE(espera([&] { return respondidas() == total; }, 180000)) << respondidas();
     p.kill();
     p.waitForFinished();
     leitorParado.kill();

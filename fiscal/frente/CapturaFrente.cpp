@@ -139,11 +139,13 @@ int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const 
     const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CONTA"));
     const QVariant pago = paga ? QVariant(valor) : QVariant(QMetaType::fromType<double>());
     const QVariant dataPagamento = paga ? QVariant(emissao) : QVariant(QMetaType::fromType<QDate>());
-    dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_MOVIMENTO, ID_CLIFOR, CODBANCO, VALOR, VALORPAGO, DUPLICATA, DOCORIGINAL, "
-                                  "DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, DTLANCAMENTO, CODFORMAPAGAMENTO, HISTORICO, TIPO, CATEGORIA, ABERTA, "
-                                  "CODCLASSIFICACAO, TIPOCONTABIL, CODMOEDA, CODTIPODOCUMENTO) "
-                                  "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'VENDA CHART', 'R', 'C', ?, ?, 0, ?, ?)"),
-                   {id, idMovimento, nulo(idCliFor), valor, pago, duplicata.left(15), documento.left(15), emissao, vencimento,
+    // A paid one carries its net total as every settlement does: receipts, the accounts browser and
+    // the collection figures read a paid instalment's value with charges from it.
+    dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_MOVIMENTO, ID_CLIFOR, CODBANCO, VALOR, VALORPAGO, TOTALLIQUIDO, DUPLICATA, "
+                                  "DOCORIGINAL, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, DTLANCAMENTO, CODFORMAPAGAMENTO, HISTORICO, TIPO, CATEGORIA, "
+                                  "ABERTA, CODCLASSIFICACAO, TIPOCONTABIL, CODMOEDA, CODTIPODOCUMENTO) "
+                                  "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'VENDA CHART', 'R', 'C', ?, ?, 0, ?, ?)"),
+                   {id, idMovimento, nulo(idCliFor), valor, pago, pago, duplicata.left(15), documento.left(15), emissao, vencimento,
                     dataPagamento, DataServidor(), paga ? nulo(forma) : QVariant(QMetaType::fromType<int>()), paga ? 0 : 1,
                     nulo(inteiro("CO_CLASSIF_PADRAO")), nulo(inteiro("CO_MOEDA_PADRAO")), nulo(inteiro("CO_DOC_PADRAO"))});
     dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, JUROMULTADESCONTO) "

@@ -189,7 +189,9 @@ std::vector<Nota> Notas(const Filtro& f)
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
         QStringLiteral("SELECT MOV.ID_MOVIMENTO, MOV.NUMERO, MOV.ID_CLIFOR, NFI.SERIE, MOV.VALORNOTA, MOV.DTEMISSAO, MOV.DTENTRADA, "
                        "MOV.DTFECHAMENTO, ") +
-            (f.imprimeComprador ? QStringLiteral("MOV.COMPRADOR") : QStringLiteral("CLF.NOME")) +
+            // A walk-in customer's note is listed under the name typed on the sale.
+            (f.imprimeComprador ? QStringLiteral("MOV.COMPRADOR")
+                                : QStringLiteral("COALESCE(CLF.NOME, (SELECT CA.NOME FROM ENS_CLIENTEAVULSO CA WHERE CA.ID_MOVIMENTO = MOV.ID_MOVIMENTO))")) +
             QStringLiteral(", MOV.VALORMERCADORIAS, MOV.VALORDESCONTO, NFI.VALORICM, NFI.BASECALCICM, NFI.BASECALCST, NFI.VALORIPI, "
                            "NFI.VALORSEGURO, NFI.VALORFRETE, NFI.VALORFRETEFORANOTA, NFI.VALOROUTRASDESP, NFI.BASECALCULOISS, NFI.VALORST, "
                            "NFI.VALORSTFORANOTA, CF.NATUREZA, CF.CFOP, CON.NOME, CLF.PESSOA, JUR.CNPJ, JUR.INSCESTADUAL, FIS.CPF, FIS.RG, ") +

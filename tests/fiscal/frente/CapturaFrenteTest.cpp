@@ -44,12 +44,14 @@ TEST(CapturaFrente, CuponsComPagamentosDoChart)
                   .toString(),
               QStringLiteral("5|%1|100.00|70.00|%2|%2").arg(a.cliente).arg(a.operador));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), 2);
-    EXPECT_EQ(a.valor(QStringLiteral("SELECT LIST(DUPLICATA || ':' || VALOR || ':' || COALESCE(VALORPAGO, 0) || ':' || ABERTA || ':' || "
-                                     "COALESCE(CODFORMAPAGAMENTO, 0) || ':' || DTVENCIMENTO, ' ') FROM (SELECT * FROM CNT_CONTA WHERE ID_MOVIMENTO = ? "
-                                     "ORDER BY DUPLICATA)"),
+    // Paid receivables carry their net total (a receipt's "Vlr.c/Juros"); the open one has none yet.
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT LIST(DUPLICATA || ':' || VALOR || ':' || COALESCE(VALORPAGO, 0) || ':' || COALESCE(TOTALLIQUIDO, '-') || "
+                                     "':' || ABERTA || ':' || COALESCE(CODFORMAPAGAMENTO, 0) || ':' || DTVENCIMENTO, ' ') FROM (SELECT * FROM CNT_CONTA "
+                                     "WHERE ID_MOVIMENTO = ? ORDER BY DUPLICATA)"),
                       {id})
                   .toString(),
-              QStringLiteral("CF-000123-01:40.00:40.00:0:1:2026-03-10 CF-000123-02:20.00:20.00:0:2:2026-03-10 CF-1-03:30.00:0.00:1:0:2026-04-10"));
+              QStringLiteral("CF-000123-01:40.00:40.00:40.00:0:1:2026-03-10 CF-000123-02:20.00:20.00:20.00:0:2:2026-03-10 "
+                             "CF-1-03:30.00:0.00:-:1:0:2026-04-10"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTAPCCC C JOIN CNT_CONTA A ON A.ID_CONTA = C.ID_CONTA WHERE A.ID_MOVIMENTO = ?"), {id}), 3);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT LIST(X.VALOR || ':' || X.STATUS || ':' || COALESCE(X.DTCOMPENSACAO, '-') || ':' || X.CODCAIXA, ' ') FROM "
                                      "(SELECT M.* FROM CXA_CAIXAMOVIMENTO M JOIN CNT_CONTA C ON C.ID_CONTA = M.ID_CONTA WHERE C.ID_MOVIMENTO = ? "

@@ -164,10 +164,12 @@ TEST(RelatorioNotas, JanelaDeSaidaImprimeNoVideo)
 }
 
 // "Resumido" from the window prints each note's line quantities summed (the other models leave
-// the lines unread).
+// the lines unread), and a walk-in customer's note under the name typed on the sale.
 TEST(RelatorioNotas, JanelaResumidoSomaAsQuantidadesDasLinhas)
 {
     Mes m;
+    const int avulsa = m.a.nota(QStringLiteral("1"), m.venda, QStringLiteral("103"), m.dia, 0, 0, 20);
+    m.a.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'JOAO BALCAO')"), {avulsa});
     const int nota = m.a.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE NUMERO = '102'")).toInt();
     const int produto = m.a.mercadoria(QStringLiteral("TINTA"), 10);
     for (int quantidade : {2, 3})
@@ -194,6 +196,9 @@ TEST(RelatorioNotas, JanelaResumidoSomaAsQuantidadesDasLinhas)
     const QStringList nota102 = linhas.filter(QStringLiteral("102 1"));
     ASSERT_EQ(nota102.size(), 1);
     EXPECT_TRUE(nota102[0].endsWith(QStringLiteral("       5,00       50,00"))) << nota102[0].toStdString();
+    const QStringList nota103 = linhas.filter(QStringLiteral("103 1"));
+    ASSERT_EQ(nota103.size(), 1);
+    EXPECT_TRUE(nota103[0].contains(QStringLiteral("103 1          JOAO BALCAO"))) << nota103[0].toStdString();
 }
 
 // "Apenas Produtos": the items of the period's exit notes whose product has the PIS and COFINS codes

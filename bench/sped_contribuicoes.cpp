@@ -33,12 +33,32 @@ int main(int argc, char** argv)
     t.start();
     sped.IniciaGeracao();
     Sped::Registro& r0 = sped.Bloco_0.PegaRegistro0000();
-    r0["COD_VER"] = QStringLiteral("006");
+    r0["COD_VER"] = QStringLiteral("005");
     r0["NOME"] = QStringLiteral("Empresa de teste");
     r0["CNPJ"] = QStringLiteral("11222333000181");
     r0["UF"] = QStringLiteral("SP");
     r0["COD_MUN"] = 3550308;
-    sped.Bloco_0.NovoRegistro0140()["CNPJ"] = QStringLiteral("11222333000181");
+    Sped::Registro& estabelecimento = sped.Bloco_0.NovoRegistro0140();
+    estabelecimento["CNPJ"] = QStringLiteral("11222333000181");
+    estabelecimento["NOME"] = QStringLiteral("Empresa de teste");
+    // The participants and items the notes name, declared as the validator requires.
+    for (int k = 0; k < 500; ++k) {
+        Sped::Registro& p = sped.Bloco_0.NovoRegistro0150();
+        p["COD_PART"] = QStringLiteral("C%1").arg(k);
+        p["NOME"] = QStringLiteral("Cliente %1").arg(k);
+        p["COD_PAIS"] = QStringLiteral("01058");
+        p["COD_MUN"] = 3550308;
+    }
+    Sped::Registro& un = sped.Bloco_0.NovoRegistro0190();
+    un["UNID"] = QStringLiteral("UN");
+    un["DESCR"] = QStringLiteral("Unidade");
+    for (int i = 1; i <= 9; ++i) {
+        Sped::Registro& item = sped.Bloco_0.NovoRegistro0200();
+        item["COD_ITEM"] = QStringLiteral("P%1").arg(i);
+        item["DESCR_ITEM"] = QStringLiteral("Produto %1").arg(i);
+        item["UNID_INV"] = QStringLiteral("UN");
+        item["TIPO_ITEM"] = 0;
+    }
     sped.Bloco_C.SetIND_MOV(0);
     sped.Bloco_C.NovoRegistro(QStringLiteral("C010"))["CNPJ"] = QStringLiteral("11222333000181");
     const QDate dia(2019, 3, 15);

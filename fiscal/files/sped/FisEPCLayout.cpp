@@ -104,6 +104,20 @@ LayoutBloco* criaBloco0()
         "DT_INI:D DT_FIN:D NOME:T! CNPJ:T UF:T COD_MUN:N7 SUFRAMA:T9? IND_NAT_PJ:E[00,01,02,03,04,05] IND_ATIV:E[0,1,2,3,4,9]");
     r0000.situacao = [](const BlocoSped&, const Registro& r) { return r.inteiro("TIPO_ESCRIT") == 1 ? 0 : 1; };
     r0000.antesDaLinha = [](BlocoSped& b, Registro& r) {
+        // The layout version is the one of the file's period: another one lays registers out with
+        // other fields, and the validator refuses it.
+        const int slotVersao = r.def().slot(std::string_view("COD_VER"));
+        for (const ItemLayout& it : r.def().itens) {
+            if (it.slot != slotVersao) continue;
+            const QString versao = it.codigos.value(b.contexto().codVer);
+            const QString esperada = VersaoContribuicoesDoPeriodo(b.DT_INI);
+            // (a code outside the field's list is refused by the field's own check, naming the list)
+            if (!versao.isEmpty() && !esperada.isEmpty() && versao != esperada)
+                b.lanca(QStringLiteral("Registro 0000, campo COD_VER: a versão de leiaute \"%1\" não corresponde ao período %2 a %3, "
+                                       "que usa a versão \"%4\". Nenhum arquivo foi gravado.")
+                            .arg(versao, b.DT_INI.toString(QStringLiteral("dd/MM/yyyy")), b.DT_FIN.toString(QStringLiteral("dd/MM/yyyy")),
+                                 esperada));
+        }
         b.VerificaFmt(CNPJValido(r.texto("CNPJ")), QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"%s\" digitado é inválido!"), r.texto("CNPJ"));
         b.VerificaFmt(UFValida(r.texto("UF")), QStringLiteral("(0-0000) ENTIDADE: A UF \"%s\" digitada é inválido!"), r.texto("UF"));
         b.VerificaFmt(CodigoMunicipioValido(int(r.inteiro("COD_MUN"))),

@@ -49,9 +49,9 @@ TEST(SpedContribuicoesArquivo, ArquivosCompletosPorPeriodoECondicao)
     // Block I only from July 2013, block P only with 0145 (filled records of a block left out stop the file:
     // RegistrosForaDoArquivo).
     struct Caso { const char* golden; QDate ini, fim; const char* versao; bool blocoI; bool r0145; const char* blocos; const char* aviso; } casos[] = {
-        {"efd_contribuicoes_2019_03_v006.txt", {2019, 3, 1}, {2019, 3, 31}, "006", false, true, "0ACDFIMP19", nullptr},
+        {"efd_contribuicoes_2019_03_v005.txt", {2019, 3, 1}, {2019, 3, 31}, "005", false, true, "0ACDFIMP19", nullptr},
         {"efd_contribuicoes_2014_04_v003_bloco_i.txt", {2014, 4, 1}, {2014, 4, 30}, "003", true, false, "0ACDFIMP19", nullptr},
-        {"efd_contribuicoes_2013_06_v002.txt", {2013, 6, 1}, {2013, 6, 30}, "002", false, true, "0ACDFMP19", nullptr},
+        {"efd_contribuicoes_2012_06_v002.txt", {2012, 6, 1}, {2012, 6, 30}, "002", false, true, "0ACDFMP19", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.golden);
@@ -131,7 +131,7 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              s.Bloco_0.PegaRegistro0110()["IND_APRO_CRED"] = 1;
              s.Bloco_0.PegaRegistro0110().filho("0111")["REC_BRU_TOTAL"] = Currency(100);
          }, "0111", "|0111|0,00|0,00|0,00|0,00|100,00|"},
-        {"participante estrangeiro sem município", {2019, 3, 1}, "006",
+        {"participante estrangeiro sem município", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              s.Bloco_0.NovoRegistro0140()["NOME"] = "Loja";
              Registro& p = s.Bloco_0.NovoRegistro0150();
@@ -143,7 +143,7 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
         {"0035 a partir de março de 2014", {2014, 3, 1}, "003",
          [](TFisSPEDPisCofins& s) { s.Bloco_0.NovoRegistro(QStringLiteral("0035"))["COD_SCP"] = "123"; }, "0035",
          "|0035|00000000000123|||"},
-        {"C100 com numeração inutilizada", {2019, 3, 1}, "006",
+        {"C100 com numeração inutilizada", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              Registro& n = s.Bloco_C.NovoRegistro(QStringLiteral("C100"));
@@ -163,7 +163,7 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              n["IND_PGTO"] = 2;
              n["IND_FRT"] = 5;
          }, "C100", "|C100|0|0||55|00||1||05062012||0,00|9|0,00|0,00|0,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
-        {"C120 completa o drawback e C199 não", {2019, 3, 1}, "006",
+        {"C120 completa o drawback e C199 não", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              Registro& n = s.Bloco_C.NovoRegistro(QStringLiteral("C100"));
@@ -171,12 +171,12 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              n["DT_DOC"] = QDate(2019, 3, 5);
              s.Bloco_C.NovoRegistro(QStringLiteral("C120"));
          }, "C120", "|C120|0||0,00|0,00|00000000000000000000|"},
-        {"C380 sem número inicial", {2019, 3, 1}, "006",
+        {"C380 sem número inicial", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              s.Bloco_C.NovoRegistro(QStringLiteral("C380"))["NUM_DOC_FIN"] = 1234;
          }, "C380", "|C380|00||||001234|0,00|0,00|"},
-        {"C870 com CST 05 deixa a alíquota vazia", {2019, 3, 1}, "006",
+        {"C870 com CST 05 deixa a alíquota vazia", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              s.Bloco_C.NovoRegistro(QStringLiteral("C860"));
@@ -185,21 +185,21 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              i["CST_COFINS"] = 0;
              i["CFOP"] = "5102";
          }, "C870", "|C870||5102|0,00|0,00|05|0,00||0,00|01|0,00|0,0000|0,00||"},
-        {"C500 da versão 006 tem a chave", {2019, 3, 1}, "006",
+        {"C500 da versão 006 tem a chave", {2020, 3, 1}, "006",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              Registro& c = s.Bloco_C.NovoRegistro(QStringLiteral("C500"));
              c["NUM_DOC"] = 123;
              c["CHV_DOCe"] = "31190311222333000181660010000001231000001230";
          }, "C500", "|C500||00|00||000|000000123|||0,00|0,00||0,00|0,00|31190311222333000181660010000001231000001230|"},
-        {"C481 sem gancho: valores não informados ficam vazios", {2019, 3, 1}, "006",
+        {"C481 sem gancho: valores não informados ficam vazios", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              s.Bloco_C.NovoRegistro(QStringLiteral("C400"));
              s.Bloco_C.NovoRegistro(QStringLiteral("C405"));
              s.Bloco_C.NovoRegistro(QStringLiteral("C481"));
          }, "C481", "|C481|01|0,00||||||||"},
-        {"C481 com gancho: só o valor marcado fica vazio", {2019, 3, 1}, "006",
+        {"C481 com gancho: só o valor marcado fica vazio", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              s.EventsBloco_C.OnBeforeWriteRegistroC481() = [](Registro&, bool& bc, bool&, bool&, bool&, bool&) { bc = true; };
              c010(s);
@@ -216,23 +216,23 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              d["COD_SIT"] = 2;
              d["IND_FRT"] = 2;
          }, "D100", "|D100||0||57|02|||||||||||0|||||||"},
-        {"M210 da versão 004 tem 13 campos", {2017, 3, 1}, "004",
+        {"M210 da versão 004 tem 13 campos", {2018, 3, 1}, "004",
          [](TFisSPEDPisCofins& s) {
              s.Bloco_M.SetIND_MOV(0);
              s.Bloco_M.NovoRegistro(QStringLiteral("M210"));
          }, "M210", "|M210|01|0,00|0,00||||0,00|0,00|0,00|||0,00|"},
-        {"M211 só para cooperativas", {2019, 3, 1}, "006",
+        {"M211 só para cooperativas", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              s.Bloco_0.PegaRegistro0000()["IND_NAT_PJ"] = 1;
              s.Bloco_M.SetIND_MOV(0);
              s.Bloco_M.NovoRegistro(QStringLiteral("M210"));
          }, "M211", "|M211|01|0,00|0,00|0,00|0,00|"},
-        {"M350 só com folha de salários", {2019, 3, 1}, "006",
+        {"M350 só com folha de salários", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              s.Bloco_M.SetIND_MOV(0);
              s.Bloco_M.Abertura().filho(QStringLiteral("M350"))["VL_TOT_FOL"] = Currency(1000);
          }, "M350", "|M350|1000,00|0,00|0,00|0,00|0,00|"},
-        {"F559 completa o processo", {2019, 3, 1}, "006",
+        {"F559 completa o processo", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              s.Bloco_F.SetIND_MOV(0);
              s.Bloco_F.NovoRegistro(QStringLiteral("F010"));
@@ -241,7 +241,7 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              p["NUM_PROC"] = "12345";
              p["IND_PROC"] = 3;
          }, "F559", "|F559|00000000000000012345|0|"},
-        {"1102 só com CST de rateio", {2019, 3, 1}, "006",
+        {"1102 só com CST de rateio", {2019, 3, 1}, "005",
          [](TFisSPEDPisCofins& s) {
              s.Bloco_1.SetIND_MOV(0);
              s.Bloco_1.NovoRegistro(QStringLiteral("1100"));
@@ -289,7 +289,7 @@ TEST(SpedContribuicoesArquivo, FatiasDoBlocoA)
 {
     // A document added to the last establishment written, then a new establishment, before a pass:
     // both reach the file, in order.
-    const QStringList a = arquivoMinimo({2019, 3, 1}, QStringLiteral("006"), [](TFisSPEDPisCofins& s) {
+    const QStringList a = arquivoMinimo({2019, 3, 1}, QStringLiteral("005"), [](TFisSPEDPisCofins& s) {
         s.Bloco_A.SetIND_MOV(0);
         s.Bloco_A.NovoRegistro(QStringLiteral("A010"))["CNPJ"] = "11222333000181";
         s.GravaBloco_A(false);

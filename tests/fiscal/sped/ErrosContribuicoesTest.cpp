@@ -30,6 +30,9 @@ TEST(SpedContribuicoesErros, VerificacoesQueInterrompemNaoDeixamArquivo)
          }, QStringLiteral("Registro M210, campo VL_CONT_DIFER: \"abc\" não é um número (registro M210). Nenhum arquivo foi gravado.")},
         {"estabelecimento sem nome", [](TFisSPEDPisCofins& s) { s.Bloco_0.NovoRegistro0140()["CNPJ"] = "11222333000181"; },
          QStringLiteral("Registro 0140, campo NOME: campo obrigatório não informado (0140 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
+        {"versão de outro período", [](TFisSPEDPisCofins& s) { s.Bloco_0.PegaRegistro0000()["COD_VER"] = "006"; },
+         QStringLiteral("Registro 0000, campo COD_VER: a versão de leiaute \"006\" não corresponde ao período 01/03/2019 a 31/03/2019, "
+                        "que usa a versão \"005\". Nenhum arquivo foi gravado.")},
         {"versão 009", [](TFisSPEDPisCofins& s) { s.Bloco_0.PegaRegistro0000()["COD_VER"] = "009"; }, QStringLiteral("Registro 0000, campo COD_VER: o código \"009\" não está entre os do campo (001, 002, 003, 004, 005, 006) (0000 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
         {"natureza do crédito 0", [](TFisSPEDPisCofins& s) {
              s.Bloco_A.SetIND_MOV(0);
@@ -56,7 +59,7 @@ TEST(SpedContribuicoesErros, VerificacoesQueInterrompemNaoDeixamArquivo)
             QString obtida;
             try {
                 sped.IniciaGeracao();
-                EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, true, c.prepara);
+                EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("005"), false, true, c.prepara);
                 sped.GeraArquivoTXT();
             } catch (const std::exception& e) {
                 obtida = QString::fromStdString(e.what());
@@ -76,6 +79,7 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     sped.SetDT_INI(QDate(2019, 3, 1));
     sped.SetDT_FIN(QDate(2019, 3, 31));
     sped.IniciaGeracao();
+    sped.Bloco_0.PegaRegistro0000()["COD_VER"] = "005";
     sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
     sped.Bloco_0.PegaRegistro0000()["COD_MUN"] = 3550308;
     sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
@@ -91,6 +95,7 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     EXPECT_EQ(sped.Bloco_C.IND_MOV(), 1);   // the blocks are back to their empty state
     EXPECT_FALSE(sped.GeracaoIniciada());
     // Written whole, a block that says it has data and holds nothing is written as without data.
+    sped.Bloco_0.PegaRegistro0000()["COD_VER"] = "005";
     sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
     sped.Bloco_0.PegaRegistro0000()["COD_MUN"] = 3550308;
     sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
@@ -146,7 +151,7 @@ TEST(SpedContribuicoesErros, DuasGeracoesSeguidasBlocoABloco)
         sped.SetDT_INI(QDate(2019, 3 + i, 1));
         sped.SetDT_FIN(QDate(2019, 3 + i, i == 0 ? 31 : 30));
         sped.IniciaGeracao();
-        EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, i == 0);
+        EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("005"), false, i == 0);
         sped.GravaBloco_M();
         sped.GravaBloco_9();
         EXPECT_FALSE(sped.GeracaoIniciada());

@@ -700,6 +700,8 @@ const std::vector<Parametro> Fiscais = {
     {"ES_SOMA_ICMS", 0, "Somar o ICMS dos itens no total da nota", Nao},
     {"ES_SO_MATPRIMA", 0, "Fabricados aceitam só matéria-prima", Nao},
     {"ES_SPED_CNPJ_ACEITOS", 0, "CNPJs aceitos no SPED (separados por vírgula)", ""},
+    {"ES_SPED_COD_RECEITA", 0, "Código de receita do ICMS a recolher no SPED Fiscal (E116), da tabela do estado", ""},
+    {"ES_SPED_DIA_VCTO_ICMS", 0, "Dia do vencimento do ICMS no mês seguinte ao período (E116 do SPED Fiscal)", ""},
     {"ES_SPED_EMAIL", 0, "E-mail de contato do SPED", ""},
     {"ES_SPED_INDICADOR", 0, "Atividade no SPED: 0 industrial, 1 outros", "0"},
     {"ES_TAB_PRECO1", 0, "Título da 1ª coluna de preço da tabela de preços (vazio: não sai)", "Preço"},

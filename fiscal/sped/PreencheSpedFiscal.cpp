@@ -793,10 +793,27 @@ void Preenchimento::BlocoE()
     e110["VL_SLD_APURADO"] = saldo > Currency() ? saldo : Currency();
     e110["VL_ICMS_RECOLHER"] = saldo > Currency() ? saldo : Currency();
     e110["VL_SLD_CREDOR_TRANSPORTAR"] = saldo < Currency() ? -saldo : Currency();
-    if (saldo > Currency() && Mensagem)
-        Mensagem(QStringLiteral("Registro E116 (obrigação do ICMS a recolher de %1): o código de receita e o vencimento não são "
-                                "mantidos pelo sistema; informe-os no programa validador antes de transmitir o arquivo.")
-                     .arg(TFisTXTClass::decimalTexto(saldo, 2)));
+    if (saldo > Currency()) {
+        // The obligation to pay: the state's revenue code and the day of the next month the ICMS is
+        // due are the shop's settings; without them the user completes E116 in the validator.
+        const QString receita = PegaParametroOuVazio(QStringLiteral("ES_SPED_COD_RECEITA")).Texto().trimmed();
+        const int dia = PegaParametroOuVazio(QStringLiteral("ES_SPED_DIA_VCTO_ICMS")).Texto().trimmed().toInt();
+        if (!receita.isEmpty() && dia >= 1 && dia <= 31) {
+            const QDate mes = m_op.fim.addMonths(1);
+            Registro& e116 = e.NovoRegistro(QStringLiteral("E116"));
+            e116["COD_OR"] = QStringLiteral("000");   // ICMS to pay, own operations
+            e116["VL_OR"] = saldo;
+            e116["DT_VCTO"] = QDate(mes.year(), mes.month(), qMin(dia, mes.daysInMonth()));
+            e116["COD_REC"] = receita;
+            e116["IND_PROC"] = QString();   // no process behind it
+            e116["MES_REF"] = m_op.fim.toString(QStringLiteral("MMyyyy"));
+        } else if (Mensagem) {
+            Mensagem(QStringLiteral("Registro E116 (obrigação do ICMS a recolher de %1): configure o código de receita "
+                                    "(ES_SPED_COD_RECEITA) e o dia do vencimento (ES_SPED_DIA_VCTO_ICMS), ou informe-os no "
+                                    "programa validador antes de transmitir o arquivo.")
+                         .arg(TFisTXTClass::decimalTexto(saldo, 2)));
+        }
+    }
     // The ICMS-ST apuration only with substitution in the month, for the company's state.
     if (m_apuracao.stEntradas > Currency() || m_apuracao.stSaidas > Currency()) {
         Registro& e200 = e.NovoRegistroE200();

@@ -245,6 +245,37 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     ConfereCruzamentos(amb, linhas);
 }
 
+// The month's ICMS to pay gets its obligation (E116) when the shop has set the state's revenue code
+// and the due day: the validator's rule Σ E116 VL_OR = E110 VL_ICMS_RECOLHER + DEB_ESP, due the next
+// month (day 31 is April's last); without the settings the window says what to set and writes none.
+TEST(JanelaSpedFiscal, ObrigacaoDoICMSARecolherPelasConfiguracoes)
+{
+    MesFiscal amb;
+    // A large sale turns the month's credit balance into ICMS to pay.
+    amb.nota(1201, "1", 3, 1, amb.cliente, "000301", 2, "2021-03-20", "2021-03-20", "2000.00", "0", "0",
+             QStringLiteral("31210311222333000181550010000003011000003016"), {{101, "100", "20", 1, 2}});
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("SpedFiscal.txt"));
+    QStringList linhas = geraCompleto(amb, arquivo);
+    const QStringList e110 = Campos(DoRegistro(linhas, QStringLiteral("E110")).value(0));
+    const Currency recolher = Valor(e110.value(12)) + Valor(e110.value(14));   // VL_ICMS_RECOLHER + DEB_ESP
+    ASSERT_GT(recolher, Currency());
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("E116")).isEmpty());
+    EXPECT_FALSE(amb.dialogos.textos().filter(QStringLiteral("configure o código de receita (ES_SPED_COD_RECEITA)")).isEmpty())
+        << amb.dialogos.textos().join(QStringLiteral(" / ")).toStdString();
+
+    amb.parametro(QStringLiteral("ES_SPED_COD_RECEITA"), QStringLiteral("0121"));
+    amb.parametro(QStringLiteral("ES_SPED_DIA_VCTO_ICMS"), QStringLiteral("31"));
+    linhas = geraCompleto(amb, arquivo);
+    const QStringList e116 = DoRegistro(linhas, QStringLiteral("E116"));
+    ASSERT_EQ(e116.size(), 1);
+    EXPECT_EQ(Campos(e116[0]), (QStringList{"E116", "000", Campos(DoRegistro(linhas, QStringLiteral("E110")).value(0)).value(12), "30042021",
+                                            "0121", "", "", "", "", "032021"}));
+    EXPECT_EQ(Valor(Campos(e116[0]).value(2)), recolher);
+    // Counted in block E's closing and in 9900.
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E116|1|")));
+}
+
 TEST(JanelaSpedFiscal, BlocoABlocoGravaOMesmoArquivoQueAGeracaoCompleta)
 {
     MesFiscal amb;

@@ -2,6 +2,8 @@
 
 #include "finance/LivroCaixa.h"
 #include "framework/dmSYS.h"
+#include "platform/data/Conflito.h"
+#include "platform/data/Transacao.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -215,9 +217,15 @@ void GravaCheque(const DadosCheque& c)
 {
     auto inteiro = [](int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); };
     auto texto = [](const QString& s, int n) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.left(n)); };
-    dmSYS->Executa(QStringLiteral("UPDATE CNT_CHEQUE SET CODBANCO = ?, ID_CLIFOR = ?, AGENCIA = ?, NUMERO = ?, EMITENTE = ?, HISTORICO = ?, "
-                                  "OBSERVACAO = ?, DTEMISSAO = ?, DTVENCIMENTO = ?, DTBAIXA = ?, DTCOMPENSADO = ?, DEVOLVIDO = ? WHERE ID_CHEQUE = ?"),
-                   {inteiro(c.codBanco), inteiro(c.idCliFor), texto(c.agencia, 20), texto(c.numero, 6), texto(c.emitente, 50),
-                    texto(c.historico, 50), texto(c.observacao, 50), nulo(c.emissao), nulo(c.vencimento), nulo(c.baixa), nulo(c.compensado),
-                    c.devolvido ? 1 : 0, c.id});
+    // Another workstation changing one of the cheque's movements holds the cheque until it ends:
+    // the save then runs again on what that one left.
+    ComNovaTentativa([&] {
+        Transacao t(dmSYS->SQLConn);
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CHEQUE SET CODBANCO = ?, ID_CLIFOR = ?, AGENCIA = ?, NUMERO = ?, EMITENTE = ?, HISTORICO = ?, "
+                                      "OBSERVACAO = ?, DTEMISSAO = ?, DTVENCIMENTO = ?, DTBAIXA = ?, DTCOMPENSADO = ?, DEVOLVIDO = ? WHERE ID_CHEQUE = ?"),
+                       {inteiro(c.codBanco), inteiro(c.idCliFor), texto(c.agencia, 20), texto(c.numero, 6), texto(c.emitente, 50),
+                        texto(c.historico, 50), texto(c.observacao, 50), nulo(c.emissao), nulo(c.vencimento), nulo(c.baixa), nulo(c.compensado),
+                        c.devolvido ? 1 : 0, c.id});
+        t.commit();
+    });
 }

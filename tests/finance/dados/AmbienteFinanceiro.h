@@ -28,4 +28,9 @@ struct AmbienteFinanceiro : AmbienteFramework {
               const QDate& pagamento = QDate(), int idMovimento = 0);
     int cheque(int idCliFor, const QString& numero, const QString& valor, const QString& tipo = QStringLiteral("R"));
     QString texto(const QString& sql, const QVariantList& valores = {}) { return valor(sql, valores).toString().trimmed(); }
+    // Per account, date base, day, form, state, collection, class and sign: how many movements
+    // and their signed sum, worked out from the movements themselves.
+    QStringList saldosDosMovimentos();
+    // The same figures as the cash day balances keep them, folded or not.
+    QStringList saldosGuardados();
 };

@@ -49,37 +49,6 @@ struct Livro : AmbienteFinanceiro {
     {
         return texto(QStringLiteral("SELECT '' || %1 FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?").arg(c), {id});
     }
-    // Per account, date base, day, form, state, collection, class and sign: how many movements
-    // and their signed sum, worked out from the movements themselves.
-    QStringList saldosDosMovimentos()
-    {
-        return linhas(QStringLiteral(
-            "SELECT CODCAIXA, BASE, DIA, FORMA, STATUS, COBRANCA, FLUXO, ENTRADA, COUNT(*), SUM(VALOR) FROM ("
-            "SELECT M.CODCAIXA, B.BASE, IIF(B.BASE = 'M', M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) AS DIA, "
-            "COALESCE(M.CODFORMAPAGAMENTO, -1) AS FORMA, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0) AS COBRANCA, COALESCE(M.CODFLUXOCAIXA, 0) AS FLUXO, "
-            "IIF(M.TIPO = 'E' AND M.VALOR > 0, 1, 0) AS ENTRADA, IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) AS VALOR FROM CXA_CAIXAMOVIMENTO M "
-            "CROSS JOIN (SELECT 'M' AS BASE FROM RDB$DATABASE UNION ALL SELECT 'V' FROM RDB$DATABASE) B "
-            "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND M.DTCOMPENSACAO IS NULL AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
-            "WHERE M.ID_DEPOSITO IS NULL) T WHERE DIA IS NOT NULL GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
-    }
-    // The same figures as the day balances keep them, folded or not.
-    QStringList saldosGuardados()
-    {
-        return linhas(QStringLiteral("SELECT CODCAIXA, BASE, DIA, CODFORMAPAGAMENTO, STATUS, COBRANCA, CODFLUXOCAIXA, ENTRADA, SUM(QTD), SUM(VALOR) FROM ") +
-                      SaldosGuardados(QStringLiteral("*"), QStringLiteral("1 = 1")) +
-                      QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 HAVING SUM(QTD) <> 0 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"));
-    }
-    QStringList linhas(const QString& sql)
-    {
-        QSqlQuery q = sys.Executa(sql);
-        QStringList r;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 10; ++i) c << q.value(i).toString().trimmed();
-            r << c.join(QLatin1Char(' '));
-        }
-        return r;
-    }
     LancamentoManual transferencia(int de, int para, const QString& valorTexto)
     {
         LancamentoManual l;

@@ -1,3 +1,4 @@
+#include "finance/CadastroCheques.h"
 #include "finance/LivroCaixa.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
@@ -197,4 +198,70 @@ TEST(LivroCaixaConcorrente, LancamentosNaMesmaContaNaoEsperamPeloSaldo)
     ConsolidaSaldosCaixa(0);
     EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(111));
     EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_SALDODIA_MOV")).toInt(), 0);
+}
+
+// A received cheque's movement counts in the due-date balance on the cheque's due date. One
+// workstation changes the due date while the other changes the cheque's movement, in either
+// order: the one that comes second waits for the first and is refused (or, saving the cheque,
+// runs again on what the first left), so the stored balances still sum what the movements sum.
+TEST(LivroCaixaConcorrente, VencimentoDoChequeContraMudancaDoMovimento)
+{
+    Livro l;
+    // Written one row a line, so that a difference reads plainly.
+    auto saldosGuardados = [&] { return l.saldosGuardados().join(QLatin1Char('\n')).toStdString(); };
+    auto saldosDosMovimentos = [&] { return l.saldosDosMovimentos().join(QLatin1Char('\n')).toStdString(); };
+    QDate vencimentoPedido;
+    auto novoVencimento = [&](int movimento, int dias) {
+        DadosCheque c = LeCheque(l.valor(QStringLiteral("SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {movimento}).toInt());
+        c.vencimento = vencimentoPedido = l.hoje.addDays(dias);
+        GravaCheque(c);
+    };
+    using Comandos = QList<std::pair<QString, QVariantList>>;
+    struct Caso {
+        const char* nome;
+        std::function<Comandos(int movimento, int cheque)> daOutra;
+        std::function<void(int movimento)> nossa;
+        bool recusada;
+    };
+    const Caso casos[] = {
+        {"a outra muda o vencimento, nós transferimos o movimento",
+         [](int, int ch) { return Comandos{{QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = CURRENT_DATE + 15 WHERE ID_CHEQUE = ?"), {ch}}}; },
+         [&](int m) { TransfereLancamentos({m}, l.a, l.b, l.hoje); }, true},
+        {"a outra muda o valor do movimento, nós o vencimento",
+         [](int m, int) { return Comandos{{QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET VALOR = 150 WHERE ID_CAIXAMOVIMENTO = ?"), {m}}}; },
+         [&](int m) { novoVencimento(m, 20); }, false},
+        {"a outra compensa o movimento, nós mudamos o vencimento",
+         [](int m, int) {
+             return Comandos{{QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C', DTCOMPENSACAO = CURRENT_DATE + 3 WHERE ID_CAIXAMOVIMENTO = ?"), {m}}};
+         },
+         [&](int m) { novoVencimento(m, 30); }, false},
+        {"a outra lança o cheque em outra conta, nós mudamos o vencimento",
+         [&](int, int ch) {
+             return Comandos{{QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, CODFORMAPAGAMENTO, DTMOVIMENTO, "
+                                             "TIPO, STATUS, VALOR, TIPOOPERACAO) VALUES (?, ?, ?, 2, CURRENT_DATE, 'E', 'N', 100, 0)"),
+                              {l.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO")), l.b, ch}}};
+         },
+         [&](int m) { novoVencimento(m, 40); }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        vencimentoPedido = QDate();
+        const int movimento = l.chequeRecebido(QStringLiteral("100.00"));
+        const int cheque = l.valor(QStringLiteral("SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {movimento}).toInt();
+        QString recusaNossa;
+        {
+            OutraEstacao outra(l.banco, c.daOutra(movimento, cheque));
+            recusaNossa = recusa([&] { c.nossa(movimento); });
+        }
+        EXPECT_EQ(recusaNossa.isEmpty(), !c.recusada) << recusaNossa.toStdString();
+        EXPECT_EQ(saldosGuardados(), saldosDosMovimentos());
+        if (vencimentoPedido.isValid()) {
+            EXPECT_EQ(l.valor(QStringLiteral("SELECT DTVENCIMENTO FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {cheque}).toDate(), vencimentoPedido);
+        }
+        // Asked again, ours goes through on the other's figures.
+        if (c.recusada) {
+            c.nossa(movimento);
+            EXPECT_EQ(saldosGuardados(), saldosDosMovimentos());
+        }
+    }
 }

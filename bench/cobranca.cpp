@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 using namespace Cobranca;
 
@@ -50,11 +51,13 @@ double leEmC(const QString& caminho, long& linhas)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     constexpr int N = 100000;
-    std::vector<TituloLote> lote(N);
-    for (int i = 0; i < N; ++i) {
+    // "retorno": only the return file (to profile the reading alone).
+    const bool soRetorno = argc > 1 && std::string_view(argv[1]) == "retorno";
+    std::vector<TituloLote> lote(soRetorno ? 0 : N);
+    for (int i = 0; i < int(lote.size()); ++i) {
         TituloLote& t = lote[size_t(i)];
         t.idConta = i + 1;
         t.duplicata = QStringLiteral("%1-1").arg(i + 1, 6, 10, QLatin1Char('0'));
@@ -74,13 +77,15 @@ int main()
     QElapsedTimer relogio;
     relogio.start();
     std::clock_t processador = std::clock();
-    const Remessa r = GeraRemessaBradesco(p, lote, {"01", "", false, {2025, 3, 1}});
-    gravaArquivos(r, pasta.path());
-    const double remessa = segundos(relogio), remessaCpu = cpu(processador);
-    const double remessaC = gravaEmC(pasta.filePath(QStringLiteral("referencia.REM")), r.arquivos[0].conteudo);
-    std::printf("remessa Bradesco de %d títulos (%d registros, %.1f MB) gerada e gravada em %.3f s, CPU %.3f s "
-                "(referência em C, só a gravação dos mesmos bytes: %.3f s)\n",
-                N, r.registros, r.arquivos[0].conteudo.size() / 1e6, remessa, remessaCpu, remessaC);
+    if (!soRetorno) {
+        const Remessa r = GeraRemessaBradesco(p, lote, {"01", "", false, {2025, 3, 1}});
+        gravaArquivos(r, pasta.path());
+        const double remessa = segundos(relogio), remessaCpu = cpu(processador);
+        const double remessaC = gravaEmC(pasta.filePath(QStringLiteral("referencia.REM")), r.arquivos[0].conteudo);
+        std::printf("remessa Bradesco de %d títulos (%d registros, %.1f MB) gerada e gravada em %.3f s, CPU %.3f s "
+                    "(referência em C, só a gravação dos mesmos bytes: %.3f s)\n",
+                    N, r.registros, r.arquivos[0].conteudo.size() / 1e6, remessa, remessaCpu, remessaC);
+    }
 
     QByteArray retorno = QByteArray(400, ' ').replace(0, 9, "02RETORNO").replace(76, 11, "237BRADESCO") + "\r\n";
     retorno.reserve(402 * (N + 2));

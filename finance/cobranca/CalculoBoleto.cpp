@@ -45,7 +45,12 @@ QString Replicate(const QString& texto, int n)
 
 QString StrZero(int64_t valor, int largura)
 {
-    return Right(QString::number(valor).rightJustified(largura, QLatin1Char('0')), largura);
+    if (valor < 0 || largura <= 0) return Right(QString::number(valor).rightJustified(largura, QLatin1Char('0')), largura);
+    // The rightmost `largura` digits, zero-padded, written in one string (one per title of a large file).
+    QString r(largura, QLatin1Char('0'));
+    QChar* out = r.data();
+    for (int k = largura - 1; k >= 0 && valor != 0; --k, valor /= 10) out[k] = QChar(u'0' + int(valor % 10));
+    return r;
 }
 
 QString StrZero(Currency valor, int largura, int casas)

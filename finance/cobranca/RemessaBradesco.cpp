@@ -119,7 +119,9 @@ const Leiaute& trailer()
 
 QString enderecoCompleto(const EnderecoSacado& e)
 {
-    QString s = e.endereco;
+    QString s;
+    s.reserve(e.endereco.size() + e.complemento.size() + e.bairro.size() + 16);
+    s += e.endereco;
     if (e.numeroRua) s += QLatin1Char(' ') + QString::number(*e.numeroRua);
     if (!e.complemento.isEmpty()) s += QLatin1Char(' ') + e.complemento;
     if (!e.bairro.isEmpty()) s += QLatin1Char(' ') + e.bairro;
@@ -153,7 +155,7 @@ std::vector<QString> AtribuiNossoNumeroBradesco(std::span<const TituloLote> titu
             nossos[i] = t.nossoNumero;
             continue;
         }
-        if (QString::number(contador).size() > 11)
+        if (contador > 99999999999LL)
             throw ErroLeiaute(QStringLiteral("O nosso número %1 passa de 11 dígitos.").arg(contador).toStdString());
         nossos[i] = CalculoBoleto::StrZero(contador, 11);
         atribuidos.push_back({t.idConta, nossos[i]});

@@ -200,6 +200,9 @@ private:
     QString m_decodificada;                     // the line being read, decoded
     QString m_completada;                       // a cut CNAB 240 line with its blanks put back
     QString m_contaCorrente;                    // from the header
+    // The description of each occurrence and motives met (a return repeats a handful of them),
+    // by their digits; lines whose fields hold other characters are described each time.
+    mutable QHash<quint64, QString> m_descricoes;
     int m_numeroLinha = 0;
 };
 
@@ -268,10 +271,32 @@ void Leitor::leTitulo(TituloRetorno& t) const
 
 void Leitor::leValores(TituloRetorno& t) const
 {
-    if (m_p.ocorrencias == Ocorrencias::Comum)
-        t.observacao = DescricaoOcorrencia(texto({109, 110}), m_p.motivos.vazia() ? QString() : texto(m_p.motivos));
-    else if (m_p.ocorrencias == Ocorrencias::Bradesco)
-        t.observacao = DescricaoOcorrenciaBradesco(texto({109, 110}), texto(m_p.motivos));
+    if (m_p.ocorrencias != Ocorrencias::Nenhuma) {
+        const auto descreve = [&] {
+            if (m_p.ocorrencias == Ocorrencias::Comum)
+                return DescricaoOcorrencia(texto({109, 110}), m_p.motivos.vazia() ? QString() : texto(m_p.motivos));
+            return DescricaoOcorrenciaBradesco(texto({109, 110}), texto(m_p.motivos));
+        };
+        // Occurrence and motives as a number in base 11 (a digit or a blank per position).
+        quint64 chave = 1;
+        bool soDigitos = true;
+        const auto acrescenta = [&](Faixa f) {
+            for (QChar c : m_linha.mid(f.de - 1, f.ate - f.de + 1)) {
+                if (c == QLatin1Char(' ')) chave = chave * 11 + 10;
+                else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) chave = chave * 11 + quint64(c.unicode() - u'0');
+                else soDigitos = false;
+            }
+        };
+        acrescenta({109, 110});
+        if (!m_p.motivos.vazia()) acrescenta(m_p.motivos);
+        if (!soDigitos) {
+            t.observacao = descreve();
+        } else {
+            auto it = m_descricoes.constFind(chave);
+            if (it == m_descricoes.constEnd()) it = m_descricoes.insert(chave, descreve());
+            t.observacao = it.value();
+        }
+    }
     t.valorPago = dinheiro(m_p.valorPago, "VALORPAGO") + dinheiro(m_p.valorPago2, "VALORPAGO");
     t.juros = dinheiro(m_p.juros, "JUROS");
     t.desconto = dinheiro(m_p.desconto1, "DESCONTO") + dinheiro(m_p.desconto2, "DESCONTO");

@@ -19,16 +19,6 @@ QString nomeDe(std::string_view s)
     throw std::logic_error(QStringLiteral("Leiaute %1: %2").arg(nomeDe(leiaute), detalhe).toStdString());
 }
 
-QString preencheEsquerda(const QString& texto, int largura, QChar c)
-{
-    return texto.size() >= largura ? texto.left(largura) : texto.rightJustified(largura, c);
-}
-
-QString preencheDireita(const QString& texto, int largura, QChar c)
-{
-    return texto.size() >= largura ? texto.left(largura) : texto.leftJustified(largura, c);
-}
-
 QString doisDigitos(int n)
 {
     return QString(QChar(u'0' + n / 10 % 10)) + QChar(u'0' + n % 10);
@@ -163,23 +153,45 @@ void Registro::escreve(int indice, const QString& valorFormatado)
     m_preenchido[size_t(indice)] = true;
 }
 
+// A text written straight into its field (a file of 100,000 records would otherwise build a few
+// strings per field): control characters as blanks, cut to the width or padded with `enchimento`
+// on the left or the right; `maiusculas`: plain capitals.
+void Registro::escreveTexto(int indice, QStringView valor, QChar enchimento, bool aEsquerda, bool maiusculas)
+{
+    const Campo& c = m_leiaute.campos()[size_t(indice)];
+    const qsizetype largura = c.ate - c.de + 1;
+    const qsizetype n = std::min(valor.size(), largura);
+    const auto& tabela = tabelaMaiusculas();
+    QChar* out = m_linha.data() + (c.de - 1);
+    qsizetype k = 0;
+    if (aEsquerda)
+        for (; k < largura - n; ++k) out[k] = enchimento;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ch = valor[i].unicode();
+        if (ch < 0x20 || ch == 0x7F) ch = u' ';
+        else if (maiusculas && ch < tabela.size()) ch = tabela[ch];
+        out[k++] = QChar(ch);
+    }
+    for (; k < largura; ++k) out[k] = enchimento;
+    m_preenchido[size_t(indice)] = true;
+}
+
 Registro& Registro::texto(std::string_view campo, const QString& valor)
 {
     const int i = indiceDe(campo, {Formato::A, Formato::AM, Formato::Z, Formato::A0, Formato::Bruto});
     const Campo& c = m_leiaute.campos()[size_t(i)];
     const int largura = c.ate - c.de + 1;
-    const QString v = SemControles(valor);
     switch (c.formato) {
-    case Formato::A: escreve(i, preencheDireita(v, largura, QLatin1Char(' '))); break;
-    case Formato::AM: escreve(i, MaiusculasSemAcento(preencheDireita(v, largura, QLatin1Char(' ')))); break;
-    case Formato::Z: escreve(i, preencheEsquerda(v, largura, QLatin1Char('0'))); break;
-    case Formato::A0: escreve(i, preencheDireita(v, largura, QLatin1Char('0'))); break;
+    case Formato::A: escreveTexto(i, valor, QLatin1Char(' '), false, false); break;
+    case Formato::AM: escreveTexto(i, valor, QLatin1Char(' '), false, true); break;
+    case Formato::Z: escreveTexto(i, valor, QLatin1Char('0'), valor.size() < largura, false); break;
+    case Formato::A0: escreveTexto(i, valor, QLatin1Char('0'), false, false); break;
     default:
-        if (v.size() > largura)
+        if (valor.size() > largura)
             throw ErroLeiaute(QStringLiteral("O valor \"%1\" não cabe nas %2 posições do campo %3 (%4-%5) do leiaute %6.")
-                                  .arg(v).arg(largura).arg(nomeDe(campo)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
+                                  .arg(SemControles(valor)).arg(largura).arg(nomeDe(campo)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
                                   .toStdString());
-        escreve(i, preencheDireita(v, largura, QLatin1Char(' ')));
+        escreveTexto(i, valor, QLatin1Char(' '), false, false);
         break;
     }
     return *this;
@@ -195,12 +207,20 @@ void Registro::escreveNumero(int i, int64_t valor)
 {
     const Campo& c = m_leiaute.campos()[size_t(i)];
     const int largura = c.ate - c.de + 1;
-    const QString t = QString::number(valor);
-    if (valor < 0 || t.size() > largura)
+    // The digits from the right, written in place; the rest of the field zeros.
+    char16_t digitos[20];
+    int n = 0;
+    for (uint64_t v = valor < 0 ? 0 : uint64_t(valor); n == 0 || v != 0; v /= 10) digitos[n++] = char16_t(u'0' + v % 10);
+    if (valor < 0 || n > largura) {
+        const QString t = QString::number(valor);
         throw ErroLeiaute(QStringLiteral("O número %1 não cabe nas %2 posições do campo %3 (%4-%5) do leiaute %6.")
                               .arg(t).arg(largura).arg(nomeDe(c.nome)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
                               .toStdString());
-    escreve(i, t.rightJustified(largura, QLatin1Char('0')));
+    }
+    QChar* out = m_linha.data() + (c.de - 1);
+    for (int k = 0; k < largura - n; ++k) out[k] = QLatin1Char('0');
+    for (int k = 0; k < n; ++k) out[largura - 1 - k] = QChar(digitos[k]);
+    m_preenchido[size_t(i)] = true;
 }
 
 Registro& Registro::valor(std::string_view campo, Currency v)
@@ -221,7 +241,33 @@ Registro& Registro::data(std::string_view campo, const QDate& d)
     if (!d.isValid())
         throw ErroLeiaute(QStringLiteral("Data vazia no campo %1 do leiaute %2.")
                               .arg(nomeDe(campo), nomeDe(m_leiaute.nome())).toStdString());
-    escreve(i, formataData(d, m_leiaute.campos()[size_t(i)].formato));
+    const Campo& c = m_leiaute.campos()[size_t(i)];
+    const int tamanho = c.formato == Formato::DDMMAA ? 6 : c.formato == Formato::DD_MM_AAAA ? 10 : 8;
+    if (d.year() < 0 || d.year() > 9999 || c.ate - c.de + 1 != tamanho) {   // through the general path
+        escreve(i, formataData(d, c.formato));
+        return *this;
+    }
+    // Written digit by digit in place: the bank files hold a few dates in each of many records.
+    QChar* out = m_linha.data() + (c.de - 1);
+    const auto doisDigitosEm = [](QChar* o, int n) {
+        o[0] = QChar(u'0' + n / 10 % 10);
+        o[1] = QChar(u'0' + n % 10);
+    };
+    const int ano = d.year();
+    switch (c.formato) {
+    case Formato::DDMMAA: doisDigitosEm(out, d.day()), doisDigitosEm(out + 2, d.month()), doisDigitosEm(out + 4, ano % 100); break;
+    case Formato::DDMMAAAA:
+        doisDigitosEm(out, d.day()), doisDigitosEm(out + 2, d.month()), doisDigitosEm(out + 4, ano / 100), doisDigitosEm(out + 6, ano % 100);
+        break;
+    case Formato::AAAAMMDD:
+        doisDigitosEm(out, ano / 100), doisDigitosEm(out + 2, ano % 100), doisDigitosEm(out + 4, d.month()), doisDigitosEm(out + 6, d.day());
+        break;
+    default:
+        doisDigitosEm(out, d.day()), out[2] = QLatin1Char('/'), doisDigitosEm(out + 3, d.month()), out[5] = QLatin1Char('/');
+        doisDigitosEm(out + 6, ano / 100), doisDigitosEm(out + 8, ano % 100);
+        break;
+    }
+    m_preenchido[size_t(i)] = true;
     return *this;
 }
 

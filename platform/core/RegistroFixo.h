@@ -94,6 +94,7 @@ public:
 private:
     void escreve(int indice, const QString& valorFormatado);
     void escreveNumero(int indice, int64_t valor);
+    void escreveTexto(int indice, QStringView valor, QChar enchimento, bool aEsquerda, bool maiusculas);
     int indiceDe(std::string_view campo, std::initializer_list<Formato> aceitos) const;
 
     const Leiaute& m_leiaute;

@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -27,22 +29,61 @@ int variavel(const char* nome, int padrao)
     return v > 0 ? v : padrao;
 }
 
-// Movements of `porMovimento` lines each, entries and sales; `tipo` "5" makes fiscal coupons.
+// The movement tables' secondary indexes and the lines' sign trigger off while they are loaded,
+// back on afterwards (each index rebuilt in one sort): kept up row by row, 9,000,000 lines took
+// half an hour to load on a busy machine.
+class CargaSemIndices {
+public:
+    explicit CargaSemIndices(QSqlDatabase& db) : m_db(db)
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS C ON "
+                              "C.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE C.RDB$INDEX_NAME IS NULL AND I.RDB$RELATION_NAME IN "
+                              "('ENS_MOVIMENTO', 'ENS_ITENSMOVIMENTO') AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
+        while (q.next()) m_indices << q.value(0).toString();
+        for (const QString& i : m_indices) executaSql(db, QStringLiteral("ALTER INDEX %1 INACTIVE").arg(i));
+        executaSql(db, QStringLiteral("ALTER TRIGGER ENS_ITENSMOVIMENTO_SINAL INACTIVE"));
+    }
+    ~CargaSemIndices()
+    {
+        executaSql(m_db, QStringLiteral("ALTER TRIGGER ENS_ITENSMOVIMENTO_SINAL ACTIVE"));
+        for (const QString& i : m_indices) executaSql(m_db, QStringLiteral("ALTER INDEX %1 ACTIVE").arg(i));
+    }
+    CargaSemIndices(const CargaSemIndices&) = delete;
+    CargaSemIndices& operator=(const CargaSemIndices&) = delete;
+
+private:
+    QSqlDatabase& m_db;
+    QStringList m_indices;
+};
+
+// Movements of `porMovimento` lines each, entries and sales; `tipo` "5" makes fiscal coupons. Line
+// I (from 0) is of product 1 + I mod `produtos` and of movement `base` + I / `porMovimento`. The
+// lines are made from the product rows times a count, in one statement per table; each line gets
+// the sign and entry time the trigger gives (FN_SINAL_ESTOQUE of its movement's kind: the note
+// kind moves stock and balances by grade).
 void carrega(QSqlDatabase& db, int produtos, int itens, int base, const QString& tipo, int porMovimento = 10)
 {
-    executaSql(db, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE M INTEGER; BEGIN "
-        "WHILE (I < %1) DO BEGIN "
-        "  IF (MOD(I, %5) = 0) THEN BEGIN M = %3 + I / %5; "
-        "    INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO) VALUES (:M, %4, 901, CURRENT_DATE); END "
-        "  INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, TIPO, "
-        "    DTMOVIMENTO) VALUES (%3 + :I, :M, 1 + MOD(:I, %2), 1, MOD(:I, 7) + 1, 'M', CURRENT_DATE); "
-        "  I = I + 1; END END")
-                   .arg(itens)
-                   .arg(produtos)
-                   .arg(base)
-                   .arg(tipo.isEmpty() ? QStringLiteral("DECODE(MOD(:M, 3), 0, '3', '2')") : QStringLiteral("'%1'").arg(tipo))
-                   .arg(porMovimento));
+    const int voltas = (itens + produtos - 1) / produtos;
+    if (voltas > 1000) throw std::runtime_error("Linhas demais para as mercadorias da carga (até 1.000 por mercadoria).");
+    const QString linhas = QStringLiteral("FROM EST_MERCADORIA P CROSS JOIN K WHERE P.ID_MERCADORIA <= %1 AND K.N * %1 + P.ID_MERCADORIA <= %2")
+                               .arg(produtos)
+                               .arg(itens);
+    const QString voltasCte = QStringLiteral("WITH RECURSIVE K (N) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM K WHERE N + 1 < %1) ")
+                                  .arg(voltas);
+    const QString i = QStringLiteral("(K.N * %1 + P.ID_MERCADORIA - 1)").arg(produtos);
+    const QString m = QStringLiteral("(%1 + %2 / %3)").arg(base).arg(i).arg(porMovimento);
+    const QString kind = tipo.isEmpty() ? QStringLiteral("DECODE(MOD(%1, 3), 0, '3', '2')").arg(m) : QStringLiteral("'%1'").arg(tipo);
+    CargaSemIndices semIndices(db);
+    executaSql(db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO) %1 SELECT %2, %3, 901, CURRENT_DATE %4 "
+                                  "AND MOD(%5, %6) = 0")
+                       .arg(voltasCte, m, kind, linhas, i)
+                       .arg(porMovimento));
+    executaSql(db, QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, TIPO, "
+                                  "DTMOVIMENTO, SINALSALDO, SINALGRADE, DTLANCAMENTO, HRLANCAMENTO) %1 SELECT %2 + %3, %4, P.ID_MERCADORIA, 1, "
+                                  "MOD(%3, 7) + 1, 'M', CURRENT_DATE, FN_SINAL_ESTOQUE(%5, NULL, 'S'), FN_SINAL_ESTOQUE(%5, NULL, 'S'), "
+                                  "CURRENT_DATE, CURRENT_TIME %6")
+                       .arg(voltasCte, QString::number(base), i, m, kind, linhas));
 }
 
 const QStringList TabelasDoBalanco{QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("EST_MERCADORIA"),
@@ -154,7 +195,10 @@ int main(int argc, char** argv)
 
     // Purge: the coupons of the period, the balances saved, the steps, then the restore.
     carrega(db, produtos, cupons * 4, 40000000, QStringLiteral("5"), 4);
-    std::printf("Cupons: %d movimentos, %d linhas\n", cupons, cupons * 4);
+    std::printf("Cupons: %d movimentos, %d linhas (no banco: %d movimentos, %d linhas)\n", cupons, cupons * 4,
+                valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE TIPO = '5'")).toInt(),
+                valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                            "WHERE M.TIPO = '5'")).toInt());
     RecalculaEstatisticas(db, TabelasDoBalanco);
     ReprocessaTodoEstoque();
     t.restart();

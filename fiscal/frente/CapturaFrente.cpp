@@ -284,6 +284,7 @@ void CapturaCuponsChart(const Progresso& progresso)
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
     const QString marca = QStringLiteral("UPDATE VENDAPDV SET FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?");
+    QHash<QString, int> ecfDoTerminal;   // each terminal's fiscal register, looked up once per pass
     for (const QVariantMap& r : cupons) {
         const QVariant ca = r.value(QStringLiteral("CACODIGO")), vd = r.value(QStringLiteral("VDCODIGO"));
         const QString numCupom = QString::number(r.value(QStringLiteral("NUMCUPOM")).toLongLong());
@@ -334,31 +335,38 @@ void CapturaCuponsChart(const Progresso& progresso)
             marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});
             continue;
         }
+        const QString digito = texto(ca).mid(1, 1);
+        if (!ecfDoTerminal.contains(digito)) ecfDoTerminal.insert(digito, ImportacaoFrente::CodigoEcfDoTerminal(digito));
         const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
         dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, CODTIPONOTA, VALORNOTA, VALORDESCONTO, VALORACRESCIMO, "
                                       "VALORMERCADORIAS, DTEMISSAO, DTENTRADA, DTFECHAMENTO, DTCADASTRO, HORA_ABRIU, HORA_FECHOU, ID_USRABRIU, "
                                       "ID_USRVENDEDOR, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
                                       "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {id, numero, nulo(inteiro("EC_TIPONT_IMPORTA_CF")), venda, desconto, acrescimo, venda + desconto - acrescimo, data,
-                        data, data, hoje, agora, agora, nulo(usuario), nulo(usuario), nulo(ImportacaoFrente::CodigoEcfDoTerminal(texto(ca).mid(1, 1))), nulo(cliente),
+                        data, data, hoje, agora, agora, nulo(usuario), nulo(usuario), nulo(ecfDoTerminal.value(digito)), nulo(cliente),
                         hoje, agora});
         QString faltantes;
         QList<int> produtos;
-        const int cfop = inteiro("EC_CFOP_IMPORTA_CF");
+        QList<std::pair<const ItemChart*, int>> achados;   // item, product
         for (const ItemChart& i : itens) {
             const int p = cadastro.produto(i.codigo, i.referencia);
-            if (p <= 0) {
+            if (p > 0) achados.append({&i, p});
+            else
                 faltantes += QStringLiteral("Código não localizado: ") + i.codigo + QStringLiteral("  Qte: ") + QString::number(i.quantidade) +
                              QStringLiteral("  Vlr: ") + FormataFloat(QStringLiteral("#0.00"), i.total) + QLatin1Char('\n');
-                continue;
+        }
+        if (!achados.isEmpty()) {
+            // The coupon's item keys in one trip to the counter, one insert prepared for them all.
+            const int cfop = inteiro("EC_CFOP_IMPORTA_CF");
+            int chave = dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), int(achados.size()));
+            ComandoPreparado insereItem(dmSYS->SQLConn,
+                                        QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, TIPO, "
+                                                       "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODALIQUOTA) "
+                                                       "VALUES (?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?)"));
+            for (const auto& [i, p] : achados) {
+                insereItem.executa({chave++, id, nulo(cfop), p, i->quantidade, i->unitario, i->total, data, hoje, agora, nulo(cadastro.aliquota(p))});
+                if (!produtos.contains(p)) produtos << p;
             }
-            const int aliquota = cadastro.aliquota(p);
-            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, TIPO, QUANTIDADE, "
-                                          "VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODALIQUOTA) "
-                                          "VALUES (?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?)"),
-                           {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, nulo(cfop), p, i.quantidade, i.unitario, i.total, data,
-                            hoje, agora, nulo(aliquota)});
-            if (!produtos.contains(p)) produtos << p;
         }
         if (!faltantes.isEmpty())
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {faltantes, id});

@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <optional>
+
 namespace ImportacaoFrente {
 
 namespace {
@@ -101,31 +103,57 @@ struct Item {
 
 QVariant nulo(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>()); }
 
-// The product an item code names, by EC_CODIGO_PREFERIDO, with its rate; 0 when none (deleted and
-// inactive products are not found).
-std::pair<int, int> produtoDoCodigo(const QString& codigo)
-{
-    const int preferido = PegaParametro(QStringLiteral("EC_CODIGO_PREFERIDO")).Inteiro();
-    QSqlQuery q;
-    if (preferido == 1) {
-        bool ok = false;
-        const qint64 id = codigo.trimmed().toLongLong(&ok);
-        if (!ok || id <= 0 || id > 2147483647) return {0, 0};
-        q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA, CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
-                                          "AND (STATUS IS NULL OR STATUS <> 'E') AND ATIVO <> 0"),
-                           {int(id)});
-    } else if (preferido == 2) {
-        QString c = codigo.trimmed();
-        if (PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) c = c.mid(0, 3) + QLatin1Char('-') + c.mid(3, 4);
-        q = dmSYS->Executa(QStringLiteral("SELECT M.ID_MERCADORIA, M.CODALIQUOTA FROM EST_CODIGOMERCADORIA CM JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
-                                          "CM.ID_MERCADORIA WHERE CM.CODIGO = ? AND CM.CODTIPOCODIGOMERCADORIA = ? "
-                                          "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.ATIVO <> 0"),
-                           {c, PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro()});
-    } else {
-        return {0, 0};
+// The products the item codes of one file set name, by EC_CODIGO_PREFERIDO, with their rates; 0
+// when none (deleted and inactive products are not found). The look-up is prepared once inside the
+// set's transaction, and a code met again is not looked up again.
+class ProdutosDoConjunto {
+public:
+    ProdutosDoConjunto() : m_preferido(PegaParametro(QStringLiteral("EC_CODIGO_PREFERIDO")).Inteiro())
+    {
+        if (m_preferido == 1)
+            m_consulta.emplace(dmSYS->SQLConn, QStringLiteral("SELECT ID_MERCADORIA, CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
+                                                              "AND (STATUS IS NULL OR STATUS <> 'E') AND ATIVO <> 0"));
+        else if (m_preferido == 2) {
+            m_grupoSeq = PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado();
+            m_tipoPadrao = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro();
+            m_consulta.emplace(dmSYS->SQLConn,
+                               QStringLiteral("SELECT M.ID_MERCADORIA, M.CODALIQUOTA FROM EST_CODIGOMERCADORIA CM JOIN EST_MERCADORIA M ON "
+                                              "M.ID_MERCADORIA = CM.ID_MERCADORIA WHERE CM.CODIGO = ? AND CM.CODTIPOCODIGOMERCADORIA = ? "
+                                              "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.ATIVO <> 0"));
+        }
     }
-    return q.next() ? std::pair{q.value(0).toInt(), q.value(1).toInt()} : std::pair{0, 0};
-}
+
+    std::pair<int, int> doCodigo(const QString& codigo)
+    {
+        auto it = m_achados.constFind(codigo);
+        if (it == m_achados.constEnd()) it = m_achados.insert(codigo, procura(codigo));
+        return *it;
+    }
+
+private:
+    std::pair<int, int> procura(const QString& codigo)
+    {
+        if (!m_consulta) return {0, 0};
+        QVariantList valores;
+        if (m_preferido == 1) {
+            bool ok = false;
+            const qint64 id = codigo.trimmed().toLongLong(&ok);
+            if (!ok || id <= 0 || id > 2147483647) return {0, 0};
+            valores = {int(id)};
+        } else {
+            QString c = codigo.trimmed();
+            if (m_grupoSeq) c = c.mid(0, 3) + QLatin1Char('-') + c.mid(3, 4);
+            valores = {c, m_tipoPadrao};
+        }
+        QSqlQuery& q = m_consulta->executa(valores);
+        return q.next() ? std::pair{q.value(0).toInt(), q.value(1).toInt()} : std::pair{0, 0};
+    }
+
+    int m_preferido = 0, m_tipoPadrao = 0;
+    bool m_grupoSeq = false;
+    std::optional<ComandoPreparado> m_consulta;
+    QHash<QString, std::pair<int, int>> m_achados;
+};
 
 QString pastaImporta() { return PegaParametro(QStringLiteral("EC_PASTA_IMPORTA_CF")).Texto(); }
 
@@ -169,39 +197,47 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
 
     Transacao t(dmSYS->SQLConn);
     CapturaFrente::TomaVez();
+    // A day brings thousands of coupons: the statements run for each are prepared once, inside
+    // this transaction, and each terminal's fiscal register is looked up once.
+    ComandoPreparado existente(dmSYS->SQLConn, QStringLiteral("SELECT M.ID_MOVIMENTO, M.CODECF, (SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE "
+                                                              "I.ID_MOVIMENTO = M.ID_MOVIMENTO) FROM ENS_MOVIMENTO M WHERE M.NUMERO = ? AND "
+                                                              "M.DTEMISSAO = ? ORDER BY M.ID_MOVIMENTO"));
+    ComandoPreparado clienteExiste(dmSYS->SQLConn, QStringLiteral("SELECT 1 FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"));
+    ComandoPreparado insereMovimento(dmSYS->SQLConn,
+                                     QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, CODTIPONOTA, VALORNOTA, VALORDESCONTO, "
+                                                    "VALORACRESCIMO, VALORMERCADORIAS, DESCONTOPERCENTUAL, DTENTRADA, DTEMISSAO, DTCADASTRO, "
+                                                    "DTFECHAMENTO, HORA_ABRIU, HORA_FECHOU, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
+                                                    "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QHash<QString, int> ecfDoTerminal;
+    const auto codigoEcf = [&ecfDoTerminal](const QString& terminal) {
+        auto it = ecfDoTerminal.constFind(terminal);
+        if (it == ecfDoTerminal.constEnd()) it = ecfDoTerminal.insert(terminal, CodigoEcfDoTerminal(terminal));
+        return *it;
+    };
     for (const Cupom& c : cupons) {
         const QString k = chave(c.numero);
         const QString numero = QStringLiteral("CF") + QString::number(c.numero).rightJustified(6, QLatin1Char('0')) + QLatin1Char('-') + c.terminal;
         const QString id = k + QLatin1Char('-') + c.terminal;
-        QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT M.ID_MOVIMENTO, M.CODECF, (SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE "
-                                                    "I.ID_MOVIMENTO = M.ID_MOVIMENTO) FROM ENS_MOVIMENTO M WHERE M.NUMERO = ? AND "
-                                                    "M.DTEMISSAO = ? ORDER BY M.ID_MOVIMENTO"),
-                                     {numero, c.data});
+        QSqlQuery& e = existente.executa({numero, c.data});
         if (!e.next()) {
             obs << QStringLiteral("OK......: CF") + k + QLatin1Char(' ') + dataBr(c.data);
             int cliente = avulso;
-            if (c.cliente >= 1 && c.cliente <= 2147483647 &&
-                dmSYS->Executa(QStringLiteral("SELECT 1 FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {int(c.cliente)}).next())
-                cliente = int(c.cliente);
+            if (c.cliente >= 1 && c.cliente <= 2147483647 && clienteExiste.executa({int(c.cliente)}).next()) cliente = int(c.cliente);
             const double desconto = c.desconto / 100.0, acrescimo = c.acrescimo / 100.0, total = c.total / 100.0;
             const double mercadorias = desconto + total - acrescimo;
             const QVariant percentual = desconto > 0 && mercadorias != 0 ? QVariant(desconto / mercadorias * 100.0) : QVariant();
             const int novo = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
-            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, CODTIPONOTA, VALORNOTA, VALORDESCONTO, "
-                                          "VALORACRESCIMO, VALORMERCADORIAS, DESCONTOPERCENTUAL, DTENTRADA, DTEMISSAO, DTCADASTRO, "
-                                          "DTFECHAMENTO, HORA_ABRIU, HORA_FECHOU, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
-                                          "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {novo, numero, nulo(tipoNota), total, desconto, acrescimo, mercadorias, percentual, c.data, c.data, hoje,
-                            hoje, agora, agora, nulo(CodigoEcfDoTerminal(c.terminal)), nulo(cliente), hoje, agora});
+            insereMovimento.executa({novo, numero, nulo(tipoNota), total, desconto, acrescimo, mercadorias, percentual, c.data, c.data, hoje,
+                                     hoje, agora, agora, nulo(codigoEcf(c.terminal)), nulo(cliente), hoje, agora});
             criados.insert(id, {novo, c.terminal, numero});
             ordem << id;
         } else if (e.value(2).toInt() < 1) {
-            const int existente = e.value(0).toInt();
+            const int idExistente = e.value(0).toInt();
             if (e.value(1).isNull() || e.value(1).toInt() == 0)
                 dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODECF = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
-                               {nulo(CodigoEcfDoTerminal(c.terminal)), hoje, agora, existente});
+                               {nulo(codigoEcf(c.terminal)), hoje, agora, idExistente});
             if (!criados.contains(id)) ordem << id;
-            criados.insert(id, {existente, c.terminal, numero});
+            criados.insert(id, {idExistente, c.terminal, numero});
             obs << QStringLiteral("OK/Merc.: CF") + k + QLatin1Char(' ') + dataBr(c.data);
         } else {
             obs << QStringLiteral("REPETIDO: CF") + k + QLatin1Char(' ') + dataBr(c.data);
@@ -219,6 +255,7 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
                                                "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, TIPO, "
                                                "CODALIQUOTA) VALUES (?, ?, ?, ?, ?, ?, ?, (SELECT DTEMISSAO FROM ENS_MOVIMENTO WHERE "
                                                "ID_MOVIMENTO = ?), ?, ?, 'M', ?)"));
+    ProdutosDoConjunto produtosDoConjunto;
     int chaves = 0, proximaChave = 0;
     for (const Item& it : itens) {
         const QString k = chave(it.numero);
@@ -235,7 +272,7 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
                            {dmSYS->NovoCodigo(QStringLiteral("ID_SERVICOSOS")), m.id, codigo, it.quantidade, it.valor, hoje, agora});
             continue;
         }
-        const auto [produto, aliquota] = produtoDoCodigo(it.codigo);
+        const auto [produto, aliquota] = produtosDoConjunto.doCodigo(it.codigo);
         if (produto <= 0) continue;
         obs << QStringLiteral("Mercad..: CF") + k + QStringLiteral(" Código Merc.: ") + it.codigo;
         if (chaves == 0) {
@@ -249,22 +286,23 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
         if (!produtos.contains(produto)) produtos << produto;
     }
 
+    ComandoPreparado somaServicos(dmSYS->SQLConn, QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * VALOR), 0) FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO = ?"));
+    ComandoPreparado somaPecas(dmSYS->SQLConn, QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * VALORMERCADORIA), 0) FROM ENS_ITENSMOVIMENTO WHERE "
+                                                              "ID_MOVIMENTO = ?"));
+    ComandoPreparado totalPecas(dmSYS->SQLConn,
+                                QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"));
     for (const QString& id : ordem) {
         const Movimento& m = criados[id];
         obs << QStringLiteral("Verificando Totais...");
-        QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * VALOR), 0) FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO = ?"), {m.id});
+        QSqlQuery& s = somaServicos.executa({m.id});
         const double servicos = s.next() ? s.value(0).toDouble() : 0;
-        QSqlQuery i = dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * VALORMERCADORIA), 0) FROM ENS_ITENSMOVIMENTO WHERE "
-                                                    "ID_MOVIMENTO = ?"),
-                                     {m.id});
+        QSqlQuery& i = somaPecas.executa({m.id});
         const double pecas = i.next() ? i.value(0).toDouble() : 0;
         if (servicos > 0)
             dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO, VALORSERVICO, VALOREXTERNO, "
                                           "DESCPERCENTUALSERV, VALORDESCONTOSERVICO) VALUES (?, ?, 0, 0, 0) MATCHING (ID_MOVIMENTO)"),
                            {m.id, servicos});
-        if (pecas != 0)
-            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
-                           {pecas, hoje, agora, m.id});
+        if (pecas != 0) totalPecas.executa({pecas, hoje, agora, m.id});
         else
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = 0, VALORDESCONTO = 0, VALORACRESCIMO = 0, DT_INC_ALT = ?, "
                                           "HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),

@@ -140,59 +140,45 @@ std::vector<ModeloEtiqueta> ModelosEtiqueta()
     return v;
 }
 
-namespace {
-
-// The main address and phone of every record, picked in one pass over the addresses and phones
-// (the view looks them up once per record, three statements a row). The first row of each record
-// in the view's order: main address first, then its lowest code; the same for the phone.
-const char* const EnderecoPrincipalRelacao =
-    "(SELECT K.ID_CLIFOR, CASE WHEN K.PESSOA = 'J' THEN TRIM(J.CNPJ) ELSE TRIM(F.CPF) END AS CPFCNPJ, J.NOMEFANTASIA, "
-    "J.INSCESTADUAL, F.RG, F.DTNASCIMENTO, F.SEXO, EN.LOGRADOURO AS ENDERECO, EN.NUMERO AS NUMERORUA, EN.COMPLEMENTO, EN.CEP, "
-    "B.NOME AS BAIRRO, CI.NOME AS CIDADE, EN.CODCIDADE, CI.SIGLAESTADO AS ESTADO, COALESCE(TF.DDD, TJ.DDD) AS DDD, "
-    "COALESCE(TF.NUMERO, TJ.NUMERO) AS TELEFONE, TT.NOME AS TIPOTELEFONE "
-    "FROM (SELECT C.ID_CLIFOR, C.PESSOA, E.CODCLIFORENDERECO AS CODEND, TF.CODTELEFONE AS CODTEL, "
-    "TJ.CODTELEFONEJURIDICA AS CODTELJ, ROW_NUMBER() OVER (PARTITION BY C.ID_CLIFOR ORDER BY E.PRINCIPAL DESC NULLS LAST, "
-    "E.CODCLIFORENDERECO, TF.PRINCIPAL DESC NULLS LAST, TF.CODTELEFONE, TJ.PRINCIPAL DESC NULLS LAST, TJ.CODTELEFONEJURIDICA) AS N "
-    "FROM CLF_CLIFOR C LEFT JOIN CLF_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR "
-    "LEFT JOIN CLF_TELEFONE TF ON TF.ID_CLIFOR = C.ID_CLIFOR AND C.PESSOA = 'F' "
-    "LEFT JOIN CLF_TELEFONEJURIDICA TJ ON TJ.ID_CLIFOR = C.ID_CLIFOR AND C.PESSOA = 'J') K "
-    "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = K.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = K.ID_CLIFOR "
-    "LEFT JOIN CLF_CLIFORENDERECO EN ON EN.CODCLIFORENDERECO = K.CODEND LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = EN.CODBAIRRO "
-    "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = EN.CODCIDADE LEFT JOIN CLF_TELEFONE TF ON TF.CODTELEFONE = K.CODTEL "
-    "LEFT JOIN CLF_TELEFONEJURIDICA TJ ON TJ.CODTELEFONEJURIDICA = K.CODTELJ "
-    "LEFT JOIN CLF_TIPOTELEFONE TT ON TT.CODTIPOTELEFONE = COALESCE(TF.CODTIPO, TJ.CODTIPO) WHERE K.N = 1)";
-
-} // namespace
-
 Consulta MontaConsulta(const Filtro& f)
 {
     const bool telefones = f.modelo == Telefones;
     Consulta c;
     QString& s = c.sql;
-    // The person and company columns come with the main address and phone, as VW_CLIFORENDERECO
-    // gives them (E below).
+    // Each record with its person or company data and its main address and phone, joined by the
+    // keys kept in CLF_CLIFORPRINCIPAL (the phone from the person's or the company's list, as the
+    // record's kind says).
     s = QStringLiteral(
-        "SELECT C.ID_CLIFOR, C.CODCF AS CODIGO, C.NOME, C.PESSOA, C.DTCADASTRO, C.SITE, C.EMAIL, E.CPFCNPJ, "
-        "CAT.NOME AS CATEGORIA, TC.INSCRICAOINSS, E.NOMEFANTASIA, E.INSCESTADUAL, E.RG, E.DTNASCIMENTO, "
-        "E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.CEP, E.BAIRRO, E.CIDADE, E.ESTADO, ");
-    s += telefones ? QStringLiteral("T.DDD, T.NUMERO AS TELEFONE, T.TIPOTELEFONE, ") : QStringLiteral("E.DDD, E.TELEFONE, E.TIPOTELEFONE, ");
-    s += QStringLiteral(
-        "CT.NOME AS CONTATO, CT.DTNASCIMENTO AS DTNASC_CONTATO\n"
-        "FROM ");
-    s += QLatin1String(EnderecoPrincipalRelacao);
-    s += QStringLiteral(" E\n"
-        "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = E.ID_CLIFOR\n"
-        "LEFT JOIN CLF_CATEGORIA CAT ON CAT.CODCATEGORIA = C.CODCATEGORIA\n"
-        "LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n");
-    if (telefones) s += QStringLiteral("LEFT JOIN VW_TELEFONE T ON T.ID_CLIFOR = C.ID_CLIFOR\n");
+        "SELECT C.ID_CLIFOR, C.CODCF AS CODIGO, C.NOME, C.PESSOA, C.DTCADASTRO, C.SITE, C.EMAIL, "
+        "CASE WHEN C.PESSOA = 'J' THEN TRIM(J.CNPJ) ELSE TRIM(F.CPF) END AS CPFCNPJ, CAT.NOME AS CATEGORIA, TC.INSCRICAOINSS, "
+        "J.NOMEFANTASIA, J.INSCESTADUAL, F.RG, F.DTNASCIMENTO, EN.LOGRADOURO AS ENDERECO, EN.NUMERO AS NUMERORUA, EN.COMPLEMENTO, "
+        "EN.CEP, B.NOME AS BAIRRO, CI.NOME AS CIDADE, CI.SIGLAESTADO AS ESTADO, ");
+    s += telefones ? QStringLiteral("T.DDD, T.NUMERO AS TELEFONE, T.TIPOTELEFONE, ")
+                   : QStringLiteral("COALESCE(TF.DDD, TJ.DDD) AS DDD, COALESCE(TF.NUMERO, TJ.NUMERO) AS TELEFONE, TT.NOME AS TIPOTELEFONE, ");
     // The companies' contacts give rows of their own only for a birthday list that asked for them.
-    s += f.incluirContatos && f.aniversarioInicio.isValid() && f.aniversarioFim.isValid()
-             ? QStringLiteral("LEFT JOIN CLF_TELEFONEJURIDICA CT ON CT.ID_CLIFOR = C.ID_CLIFOR AND CT.DTNASCIMENTO IS NOT NULL\n")
-             : QStringLiteral("LEFT JOIN CLF_TELEFONEJURIDICA CT ON CT.ID_CLIFOR = C.ID_CLIFOR AND C.ID_CLIFOR IS NULL\n");
+    const bool contatos = f.incluirContatos && f.aniversarioInicio.isValid() && f.aniversarioFim.isValid();
+    s += contatos ? QStringLiteral("CT.NOME AS CONTATO, CT.DTNASCIMENTO AS DTNASC_CONTATO\n")
+                  : QStringLiteral("CAST(NULL AS VARCHAR(50)) AS CONTATO, CAST(NULL AS DATE) AS DTNASC_CONTATO\n");
+    s += QStringLiteral(
+        "FROM CLF_CLIFOR C\n"
+        "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = C.ID_CLIFOR\n"
+        "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR\n"
+        "LEFT JOIN CLF_CLIFORPRINCIPAL P ON P.ID_CLIFOR = C.ID_CLIFOR\n"
+        "LEFT JOIN CLF_CLIFORENDERECO EN ON EN.CODCLIFORENDERECO = P.CODCLIFORENDERECO\n"
+        "LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = EN.CODBAIRRO\n"
+        "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = EN.CODCIDADE\n");
+    if (telefones) s += QStringLiteral("LEFT JOIN VW_TELEFONE T ON T.ID_CLIFOR = C.ID_CLIFOR\n");
+    else
+        s += QStringLiteral("LEFT JOIN CLF_TELEFONE TF ON C.PESSOA = 'F' AND TF.CODTELEFONE = P.CODTELEFONE\n"
+                            "LEFT JOIN CLF_TELEFONEJURIDICA TJ ON C.PESSOA = 'J' AND TJ.CODTELEFONEJURIDICA = P.CODTELEFONEJURIDICA\n"
+                            "LEFT JOIN CLF_TIPOTELEFONE TT ON TT.CODTIPOTELEFONE = COALESCE(TF.CODTIPO, TJ.CODTIPO)\n");
+    s += QStringLiteral("LEFT JOIN CLF_CATEGORIA CAT ON CAT.CODCATEGORIA = C.CODCATEGORIA\n"
+                        "LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n");
+    if (contatos) s += QStringLiteral("LEFT JOIN CLF_TELEFONEJURIDICA CT ON CT.ID_CLIFOR = C.ID_CLIFOR AND CT.DTNASCIMENTO IS NOT NULL\n");
     s += QStringLiteral("WHERE (C.STATUS <> 'E' OR C.STATUS IS NULL)");
     QVariantList& v = c.valores;
     s += f.modo == 2 ? QStringLiteral(" AND C.TIPO IN ('A', 'F')") : QStringLiteral(" AND C.TIPO IN ('A', 'C')");
-    if (f.comTelefone) s += telefones ? QStringLiteral(" AND T.NUMERO IS NOT NULL") : QStringLiteral(" AND E.TELEFONE IS NOT NULL");
+    if (f.comTelefone) s += telefones ? QStringLiteral(" AND T.NUMERO IS NOT NULL") : QStringLiteral(" AND COALESCE(TF.NUMERO, TJ.NUMERO) IS NOT NULL");
     if (f.naoSairDesativados) {
         // Records without a category are not deactivated ones.
         const int inativo = PegaParametroInteiro(QStringLiteral("CL_CATCLI_INATIVO"));
@@ -207,8 +193,8 @@ Consulta MontaConsulta(const Filtro& f)
     switch (f.tipoCliente) {
     case 1: s += QStringLiteral(" AND C.PESSOA = 'J'"); break;
     case 2: s += QStringLiteral(" AND C.PESSOA = 'F'"); break;
-    case 3: s += QStringLiteral(" AND E.SEXO = 'M'"); break;
-    case 4: s += QStringLiteral(" AND E.SEXO = 'F'"); break;
+    case 3: s += QStringLiteral(" AND F.SEXO = 'M'"); break;
+    case 4: s += QStringLiteral(" AND F.SEXO = 'F'"); break;
     default: break;
     }
     const QString op = f.categoriaDiferente ? QStringLiteral("<>") : QStringLiteral("=");
@@ -224,11 +210,11 @@ Consulta MontaConsulta(const Filtro& f)
         v << f.classificacao;
     }
     if (!f.cidade.isEmpty()) {
-        s += QStringLiteral(" AND E.CIDADE = ?");
+        s += QStringLiteral(" AND CI.NOME = ?");
         v << f.cidade;
     }
     if (!f.estado.isEmpty()) {
-        s += QStringLiteral(" AND E.ESTADO = ?");
+        s += QStringLiteral(" AND CI.SIGLAESTADO = ?");
         v << f.estado;
     }
     auto lista = [&](const QStringList& nomes, const QString& coluna) {
@@ -240,7 +226,7 @@ Consulta MontaConsulta(const Filtro& f)
         }
         s += QStringLiteral(" AND (") + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     };
-    lista(f.bairros, QStringLiteral("E.BAIRRO"));
+    lista(f.bairros, QStringLiteral("B.NOME"));
     lista(f.clientes, QStringLiteral("C.NOME"));
     if (f.novosDesde.isValid()) {
         s += QStringLiteral(" AND C.DTCADASTRO >= ?");
@@ -256,10 +242,10 @@ Consulta MontaConsulta(const Filtro& f)
                 .arg(coluna, m1 <= m2 ? QStringLiteral(">= ? AND") : QStringLiteral(">= ? OR"));
         };
         if (f.incluirContatos) {
-            const QString pessoa = meses(QStringLiteral("E.DTNASCIMENTO"));
+            const QString pessoa = meses(QStringLiteral("F.DTNASCIMENTO"));
             s += QStringLiteral(" AND (") + pessoa + QStringLiteral(" OR ") + meses(QStringLiteral("CT.DTNASCIMENTO")) + QLatin1Char(')');
         } else {
-            s += QStringLiteral(" AND ") + meses(QStringLiteral("E.DTNASCIMENTO"));
+            s += QStringLiteral(" AND ") + meses(QStringLiteral("F.DTNASCIMENTO"));
         }
     }
     if (f.somenteContratosAtivos)
@@ -271,21 +257,21 @@ Consulta MontaConsulta(const Filtro& f)
         QSqlQuery r = dmSYS->Executa(QStringLiteral("SELECT TIPOROTA FROM USR_ROTA WHERE CODROTA = ?"), {f.rota});
         const QString tipo = r.next() ? r.value(0).toString().trimmed() : QString();
         if (tipo == QLatin1String("C")) {
-            s += QStringLiteral(" AND EXISTS (SELECT 1 FROM USR_ROTA_DETALHE R WHERE R.CODROTA = ? AND R.CODCIDADE = E.CODCIDADE)");
+            s += QStringLiteral(" AND EXISTS (SELECT 1 FROM USR_ROTA_DETALHE R WHERE R.CODROTA = ? AND R.CODCIDADE = EN.CODCIDADE)");
             v << f.rota;
         } else if (tipo == QLatin1String("B")) {
-            s += QStringLiteral(" AND EXISTS (SELECT 1 FROM USR_ROTA_DETALHE R JOIN CLF_BAIRRO B ON B.CODBAIRRO = R.CODBAIRRO "
-                                "WHERE R.CODROTA = ? AND R.CODCIDADE = E.CODCIDADE AND R.CODCIDADE <> 0 AND R.CODBAIRRO <> 0 "
-                                "AND B.NOME = E.BAIRRO)");
+            s += QStringLiteral(" AND EXISTS (SELECT 1 FROM USR_ROTA_DETALHE R JOIN CLF_BAIRRO RB ON RB.CODBAIRRO = R.CODBAIRRO "
+                                "WHERE R.CODROTA = ? AND R.CODCIDADE = EN.CODCIDADE AND R.CODCIDADE <> 0 AND R.CODBAIRRO <> 0 "
+                                "AND RB.NOME = B.NOME)");
             v << f.rota;
         }
     }
     static const char* const ordens[] = {"C.CODCF",
                                          "C.NOME",
-                                         "E.NOMEFANTASIA",
-                                         "E.BAIRRO, E.ENDERECO",
-                                         "EXTRACT(MONTH FROM E.DTNASCIMENTO), EXTRACT(DAY FROM E.DTNASCIMENTO)",
-                                         "E.CIDADE, E.BAIRRO, E.ENDERECO"};
+                                         "J.NOMEFANTASIA",
+                                         "B.NOME, EN.LOGRADOURO",
+                                         "EXTRACT(MONTH FROM F.DTNASCIMENTO), EXTRACT(DAY FROM F.DTNASCIMENTO)",
+                                         "CI.NOME, B.NOME, EN.LOGRADOURO"};
     const int ordem = f.ordem >= 0 && f.ordem < 6 ? f.ordem : 1;
     // The record's id last, so that the rows of one record (its contacts, its phones) follow it.
     s += QStringLiteral("\nORDER BY ") + QLatin1String(ordens[ordem]) + QStringLiteral(", C.ID_CLIFOR");

@@ -93,6 +93,12 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
     CadastroRelacao c(a);
     DataSet ds;
     RelacaoCliFor::DefineCamposSelecao(ds);
+    // Routes: one of the city; one of a district named as Ana's, registered again under another code.
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_BAIRRO (CODBAIRRO, NOME) VALUES (9990001, 'D''ÁVILA')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO USR_ROTA (CODROTA, NOME, TIPOROTA) VALUES (1, 'CIDADE', 'C')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO USR_ROTA (CODROTA, NOME, TIPOROTA) VALUES (2, 'BAIRRO', 'B')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO USR_ROTA_DETALHE (CODROTADETALHE, CODROTA, CODCIDADE, CODBAIRRO) VALUES (1, 1, ?, 0)"), {c.cidade});
+    executaSql(a.db(), QStringLiteral("INSERT INTO USR_ROTA_DETALHE (CODROTADETALHE, CODROTA, CODCIDADE, CODBAIRRO) VALUES (2, 2, ?, 9990001)"), {c.cidade});
     using F = RelacaoCliFor::Filtro;
     const struct {
         const char* caso;
@@ -122,6 +128,10 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
          [](F& f) { f.aniversarioInicio = QDate(2000, 12, 1); f.aniversarioFim = QDate(2000, 12, 31); f.incluirContatos = true; f.ordem = 0; },
          {"ANA ÁVILA", "EMPRESA X"}},
         {"so com email", [](F& f) { f.modelo = RelacaoCliFor::Email; f.somenteComEmail = true; }, {"ANA ÁVILA", "EMPRESA X"}},
+        {"rota da cidade", [](F& f) { f.rota = 1; }, {"ANA ÁVILA"}},
+        {"rota do bairro pelo nome", [](F& f) { f.rota = 2; }, {"ANA ÁVILA"}},
+        // By district and street: the records without an address first.
+        {"ordem de bairro", [](F& f) { f.ordem = 3; }, {"BRUNO", "EMPRESA X", "ANA ÁVILA"}},
     };
     for (const auto& caso : casos) {
         F f;

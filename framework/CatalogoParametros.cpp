@@ -750,6 +750,7 @@ const std::vector<Parametro> Fiscais = {
 
 const std::vector<Parametro> Vendas = {
     {"VE_ACEITAR_MERC_SC", 0, "Aceitar produto sem cadastro na venda", Nao},
+    {"VE_ACEITAR_SERV_SC", 0, "Aceitar serviço sem cadastro na ordem de serviço", Nao},
     {"VE_ACEITA_CH_SC", 0, "Aceitar cheque de cliente sem cadastro", Nao},
     {"VE_ACEITA_CT_SC", 0, "Aceitar cartão de cliente sem cadastro", Nao},
     {"VE_ACESSA_COND_FECH", 0, "Liberar a condição de pagamento no faturamento", Nao},
@@ -826,6 +827,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_ESPACO_CARNE", 0, "Margem esquerda (em espaços) do carnê, dos cupons e da nota pequena", "0"},
     {"VE_ESCOLHE_PRECO", 0, "Preço do folheto de ofertas na venda", Nao},
     {"VE_EXIBIR_CONSUMO", 0, "Mostrar o consumo na nota de venda", Nao},
+    {"VE_EXIBIR_ENTREGA", 0, "Mostrar o endereço de entrega na nota de venda", Sim},
     {"VE_EXIBIR_DESCONTO", 0, "Mostrar a página de desconto na nota de venda", Nao},
     {"VE_EXIBIR_MEDICAO", 0, "Mostrar a medição nos itens", Nao},
     {"VE_FATURAR_FECHA", 0, "Faturar fecha a nota", Nao},
@@ -833,6 +835,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_FAT_CONSIGNADA", 0, "Faturar nota consignada sem fechar a consignação", Nao},
     {"VE_FECHAR_ZERADA", 0, "Fechar nota sem valor", Nao},
     {"VE_FOCO_PREFERIDO", 0, "Foco inicial dos itens: 2 quantidade, outro código", ""},
+    {"VE_FORMA_NV", 0, "Mostrar a forma de pagamento na nota de venda", Nao},
     {"VE_FORMA_DINHEIRO", 0, "Forma de pagamento em dinheiro", ""},
     {"VE_FORMAPG_ENTRADA", 0, "Forma de pagamento padrão da entrada", ""},
     {"VE_FORMAPG_RESTANTE", 0, "Forma de pagamento padrão do restante", ""},

@@ -92,6 +92,32 @@ DatasConsignacao DatasDaConsignacao(int idMovimento)
     return d;
 }
 
+MovimentoConsignacao MovimentoDaConsignacao(int idMovimento)
+{
+    MovimentoConsignacao m;
+    if (idMovimento <= 0) return m;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT M.VALORNOTA, M.VALORDESCONTO, M.VALORMERCADORIAS, "
+                       "(SELECT SUM(CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(15,2))) FROM ENS_ITENSMOVIMENTO I "
+                       " WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.QUANTIDADE > 0), "
+                       "(SELECT SUM(CAST(COALESCE(I.QT_VENDIDA, 0) * I.VALORMERCADORIA AS NUMERIC(15,2))) FROM ENS_ITENSMOVIMENTO I "
+                       " WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.QUANTIDADE > 0), "
+                       "(SELECT SUM(CAST(-I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(15,2))) FROM ENS_ITENSMOVIMENTO I "
+                       " WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.QUANTIDADE < 0 AND I.DTLANCAMENTO < M.DTEMISSAO + 7) "
+                       "FROM ENS_MOVIMENTO M WHERE M.ID_MOVIMENTO = ?"),
+        {idMovimento});
+    if (!q.next()) return m;
+    const Currency nota = MoedaDe(q.value(0)) + MoedaDe(q.value(1));
+    const Currency mercadorias = MoedaDe(q.value(2));
+    m.saida = MoedaDe(q.value(3));
+    m.vendaGarantida = MoedaDe(q.value(4));
+    m.devolvidoEm7Dias = MoedaDe(q.value(5));
+    m.medio = m.saida - m.devolvidoEm7Dias;
+    if (nota > Currency() && m.medio > Currency()) m.percentual = nota.toDouble() / m.medio.toDouble() * 100;
+    if (m.saida > Currency()) m.percentual2 = mercadorias.toDouble() / m.saida.toDouble() * 100;
+    return m;
+}
+
 bool EmpresaAtendente()
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT RAZAO FROM ECF_CONFIGURACAO"));

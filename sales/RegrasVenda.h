@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 class DataSet;
 
 // The customer's credit limit: LIMITECREDITO; in a consignment business (line of activity with
@@ -25,6 +27,17 @@ bool RamoConsignado();
 // The value already sold of the consignment on the note (consignment activity with VE_DESC_JAVEN),
 // else 0.
 Currency TotalVendidoConsignacao(int idMovimento);
+
+// How the goods of a consignment note went: the value that left (lines taken out), the value
+// guaranteed sold (Σ QT_VENDIDA × price of those lines), the value that came back within 7 days of
+// the issue, the value kept (out − back within 7 days), and the shares: the note's value with its
+// discount over the value kept (when both are above 0), the goods left on the note over the value
+// that left (when something left). Each line's value is rounded to the cent.
+struct MovimentoConsignacao {
+    Currency saida, vendaGarantida, devolvidoEm7Dias, medio;
+    std::optional<double> percentual, percentual2;
+};
+MovimentoConsignacao MovimentoDaConsignacao(int idMovimento);
 
 // The dates a consignment note shows: the balance date (the note's own while it is open, or
 // always with VE_DTBAL_ORIGINAL; else the day it was closed) and the settlement date (the last

@@ -109,6 +109,18 @@ QHBoxLayout* comBotao(QWidget* dono, QWidget* caixaCodigo, QPushButton* b)
     return l;
 }
 
+// Whether the header shows the note's payment form. Its notebook shows the payment-form page with
+// VE_FORMA_NV (a consignment note with the special cash discount, and a sale note asked for its
+// quotes, show their own pages instead) and always while the condition is kept at closing
+// (VE_ACESSA_COND_FECH off): the form is then chosen here, not in the instalments.
+bool formaPagamentoNaNota(ModoNota modo)
+{
+    if (!PegaParametro(QStringLiteral("VE_ACESSA_COND_FECH")).Ligado()) return true;
+    if (!PegaParametro(QStringLiteral("VE_FORMA_NV")).Ligado()) return false;
+    if (RamoConsignado() && PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado()) return false;
+    return !(modo == ModoNota::Venda && PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());
+}
+
 } // namespace
 
 // The fields of a line order that the dataset sorts as the database does: the entry order, the
@@ -453,6 +465,7 @@ QFormLayout* TformVendaCadastro::montaPagamento(QWidget* cabecalho)
         f2->setRowVisible(dblPreco, false);
         dblcbPlano->setMinimumWidth(219);
     }
+    f2->setRowVisible(dbFormaPagamento, formaPagamentoNaNota(m_nota.modo()));
     setTabOrder(dblcbPlano, dblPreco);
     setTabOrder(dblPreco, dbFormaPagamento);
     return f2;
@@ -747,13 +760,24 @@ void TformVendaCadastro::montaComandos()
         btnRequisicao = botao(pnFaturamento, "btnRequisicao", QStringLiteral("&Requisição"),
                               !orcamento || consignada || pedeOrcto ? QStringLiteral("Requisitar Peças") : QString());
         btnRequisicao->setVisible(!m_notaUnica && requisicoes && (!orcamento || consignada || pedeOrcto));
-        if (PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado()) m_semDireito = btnRequisicao;
         fl->addWidget(btnRequisicao);
     }
+    // Where taking parts in and giving them back are rights of their own (VE_SEP_DEV_INC), they are
+    // the rights of the requisition instead of its button: "Inc.Peças" and "Dev.Peças" carry them
+    // (never shown; the requisition asks them per operation).
+    const bool separaDevolucao = PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado();
+    btnIncPecas = botao(pnFaturamento, "btnIncPecas", QStringLiteral("Inc.Peças"), QStringLiteral("Inclusão de peças na requisição"));
+    btnDevPecas = botao(pnFaturamento, "btnDevPecas", QStringLiteral("Dev.Peças"), QStringLiteral("Devolução de peças na requisição"));
+    btnIncPecas->setVisible(false);
+    btnDevPecas->setVisible(false);
     // "Encerrar" stands in "Faturar"'s place while the service is not completed; "Desconto" and
     // "Parcelas" share one place.
     for (QPushButton* b : {btnEncerrar, btnFaturar, btnAtivar, btnImprimir, btnDesconto, sbParcelas}) fl->addWidget(b);
     MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnFaturar, btnAtivar, btnImprimir, btnDesconto, sbParcelas, btnRequisicao});
+    if (separaDevolucao) {
+        SetTag(btnRequisicao, 0);
+        MarcaBotoesDeDireito({btnIncPecas, btnDevPecas});
+    }
     fl->addStretch();
     qobject_cast<QVBoxLayout*>(layout())->insertWidget(m_notaUnica ? 0 : 1, pnFaturamento);
     pnlBotoes->setVisible(!m_notaUnica);
@@ -1334,7 +1358,7 @@ void TformVendaCadastro::atualizaCaption()
 bool TformVendaCadastro::liberadoNoPerfil(QPushButton* b) const
 {
     const QString dica = b->toolTip().trimmed();
-    return b == m_semDireito || dica.isEmpty() || !m_botoesBloqueados.contains(dica);
+    return Tag(b) != 1 || dica.isEmpty() || !m_botoesBloqueados.contains(dica);
 }
 
 bool TformVendaCadastro::direitoBotao(QPushButton* b)

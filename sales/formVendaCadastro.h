@@ -203,6 +203,8 @@ public:
     QPushButton* btnAuditoria;            // "Au&ditoria do Cancelamento" of a deleted note
     QPushButton* btnImprimir;
     QPushButton* btnRequisicao;           // "&Requisição" (GE_TRABALHA_REQ): the note's requisitions
+    QPushButton* btnIncPecas;             // hidden: the rights of taking parts in and giving them back (VE_SEP_DEV_INC)
+    QPushButton* btnDevPecas;
     QPushButton* btnEncerrar;             // the completion of a service order (VE_BOTAO_ENCERRAR: of any note)
     QLabel* lblVendedor;                  // "Vendedor:", or "Atendente:" for the one company that calls them so
     QLineEdit* eNumOrcamento;             // linked numbers: the quotes a note came from, the note a quote became
@@ -230,6 +232,9 @@ public:
     QLineEdit* eLiberou;
     QLineEdit* eMotivoBloqueio;
     QLineEdit *eVendaG, *eVendaA, *eVendaT, *eDescG, *edescA, *eDescT, *eLiqG, *eLiqA, *eLiqT;
+    // How the consignment's goods went: out, guaranteed sold, kept (out − back within 7 days) and
+    // the shares of the note over them.
+    QLineEdit *eValorSaida, *eVendaGarantida, *eValorMedio, *ePercentual, *ePercentual2;
     // The note's closing: date, time and who closed it ("Fechamento"); in a consignment business an
     // open note shows its balance observation in their place ("Obs Balanço").
     QLabel* lblFechamento;
@@ -474,9 +479,8 @@ private:
     bool m_agrupaFuncionario = false;   // the consignment print's answer to grouping by employee
     QSet<QString> m_botoesBloqueados;   // the hints whose right the profile has blocked (STATUS 1)
     QHash<QObject*, QLabel*> m_linhaDica;   // the grid buttons whose hint the page's hint line shows
-    QPushButton* m_semDireito = nullptr;   // a button outside the per-button rights (the requisition's, VE_SEP_DEV_INC)
-    // The button stays enabled unless the profile's right on its hint is blocked (an empty hint
-    // is no right of its own).
+    // The button stays enabled unless it is a right of the window (Tag 1) and the profile's right
+    // on its hint is blocked (an empty hint is no right of its own).
     bool liberadoNoPerfil(QPushButton* b) const;
     void solicitanteDaBusca();
     void posicionaItens();

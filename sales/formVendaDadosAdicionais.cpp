@@ -8,6 +8,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
@@ -99,6 +100,42 @@ private:
     }
 };
 
+// The credit release shown for the note: its release row; where the grade is typed by name
+// (VE_GRADE_ALFA) the store-credit release asked at the counter (ENS_LIBERACAO, the newest of the
+// note), which has no release type.
+struct LiberacaoNota {
+    bool tem = false;
+    int tipo = 0;
+    Currency valor;
+    int liberou = 0;
+    QString motivo;
+};
+
+LiberacaoNota leLiberacaoNota(int idMovimento)
+{
+    LiberacaoNota l;
+    if (PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
+        if (idMovimento <= 0) return l;
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 VALORLIBERADO, ID_FUNCIONARIO, MOTIVOBLOQUEIO FROM ENS_LIBERACAO "
+                                                    "WHERE ID_MOVIMENTO = ? ORDER BY ID_LIBERACAO DESC"),
+                                     {idMovimento});
+        if (!q.next()) return l;
+        l.tem = true;
+        l.valor = MoedaDe(q.value(0));
+        l.liberou = q.value(1).toInt();
+        l.motivo = q.value(2).toString().trimmed();
+        return l;
+    }
+    DataSet* lib = dmENS->cdsMovimentoLib;
+    if (!lib->Active() || lib->IsEmpty()) return l;
+    l.tem = true;
+    l.tipo = lib->FieldByName(QStringLiteral("TIPOLIBERADO")).AsString().trimmed().toInt();
+    l.valor = lib->FieldByName(QStringLiteral("VALORLIBERADO")).AsCurrency();
+    l.liberou = int(lib->FieldByName(QStringLiteral("CODLIBEROU")).AsInteger());
+    l.motivo = lib->FieldByName(QStringLiteral("MOTIVOBLOQUEIO")).AsString().trimmed();
+    return l;
+}
+
 } // namespace
 
 // The consignment figures of a consignment note (goods, accessories and total; the special cash
@@ -125,6 +162,27 @@ QWidget* TformVendaCadastro::montaPaginaConsignacao(QWidget* dono)
             cg->addWidget(e, l + 1, c + 1);
         }
     }
+    // How the goods went: what left, what was guaranteed sold, what stayed after the returns of the
+    // first week, and the note's shares of them.
+    auto* movimento = new QGridLayout;
+    const struct {
+        const char* rotulo;
+        QLineEdit** caixa;
+        const char* nome;
+    } figuras[] = {{"Valor Saída", &eValorSaida, "eValorSaida"},      {"Venda Garantida", &eVendaGarantida, "eVendaGarantida"},
+                   {"Valor Médio", &eValorMedio, "eValorMedio"},      {"% s/ Médio", &ePercentual, "ePercentual"},
+                   {"% s/ Saída", &ePercentual2, "ePercentual2"}};
+    int coluna = 0;
+    for (const auto& f : figuras) {
+        QLineEdit* e = leitura(consignacao, f.nome, 100);
+        e->setAlignment(Qt::AlignRight);
+        *f.caixa = e;
+        auto* r = new QLabel(QString::fromUtf8(f.rotulo) + QLatin1Char(':'), consignacao);
+        r->setBuddy(e);
+        movimento->addWidget(r, 0, coluna);
+        movimento->addWidget(e, 1, coluna++);
+    }
+    cg->addLayout(movimento, 5, 0, 1, 5);
     auto* especial = new QHBoxLayout;
     dbcDesc = new QCheckBox(QStringLiteral("DE*"), consignacao);
     dbcDesc->setObjectName(QStringLiteral("dbcDesc"));
@@ -143,7 +201,7 @@ QWidget* TformVendaCadastro::montaPaginaConsignacao(QWidget* dono)
     especial->addWidget(dbcDesc);
     especial->addStretch();
     cg->addLayout(especial, 4, 0, 1, 4);
-    cg->setRowStretch(5, 1);
+    cg->setRowStretch(6, 1);
     cg->setColumnStretch(4, 1);
     // The special cash discount is offered only where the parameter gives it.
     const bool especialVisivel = PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado();
@@ -232,7 +290,10 @@ void TformVendaCadastro::montaPaginas()
     tsParcOrcto->setShape(QTabBar::RoundedSouth);
     tsParcOrcto->addTab(QStringLiteral("Parcelas"));
     tsParcOrcto->addTab(QStringLiteral("Informações Complementares"));
-    tsParcOrcto->addTab(QStringLiteral("Endereço de Entrega"));
+    // The delivery address only where the business delivers (VE_EXIBIR_ENTREGA).
+    // Shown while the key is not stored, as before the key existed.
+    const ValorParametro entrega = PegaParametro(QStringLiteral("VE_EXIBIR_ENTREGA"));
+    if (entrega.Vazio() || entrega.Ligado()) tsParcOrcto->addTab(QStringLiteral("Endereço de Entrega"));
     pcParcOrcto = new QStackedWidget(adicionais);
     pcParcOrcto->setObjectName(QStringLiteral("pcParcOrcto"));
 
@@ -280,7 +341,9 @@ void TformVendaCadastro::tsParcOrctoClick(int aba)
 
 void TformVendaCadastro::LimpaTotaisConsignacao()
 {
-    for (QLineEdit* e : {eVendaG, eVendaA, eVendaT, edescA, eDescG, eDescT, eLiqG, eLiqA, eLiqT}) e->clear();
+    for (QLineEdit* e : {eVendaG, eVendaA, eVendaT, edescA, eDescG, eDescT, eLiqG, eLiqA, eLiqT, eValorSaida, eVendaGarantida, eValorMedio,
+                         ePercentual, ePercentual2})
+        e->clear();
 }
 
 void TformVendaCadastro::habilitaDadosAdicionais(bool ed)
@@ -390,20 +453,16 @@ void TformVendaCadastro::mostraDadosAdicionais()
     const bool temParcelas = contas->Active() && !contas->IsEmpty();
 
     // The credit release of the note.
-    DataSet* lib = dmENS->cdsMovimentoLib;
-    const bool liberada = tem && lib->Active() && !lib->IsEmpty();
-    const int tipo = liberada ? lib->FieldByName(QStringLiteral("TIPOLIBERADO")).AsString().trimmed().toInt() : 0;
-    eTipoLiberado->setText(tipo >= 1 && tipo <= tiposLiberacao().size() ? tiposLiberacao().at(tipo - 1) : QString());
-    eValorLiberado->setText(liberada ? FormataFloat(QStringLiteral("#,##0.00"), lib->FieldByName(QStringLiteral("VALORLIBERADO")).AsCurrency())
-                                     : QString());
+    const LiberacaoNota lib = tem ? leLiberacaoNota(id) : LiberacaoNota{};
+    eTipoLiberado->setText(lib.tipo >= 1 && lib.tipo <= tiposLiberacao().size() ? tiposLiberacao().at(lib.tipo - 1) : QString());
+    eValorLiberado->setText(lib.tem ? FormataFloat(QStringLiteral("#,##0.00"), lib.valor) : QString());
     QString quem;
-    if (liberada && lib->FieldByName(QStringLiteral("CODLIBEROU")).AsInteger() > 0) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"),
-                                     {int(lib->FieldByName(QStringLiteral("CODLIBEROU")).AsInteger())});
+    if (lib.liberou > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {lib.liberou});
         if (q.next()) quem = q.value(0).toString().trimmed();
     }
     eLiberou->setText(quem);
-    eMotivoBloqueio->setText(liberada ? lib->FieldByName(QStringLiteral("MOTIVOBLOQUEIO")).AsString().trimmed() : QString());
+    eMotivoBloqueio->setText(lib.motivo);
 
     // Consignment: the ranges shown as the note stands (applied only where the discount is automatic).
     LimpaTotaisConsignacao();
@@ -413,6 +472,14 @@ void TformVendaCadastro::mostraDadosAdicionais()
         for (auto [e, col] : {std::pair{eVendaG, 'G'}, {eVendaA, 'A'}, {eVendaT, 'T'}}) e->setText(d.textoVenda(col));
         for (auto [e, col] : {std::pair{eDescG, 'G'}, {edescA, 'A'}, {eDescT, 'T'}}) e->setText(d.textoDesconto(col));
         for (auto [e, col] : {std::pair{eLiqG, 'G'}, {eLiqA, 'A'}, {eLiqT, 'T'}}) e->setText(d.textoLiquido(col));
+        const MovimentoConsignacao m = MovimentoDaConsignacao(id);
+        const auto valor = [](Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); };
+        const auto percentual = [](std::optional<double> p) { return p ? FormataFloat(QStringLiteral("#0.00"), *p) + QLatin1Char('%') : QString(); };
+        eValorSaida->setText(valor(m.saida));
+        eVendaGarantida->setText(valor(m.vendaGarantida));
+        eValorMedio->setText(valor(m.medio));
+        ePercentual->setText(percentual(m.percentual));
+        ePercentual2->setText(percentual(m.percentual2));
     }
     DataSet* k = dmENS->cdsConsignacao;
     dbcDesc->setChecked(tem && k->Active() && !k->IsEmpty() && k->FieldByName(QStringLiteral("DESCONTOADICIONAL")).AsInteger() == 1);

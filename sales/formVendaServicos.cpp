@@ -102,6 +102,8 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     sl->addWidget(dblContaServ, 1);
     nbServico->addWidget(semCadastro);
     sbServicoNC = BotaoVenda(pnServico, "sbServicoNC", QStringLiteral("S/C"), QStringLiteral("Serviço sem cadastro"));
+    // Services without register only where the business takes them.
+    sbServicoNC->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_SERV_SC")).Ligado());
     cbTipo = Nomeado(new QComboBox(pnServico), "cbTipo");
     cbTipo->addItems({QStringLiteral("Interno"), QStringLiteral("S/Comis."), QStringLiteral("Externo"), QStringLiteral("Rateado")});
     nbTipoMecanico = Nomeado(new QStackedWidget(pnServico), "nbTipoMecanico");

@@ -3,6 +3,7 @@
 // the quote and single-note modes.
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
+#include "framework/formusCadPerfil.h"
 #include "framework/formPrincipal.h"
 #include "registers/assistencia/dmASS.h"
 #include "platform/windows/Caminhos.h"
@@ -26,8 +27,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -1876,4 +1879,153 @@ TEST_F(JanelaVenda, EnderecoDeEntregaComSeusCadastros)
                                      "FROM ENS_ENDERECOENTREGA WHERE ID_MOVIMENTO = ?"),
                       {a.ultimaNota()}),
               QStringLiteral("RUA DAS FLORES|12|990002|990003|0"));
+}
+
+// What the business's parameters show of a service order: the delivery address (VE_EXIBIR_ENTREGA),
+// the payment form (chosen on the note while the condition is kept at closing, else only with
+// VE_FORMA_NV and not on a sale asked for its quotes), services without register
+// (VE_ACEITAR_SERV_SC); and the credit release on the second page: the note's release row, or with
+// VE_GRADE_ALFA the counter's store-credit release of the note.
+TEST_F(JanelaVenda, ParametrosDaJanelaEALiberacaoMostrada)
+{
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("78"));
+    const int id = a.nota(os, cli, 10);
+    a.executa(QStringLiteral("INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO) VALUES (?)"), {id});
+    const int gerente = a.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("g-1"), 1);
+    const int caixa = a.criaUsuario(QStringLiteral("CAIXA"), QStringLiteral("c-1"), 1);
+    a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET NOME = APELIDO WHERE ID_FUNCIONARIO IN (?, ?)"), {gerente, caixa});
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTOLIBERACAO (ID_MOVIMENTO, CODLIBEROU, VALORLIBERADO, TIPOLIBERADO, MOTIVOBLOQUEIO) "
+                             "VALUES (?, ?, 100, '3', 'LIMITE')"),
+              {id, gerente});
+    a.executa(QStringLiteral("INSERT INTO ENS_LIBERACAO (ID_LIBERACAO, ID_CLIFOR, ID_MOVIMENTO, ID_FUNCIONARIO, VALORLIBERADO, MOTIVOBLOQUEIO, "
+                             "SITUACAO) VALUES (1, ?, ?, ?, 180, 'PRIMEIRA', 'L')"),
+              {cli, id, gerente});
+    a.executa(QStringLiteral("INSERT INTO ENS_LIBERACAO (ID_LIBERACAO, ID_CLIFOR, ID_MOVIMENTO, ID_FUNCIONARIO, VALORLIBERADO, MOTIVOBLOQUEIO, "
+                             "SITUACAO) VALUES (2, ?, ?, ?, 250, 'ATRASO', 'L')"),
+              {cli, id, caixa});
+    const struct Caso {
+        const char* caso;
+        QStringList parametros;   // "KEY=VALUE"
+        bool entrega, forma, servicoSemCadastro;
+        const char* liberacao;    // status|value|who|reason
+    } casos[] = {
+        {"as installed", {}, true, true, false, "Dinheiro, Cartão ou Cheque Pré-datado|100,00|GERENTE|LIMITE"},
+        {"no delivery, services without register",
+         {QStringLiteral("VE_EXIBIR_ENTREGA=NÃO"), QStringLiteral("VE_ACEITAR_SERV_SC=SIM")}, false, true, true,
+         "Dinheiro, Cartão ou Cheque Pré-datado|100,00|GERENTE|LIMITE"},
+        {"condition free at closing", {QStringLiteral("VE_ACESSA_COND_FECH=SIM")}, true, false, false,
+         "Dinheiro, Cartão ou Cheque Pré-datado|100,00|GERENTE|LIMITE"},
+        {"payment form on the note", {QStringLiteral("VE_ACESSA_COND_FECH=SIM"), QStringLiteral("VE_FORMA_NV=SIM")}, true, true, false,
+         "Dinheiro, Cartão ou Cheque Pré-datado|100,00|GERENTE|LIMITE"},
+        {"sale asked for its quotes",
+         {QStringLiteral("VE_ACESSA_COND_FECH=SIM"), QStringLiteral("VE_FORMA_NV=SIM"), QStringLiteral("VE_PEDE_ORCTO=SIM")}, true, false, false,
+         "Dinheiro, Cartão ou Cheque Pré-datado|100,00|GERENTE|LIMITE"},
+        {"grade by name: the counter's release", {QStringLiteral("VE_GRADE_ALFA=SIM")}, true, true, false, "|250,00|CAIXA|ATRASO"},
+    };
+    const QStringList usados{QStringLiteral("VE_EXIBIR_ENTREGA"), QStringLiteral("VE_ACEITAR_SERV_SC"), QStringLiteral("VE_ACESSA_COND_FECH"),
+                             QStringLiteral("VE_FORMA_NV"),       QStringLiteral("VE_PEDE_ORCTO"),      QStringLiteral("VE_GRADE_ALFA")};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // The first case reads the values the program works with while nothing is stored.
+        if (&c != casos)
+            for (const QString& p : usados) a.parametro(p, p == QStringLiteral("VE_EXIBIR_ENTREGA") ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
+        for (const QString& p : c.parametros) a.parametro(p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+            auto* abas = t.widget<QTabBar>(QStringLiteral("tsParcOrcto"));
+            QStringList titulos;
+            for (int i = 0; i < abas->count(); ++i) titulos << abas->tabText(i);
+            EXPECT_EQ(titulos.contains(QStringLiteral("Endereço de Entrega")), c.entrega) << titulos.join(QLatin1Char(',')).toStdString();
+            const QStringList liberacao{t.texto(QStringLiteral("eTipoLiberado")), t.texto(QStringLiteral("eValorLiberado")),
+                                        t.texto(QStringLiteral("eLiberou")), t.texto(QStringLiteral("eMotivoBloqueio"))};
+            EXPECT_EQ(liberacao.join(QLatin1Char('|')), QString::fromUtf8(c.liberacao));
+            t.abreAba(QStringLiteral("1- Principal"));
+            EXPECT_EQ(t.visivel(QStringLiteral("dbFormaPagamento")), c.forma);
+            t.abreAba(QStringLiteral("3 - Peças e Serviços"));
+            EXPECT_EQ(t.habilitado(QStringLiteral("sbServicoNC")), c.servicoSemCadastro);
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+}
+
+// How a consignment's goods went, on its second page: what left (the lines taken out), what was
+// guaranteed sold of them, what stayed after the returns of the first week (a return on the
+// seventh day after the issue no longer counts), and the note's shares of them; a note without
+// goods shows no share.
+TEST_F(JanelaVenda, ConsignacaoComoAsMercadoriasSairam)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (80, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("80"));
+    const int id = a.nota(venda, cli, 120);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = '2026-03-02', VALORDESCONTO = 10, VALORMERCADORIAS = 130 "
+                             "WHERE ID_MOVIMENTO = ?"),
+              {id});
+    const auto linha = [&](int produto, double quantidade, double preco, double vendida, const char* lancamento) {
+        a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
+                                 "VALORTOTAL, QT_VENDIDA, TIPO, DTLANCAMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, 'M', ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, produto, QString::number(quantidade, 'f', 5),
+                   QString::number(preco, 'f', 5), QString::number(quantidade * preco, 'f', 2), QString::number(vendida, 'f', 5),
+                   QString::fromLatin1(lancamento)});
+    };
+    linha(caneta, 10, 2.5, 4, "2026-03-02");     // out 25,00, sold 10,00
+    linha(caderno, 5, 20, 1, "2026-03-02");      // out 100,00, sold 20,00
+    linha(caderno, -2, 20, 0, "2026-03-08");     // back within the week: 40,00
+    linha(caneta, -1, 2.5, 0, "2026-03-09");     // back on the seventh day: not counted
+    const int vazia = a.nota(venda, cli, 0);
+    const auto figuras = [&](int nota) {
+        QString r;
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+            QStringList f;
+            for (const char* c : {"eValorSaida", "eVendaGarantida", "eValorMedio", "ePercentual", "ePercentual2"}) f << t.texto(QLatin1String(c));
+            r = f.join(QLatin1Char('|'));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = nota;
+        Dialogos::Modal(janela);
+        return r;
+    };
+    // Kept 125,00 − 40,00 = 85,00; (120,00 + 10,00) / 85,00 = 152,94 %; 130,00 / 125,00 = 104 %.
+    EXPECT_EQ(figuras(id), QStringLiteral("125,00|30,00|85,00|152,94%|104,00%"));
+    EXPECT_EQ(figuras(vazia), QStringLiteral("0,00|0,00|0,00||"));
+}
+
+// Ctrl+P lists the window's rights: where taking parts in and giving them back are rights of their
+// own (VE_SEP_DEV_INC) they stand in the list instead of the requisition button's.
+TEST_F(JanelaVenda, DireitosDaRequisicaoPeloParametro)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 10);
+    for (const bool separa : {false, true}) {
+        SCOPED_TRACE(separa ? "separated" : "one right");
+        a.parametro(QStringLiteral("VE_SEP_DEV_INC"), separa ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
+        QStringList itens;
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            a.dialogos.naJanela([&](QDialog& j) {
+                auto* perfil = qobject_cast<TformusCadPerfil*>(&j);
+                if (perfil) perfil->SelecionaPerfil(1);
+                if (perfil)
+                    for (int r = 0; r < perfil->grdDireitos->rowCount(); ++r)
+                        itens << perfil->grdDireitos->item(r, TformusCadPerfil::ColItem)->text();
+                return int(QDialog::Rejected);
+            });
+            t.tecla(Qt::Key_P, Qt::ControlModifier);
+            EXPECT_FALSE(t.visivel(QStringLiteral("btnIncPecas")));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+        EXPECT_TRUE(itens.contains(QStringLiteral("Faturar Nota"))) << itens.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(itens.contains(QStringLiteral("Requisitar Peças")), !separa);
+        EXPECT_EQ(itens.contains(QStringLiteral("Inclusão de peças na requisição")), separa);
+        EXPECT_EQ(itens.contains(QStringLiteral("Devolução de peças na requisição")), separa);
+    }
 }

@@ -89,6 +89,35 @@ TEST(CopiaFiscal, CopiaIncrementalParaOutroBanco)
     EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}).toDouble(), 13.0);
 }
 
+// A second run walks every product but writes only the rows that differ: a text emptied (a null
+// became ""), a long text changed, another product's price row changed, a product new since; the
+// product left alone is not written. The copy then holds the shop's values.
+TEST(CopiaFiscal, ProdutosComparadosPorLinhaSoOsDiferentesGravados)
+{
+    Loja l;
+    const int arruela = l.a.mercadoria(QStringLiteral("ARRUELA"), 1.5, 10), porca = l.a.mercadoria(QStringLiteral("PORCA"), 2, 10);
+    const int prego = l.a.mercadoria(QStringLiteral("PREGO"), 0.1, 100);
+    l.a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 1, 1, 2)"), {porca});
+    TdmFIS fis;
+    CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
+
+    l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET APLICACAO = '' WHERE ID_MERCADORIA = ?"), {l.produto});
+    l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO_SITE = 'Arruela lisa de aço' WHERE ID_MERCADORIA = ?"), {arruela});
+    l.a.executa(QStringLiteral("UPDATE EST_PRECOMERCADORIA SET PRECO = 2.25 WHERE ID_MERCADORIA = ?"), {porca});
+    const int bucha = l.a.mercadoria(QStringLiteral("BUCHA"), 0.5, 10);
+    const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
+    EXPECT_EQ(r.percorridos, 5);
+    EXPECT_EQ(r.gravadas, 4);
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}), QVariant(QString()));
+    EXPECT_FALSE(l.naCopia(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}).isNull());
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT DESCRICAO_SITE FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {arruela}).toString(),
+              QStringLiteral("Arruela lisa de aço"));
+    EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT PRECO FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = ?"), {porca}).toDouble(), 2.25);
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {bucha}).toString(), QStringLiteral("BUCHA"));
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {prego}).toString(), QStringLiteral("PREGO"));
+    EXPECT_EQ(CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos).gravadas, 0);   // nothing left to write
+}
+
 // A part stopped by a refusal of the copy keeps its mark, so the next run copies it whole; with
 // inventory prices on, the copy's purchase, cost and average prices are the inventory price.
 TEST(CopiaFiscal, ParteInterrompidaEConcluidaNaProximaExecucao)

@@ -27,9 +27,34 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
+
+// The list's rows: a kit in green, a kit's component in the colour 5963822 (blue 91, red 46), the
+// selected cell white on the highlight.
+class CoresDaRequisicao : public QStyledItemDelegate {
+public:
+    CoresDaRequisicao(DataSet* lista, QObject* pai) : QStyledItemDelegate(pai), m_lista(lista) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, i);
+        opcao->palette.setColor(QPalette::HighlightedText, Qt::white);
+        const Campo* kit = m_lista->FindField(QStringLiteral("KIT"));
+        const Campo* idKit = m_lista->FindField(QStringLiteral("ID_KIT"));
+        if (!kit || !idKit || i.row() >= m_lista->linhasExibidas()) return;
+        if (m_lista->valorExibido(i.row(), kit->Index()).toString().trimmed() == QLatin1String("S"))
+            opcao->palette.setColor(QPalette::Text, QColor(0, 128, 0));
+        else if (m_lista->valorExibido(i.row(), idKit->Index()).toInt() > 0)
+            opcao->palette.setColor(QPalette::Text, QColor(46, 0, 91));
+    }
+
+private:
+    DataSet* m_lista;
+};
 
 QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica = QString())
 {
@@ -122,14 +147,16 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     raiz->addWidget(pnLinha);
 
     m_lista = new DataSet(dmSYS->SQLConn,
-                          QStringLiteral("SELECT ID_ITENSMOVIMENTO, CODIGOMERCADORIA, CODIGO_PADRAO, MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
-                                         "VALORTOTAL, QT_VENDIDA, PRAZO, SOLICITANTE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = :ID AND "
+                          QStringLiteral("SELECT ID_ITENSMOVIMENTO, CODIGOMERCADORIA, CODMERGRADE, CODIGO_PADRAO, MERCADORIA, QUANTIDADE, "
+                                         "VALORMERCADORIA, VALORTOTAL, QT_VENDIDA, PRAZO, SOLICITANTE, GRADE, PLACA, RENAVAM, CODCIDADE, "
+                                         "DESCONTOMAX, PVORIGINAL, KIT, ID_KIT FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = :ID AND "
                                          "ID_REQUISITANTE = :IDR ORDER BY ID_ITENSMOVIMENTO"),
                           this);
     dbgProdutos = new DBGrid(this);
     dbgProdutos->setObjectName(QStringLiteral("dbgProdutos"));
     dbgProdutos->setDataSet(m_lista);
     dbgProdutos->modelo()->setSomenteLeitura(true);
+    dbgProdutos->setItemDelegate(new CoresDaRequisicao(m_lista, dbgProdutos));
     dbgProdutos->installEventFilter(this);
     raiz->addWidget(dbgProdutos, 1);
 
@@ -213,16 +240,23 @@ void TformVendaRequisitar::atualiza(int posicionaEm)
         const char* campo;
         const char* titulo;
         const char* formato;
-    } colunas[] = {{"CODIGOMERCADORIA", "Código", ""},     {"CODIGO_PADRAO", "Cód. Produto", ""}, {"MERCADORIA", "Produto", ""},
-                   {"QUANTIDADE", "Qte", "#,##0.##"},      {"VALORMERCADORIA", "Valor", "#,##0.00"}, {"VALORTOTAL", "Total", "#,##0.00"},
-                   {"QT_VENDIDA", "Qte Vendida", "#,##0.##"}, {"PRAZO", "Últ.Lançamento", ""}, {"SOLICITANTE", "Solicitante", ""}};
+    } colunas[] = {{"CODIGOMERCADORIA", "Código", ""},        {"CODMERGRADE", "Código", ""},          {"CODIGO_PADRAO", "Cód. Produto", ""},
+                   {"MERCADORIA", "Produto", ""},            {"QUANTIDADE", "Qte", "#,##0.##"},      {"VALORMERCADORIA", "Valor", "#,##0.00"},
+                   {"VALORTOTAL", "Total", "#,##0.00"},      {"QT_VENDIDA", "Qte Vendida", "#,##0.##"}, {"PRAZO", "Últ.Lançamento", ""},
+                   {"SOLICITANTE", "Solicitante", ""},      {"GRADE", "Grade", ""},                 {"PLACA", "Placa", ""},
+                   {"RENAVAM", "Renavam", ""},              {"CODCIDADE", "Cidade", ""},            {"DESCONTOMAX", "DESCONTOMAX", "#,##0.00"},
+                   {"PVORIGINAL", "PVORIGINAL", "#,##0.00"}};
+    // With grades the first column is the product and grade code, and the grade is shown in place of the requester.
     // A consignment business shows the sold quantity, or on its returns the last launch of each product.
     const bool consignada = RamoConsignado();
     const bool ultimoLancamento = consignada && MostraUltimoLancamento(m_contexto, m_codTipoNota);
+    const bool grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
     QStringList campos;
     for (const auto& c : colunas) {
         const QLatin1String campo(c.campo);
-        if ((!m_contexto.notaServico || consignada) && campo == QLatin1String("SOLICITANTE")) continue;
+        if (campo == QLatin1String(grades ? "CODIGOMERCADORIA" : "CODMERGRADE")) continue;
+        if (!grades && campo == QLatin1String("GRADE")) continue;
+        if ((!m_contexto.notaServico || consignada || grades) && campo == QLatin1String("SOLICITANTE")) continue;
         if (campo == QLatin1String("QT_VENDIDA") && (!consignada || ultimoLancamento)) continue;
         if (campo == QLatin1String("PRAZO") && !ultimoLancamento) continue;
         Campo& f = m_lista->FieldByName(QLatin1String(c.campo));

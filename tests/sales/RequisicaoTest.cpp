@@ -13,6 +13,9 @@
 #include <QSqlQuery>
 
 #include <QAction>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -589,6 +592,89 @@ TEST_F(JanelaRequisicao, LinhasDeixadasVoltamAoMesmoRequisitante)
     EXPECT_EQ(a.dialogos.textos().mid(a.dialogos.textos().size() - 1).value(0), QStringLiteral("Confirma ítens lançados nesta requisição?"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+}
+
+namespace {
+
+// Whether the grid draws cell (linha, coluna) with some pixel of exactly `cor` (the text's own
+// colour: anti-aliasing blends only the glyphs' edges), selected or not.
+bool pintaCom(QAbstractItemView* grade, int linha, int coluna, const QColor& cor, bool selecionada)
+{
+    const QModelIndex i = grade->model()->index(linha, coluna);
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(grade->viewport());
+    opcao.rect = QRect(0, 0, 160, 24);
+    opcao.state = QStyle::State_Enabled | QStyle::State_Active | (selecionada ? QStyle::State_Selected : QStyle::State_None);
+    QImage imagem(opcao.rect.size(), QImage::Format_RGB32);
+    imagem.fill(selecionada ? grade->palette().color(QPalette::Highlight) : Qt::white);
+    {
+        QPainter p(&imagem);
+        grade->itemDelegateForIndex(i)->paint(&p, opcao, i);
+    }
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            if (imagem.pixelColor(x, y) == cor) return true;
+    return false;
+}
+
+} // namespace
+
+// The list with grades: the product and grade code first, the grade instead of the requester, the
+// vehicle and price columns; a kit row drawn in green, its component in 5963822, a plain line in
+// neither, and a selected row white.
+TEST_F(JanelaRequisicao, ColunasECoresDaLista)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    ContextoRequisicao c;
+    c.idMovimento = id;
+    c.idRequisitante = almox;
+    struct {
+        int produto;
+        const char* kit;
+        int idKit;
+        const char* codigoGrade;
+    } linhas[] = {{caneta, "S", 0, "0000101"}, {caderno, "I", 1, "0000201"}, {caneta, "", 0, "0000102"}};
+    for (const auto& d : linhas) {
+        LinhaRequisicao l;
+        l.idMercadoria = d.produto;
+        l.mercadoria = d.produto == caneta ? QStringLiteral("CANETA AZUL") : QStringLiteral("CADERNO UNIVERSITARIO");
+        l.codMerGrade = QLatin1String(d.codigoGrade);
+        l.grade = QStringLiteral("AZUL");
+        l.quantidade = 1;
+        l.valor = Currency(2);
+        l.kit = QLatin1String(d.kit);
+        l.idKit = d.idKit;
+        l.placa = QStringLiteral("ABC1D23");
+        l.renavam = QStringLiteral("12345678901");
+        GravaLinhaRequisicao(c, l);
+    }
+    a.dialogos.escolhe(1);   // the recovery message's "OK"
+    requisita(id, [&](Tela& r) {
+        EXPECT_EQ(r.titulos(QStringLiteral("dbgProdutos")),
+                  (QStringList{QStringLiteral("Código"), QStringLiteral("Cód. Produto"), QStringLiteral("Produto"), QStringLiteral("Qte"),
+                               QStringLiteral("Valor"), QStringLiteral("Total"), QStringLiteral("Grade"), QStringLiteral("Placa"),
+                               QStringLiteral("Renavam"), QStringLiteral("Cidade"), QStringLiteral("DESCONTOMAX"), QStringLiteral("PVORIGINAL")}));
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Código")),
+                  (QStringList{QStringLiteral("0000101"), QStringLiteral("0000201"), QStringLiteral("0000102")}));
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Placa")), QStringList(3, QStringLiteral("ABC1D23")));
+        auto* g = r.widget<QAbstractItemView>(QStringLiteral("dbgProdutos"));
+        ASSERT_NE(g, nullptr);
+        const QColor verde(0, 128, 0), doKit(46, 0, 91);
+        const struct {
+            int linha;
+            bool verde, doKit;
+        } casos[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+        for (const auto& k : casos) {
+            EXPECT_EQ(pintaCom(g, k.linha, 2, verde, false), k.verde) << k.linha;
+            EXPECT_EQ(pintaCom(g, k.linha, 2, doKit, false), k.doKit) << k.linha;
+            EXPECT_TRUE(pintaCom(g, k.linha, 2, Qt::white, true)) << k.linha;
+        }
+        r.tecla(Qt::Key_Escape);   // the new line
+        a.dialogos.escolhe(2);     // "Sair sem gravar"
+        r.tecla(Qt::Key_Escape);
+    });
 }
 
 // "Preço Unitário" of a line on a note whose goods come by requisition: every line of the product

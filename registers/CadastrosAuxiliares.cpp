@@ -167,7 +167,7 @@ bool Abre(const QString& acao)
     DataSet* ds = listaPreparada(*c);
     const bool categoria = ds == dmCLF->cdsCategoria;
     if (categoria) {
-        ds->setFilter(QStringLiteral("TIPO = 'F' OR TIPO = 'A'"));
+        ds->setFilter(TdmCLF::FiltroCategorias(QStringLiteral("F")));
         ds->setFiltered(true);
     }
     AbreCadGrid(QString::fromUtf8(c->legenda), ds);

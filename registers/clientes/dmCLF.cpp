@@ -464,3 +464,8 @@ const bool etapaBuscaClientes = (ModulosDados::RegistraEtapa(QStringLiteral("Tdm
                                                              [] { EsvaziaBuscaCliFor(); }),
                                  true);
 } // namespace
+
+QString TdmCLF::FiltroCategorias(const QString& tipo)
+{
+    return QStringLiteral("TIPO = '%1' OR TIPO = 'A' OR TIPO IS NULL").arg(tipo == QLatin1String("F") ? QLatin1Char('F') : QLatin1Char('C'));
+}

@@ -100,6 +100,10 @@ public:
     // The next code of that counter no record of the same kind holds (a code typed by hand or a
     // row the database builder made, such as the walk-in customer, is passed over).
     static int NovoCodigoCliFor(const QString& tipo);
+    // The filter of cdsCategoria for a register of customers ("C") or suppliers ("F"): the
+    // categories of that kind, of both ("A") and of no kind (categories written without one stay
+    // in sight in both registers instead of leaving a record's category box empty).
+    static QString FiltroCategorias(const QString& tipo);
 
 private:
     void titulosListas();

@@ -990,8 +990,7 @@ void TformCliForCad::FormShow()
         cbTipo->clear();
         cbTipo->addItems({cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"), QStringLiteral("Cliente/Fornecedor")});
         removeAbasInexistentes();
-        dmCLF->cdsCategoria->setFilter(cliente ? QStringLiteral("TIPO = 'C' OR TIPO = 'A'")
-                                               : QStringLiteral("TIPO = 'F' OR TIPO = 'A'"));
+        dmCLF->cdsCategoria->setFilter(TdmCLF::FiltroCategorias(cliente ? QStringLiteral("C") : QStringLiteral("F")));
         dmCLF->cdsCategoria->setFiltered(true);
         m_navegacao = 0;
         if (m_idCliFor != 0) {

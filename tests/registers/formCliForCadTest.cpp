@@ -364,6 +364,29 @@ TEST(CadastroCliFor, CategoriaInativaComContasAbertasNaoGrava)
     TformCliForCad::DefineAcaoContas(nullptr);
 }
 
+// The category list holds the customers' categories, those of both kinds and those written
+// without a kind: a customer of such a category sees it in the box.
+TEST(CadastroCliFor, CategoriasDoClienteIncluemAsSemTipo)
+{
+    AmbienteClientes a;
+    a.criaCategoria(QStringLiteral("VAREJO"), QStringLiteral("C"));
+    a.criaCategoria(QStringLiteral("GERAL"), QStringLiteral("A"));
+    a.criaCategoria(QStringLiteral("INDUSTRIA"), QStringLiteral("F"));
+    const int semTipo = a.criaCategoria(QStringLiteral("ANTIGA"));
+    executaSql(a.db(), QStringLiteral("UPDATE CLF_CATEGORIA SET TIPO = NULL WHERE CODCATEGORIA = ?"), {semTipo});
+    const int id = a.criaCliFor(QStringLiteral("MARIA"));
+    executaSql(a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = ? WHERE ID_CLIFOR = ?"), {semTipo, id});
+    {
+        auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+        Tela t(cad.get());
+        EXPECT_EQ(t.texto(QStringLiteral("campoCODCATEGORIA")), QStringLiteral("ANTIGA"));
+        EXPECT_EQ(t.itens(QStringLiteral("campoCODCATEGORIA")), (QStringList{QStringLiteral("ANTIGA"), QStringLiteral("GERAL"), QStringLiteral("VAREJO")}));
+    }
+    auto forn = AbreCadastroCliFor(QStringLiteral("F"), 0, QStringLiteral("J"));
+    Tela t(forn.get());
+    EXPECT_EQ(t.itens(QStringLiteral("campoCODCATEGORIA")), (QStringList{QStringLiteral("ANTIGA"), QStringLiteral("GERAL"), QStringLiteral("INDUSTRIA")}));
+}
+
 TEST(CadastroCliFor, FornecedorExcluidoSaiDaListaDeFornecedores)
 {
     AmbienteClientes a;

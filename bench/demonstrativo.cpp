@@ -5,6 +5,7 @@
 // year's 1,000,000 split rows of the result statement, whose month report (twelve month columns,
 // balances stored, the monthly sales of the statement lines) is timed too (goal 5 s).
 //   bench_demonstrativo            (BENCH_NOTAS sets the number of sales)
+#include "bench/EstatisticasIndices.h"
 #include "finance/formContaRelApuracao.h"
 #include "finance/formRelDRE.h"
 #include "framework/dmGER.h"
@@ -23,10 +24,26 @@ const int PagarDoAno = NotasDoAno * 2;
 
 double segundosDoDemonstrativo(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
+// After a load: the index figures as a grown database has them, and the shares' monthly sums
+// folded as the statements leave them (a shop folds what a day writes; a load writes millions).
+void preparaDepoisDaCarga(QSqlDatabase& db)
+{
+    QElapsedTimer t;
+    t.start();
+    RecalculaEstatisticas(db, {QStringLiteral("CNT_CONTA"), QStringLiteral("CNT_CONTAPCCC"), QStringLiteral("ENS_MOVIMENTO"),
+                               QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("CNT_RATEIO_MES"), QStringLiteral("CNT_RATEIO_MES_MOV")});
+    const double estatisticas = segundosDoDemonstrativo(t);
+    t.restart();
+    executaSql(db, QStringLiteral("EXECUTE PROCEDURE CNT_CONSOLIDA_RATEIOS"));
+    std::printf("estatísticas dos índices %.1f s; somas dos rateios por mês consolidadas em %.1f s\n", estatisticas,
+                segundosDoDemonstrativo(t));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AmbienteFramework amb;
@@ -95,6 +112,7 @@ int main(int argc, char** argv)
         "I = I + 1; END END"));
     std::printf("dados: %d vendas (%d linhas), %d contas pagas rateadas, 50000 a receber, 500 bens em %.1f s\n", NotasDoAno, NotasDoAno * 3,
                 PagarDoAno, segundosDoDemonstrativo(t));
+    preparaDepoisDaCarga(db);
 
     DemonstrativoResultado::Opcoes o;
     o.inicio = QDate(2025, 1, 1);
@@ -136,6 +154,7 @@ int main(int argc, char** argv)
     conta.next();
     std::printf("dados: %d contas pagas em quatro rateios; %lld linhas de rateio no ano em %.1f s\n", PagarDoAno,
                 conta.value(0).toLongLong(), segundosDoDemonstrativo(t));
+    preparaDepoisDaCarga(db);
     amb.sys.MudaValorParametro(QStringLiteral("CO_TOT_DESPESAS"), QStringLiteral("30"));
     amb.sys.MudaValorParametro(QStringLiteral("CO_TOT_RECEITAS"), QStringLiteral("31"));
     Apuracao::Filtro f;

@@ -1,5 +1,6 @@
 #include "finance/SomasRateios.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 
@@ -52,6 +53,27 @@ QSqlQuery somaDaFonte(const Filtro& f, const QString& tabelas, const QString& fo
                           v);
 }
 
+// The instalments' shares of the whole months from `de` to `ate` (first days of months) for one
+// date kind, from the monthly sums.
+QSqlQuery somaDosMeses(const Filtro& f, Data data, const QDate& de, const QDate& ate)
+{
+    QStringList cond{QStringLiteral("TIPODATA = ?"), QStringLiteral("MES BETWEEN ? AND ?")};
+    QVariantList v{int(data), de, ate};
+    if (f.situacao == Situacao::Aberto) cond << QStringLiteral("PAGA = 0");
+    else if (f.situacao == Situacao::Baixados) cond << QStringLiteral("PAGA = 1");
+    if (f.codCentroCusto > 0) {
+        cond << QStringLiteral("CODCENTROCUSTO = ?");
+        v << f.codCentroCusto;
+    }
+    const QString colunas = QStringLiteral("CODPLANOCONTA, CODCENTROCUSTO, TIPODATA, MES, MESEMISSAO, PAGA, VALORREAL, VALORFACE");
+    const QString onde = cond.join(QStringLiteral(" AND "));
+    return dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, CODCENTROCUSTO, %1, SUM(VALORREAL), SUM(VALORFACE) FROM "
+                                         "(SELECT %2 FROM CNT_RATEIO_MES WHERE %3 UNION ALL SELECT %2 FROM CNT_RATEIO_MES_MOV WHERE %3) "
+                                         "GROUP BY 1, 2, 3")
+                              .arg(f.porMes ? QStringLiteral("MESEMISSAO") : QStringLiteral("CAST(0 AS SMALLINT)"), colunas, onde),
+                          v + v);
+}
+
 } // namespace
 
 QList<Soma> Somas(const Filtro& f)
@@ -75,10 +97,33 @@ QList<Soma> Somas(const Filtro& f)
             it->valor += MoedaDe(q.value(4));
         }
     };
-    acumula(somaDaFonte(f, QStringLiteral("CNT_CONTA C JOIN CNT_CONTAPCCC P ON P.ID_CONTA = C.ID_CONTA"),
-                        QStringLiteral("C.STATUS IS DISTINCT FROM 'E'"), colunaDaParcela, QStringLiteral("C.DTPAGAMENTO"),
-                        QStringLiteral("C.DTEMISSAO"),
-                        {QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, COALESCE(C.VALORPAGO, 0))"), QStringLiteral("C.VALOR")}));
+    const auto parcelas = [&](const Filtro& g) {
+        acumula(somaDaFonte(g, QStringLiteral("CNT_CONTA C JOIN CNT_CONTAPCCC P ON P.ID_CONTA = C.ID_CONTA"),
+                            QStringLiteral("C.STATUS IS DISTINCT FROM 'E'"), colunaDaParcela, QStringLiteral("C.DTPAGAMENTO"),
+                            QStringLiteral("C.DTEMISSAO"),
+                            {QStringLiteral("IIF(C.DTPAGAMENTO IS NULL, C.VALOR, COALESCE(C.VALORPAGO, 0))"), QStringLiteral("C.VALOR")}));
+    };
+    // One period: its whole months from the monthly sums, the days before the first whole month
+    // and after the last one from the shares themselves. Two periods at once: the shares.
+    const Periodo* p = f.periodos.size() == 1 ? &f.periodos.first() : nullptr;
+    const QDate primeiroMes = !p ? QDate() : p->inicio.day() == 1 ? p->inicio : QDate(p->inicio.year(), p->inicio.month(), 1).addMonths(1);
+    const QDate ultimoMes = !p ? QDate() : p->fim.day() == p->fim.daysInMonth() ? QDate(p->fim.year(), p->fim.month(), 1)
+                                                                                : QDate(p->fim.year(), p->fim.month(), 1).addMonths(-1);
+    if (p && p->inicio.isValid() && p->fim.isValid() && primeiroMes <= ultimoMes) {
+        ConsolidaPendentes(dmSYS->SQLConn, QStringLiteral("CNT_RATEIO_MES_MOV"), QStringLiteral("CNT_CONSOLIDA_RATEIOS"));
+        acumula(somaDosMeses(f, p->data, primeiroMes, ultimoMes));
+        Filtro borda = f;
+        if (p->inicio < primeiroMes) {
+            borda.periodos = {{p->data, p->inicio, primeiroMes.addDays(-1)}};
+            parcelas(borda);
+        }
+        if (ultimoMes.addMonths(1) <= p->fim) {
+            borda.periodos = {{p->data, ultimoMes.addMonths(1), p->fim}};
+            parcelas(borda);
+        }
+    } else {
+        parcelas(f);
+    }
     acumula(somaDaFonte(f, QStringLiteral("CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXAPCCC P ON P.ID_CAIXAMOVIMENTO = M.ID_CAIXAMOVIMENTO"),
                         QStringLiteral("M.ID_CONTA IS NULL AND M.STATUS IN ('C', 'N')"), colunaDoCaixa, QStringLiteral("M.DTMOVIMENTO"),
                         QStringLiteral("M.DTMOVIMENTO"),

@@ -2,8 +2,10 @@
 // Sums of the plan-account and cost-centre shares of the money entries, by the rules of
 // VW_PCCC_COMPLETA (an instalment not deleted is worth its paid value once settled and its face
 // value while open; a cash movement counts when it settles no instalment and is in the balances;
-// each share is rounded to the cent as the view rounds it), read from the tables: each period's
-// date column is filtered where its index serves, and the shares are summed by account, cost
+// each share is rounded to the cent as the view rounds it), read from the tables: the whole months
+// of a period from the instalments' shares summed by month (CNT_RATEIO_MES, kept by the
+// instalments' and shares' triggers), its other days and the cash movements from the rows, each
+// period's date column filtered where its index serves; the shares are summed by account, cost
 // centre and emission month in the database, so that a year of a million shares reaches the
 // statements as a few thousand sums. The income statement and the result statement read them.
 

@@ -76,25 +76,32 @@ QList<VendaDoPlano> VendasPorPlano(const Opcoes& o, bool servicos, bool custoTer
 {
     const QString data = o.vendasPorEmissao ? QStringLiteral("DTEMISSAO") : QStringLiteral("DTFECHAMENTO");
     const QString colunasServico =
-        servicos ? QStringLiteral("SUM(COALESCE(OS.VALORSERVICO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0)), SUM(COALESCE(OS.VALOREXTERNO, 0)), "
-                                  "SUM(COALESCE(OS.VALORCONSUMO, 0)), ")
-                 : QStringLiteral("0, 0, 0, ");
+        servicos ? QStringLiteral("SUM(COALESCE(OS.VALORSERVICO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0)) AS SERVICO, "
+                                  "SUM(COALESCE(OS.VALOREXTERNO, 0)) AS EXTERNO, SUM(COALESCE(OS.VALORCONSUMO, 0)) AS CONSUMO, ")
+                 : QStringLiteral("0 AS SERVICO, 0 AS EXTERNO, 0 AS CONSUMO, ");
     const QString custoServico =
         servicos && custoTerceiros
-            ? QStringLiteral("SUM((SELECT CAST(COALESCE(SUM(S.PRECOCUSTO), 0) AS NUMERIC(15,2)) FROM ENS_SERVICOSOS S WHERE S.ID_MOVIMENTO = M.ID_MOVIMENTO)), ")
-            : QStringLiteral("0, ");
+            ? QStringLiteral("SUM((SELECT CAST(COALESCE(SUM(S.PRECOCUSTO), 0) AS NUMERIC(15,2)) FROM ENS_SERVICOSOS S WHERE S.ID_MOVIMENTO = M.ID_MOVIMENTO)) "
+                             "AS CUSTOSERVICO, ")
+            : QStringLiteral("0 AS CUSTOSERVICO, ");
+    // The notes are summed by kind and payment condition first (a few rows), and those sums are
+    // then told apart by the kind and the condition, so the kind and condition are read once per
+    // pair instead of once per note.
     QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT IIF(CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0), 'A VISTA', 'A PRAZO'), %2%3"
-                       "SUM(COALESCE(M.VALORMERCADORIAS, 0) - COALESCE(M.VALORDESCONTO, 0) + COALESCE(M.VALORACRESCIMO, 0)), "
+        QStringLiteral("SELECT IIF(CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0), 'A VISTA', 'A PRAZO'), "
+                       "SUM(X.SERVICO), SUM(X.EXTERNO), SUM(X.CONSUMO), SUM(X.CUSTOSERVICO), SUM(X.VENDA), SUM(X.CUSTO) "
+                       "FROM (SELECT M.CODTIPONOTA, M.CODCONDICAOPAGAMENTO, %2%3"
+                       "SUM(COALESCE(M.VALORMERCADORIAS, 0) - COALESCE(M.VALORDESCONTO, 0) + COALESCE(M.VALORACRESCIMO, 0)) AS VENDA, "
                        "SUM((SELECT CAST(COALESCE(SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))), 0) "
                        "AS NUMERIC(15,2)) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.TIPO IN ('M', 'A', 'S', 'V') "
-                       "AND COALESCE(I.KIT, '') = '')) "
+                       "AND COALESCE(I.KIT, '') = '')) AS CUSTO "
                        "FROM ENS_MOVIMENTO M "
-                       "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
-                       "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
                        "%4"
                        "WHERE M.%1 BETWEEN ? AND ? AND M.TIPO = '3' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
-                       "AND M.DTFECHAMENTO IS NOT NULL AND (T.VENDA IS NULL OR T.VENDA IN ('V', 'S')) GROUP BY 1 ORDER BY 1")
+                       "AND M.DTFECHAMENTO IS NOT NULL GROUP BY 1, 2) X "
+                       "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = X.CODTIPONOTA "
+                       "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = X.CODCONDICAOPAGAMENTO "
+                       "WHERE T.VENDA IS NULL OR T.VENDA IN ('V', 'S') GROUP BY 1 ORDER BY 1")
             .arg(data, colunasServico, custoServico,
                  servicos ? QStringLiteral("LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO ") : QString()),
         {o.inicio, o.fim});

@@ -1,5 +1,8 @@
 #include "framework/ExecutaSql.h"
 
+#include "platform/data/Conflito.h"
+#include "platform/data/Transacao.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
@@ -62,4 +65,18 @@ QVariantMap LinhaComoMapa(const QSqlQuery& q)
     QVariantMap r;
     for (int i = 0; i < nomes.size(); ++i) r.insert(nomes[i], q.value(i));
     return r;
+}
+
+void ConsolidaPendentes(const QSqlDatabase& conexao, const QString& pendentes, const QString& procedimento)
+{
+    if (Transacao::ativa(conexao)) return;
+    QSqlQuery q = ExecutaSql(conexao, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST 1 1 AS UM FROM %1)").arg(pendentes));
+    if (!q.next() || q.value(0).toInt() == 0) return;
+    try {
+        Transacao t(conexao);
+        ExecutaSql(conexao, QStringLiteral("EXECUTE PROCEDURE ") + procedimento);
+        t.commit();
+    } catch (const std::exception& e) {
+        if (!ConflitoDeGravacao(e)) throw;
+    }
 }

@@ -34,3 +34,10 @@ public:
 private:
     QSqlQuery m_q;
 };
+
+// Sums kept by triggers as signed change rows (`pendentes`, a table) beside their folded rows:
+// the changes written since the last fold are folded by `procedimento` in their own short
+// transaction on `conexao`. Nothing is done inside a caller's transaction (a refused fold would
+// undo its work), nor when another workstation folds the same rows first (the readers sum both
+// tables, so they read the same either way).
+void ConsolidaPendentes(const QSqlDatabase& conexao, const QString& pendentes, const QString& procedimento);

@@ -1,9 +1,11 @@
+#include "db/ScriptSql.h"
 #include "finance/formContaRelApuracao.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QMap>
@@ -229,6 +231,99 @@ TEST(ApuracaoResultado, SomasDasTabelasSaoAsDaVisao)
         comValor += int(esperado.size());
     }
     EXPECT_GE(comValor, 12);   // the cases compare real sums, not empty lists
+}
+
+// The shares summed by month follow every change of the instalments and shares (settled, reopened,
+// dates, values, percentages, moved to another account, removed, deleted and brought back, the
+// instalment deleted), folded or not; the version's data update rebuilds the same rows from the
+// shares, and running it again changes nothing.
+TEST(ApuracaoResultado, SomasDoMesAcompanhamAsParcelas)
+{
+    Plano p;
+    p.a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, CODCC) VALUES (2, 'OFICINA', '2')"));
+    // Per plan account, cost centre, date kind, month, emission month and settled: how many
+    // shares and their sums, from the shares' view and from the stored rows.
+    const auto somas = [&](bool guardadas) {
+        static const char* const datas[] = {"DTEMISSAO", "DTLANCAMENTO", "DTPAGAMENTO", "DTVENCIMENTO", "DTCOMPENSACAO"};
+        QStringList partes;
+        for (int k = 0; k < 5; ++k)
+            partes << QStringLiteral("SELECT CODPLANOCONTA, CODCENTROCUSTO, %1 AS TIPODATA, %2 - EXTRACT(DAY FROM %2) + 1 AS MES, "
+                                     "COALESCE(EXTRACT(MONTH FROM DTEMISSAO), 0) AS MESEMISSAO, IIF(DTPAGAMENTO IS NULL, 0, 1) AS PAGA, "
+                                     "1 AS QTD, PVALORREAL AS VALORREAL, PVALOR AS VALORFACE FROM VW_PCCC_COMPLETA "
+                                     "WHERE FONTE = 'CT' AND %2 IS NOT NULL")
+                          .arg(k)
+                          .arg(QLatin1String(datas[k]));
+        const QString colunas = QStringLiteral("CODPLANOCONTA, CODCENTROCUSTO, TIPODATA, MES, MESEMISSAO, PAGA, QTD, VALORREAL, VALORFACE");
+        const QString fonte = guardadas ? QStringLiteral("SELECT %1 FROM CNT_RATEIO_MES UNION ALL SELECT %1 FROM CNT_RATEIO_MES_MOV").arg(colunas)
+                                        : partes.join(QStringLiteral(" UNION ALL "));
+        QSqlQuery q(p.a.banco.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT CODPLANOCONTA, CODCENTROCUSTO, TIPODATA, MES, MESEMISSAO, PAGA, SUM(QTD), "
+                                          "CAST(SUM(VALORREAL) AS VARCHAR(30)), CAST(SUM(VALORFACE) AS VARCHAR(30)) FROM (%1) "
+                                          "GROUP BY 1, 2, 3, 4, 5, 6 HAVING SUM(QTD) <> 0 OR SUM(VALORREAL) <> 0 OR SUM(VALORFACE) <> 0")
+                               .arg(fonte)))
+            << q.lastError().text().toStdString();
+        QStringList linhas;
+        while (q.next()) {
+            QStringList l;
+            for (int i = 0; i < 9; ++i) l << q.value(i).toString().trimmed();
+            linhas << l.join(QLatin1Char(' '));
+        }
+        return linhas;
+    };
+    const auto consolida = [&] { p.a.executa(QStringLiteral("EXECUTE PROCEDURE CNT_CONSOLIDA_RATEIOS")); };
+
+    // Instalments over a year end, split 60/40 on two accounts and cost centres, some with an
+    // entry or compensation date, one settled for more than its face value.
+    QList<int> ids;
+    for (int k = 0; k < 6; ++k) {
+        const QDate vencimento = QDate(2025, 11, 20).addDays(23 * k);
+        const int id = p.a.conta(p.cli, QLatin1String(k % 2 ? "R" : "P"), QStringLiteral("%1.37").arg(100 + 11 * k), vencimento,
+                                 k % 3 == 0 ? vencimento.addDays(3) : QDate());
+        p.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTLANCAMENTO = ?, DTCOMPENSADO_CONTA = ?, VALORPAGO = IIF(DTPAGAMENTO IS NULL, NULL, VALOR + 2.5) "
+                                   "WHERE ID_CONTA = ?"),
+                    {k % 2 ? QVariant(vencimento.addDays(-29)) : QVariant(QMetaType(QMetaType::QDate)),
+                     k == 3 ? QVariant(vencimento.addDays(40)) : QVariant(QMetaType(QMetaType::QDate)), id});
+        p.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, 1, 3, 60)"), {id});
+        p.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, 2, 4, 33.3333)"), {id});
+        ids << id;
+    }
+    const QStringList inicio = somas(false);
+    ASSERT_GE(inicio.size(), 30);
+    EXPECT_EQ(somas(true), inicio);
+
+    struct Passo {
+        const char* nome;
+        QString sql;
+        QVariantList valores;
+        bool consolida;
+    };
+    const Passo passos[] = {
+        {"baixa", QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = '2026-01-05', VALORPAGO = 99.99 WHERE ID_CONTA = ?"), {ids[1]}, false},
+        {"estorno", QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = NULL, VALORPAGO = NULL WHERE ID_CONTA = ?"), {ids[0]}, true},
+        {"vencimento", QStringLiteral("UPDATE CNT_CONTA SET DTVENCIMENTO = DTVENCIMENTO + 40, VALOR = 321.09 WHERE ID_CONTA = ?"), {ids[2]}, false},
+        {"emissao", QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = '2025-06-30', DTCOMPENSADO_CONTA = '2026-03-01' WHERE ID_CONTA = ?"), {ids[4]}, false},
+        {"percentual", QStringLiteral("UPDATE CNT_CONTAPCCC SET PERCENTUAL = 40 WHERE ID_CONTA = ? AND CODPLANOCONTA = 3"), {ids[3]}, true},
+        {"outra conta", QStringLiteral("UPDATE CNT_CONTAPCCC SET CODPLANOCONTA = 5, CODCENTROCUSTO = 1 WHERE ID_CONTA = ? AND CODPLANOCONTA = 4"), {ids[5]}, false},
+        {"rateio removido", QStringLiteral("DELETE FROM CNT_CONTAPCCC WHERE ID_CONTA = ? AND CODPLANOCONTA = 3"), {ids[1]}, false},
+        {"excluida", QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {ids[2]}, true},
+        {"recuperada", QStringLiteral("UPDATE CNT_CONTA SET STATUS = NULL, DTPAGAMENTO = '2026-02-10', VALORPAGO = 50 WHERE ID_CONTA = ?"), {ids[2]}, false},
+        {"apagada", QStringLiteral("DELETE FROM CNT_CONTA WHERE ID_CONTA = ?"), {ids[4]}, true},
+    };
+    for (const Passo& passo : passos) {
+        p.a.executa(passo.sql, passo.valores);
+        if (passo.consolida) consolida();
+        EXPECT_EQ(somas(true), somas(false)) << passo.nome;
+    }
+    EXPECT_NE(somas(false), inicio);
+
+    QFile f(QStringLiteral(":/atualizacoes/0084_rateios_por_mes.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList comandos = divideScriptSql(QString::fromUtf8(f.readAll()));
+    for (int vez = 0; vez < 2; ++vez) {
+        for (const QString& sql : comandos) p.a.executa(sql);
+        EXPECT_EQ(somas(true), somas(false)) << "atualização " << vez;
+        EXPECT_EQ(p.a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_RATEIO_MES_MOV")).toInt(), 0);
+    }
 }
 
 TEST(JanelaApuracaoResultado, DemonstrativoPeloMenuDeContas)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <ctime>
 #include <cstdio>
 #include <vector>
@@ -115,7 +116,9 @@ int main(int argc, char** argv)
     TimeZoneConfGlobal().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
     TimeZoneConfGlobal().SetTimeZoneStr(QStringLiteral("-03:00"));
     using relogio = std::chrono::steady_clock;
-    constexpr int kRodadas = 300;
+    // "20mb": only the reading of the document with a 20 MB text (to profile it alone).
+    const bool so20Mb = argc > 1 && std::string_view(argv[1]) == "20mb";
+    const int kRodadas = so20Mb ? 1 : 300;
 
     std::vector<double> escrita;
     QByteArray xml;
@@ -168,8 +171,10 @@ int main(int argc, char** argv)
         std::printf("ler %s (%lld KB, %d itens lidos): mediana %.3f ms de CPU, %.3f ms de relógio (meta <= %.0f ms)\n", titulo,
                     static_cast<long long>(f.size() / 1024), motor.NotasFiscais[0].NFe.det.Count(), mediana(cpu), mediana(t), meta);
     };
-    leitura("NF-e de 100 itens", documento(100), 200, 2);
-    leitura("NF-e de 5.000 itens", documento(5000), 15, 100);
+    if (!so20Mb) {
+        leitura("NF-e de 100 itens", documento(100), 200, 2);
+        leitura("NF-e de 5.000 itens", documento(5000), 15, 100);
+    }
     leitura("NF-e de 100 itens com texto de 20 MB", documento(100, QString(20 * 1024 * 1024, QLatin1Char('x'))), 5, 600);
     return 0;
 }

@@ -315,8 +315,10 @@ bool NotaFiscal::LerXML(const QString& xml)
     const QStringView semBrancos = QStringView(xml).trimmed();
     for (const char* raiz : {"nfeProc", "procNFe"}) {
         const QString fecha = QStringLiteral("</%1>").arg(QLatin1String(raiz));
+        if (!semBrancos.endsWith(fecha))
+            continue;
         const qsizetype i = xml.indexOf(QLatin1Char('<') + QLatin1String(raiz));
-        if (i >= 0 && semBrancos.endsWith(fecha)) {
+        if (i >= 0) {
             inicio = i;
             break;
         }
@@ -432,17 +434,19 @@ bool TNotasFiscais::LoadFromString(const QString& xml, bool gerarXML)
 {
     // Pieces are cut by position (the first keeps the text's XML declaration); a text holding one
     // document is read as it stands, without a copy of a large document.
+    // A wrapper closes after its document's "</NFe>": its closing tag is looked for from there, so
+    // that a large document is scanned once, not once per tag.
     qsizetype de = 0;
-    while (xml.indexOf(QLatin1String("</NFe>"), de) >= 0) {
+    for (qsizetype fimNFe = xml.indexOf(QLatin1String("</NFe>"), de); fimNFe >= 0; fimNFe = xml.indexOf(QLatin1String("</NFe>"), de)) {
         QString fecha = QStringLiteral("</nfeProc>");
-        qsizetype fim = xml.indexOf(fecha, de);
+        qsizetype fim = xml.indexOf(fecha, fimNFe);
         if (fim < 0) {
             fecha = QStringLiteral("</procNFe>");
-            fim = xml.indexOf(fecha, de);
+            fim = xml.indexOf(fecha, fimNFe);
         }
         if (fim < 0) {
             fecha = QStringLiteral("</NFe>");
-            fim = xml.indexOf(fecha, de);
+            fim = fimNFe;
         }
         qsizetype ate = fim + fecha.size();
         qsizetype seguinte = ate;

@@ -39,6 +39,41 @@ int main(int argc, char** argv)
     r0["CNPJ"] = "11222333000181";
     r0["UF"] = "SP";
     r0["COD_MUN"] = 3550308;
+    r0["IE"] = "110042490114";
+    r0["IND_PERFIL"] = "A";
+    r0["IND_ATIV"] = 1;
+    // The accountant, and the participants, unit and items the notes name, declared as the
+    // validator requires.
+    sped.Bloco_0.PegaRegistro0001()["IND_MOV"] = 0;
+    Sped::Registro& contador = sped.Bloco_0.PegaRegistro0100();
+    contador["NOME"] = "Escritorio Contabil";
+    contador["CPF"] = "52998224725";
+    contador["CRC"] = "1SP123456";
+    contador["CEP"] = "01001000";
+    contador["END"] = "Praca da Se";
+    contador["NUM"] = "10";
+    contador["COD_MUN"] = 3550308;
+    for (int k = 0; k < 500; ++k) {
+        Sped::Registro& p = sped.Bloco_0.NovoRegistro0150();
+        p["COD_PART"] = QStringLiteral("C%1").arg(k);
+        p["NOME"] = QStringLiteral("Cliente %1").arg(k);
+        p["COD_PAIS"] = QStringLiteral("01058");
+        p["CNPJ"] = QStringLiteral("11444777000161");
+        p["COD_MUN"] = 3550308;
+        p["END"] = QStringLiteral("Rua do Comercio");
+        p["NUM"] = QStringLiteral("50");
+    }
+    Sped::Registro& un = sped.Bloco_0.NovoRegistro0190();
+    un["UNID"] = QStringLiteral("UN");
+    un["DESCR"] = QStringLiteral("Unidade");
+    for (int i = 1; i <= 8; ++i) {
+        Sped::Registro& item = sped.Bloco_0.NovoRegistro0200();
+        item["COD_ITEM"] = QStringLiteral("P%1").arg(i);
+        item["DESCR_ITEM"] = QStringLiteral("Produto %1").arg(i);
+        item["UNID_INV"] = QStringLiteral("UN");
+        item["TIPO_ITEM"] = 0;
+        item["COD_NCM"] = QStringLiteral("82052000");
+    }
     sped.Bloco_C.PegaRegistroC001()["IND_MOV"] = 0;
     const QDate dia(2019, 3, 15);
     for (int n = 1; n <= notas; ++n) {
@@ -80,6 +115,16 @@ int main(int argc, char** argv)
         if (n % 1000 == 0) sped.GravaBloco_C(false);
         if (n % (notas / 4) == 0) std::printf("%3d%%  %6.2f s  memória %ld kB\n", n * 100 / notas, t.elapsed() / 1000.0, memoriaKb());
     }
+    // The month's assessment: the notes' ICMS as debits, all of it to pay.
+    sped.Bloco_E.PegaRegistroE001()["IND_MOV"] = 0;
+    Sped::Registro& e100 = sped.Bloco_E.NovoRegistroE100();
+    e100["DT_INI"] = sped.DT_INI();
+    e100["DT_FIN"] = sped.DT_FIN();
+    Sped::Registro& e110 = sped.Bloco_E.PegaRegistroE110();
+    const Currency icms = Currency(144) * notas;
+    e110["VL_TOT_DEBITOS"] = icms;
+    e110["VL_SLD_APURADO"] = icms;
+    e110["VL_ICMS_RECOLHER"] = icms;
     sped.GeraArquivoTXT();
     const double s = t.elapsed() / 1000.0;
     QFile f(dir.filePath(QStringLiteral("efd.txt")));

@@ -76,7 +76,9 @@ double hora(QStringView tag, const QString& v, int ph, int pn, int ps)
 bool mesmoTexto(const QString& a, const QString& guardado) { return a.constData() == guardado.constData() && a.size() == guardado.size(); }
 
 // Position of `agulha` in `texto` from `de`, or -1: a plain scan, quicker than the library's search
-// for the short tags and group texts the reader looks into.
+// for the short tags and group texts the reader looks into; past the first few hundred characters
+// the tag's first character is found by the library's vectorised search, so a long text (a large
+// additional information) is crossed at memory speed.
 qsizetype procura(QStringView texto, QStringView agulha, qsizetype de = 0)
 {
     const qsizetype n = texto.size(), m = agulha.size();
@@ -85,9 +87,18 @@ qsizetype procura(QStringView texto, QStringView agulha, qsizetype de = 0)
     const char16_t* t = texto.utf16();
     const char16_t* a = agulha.utf16();
     const char16_t primeiro = a[0];
-    for (qsizetype i = de < 0 ? 0 : de; i + m <= n; ++i)
+    qsizetype i = de < 0 ? 0 : de;
+    for (const qsizetype curto = std::min(n - m + 1, i + 256); i < curto; ++i)
         if (t[i] == primeiro && std::char_traits<char16_t>::compare(t + i, a, size_t(m)) == 0)
             return i;
+    while (i + m <= n) {
+        const qsizetype p = texto.indexOf(QChar(primeiro), i);
+        if (p < 0 || p + m > n)
+            return -1;
+        if (std::char_traits<char16_t>::compare(t + p, a, size_t(m)) == 0)
+            return p;
+        i = p + 1;
+    }
     return -1;
 }
 

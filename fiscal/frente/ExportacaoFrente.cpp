@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -49,6 +50,16 @@ qint64 centavos(double valor) { return qRound64(valor * 100.0); }
     throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(nome), erro).toStdString());
 }
 
+// A line is written field by field into one buffer (a register export writes 200,000 of them).
+// Appends `valor` cut or blank-padded to `largura` characters, as Texto does.
+void poeTexto(QString& l, QStringView valor, int largura)
+{
+    const qsizetype n = std::min<qsizetype>(valor.size(), largura);
+    l.append(valor.first(n));
+    l.resize(l.size() + largura - n, QLatin1Char(' '));
+}
+void repete(QString& l, int n, char c) { l.resize(l.size() + n, QLatin1Char(c)); }
+
 // Positions 1 to 311 of a Chart register line (products and services share them).
 QString inicioChart(const QString& codigo, const QString& descricao, const QString& unidade, qint64 precoCentavos,
                     const QString& aliquota, const QString& tipo, const QString& pesavel, const QString& referencia,
@@ -56,13 +67,30 @@ QString inicioChart(const QString& codigo, const QString& descricao, const QStri
 {
     QString l;
     l.reserve(949);
-    l += Texto(codigo, 13) + Texto(descricao, 40) + Texto(unidade, 2);
+    poeTexto(l, codigo, 13);
+    poeTexto(l, descricao, 40);
+    poeTexto(l, unidade, 2);
     const QString preco = Numero(precoCentavos, 10);
-    l += preco + Texto(aliquota, 4) + QLatin1Char('0') + Texto(tipo, 1) + Texto(pesavel, 1) + Brancos(4) + QLatin1Char('0') +
-         Brancos(13) + Texto(referencia, 20) + Brancos(40) + Texto(marca, 1);
-    l += preco.mid(1) + QLatin1Char('0');   // three implied decimals
-    l += Texto(quantidade, 16);
-    l += Brancos(80) + QStringLiteral("01") + Brancos(14) + QLatin1Char('N') + Brancos(36) + QLatin1Char('N');
+    l += preco;
+    poeTexto(l, aliquota, 4);
+    l += QLatin1Char('0');
+    poeTexto(l, tipo, 1);
+    poeTexto(l, pesavel, 1);
+    repete(l, 4, ' ');
+    l += QLatin1Char('0');
+    repete(l, 13, ' ');
+    poeTexto(l, referencia, 20);
+    repete(l, 40, ' ');
+    poeTexto(l, marca, 1);
+    l += QStringView(preco).mid(1);   // three implied decimals
+    l += QLatin1Char('0');
+    poeTexto(l, quantidade, 16);
+    repete(l, 80, ' ');
+    l += QLatin1String("01");
+    repete(l, 14, ' ');
+    l += QLatin1Char('N');
+    repete(l, 36, ' ');
+    l += QLatin1Char('N');
     return l;
 }
 
@@ -144,14 +172,28 @@ QStringList ArquivoClienteDigisat(const QVariantMap& c)
 
 QString LinhaProdutoChart(const ProdutoFrente& p)
 {
+    // After the classification code every product line carries the same fields.
+    static const QString final = [] {
+        QString f;
+        const std::pair<int, char> trechos[] = {{250, ' '}, {1, '0'}, {2, 'N'}, {18, '0'}, {5, ' '}, {1, 'S'}, {1, ' '}, {28, '0'},
+                                                {18, ' '}, {20, '0'}, {3, ' '}, {32, '0'}, {16, ' '}, {16, '0'}, {15, ' '}, {1, 'N'},
+                                                {32, '0'}, {4, ' '}, {32, '0'}, {14, ' '}, {1, 'S'}, {2, ' '}, {6, '0'}, {1, 'N'}};
+        for (const auto& [n, c] : trechos) repete(f, n, c);
+        return f;
+    }();
     const qint64 saldo = centavos(p.saldo);
-    const QString quantidade = Numero(saldo, 12) + Zeros(4);   // a minus sign takes the first place
+    QString quantidade = Numero(saldo, 12);   // a minus sign takes the first place
+    repete(quantidade, 4, '0');
     QString l = inicioChart(p.codigo, p.descricao, p.unidade, centavos(p.preco), p.aliquota, p.tipoTributo, p.pesavel, p.referencia,
                             QStringLiteral("P"), quantidade);
-    l += QStringLiteral("AS") + Texto(p.tipoTributo, 1) + Texto(p.aliquota, 4) + Zeros(9) + QLatin1Char('N') + Zeros(92) +
-         FormataNCM(p.ncm) + Brancos(250) + QLatin1Char('0') + QStringLiteral("NN") + Zeros(18) + Brancos(5) + QLatin1Char('S') +
-         Brancos(1) + Zeros(28) + Brancos(18) + Zeros(20) + Brancos(3) + Zeros(32) + Brancos(16) + Zeros(16) + Brancos(15) +
-         QLatin1Char('N') + Zeros(32) + Brancos(4) + Zeros(32) + Brancos(14) + QLatin1Char('S') + Brancos(2) + Zeros(6) + QLatin1Char('N');
+    l += QLatin1String("AS");
+    poeTexto(l, p.tipoTributo, 1);
+    poeTexto(l, p.aliquota, 4);
+    repete(l, 9, '0');
+    l += QLatin1Char('N');
+    repete(l, 92, '0');
+    l += FormataNCM(p.ncm);
+    l += final;
     return l;
 }
 

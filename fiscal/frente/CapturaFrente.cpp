@@ -123,6 +123,50 @@ QList<ItemChart> itensChart(const QSqlDatabase& db, const QVariant& vd, const QV
     return r;
 }
 
+// What a pass needs of its pending Chart coupons (FLAGTRANS empty), read once at its start in three
+// statements instead of five per coupon: their items, payments and instalments, by coupon.
+struct PagamentoChart {
+    QString tipo;
+    int forma = 0;
+    double valor = 0;
+};
+struct ParcelaChart {
+    QString vd;
+    double valor = 0;
+    QDate data, lancamento;
+    bool aTransmitir = false;   // FLAGTRANS empty or "N"
+    bool quitada = false;       // SITUACAO "Q"
+};
+struct PendentesChart {
+    QHash<QString, QList<ItemChart>> itens;
+    QHash<QString, QList<PagamentoChart>> pagamentos;
+    QHash<QString, QList<ParcelaChart>> parcelas;
+};
+
+QString chaveChart(const QVariant& ca, const QVariant& vd) { return texto(ca) + QLatin1Char('\x1f') + texto(vd); }
+
+PendentesChart pendentesChart(const QSqlDatabase& db)
+{
+    PendentesChart r;
+    const QString doCupom = QStringLiteral(" JOIN VENDAPDV V ON V.VDCODIGO = X.VDCODIGO AND V.CACODIGO = X.CACODIGO WHERE V.FLAGTRANS IS NULL");
+    QSqlQuery i = ExecutaSql(db, QStringLiteral("SELECT V.CACODIGO, V.VDCODIGO, X.MFCODIGO, X.REFERENCI, X.QTDITEM, X.PRCUNIT, X.VALITEM FROM ITEMVPDV X") +
+                                     doCupom);
+    while (i.next())
+        r.itens[chaveChart(i.value(0), i.value(1))].append({texto(i.value(2)), texto(i.value(3)), num(i.value(4)), num(i.value(5)), num(i.value(6))});
+    QSqlQuery m = ExecutaSql(db, QStringLiteral("SELECT V.CACODIGO, V.VDCODIGO, X.TIPO, X.FPCODIGO, X.VALOR FROM MVCAIPDV X") + doCupom);
+    while (m.next()) r.pagamentos[chaveChart(m.value(0), m.value(1))].append({texto(m.value(2)).trimmed(), m.value(3).toInt(), num(m.value(4))});
+    QSqlQuery l = ExecutaSql(db, QStringLiteral("SELECT V.CACODIGO, V.VDCODIGO, X.VDCODIGO, X.VALOR, X.DATA, X.DATALANC, X.SITUACAO, X.FLAGTRANS "
+                                                "FROM LACAIPDV X") +
+                                     doCupom);
+    while (l.next()) {
+        const QString marca = texto(l.value(7)).trimmed();
+        r.parcelas[chaveChart(l.value(0), l.value(1))].append({texto(l.value(2)), num(l.value(3)), l.value(4).toDate(), l.value(5).toDate(),
+                                                               l.value(7).isNull() || marca == QLatin1String("N"),
+                                                               texto(l.value(6)).trimmed() == QLatin1String("Q")});
+    }
+    return r;
+}
+
 // The cash account of a terminal's receipts (EC_CAIXA1 to EC_CAIXA9); 0 when none.
 int caixaDoTerminal(const QString& digito)
 {
@@ -155,15 +199,15 @@ int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const 
 }
 
 // Payments and instalments of a Chart coupon, within the coupon's transaction.
-void pagamentosChart(const QSqlDatabase& db, const QVariantMap& cupom, int idMovimento, int idCliFor, int usuario, const QDate& data)
+void pagamentosChart(const PendentesChart& pendentes, const QVariantMap& cupom, int idMovimento, int idCliFor, int usuario, const QDate& data)
 {
     const QVariant vd = cupom.value(QStringLiteral("VDCODIGO")), ca = cupom.value(QStringLiteral("CACODIGO"));
+    const QString chave = chaveChart(ca, vd);
     double dinheiro = 0, cartao = 0, cheque = 0;
-    QSqlQuery m = ExecutaSql(db, QStringLiteral("SELECT TIPO, FPCODIGO, VALOR FROM MVCAIPDV WHERE VDCODIGO = ? AND CACODIGO = ?"), {vd, ca});
-    while (m.next()) {
-        const QString tipo = texto(m.value(0)).trimmed();
-        const int fp = m.value(1).toInt();
-        const double v = num(m.value(2));
+    for (const PagamentoChart& m : pendentes.pagamentos.value(chave)) {
+        const QString& tipo = m.tipo;
+        const int fp = m.forma;
+        const double v = m.valor;
         if (tipo == QLatin1String("T")) dinheiro -= v;
         else if (tipo == QLatin1String("V") && fp == 1) dinheiro += v;
         else if (tipo == QLatin1String("V") && fp == 2) cartao += v;
@@ -208,16 +252,13 @@ void pagamentosChart(const QSqlDatabase& db, const QVariantMap& cupom, int idMov
         sessao().FuncionarioBaixa = antes;
     }
     double parcelas = 0;
-    QSqlQuery l = ExecutaSql(db, QStringLiteral("SELECT VDCODIGO, VALOR, DATA, DATALANC, SITUACAO FROM LACAIPDV WHERE VDCODIGO = ? AND "
-                                                "CACODIGO = ? AND (FLAGTRANS IS NULL OR FLAGTRANS = 'N')"),
-                             {vd, ca});
-    while (l.next()) {
-        if (texto(l.value(4)).trimmed() == QLatin1String("Q")) continue;
+    for (const ParcelaChart& l : pendentes.parcelas.value(chave)) {
+        if (!l.aTransmitir || l.quitada) continue;
         ++k;
-        const double valor = num(l.value(1));
+        const double valor = l.valor;
         contaAReceber(idMovimento, idCliFor, valor, false,
-                      QStringLiteral("CF-") + texto(l.value(0)) + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
-                      QStringLiteral("CF-") + texto(l.value(0)), l.value(2).toDate(), l.value(3).toDate(), 0);
+                      QStringLiteral("CF-") + l.vd + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
+                      QStringLiteral("CF-") + l.vd, l.data, l.lancamento, 0);
         parcelas += valor;
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
@@ -283,6 +324,7 @@ void CapturaCuponsChart(const Progresso& progresso)
                                                 "CLCODIGO, KM FROM VENDAPDV WHERE FLAGTRANS IS NULL ORDER BY CACODIGO, VDCODIGO"));
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
+    const PendentesChart pendentes = pendentesChart(db);
     const QString marca = QStringLiteral("UPDATE VENDAPDV SET FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?");
     QHash<QString, int> ecfDoTerminal;   // each terminal's fiscal register, looked up once per pass
     for (const QVariantMap& r : cupons) {
@@ -295,16 +337,15 @@ void CapturaCuponsChart(const Progresso& progresso)
             marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});
             continue;
         }
-        const QList<ItemChart> itens = itensChart(db, vd, ca);
+        const QString chave = chaveChart(ca, vd);
+        const QList<ItemChart> itens = pendentes.itens.value(chave);
         double soma = 0;
         for (const ItemChart& i : itens) soma += i.total;
         const double venda = num(r.value(QStringLiteral("VALVENDA"))), desconto = num(r.value(QStringLiteral("DESCONTO"))),
                      acrescimo = num(r.value(QStringLiteral("ACRESCIMO")));
         bool incompleto = std::fabs(soma - (venda + desconto - acrescimo)) > 0.5 + 1e-9;
         if (!incompleto && parcelas) {
-            const bool temPagamento = ExecutaSql(db, QStringLiteral("SELECT FIRST 1 1 FROM MVCAIPDV WHERE VDCODIGO = ? AND CACODIGO = ?"), {vd, ca}).next();
-            const bool temParcela = ExecutaSql(db, QStringLiteral("SELECT FIRST 1 1 FROM LACAIPDV WHERE VDCODIGO = ? AND CACODIGO = ?"), {vd, ca}).next();
-            incompleto = !temPagamento && !temParcela;
+            incompleto = !pendentes.pagamentos.contains(chave) && !pendentes.parcelas.contains(chave);
         }
         if (incompleto) {
             const int tentativas = r.value(QStringLiteral("KM")).toInt() + 1;
@@ -370,7 +411,7 @@ void CapturaCuponsChart(const Progresso& progresso)
         }
         if (!faltantes.isEmpty())
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {faltantes, id});
-        if (parcelas) pagamentosChart(db, r, id, cliente, usuario, data);
+        if (parcelas) pagamentosChart(pendentes, r, id, cliente, usuario, data);
         ReprocessaSaldos(produtos);
         t.commit();
         marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});

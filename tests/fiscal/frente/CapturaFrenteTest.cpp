@@ -29,6 +29,11 @@ TEST(CapturaFrente, CuponsComPagamentosDoChart)
                        {QString::fromLatin1(tipo), fp, v});
     a.executaChart(QStringLiteral("INSERT INTO LACAIPDV (CACODIGO, VDCODIGO, VALOR, DATA, DATALANC, SITUACAO) VALUES ('C1', 1, 30, '2026-03-10', "
                                   "'2026-04-10', 'A')"));
+    // Instalments already sent (FLAGTRANS "S") or paid at the front end ("Q") are not receivables.
+    a.executaChart(QStringLiteral("INSERT INTO LACAIPDV (CACODIGO, VDCODIGO, VALOR, DATA, DATALANC, SITUACAO, FLAGTRANS) VALUES ('C1', 1, 7, "
+                                  "'2026-03-10', '2026-05-10', 'A', 'S')"));
+    a.executaChart(QStringLiteral("INSERT INTO LACAIPDV (CACODIGO, VDCODIGO, VALOR, DATA, DATALANC, SITUACAO, FLAGTRANS) VALUES ('C1', 1, 9, "
+                                  "'2026-03-10', '2026-06-10', 'Q', 'N')"));
     // Coupon 2: an unknown product is listed in the movement, the coupon still captured.
     a.cupom(2, 124, "2026-03-10T09:20:00", 10, 0, {{p, 1, 7}, {QStringLiteral("999999"), 1, 3}});
     a.executaChart(QStringLiteral("INSERT INTO MVCAIPDV (CACODIGO, VDCODIGO, TIPO, FPCODIGO, VALOR) VALUES ('C1', 2, 'V', 1, 10)"));

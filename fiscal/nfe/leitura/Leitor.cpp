@@ -465,9 +465,9 @@ void TLeitor::NomesDoTexto::indexa(const QString& t)
     texto = t;
     const QChar* d = texto.constData();
     const qsizetype n = texto.size();
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (d[i] != QLatin1Char('<'))
-            continue;
+    // From one "<" to the next by the library's vectorised search: a long text between tags costs
+    // no loop of its own.
+    for (qsizetype i = texto.indexOf(QLatin1Char('<')); i >= 0 && i + 1 < n; i = texto.indexOf(QLatin1Char('<'), i + 1)) {
         const bool fecha = d[i + 1] == QLatin1Char('/');
         const qsizetype ini = i + 1 + (fecha ? 1 : 0);
         qsizetype j = ini;
@@ -500,9 +500,7 @@ TLeitor::IndiceNomes::Posicoes TLeitor::procuraNoGrupo(QStringView tag) const
         }
         return true;
     };
-    for (qsizetype i = 0; i < n && (r.abre < 0 || r.fecha < 0); ++i) {
-        if (d[i] != QLatin1Char('<'))
-            continue;
+    for (qsizetype i = Grupo.indexOf(QLatin1Char('<')); i >= 0 && (r.abre < 0 || r.fecha < 0); i = Grupo.indexOf(QLatin1Char('<'), i + 1)) {
         const bool fecha = i + 1 < n && d[i + 1] == QLatin1Char('/');
         const qsizetype ini = i + 1 + (fecha ? 1 : 0);
         if (ini + m < n && d[ini + m] == QLatin1Char('>') && igual(ini)) {
@@ -522,9 +520,7 @@ void TLeitor::indexaGrupo()
     m_grupoLido = Grupo;
     const QChar* d = m_grupoLido.constData();
     const qsizetype n = m_grupoLido.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] != QLatin1Char('<'))
-            continue;
+    for (qsizetype i = m_grupoLido.indexOf(QLatin1Char('<')); i >= 0; i = m_grupoLido.indexOf(QLatin1Char('<'), i + 1)) {
         qsizetype j = i + 1;
         while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char('<'))
             ++j;

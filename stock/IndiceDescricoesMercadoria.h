@@ -1,11 +1,14 @@
 #pragma once
-// The descriptions of every product kept in memory, in the database's order of descriptions, so
-// that a search for descriptions that merely contain some texts finds every match, in order,
-// without the database reading the whole register for each search (a contained text can use no
-// index). It is read again whenever a product was added or removed or a description changed in
-// the database (the sequence SEQ_EST_DESCRICOES that a trigger moves). The descriptions are kept
-// in one text (TextosIndexados): a search runs through the whole register in one pass.
+// The descriptions of every product kept in memory, in the order of descriptions, so that a search
+// for descriptions that merely contain some texts finds every match, in order, without the
+// database reading the whole register for each search (a contained text can use no index). When a
+// product was added or removed or a description changed in the database (the sequence
+// SEQ_EST_DESCRICOES that a trigger moves) it reads only the products changed since (written down
+// in EST_DESCRICOES_ALTERADAS by the same trigger); it is read whole the first time, and after many
+// changes at once. The descriptions are kept in one text (TextosIndexados): a search runs through
+// the whole register in one pass.
 
+#include "framework/AlteracoesRegistradas.h"
 #include "platform/core/TextosIndexados.h"
 
 #include <QList>
@@ -19,18 +22,20 @@ public:
     static IndiceDescricoesMercadoria& instancia();
 
     // Ids of the products whose description holds every one of `termos` (`todos`) or at least one
-    // of them, in the database's order of descriptions (ties by id). Terms and descriptions are
-    // compared in capitals without accents, as ChaveBusca writes them; a product without a
-    // description is never found.
+    // of them, in the order of descriptions (case and accents ignored; ties by id). Terms and
+    // descriptions are compared in capitals without accents, as ChaveBusca writes them; a product
+    // without a description is never found.
     QList<qint64> Procura(const QStringList& termos, bool todos);
     // Forgets what it holds (a new connection, a restored database).
     void Invalida();
 
 private:
     void atualiza();
-    std::vector<qint64> m_ids;       // the product at each position of m_descricoes
-    std::vector<bool> m_nulas;       // products without a description
+    bool atualizaAlterados();   // false: too many changes, read whole
+
+    std::vector<qint64> m_ids;   // the product at each position of m_descricoes
     TextosIndexados m_descricoes;
     qint64 m_versao = -1;
+    AlteracoesRegistradas m_alteracoes{QStringLiteral("EST_DESCRICOES_ALTERADAS"), QStringLiteral("ID_MERCADORIA")};
     QString m_banco;
 };

@@ -51,10 +51,6 @@ void ordenaNomesLidos(std::vector<NomeLidoCliFor>& nomes)
               [](const NomeLidoCliFor& a, const NomeLidoCliFor& b) { return antesNaOrdemDosNomes(a.nome, a.id, b.nome, b.id); });
 }
 
-// Changes are re-read from this many numbers below the last one read: a workstation's change whose
-// transaction drew its number earlier but committed later is still taken.
-constexpr qint64 MargemNomesAlterados = 1000;
-
 } // namespace
 
 void IndiceNomesCliFor::atualiza()
@@ -67,10 +63,9 @@ void IndiceNomesCliFor::atualiza()
         m_versao = versao;
         return;
     }
-    // Read whole: the last change written down first, so that a change made while it is read is
-    // taken again by the next update.
-    QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT MAX(VERSAO) FROM CLF_NOMES_ALTERADOS"));
-    const qint64 ultima = u.next() ? u.value(0).toLongLong() : 0;
+    // Read whole: the changes written down so far count as read first, so that a change made while
+    // it is read is taken again by the next update.
+    m_alteracoes.recomeca();
     std::vector<NomeLidoCliFor> lidos;
     QSqlQuery q(dmSYS->SQLConn);
     q.setForwardOnly(true);
@@ -92,30 +87,17 @@ void IndiceNomesCliFor::atualiza()
     m_textos = std::move(textos);
     m_versao = versao;
     m_banco = banco;
-    m_ultimaAlteracao = ultima;
-    m_tomadas.clear();
 }
 
 bool IndiceNomesCliFor::atualizaAlterados()
 {
-    // The changes written down since the last update (and a margin below it) that the index has
-    // not taken yet; then their records as they are now: a record removed or marked deleted leaves
-    // the index, the others take their place by name.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VERSAO, ID_CLIFOR FROM CLF_NOMES_ALTERADOS WHERE VERSAO > ?"),
-                                 {m_ultimaAlteracao - MargemNomesAlterados});
+    // The records changed since the last update, as they are now: a record removed or marked
+    // deleted leaves the index, the others take their place by name. Many changes (an import):
+    // reading everything again costs no more.
+    const std::optional<QSet<qint64>> mudados = m_alteracoes.novas(qsizetype(std::max<size_t>(5000, m_nomes.size() / 10)));
+    if (!mudados) return false;
     QSet<int> alterados;
-    QList<qint64> tomadas;
-    qint64 ultima = m_ultimaAlteracao;
-    while (q.next()) {
-        const qint64 versao = q.value(0).toLongLong();
-        if (m_tomadas.contains(versao)) continue;
-        ultima = std::max(ultima, versao);
-        tomadas << versao;
-        alterados.insert(q.value(1).toInt());
-        // Many changes (an import): reading everything again costs no more.
-        if (size_t(alterados.size()) > std::max<size_t>(5000, m_nomes.size() / 10)) return false;
-    }
-    q = QSqlQuery();
+    for (qint64 id : *mudados) alterados.insert(int(id));
     if (!alterados.isEmpty()) {
         std::vector<NomeLidoCliFor> novos;
         const QList<int> ids = alterados.values();
@@ -157,11 +139,6 @@ bool IndiceNomesCliFor::atualizaAlterados()
         m_nomes = std::move(nomes);
         m_textos = std::move(textos);
     }
-    // The changes taken, kept while they are within the margin: read again, they are passed over.
-    for (qint64 v : tomadas) m_tomadas.insert(v);
-    for (auto it = m_tomadas.begin(); it != m_tomadas.end();)
-        it = *it <= ultima - MargemNomesAlterados ? m_tomadas.erase(it) : std::next(it);
-    m_ultimaAlteracao = ultima;
     return true;
 }
 

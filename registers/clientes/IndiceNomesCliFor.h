@@ -8,10 +8,10 @@
 // The names are kept in one text (TextosIndexados): a search runs through the whole register in
 // one pass.
 
+#include "framework/AlteracoesRegistradas.h"
 #include "platform/core/TextosIndexados.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +42,6 @@ private:
     std::vector<Nome> m_nomes;
     TextosIndexados m_textos;
     qint64 m_versao = -1;
-    qint64 m_ultimaAlteracao = 0;   // the last change written down that the index holds
-    QSet<qint64> m_tomadas;         // changes taken since the last whole read, within the margin
+    AlteracoesRegistradas m_alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
     QString m_banco;
 };

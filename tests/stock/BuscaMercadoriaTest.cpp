@@ -370,6 +370,28 @@ TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
     janela.actFiltrarExecute();
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{nova});
 
+    // After a change only the products written down as changed are read again: a description
+    // rewritten behind the index's back (its trigger off) stays as the index knew it, while the
+    // products changed meanwhile, removed or left without a description follow the database.
+    const int lapis = amb.mercadoria(QStringLiteral("LAPIS PRETO"));
+    const auto achados = [&](const char* texto) {
+        janela.edtTexto->setText(QString::fromUtf8(texto));
+        janela.actFiltrarExecute();
+        return ids(amb.est->cdsBuscaMerc);
+    };
+    ASSERT_EQ(achados("LAPIS"), QList<int>{lapis});
+    amb.executa(QStringLiteral("ALTER TRIGGER TG_EST_MERCADORIA_DESCRICOES INACTIVE"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'GIZ PRETO' WHERE ID_MERCADORIA = ?"), {lapis});
+    amb.executa(QStringLiteral("ALTER TRIGGER TG_EST_MERCADORIA_DESCRICOES ACTIVE"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'LAPIS AZUL' WHERE ID_MERCADORIA = ?"), {nova});
+    amb.executa(QStringLiteral("DELETE FROM EST_MERCADORIA WHERE DESCRICAO = 'BORRACHA'"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = NULL WHERE DESCRICAO = 'AÇÚCAR 1KG'"));
+    // The index still knows "LAPIS PRETO": that product is listed (after "LAPIS AZUL"), as it now
+    // reads ("GIZ PRETO").
+    EXPECT_EQ(achados("LAPIS"), (QList<int>{nova, lapis}));
+    EXPECT_TRUE(achados("BORRACHA").isEmpty());
+    EXPECT_EQ(achados("ÇÚ").size(), 1);                 // "acucar" only
+
     // A clicked column title sorts the rows found.
     janela.edtTexto->setText(QStringLiteral("CANETA"));
     janela.actFiltrarExecute();

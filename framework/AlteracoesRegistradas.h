@@ -1,0 +1,31 @@
+#pragma once
+// Follows a table in which a trigger writes down each change of a register (a version number from
+// a sequence and the key of the record changed, rows only ever added), so that what a workstation
+// keeps in memory of that register reads again only the records changed since it last looked.
+// Changes are read again from a margin below the last number taken: a workstation's change whose
+// transaction drew its number earlier but committed later is still seen; the numbers already
+// taken within that margin are passed over.
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class AlteracoesRegistradas {
+public:
+    // `tabela` holds the columns VERSAO and `chave`.
+    AlteracoesRegistradas(const QString& tabela, const QString& chave);
+
+    // Before reading the whole register: what is written down up to now counts as read (a change
+    // written while the register is read is taken again by the next call to `novas`).
+    void recomeca();
+    // The keys of the records changed since the last call (or since `recomeca`); nothing when more
+    // than `limite` records changed (reading the whole register again costs no more then; call
+    // `recomeca` before it).
+    std::optional<QSet<qint64>> novas(qsizetype limite);
+
+private:
+    QString m_tabela, m_chave;
+    qint64 m_ultima = 0;      // the last change taken
+    QSet<qint64> m_tomadas;   // changes taken within the margin
+};

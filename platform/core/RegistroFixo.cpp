@@ -106,7 +106,9 @@ Leiaute::Leiaute(std::string_view nome, std::initializer_list<Campo> campos) : m
     }
     m_largura = proximo - 1;
     m_modelo.reserve(m_largura);
+    m_preenchidos.reserve(m_campos.size());
     for (const Campo& c : m_campos) {
+        m_preenchidos.push_back(c.formato == Formato::Fixo || c.formato == Formato::Zeros ? 1 : 0);
         const int largura = c.ate - c.de + 1;
         if (c.formato == Formato::Fixo)
             m_modelo += c.fixo.empty() ? QString(largura, QLatin1Char(' ')) : QString::fromUtf8(c.fixo.data(), qsizetype(c.fixo.size()));
@@ -128,12 +130,8 @@ int Leiaute::indice(std::string_view nome, int inicio) const
 }
 
 Registro::Registro(const Leiaute& leiaute)
-    : m_leiaute(leiaute), m_linha(leiaute.modelo()), m_preenchido(leiaute.campos().size(), false)
+    : m_leiaute(leiaute), m_linha(leiaute.modelo()), m_preenchido(leiaute.preenchidosNoModelo())
 {
-    for (size_t i = 0; i < m_preenchido.size(); ++i) {
-        const Formato f = leiaute.campos()[i].formato;
-        m_preenchido[i] = f == Formato::Fixo || f == Formato::Zeros;
-    }
 }
 
 int Registro::indiceDe(std::string_view campo, std::initializer_list<Formato> aceitos) const
@@ -253,17 +251,18 @@ Registro& Registro::data(std::string_view campo, const QDate& d)
         o[0] = QChar(u'0' + n / 10 % 10);
         o[1] = QChar(u'0' + n % 10);
     };
-    const int ano = d.year();
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);   // one calendar conversion for the three parts
     switch (c.formato) {
-    case Formato::DDMMAA: doisDigitosEm(out, d.day()), doisDigitosEm(out + 2, d.month()), doisDigitosEm(out + 4, ano % 100); break;
+    case Formato::DDMMAA: doisDigitosEm(out, dia), doisDigitosEm(out + 2, mes), doisDigitosEm(out + 4, ano % 100); break;
     case Formato::DDMMAAAA:
-        doisDigitosEm(out, d.day()), doisDigitosEm(out + 2, d.month()), doisDigitosEm(out + 4, ano / 100), doisDigitosEm(out + 6, ano % 100);
+        doisDigitosEm(out, dia), doisDigitosEm(out + 2, mes), doisDigitosEm(out + 4, ano / 100), doisDigitosEm(out + 6, ano % 100);
         break;
     case Formato::AAAAMMDD:
-        doisDigitosEm(out, ano / 100), doisDigitosEm(out + 2, ano % 100), doisDigitosEm(out + 4, d.month()), doisDigitosEm(out + 6, d.day());
+        doisDigitosEm(out, ano / 100), doisDigitosEm(out + 2, ano % 100), doisDigitosEm(out + 4, mes), doisDigitosEm(out + 6, dia);
         break;
     default:
-        doisDigitosEm(out, d.day()), out[2] = QLatin1Char('/'), doisDigitosEm(out + 3, d.month()), out[5] = QLatin1Char('/');
+        doisDigitosEm(out, dia), out[2] = QLatin1Char('/'), doisDigitosEm(out + 3, mes), out[5] = QLatin1Char('/');
         doisDigitosEm(out + 6, ano / 100), doisDigitosEm(out + 8, ano % 100);
         break;
     }

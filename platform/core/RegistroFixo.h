@@ -69,12 +69,15 @@ public:
     const Campo& campo(std::string_view nome) const { return m_campos[size_t(indice(nome))]; }
     // The record with every literal, blank and zero field already filled.
     const QString& modelo() const { return m_modelo; }
+    // Per field, whether the model already holds its value (literals and zero fields).
+    const std::vector<char>& preenchidosNoModelo() const { return m_preenchidos; }
 
 private:
     std::string_view m_nome;
     std::vector<Campo> m_campos;
     int m_largura = 0;
     QString m_modelo;
+    std::vector<char> m_preenchidos;
 };
 
 // One record being filled. linha() refuses a record with a variable field left unset.
@@ -99,7 +102,7 @@ private:
 
     const Leiaute& m_leiaute;
     QString m_linha;
-    std::vector<bool> m_preenchido;
+    std::vector<char> m_preenchido;
     mutable int m_cursor = 0;
 };
 

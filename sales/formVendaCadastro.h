@@ -37,6 +37,7 @@ class QTabBar;
 class QTabWidget;
 class QSpinBox;
 class TgbParcelasNota;
+class TpnProdutos;
 struct PlanoParcelas;
 class QKeyEvent;
 class QTabWidget;
@@ -159,34 +160,9 @@ public:
     void alteraItemSelecionado(const std::function<void(int idItem)>& grava);
     QPushButton* sbConferencia;           // "Conferência"
     QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
-    QWidget* pnProdutos;
-    QLineEdit* edtCodigo;
-    QLineEdit* dbeProduto3;
-    QLineEdit* dbeQtdeProduto;
-    QLineEdit* dbePrecoProduto;
-    QPushButton* sbSemCadastro;           // "Mercadoria sem cadastro"
-    QPushButton* sbBuscarProdutos;        // "Cadastro de Mercadorias": the product search (F10 in the code)
-    QWidget* pnAvulsa;
-    QLineEdit* dbeMercAvulsa;
-    QLineEdit* dbeCustoProd;              // the unregistered goods' cost price (VE_TITULO_PC_AVULSA names it)
-    QGroupBox* gbProdComp;                // "Dados Adicionais - Mercadoria sem cadastro": cost centre and account
-    QComboBox* dblCC;
-    QComboBox* dblConta;
-    QPushButton* btnTudo;   // "Visualizar todas as Contas"
-    QPushButton *btnCC, *btnPC;   // the cost centres' and the accounts' registers
     QPushButton* spCadMerc;   // the line's product in its register
-    QComboBox* dblSolicitante;            // the requester of a service note's line
-    QComboBox* dblGrade;                  // the line's grade (GE_TRABALHA_GRADE): the product's active grades
-    QPushButton* btnSalvarProd;
-    QPushButton* btnCancelarProd;
-    // Goods sold by measure (VE_LARGURA_COMPRIMEN "S"): the first key typed in the quantity opens
-    // the box of pieces, width and length; its "Salvar" makes the quantity pieces × width × length.
-    QGroupBox* groupLarguraComprimento;
-    QLineEdit* dbEditQT_PECAS;
-    QLineEdit* dbeditLargura;
-    QLineEdit* dbeditComprimento;
-    QPushButton* BitBtn8;                 // "Salvar"
-    QPushButton* BitBtn9;                 // "Cancelar"
+    // The entry panel of a goods line.
+    TpnProdutos* pnLinha;
     // Totals.
     QLabel* lTotItens;
     QLineEdit* dbeTotalMercadorias;
@@ -329,6 +305,15 @@ public:
     // The lines of TipoItemPagina: goods, or consumption material on its page.
     void FiltraItensAba();
 
+    // What the line panels ask of the window: the note in edit, the lists read again (after a new
+    // line, that line added to them), the header's totals and the buttons shown again.
+    bool editando() const;
+    bool linhaAberta() const;
+    void AbreItensNota();
+    void AcrescentaItemNota(int idItem);
+    void MostraCabecalho();
+    void AtualizaBotoesNota();
+
     // A write of another area on the stored note being edited (its services): the header's changes
     // stored with its totals first, then the write, then the note read again and left in edit.
     void EscreveNaNota(const std::function<void()>& escreve);
@@ -359,11 +344,7 @@ private:
     void mostraFechamento();
     bool m_obsMaiuscula = false;          // VE_OBS_RESP_MAIUSC: the remarks are typed in upper case
     void CarregaNota(int id);
-    void AbreItensNota();
     void dbgProdutosTitleClick(int coluna);
-    void AcrescentaItemNota(int idItem);
-    void AtualizaBotoesNota();
-    void MostraCabecalho();
     void MostraCliente();
     bool direitoBotao(QPushButton* b);
     void clienteDigitado();
@@ -377,7 +358,6 @@ private:
     QWidget* montaCliente(QWidget* cabecalho);
     QFormLayout* montaPagamento(QWidget* cabecalho);
     void montaItens(QVBoxLayout* raiz);
-    void montaPainelLinha(QGroupBox* grupo, QVBoxLayout* gl);
     void montaTotais(QVBoxLayout* raiz);
     void montaComandos();
     void conectaSinais();
@@ -407,15 +387,6 @@ private:
     void servicoDaPlacaEscolhido();
     DataSet* m_servicosPlaca = nullptr;
     void MarcaCamposNaoExigidos();
-    void abreLinha(bool nova);
-    void fechaLinha(bool outraSegue = false);
-    bool resolveCodigo();
-    bool resolveDescricao();
-    void carregaProduto(int idMercadoria);
-    void sbBuscarProdutosClick();
-    void produtoEscolhido(int idMercadoria);
-    void salvaLinha();
-    bool descontoDaLinhaPassa(NotaVenda::Linha& l);
     void excluiLinha();
     void descontoEntrou(QLineEdit* caixa);
     void LimpaAvisosCredito();
@@ -423,7 +394,6 @@ private:
     void descontoValorSaiu();
     void acrescimoSaiu();
     void atualizaCaption();
-    bool editando() const;
     bool faturaNota();
     void gravaDescontoAutomatico(int quem, Currency mercadorias);
     bool salvaDescontoCarimbado(int quem);
@@ -447,24 +417,6 @@ private:
     bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
     void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
     void btnAuditoriaClick();
-    void sbSemCadastroClick();
-    void mostraPaginaAvulsa(bool avulsa);
-    void focaEntrada();
-    void quantidadeEntrou();
-    void carregaGrades(int idMercadoria, int codGrade);
-    QList<int> gradesAtivas(int idMercadoria) const;
-    void abreMedidas();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void MostraCodigoItem();
-    // The code box: its label "Código" (with VE_CODIGO_PREFERIDO 3 under the grade mask) or
-    // "Cód.Alternativo"; the code as typed, without the mask's literals and blanks.
-    void defineRotuloCodigo(bool alternativo);
-    bool codigoAlternativo() const;
-    QString codigoDigitado() const;
-    bool teclaCodigo(QKeyEvent* k);
-    void dblGradeClick();
-    QWidget* focoAposProduto() const;
     void mostraUF();
     void aplicaParametros();
     void montaPaginasItens();
@@ -482,7 +434,6 @@ private:
     // The button stays enabled unless it is a right of the window (Tag 1) and the profile's right
     // on its hint is blocked (an empty hint is no right of its own).
     bool liberadoNoPerfil(QPushButton* b) const;
-    void solicitanteDaBusca();
     void posicionaItens();
     void aplicaColunasItens();
     void mostraTotais();
@@ -495,15 +446,6 @@ private:
     bool m_descontoDerivado = false;
     bool m_notaUnica = false;
     bool m_iniciada = false;
-    bool m_linhaAberta = false;
-    NotaVenda::Linha m_linha;
-    QString m_codigoAnterior;
-    QLabel* m_rotuloCodigo = nullptr;
-    bool m_rotuloAlternativo = false;     // the code box reads "Cód.Alternativo"
-    int m_codigoPreferido = 0;            // VE_CODIGO_PREFERIDO
-    bool m_codigoSoDigitos = false;       // VE_CODIGO_PREFERIDO "CODIGO DO SISTEMA": five digits at most
-    QString m_mascaraGrade;               // GE_MASCARA_GRADE
-    QString m_descricaoAnterior;
     DataSet* m_tipos = nullptr;
     int m_tipoAnterior = -1;              // the kind when the kind box was entered (-1: not inside it)
     DataSet* m_condicoes = nullptr;
@@ -517,7 +459,6 @@ private:
     void montaEquipamento();
     void mostraAbasServico(bool servico);
     void sbLanctoClick();
-    int m_paginaLinha = 0;                // the page on which the open goods line began
     bool m_mudandoPagina = false;
     DataSet* m_veiculosEntrega = nullptr;
     DataSet* m_transportadoras = nullptr;
@@ -527,10 +468,7 @@ private:
     QString m_tiposDevolucao;
     int m_taxaAnterior = -1;    // the price table when its box was entered (-1 none kept)
     int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
-    bool m_linhaAvulsa = false;   // the entry panel is on unregistered goods
     QLabel* m_rotuloTotal = nullptr;   // "Total Peças:", or "Total Mat.Consumo:" on the consumption page
-    int m_precoEscolhidoPara = 0;   // the product whose price type or list price was applied
-    QList<QWidget*> m_camposCadastrada;
     QList<QWidget*> m_camposAvulso;
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;

@@ -302,7 +302,7 @@ void TformVendaCadastro::BitBtn5Click()
 
 void TformVendaCadastro::SpeedButton11Click()
 {
-    if (editando() || m_linhaAberta || m_nota.idMovimento() <= 0) return;
+    if (editando() || linhaAberta() || m_nota.idMovimento() <= 0) return;
     if (campoNotaEvento("STATUS").AsString().trimmed() == QStringLiteral("E")) return;
     if (!Dialogos::Confirma(QStringLiteral("Alterar nome do comprador?"))) return;
     dbComprador2->setText(campoNotaEvento("COMPRADOR").AsString().trimmed());

@@ -131,7 +131,7 @@ bool TformVendaCadastro::VisualizaParaFaturamento()
 void TformVendaCadastro::btnFaturarClick()
 {
     const int id = m_nota.idMovimento();
-    if (id <= 0 || m_linhaAberta || editando()) return;
+    if (id <= 0 || linhaAberta() || editando()) return;
     if (m_nota.modo() == ModoNota::Orcamento) {
         AprovaOrcamento(id);
         CarregaNota(id);
@@ -431,7 +431,7 @@ bool TformVendaCadastro::faturaNota()
 void TformVendaCadastro::btnAtivarClick()
 {
     const int id = m_nota.idMovimento();
-    if (id <= 0 || m_linhaAberta || editando()) return;
+    if (id <= 0 || linhaAberta() || editando()) return;
     if (m_nota.modo() == ModoNota::Cupom) {
         Dialogos::Mensagem(QStringLiteral("Impossível alteração de Cupons Fiscais!"));
         return;
@@ -555,7 +555,7 @@ void TformVendaCadastro::gravaDescontoAutomatico(int quem, Currency mercadorias)
 void TformVendaCadastro::btnDescontoClick()
 {
     const int id = m_nota.idMovimento();
-    if (id <= 0 || m_linhaAberta || editando() || !m_nota.aberta()) return;
+    if (id <= 0 || linhaAberta() || editando() || !m_nota.aberta()) return;
     const int codTipo = int(cab("CODTIPONOTA").AsInteger());
     const bool automatico = DescontoAutomatico(codTipo);
     if (automatico) Dialogos::Mensagem(QStringLiteral("Desconto para esta nota é automático!\r\rSó altere se for necessário!"));
@@ -682,7 +682,7 @@ void TformVendaCadastro::btnDescontoClick()
 
 void TformVendaCadastro::sbParcelasClick()
 {
-    if (m_linhaAberta || editando()) return;
+    if (linhaAberta() || editando()) return;
     // A quote's instalments are no right of their own.
     if (!sbParcelas->toolTip().isEmpty() && !TemAcesso(sbParcelas, FormularioVenda, QStringLiteral("BOTAO"), sbParcelas->toolTip())) return;
     sbGridAlteraParcClick();
@@ -767,7 +767,7 @@ void TformVendaCadastro::planoSaiu()
 // chosen go into the open note (re-priced as a condition or species change asks) and it is saved.
 void TformVendaCadastro::escolheCondicaoF4()
 {
-    if (m_linhaAberta) return;
+    if (linhaAberta()) return;
     const int id = m_nota.idMovimento();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CAST(PRECOBRUTO * QUANTIDADE AS NUMERIC(18,4))) FROM ENS_ITENSMOVIMENTO "
                                                 "WHERE ID_MOVIMENTO = ? AND PRECOBRUTO <> 0 AND QUANTIDADE <> 0"),

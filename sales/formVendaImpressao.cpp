@@ -104,7 +104,7 @@ void TformVendaCadastro::escondeCaixa(QGroupBox* caixa)
 // "Imprimir": a quote (unless quotes are asked per note, VE_PEDE_ORCTO) asks its validity first.
 void TformVendaCadastro::btnImprimirClick()
 {
-    if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_notaUnica || m_linhaAberta || editando()) return;
+    if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_notaUnica || linhaAberta() || editando()) return;
     if (m_nota.idMovimento() <= 0 || !direitoBotao(btnImprimir)) return;
     if (m_nota.modo() == ModoNota::Orcamento && !PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado()) {
         const int dias = int(cab("VALIDADEPROPOSTA").AsInteger());

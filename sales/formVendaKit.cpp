@@ -104,7 +104,7 @@ void TformVendaCadastro::dbgAgrupadoTitleClick(int coluna)
 void TformVendaCadastro::alteraItemSelecionado(const std::function<void(int)>& grava)
 {
     DataSet* itens = dmENS->cdsItensVenda;
-    if (m_nota.idMovimento() <= 0 || m_nota.nova() || m_linhaAberta || !itens->Active() || itens->IsEmpty()) return;
+    if (m_nota.idMovimento() <= 0 || m_nota.nova() || linhaAberta() || !itens->Active() || itens->IsEmpty()) return;
     const int item = int(itens->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
     if (item <= 0) return;
     EscreveNaNota([&] { grava(item); });
@@ -147,7 +147,7 @@ void TformVendaCadastro::filtraAgrupado()
 int TformVendaCadastro::inicioKit(bool precisaKit)
 {
     const int id = m_nota.idMovimento();
-    if (id <= 0 || m_nota.nova() || m_linhaAberta) return -1;
+    if (id <= 0 || m_nota.nova() || linhaAberta()) return -1;
     if (m_nota.modoVenda() && !dmENS->cdsMovimentoSaida->FieldByName(QStringLiteral("DTFECHAMENTO")).IsNull()) {
         Dialogos::MostraAviso(QStringLiteral("Nota Encerrada!"));
         return -1;

@@ -1,6 +1,7 @@
 // How the note window arranges itself for the note on screen: the service order's vehicle page on
 // the main page, the page changes and the boxes left out of the required-field check.
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaProdutos.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -275,9 +276,9 @@ void TformVendaCadastro::MarcaCamposNaoExigidos()
 void TformVendaCadastro::pageControl1Change(int pagina)
 {
     if (m_mudandoPagina) return;
-    if (m_linhaAberta && pagina != m_paginaLinha) {
+    if (linhaAberta() && pagina != pnLinha->paginaDaLinha()) {
         const QSignalBlocker bloqueio(pageControl1);
-        pageControl1->setCurrentIndex(m_paginaLinha);
+        pageControl1->setCurrentIndex(pnLinha->paginaDaLinha());
         return;
     }
     m_mudandoPagina = true;

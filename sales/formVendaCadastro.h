@@ -398,7 +398,8 @@ private:
     void gravaDescontoAutomatico(int quem, Currency mercadorias);
     bool salvaDescontoCarimbado(int quem);
     bool funcionarioDoFaturamento();
-    bool descontoDoFaturamento(bool servico);
+    // The invoicing command's questions, answered by the window.
+    struct PerguntasFaturamentoJanela;
     bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
     std::optional<PlanoParcelas> perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao);
     bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"

@@ -19,6 +19,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/formCliForCad.h"
+#include "sales/ComandoFaturamento.h"
 #include "sales/Faturamento.h"
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaCondicao.h"
@@ -45,45 +46,6 @@
 namespace {
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
-
-// Stores the header being edited; a refusal of the database (already shown) ends the command.
-void gravaCabecalho()
-{
-    DataSet* c = dmENS->cdsMovimentoSaida;
-    if (c->emEdicao()) c->Post();
-    if (c->ApplyUpdates(0) > 0) Abort();
-}
-
-struct TipoNota {
-    bool geraParcela = false;
-    bool baixaSaldo = false;
-};
-TipoNota tipoNota(int cod)
-{
-    TipoNota t;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT GERAPARCELA, BAIXASALDO FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {cod});
-    if (q.next()) {
-        t.geraParcela = q.value(0).toString().trimmed() == QStringLiteral("S");
-        t.baixaSaldo = q.value(1).toString().trimmed() == QStringLiteral("S");
-    }
-    return t;
-}
-
-struct Condicao {
-    int parcelas = 0;
-    int entrada = 0;
-};
-Condicao condicao(int cod)
-{
-    Condicao c;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PARCELAS, ENTRADA FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"), {cod});
-    if (q.next()) {
-        c.parcelas = q.value(0).toInt();
-        c.entrada = q.value(1).toInt();
-    }
-    return c;
-}
-
 
 // The accessories' figures of a consignment note on its consignment row (inserted when missing); a
 // null percentage keeps the agreed one.
@@ -178,7 +140,7 @@ void TformVendaCadastro::btnFaturarClick()
 bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& clienteCartao)
 {
     const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
-    const Condicao cond = condicao(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
+    const CondicaoFaturamento cond = CondicaoDoFaturamento(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
     if (!avulso && cab("ID_CLIFOR").AsInteger() <= 0) {
         Dialogos::MostraAviso(QStringLiteral("Informe o Cliente!"));
         if (edtCliente->isEnabled()) edtCliente->setFocus();
@@ -228,7 +190,7 @@ std::optional<PlanoParcelas> TformVendaCadastro::perguntaParcelas(const QDate& d
                                      : PegaParametro(QStringLiteral("VE_CLIENTE_AVULSO")).Inteiro(0);
     f.DataEmissao = EmissaoParcelasNota(id, servico, dataFaturamento);
     f.DataFaturamento = dataFaturamento;
-    f.TipoContabil = tipoNota(int(cab("CODTIPONOTA").AsInteger())).baixaSaldo;
+    f.TipoContabil = TipoNotaDoFaturamento(int(cab("CODTIPONOTA").AsInteger())).baixaSaldo;
     f.ValorNota = ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota);
     f.CodCondicao = cab("CODCONDICAOPAGAMENTO").IsNull() ? -1 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
     f.Documento = cab("NUMERO").AsString().trimmed();
@@ -257,172 +219,82 @@ bool TformVendaCadastro::funcionarioDoFaturamento()
     }
     if (quem == 0) return false;
     IdUsuarioFechamento = quem;
-    sessao().FuncionarioBaixa = quem;
     m_nota.funcionarioAuditoria = quem;
     return true;
 }
 
-// The discount of an invoicing: the consignment ranges applied (VE_DESCONTO_AUTO in a consignment
-// business), or asked in the discount box (VE_PEDIR_DESCONTO); the header stored. False when the
-// box is cancelled.
-bool TformVendaCadastro::descontoDoFaturamento(bool servico)
-{
-    const int id = m_nota.idMovimento();
-    DataSet* c = dmENS->cdsMovimentoSaida;
-    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && RamoConsignado()) {
-        c->Edit();
-        if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
-            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
-        cab("DESCONTOPERCENTUAL").SetValue(0);
-        const Currency desconto = cab("VALORDESCONTO").AsCurrency(), mercadorias = cab("VALORMERCADORIAS").AsCurrency();
-        if (desconto > Currency() && mercadorias > Currency()) cab("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
-        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
-        gravaCabecalho();
-    } else if (!PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {
-        Opcoes.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa();
-        Opcoes.mercAvulsa = m_nota.mercAvulsa();
-        Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
-        Opcoes.descontoValor = cab("VALORDESCONTO").AsCurrency();
-        Opcoes.modo = 0;
-        Opcoes.automatico = false;
-        Opcoes.servicos = servico;
-        TformVendaDesconto d(this, Opcoes);
-        Dialogos::Modal(d);
-        if (!d.Confirmado) return false;
-        c->Edit();
-        cab("DESCONTOPERCENTUAL").SetValue(Opcoes.descontoPercentual);
-        cab("VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), Opcoes.descontoPercentual));
-        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
-        gravaCabecalho();
+// The invoicing's questions, answered by the window's boxes.
+struct TformVendaCadastro::PerguntasFaturamentoJanela : PerguntasFaturamento {
+    explicit PerguntasFaturamentoJanela(TformVendaCadastro& j) : janela(j) {}
+    TformVendaCadastro& janela;
+
+    void aviso(const QString& texto) override { Dialogos::MostraAviso(texto); }
+    void mensagem(const QString& texto) override { Dialogos::Mensagem(texto); }
+    bool creditoDoCliente() override
+    {
+        if (VerificaCreditoCliente(QStringLiteral("A"), int(cab("ID_CLIFOR").AsInteger()), janela.m_nota.idMovimento(),
+                                   int(cab("CODCONDICAOPAGAMENTO").AsInteger()), janela.Credito, janela.m_nota.perguntas))
+            return true;
+        janela.limpaCliente();
+        return false;
     }
-    return true;
-}
+    bool clienteMostrado() override { return !janela.lblNomeCliente->text().trimmed().isEmpty(); }
+    int funcionario() override { return janela.funcionarioDoFaturamento() ? janela.IdUsuarioFechamento : 0; }
+    bool faturaEmAtraso(int idCliFor) override
+    {
+        const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Cliente em Atraso!!!"), QStringLiteral("Faturar"),
+                                         QStringLiteral("Detalhar Atraso"), QStringLiteral("Cancelar"));
+        if (b == 2) TformCliForCad::AbreContas(idCliFor, QStringLiteral("R"));
+        return b == 1;
+    }
+    bool clienteDasParcelas(int& clienteCheque, int& clienteCartao) override
+    {
+        return janela.checaClienteFaturamento(clienteCheque, clienteCartao);
+    }
+    std::optional<double> descontoPercentual(bool servico) override
+    {
+        OpcoesVenda& o = janela.Opcoes;
+        o.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - janela.m_nota.mercAvulsa();
+        o.mercAvulsa = janela.m_nota.mercAvulsa();
+        o.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
+        o.descontoValor = cab("VALORDESCONTO").AsCurrency();
+        o.modo = 0;
+        o.automatico = false;
+        o.servicos = servico;
+        TformVendaDesconto d(&janela, o);
+        Dialogos::Modal(d);
+        if (!d.Confirmado) return std::nullopt;
+        return o.descontoPercentual;
+    }
+    void notaMudou() override { janela.MostraCabecalho(); }
+    std::optional<QDate> dataFaturamento() override
+    {
+        TformVendaDataFaturamento d(&janela, DataServidor());
+        Dialogos::Modal(d);
+        return d.Data.isValid() ? std::optional<QDate>(d.Data) : std::nullopt;
+    }
+    void revisaDescontos(int idMovimento) override
+    {
+        TformVendaVerificaDesconto d(&janela, idMovimento);
+        Dialogos::Modal(d);
+    }
+    bool confirma(const QString& texto) override { return Dialogos::Confirma(texto); }
+    bool emitirNF() override
+    {
+        return Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"), QStringLiteral("NÃO")) == 1;
+    }
+    std::optional<PlanoParcelas> parcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao) override
+    {
+        return janela.perguntaParcelas(dataFaturamento, clienteCheque, clienteCartao);
+    }
+};
 
 bool TformVendaCadastro::faturaNota()
 {
-    const int id = m_nota.idMovimento();
-    DataSet* c = dmENS->cdsMovimentoSaida;
-    if (!VerificaCreditoCliente(QStringLiteral("A"), int(cab("ID_CLIFOR").AsInteger()), id, int(cab("CODCONDICAOPAGAMENTO").AsInteger()),
-                                Credito, m_nota.perguntas)) {
-        limpaCliente();
-        return false;
-    }
-    if (!PegaParametro(QStringLiteral("VE_ACESSA_COND_FECH")).Ligado()) {
-        if (cab("CODFORMAPAGAMENTO").AsInteger() <= 0) {
-            Dialogos::MostraAviso(QStringLiteral("Informe uma espécie"));
-            return false;
-        }
-        if (lblNomeCliente->text().trimmed().isEmpty()) {
-            Dialogos::MostraAviso(QStringLiteral("Informe um Cliente"));
-            return false;
-        }
-    }
-    if (!funcionarioDoFaturamento()) return false;
-
-    const int cliente = int(cab("ID_CLIFOR").AsInteger());
-    if (PegaParametro(QStringLiteral("VE_VER_ATRASO_FATURA")).Ligado() && cliente > 0 && PegaMaiorAtraso(cliente) >= 1) {
-        const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Cliente em Atraso!!!"), QStringLiteral("Faturar"),
-                                         QStringLiteral("Detalhar Atraso"), QStringLiteral("Cancelar"));
-        if (b == 2) TformCliForCad::AbreContas(cliente, QStringLiteral("R"));
-        if (b != 1) {
-            sessao().FuncionarioBaixa = 0;
-            return false;
-        }
-    }
-    // A consignment note with value is invoiced as the closing kind of consignments.
-    if (!PegaParametro(QStringLiteral("VE_FAT_CONSIGNADA")).Ligado() &&
-        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cab("CODTIPONOTA").AsInteger())) && !cab("VALORNOTA").AsCurrency().isZero()) {
-        c->Edit();
-        cab("CODTIPONOTA").SetValue(PegaParametro(QStringLiteral("VE_NOTA_FECHACOND")).Inteiro(0));
-        gravaCabecalho();
-    }
-    if (!cab("DTFECHAMENTO").IsNull()) {
-        Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
-        return false;
-    }
-    const TipoNota tipo = tipoNota(int(cab("CODTIPONOTA").AsInteger()));
-    const Condicao cond = condicao(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
-    int clienteCheque = 0, clienteCartao = 0;
-    if (tipo.geraParcela && cond.parcelas > 0) {
-        if (!PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado() && cab("VALORNOTA").AsCurrency().isZero()) {
-            // Only the exchange and return kinds close without value (the kind's code among theirs).
-            const QStringList devolucao = m_tiposDevolucao.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
-            const QString codigo = QString::number(cab("CODTIPONOTA").AsInteger());
-            const bool listada = devolucao.size() > 1 ? devolucao.contains(codigo) : m_tiposDevolucao.trimmed() == codigo;
-            if (!listada) {
-                Dialogos::MostraAviso(QStringLiteral("Nota não possui valor!\r\rSomente notas com Tipo de Lançamento \"Troca/Devolução\"\r"
-                                                     "podem ser fechadas sem valor!"));
-                return false;
-            }
-        }
-        if (!checaClienteFaturamento(clienteCheque, clienteCartao)) return false;
-    }
-
-    // The totals are brought up to date and stored before anything else is asked.
-    QDate dataFaturamento = DataServidor();
-    m_nota.RecalculaTotais();
-    if (c->emEdicao()) gravaCabecalho();
-    const bool servico = NotaPrestacaoServico();
-    if (!descontoDoFaturamento(servico)) {
-        sessao().FuncionarioBaixa = 0;
-        return false;
-    }
-    MostraCabecalho();
-    if (PegaParametro(QStringLiteral("VE_PEDIR_DT_FATURAR")).Ligado() && m_nota.modoVenda()) {
-        TformVendaDataFaturamento d(this, DataServidor());
-        Dialogos::Modal(d);
-        if (!d.Data.isValid()) {
-            sessao().FuncionarioBaixa = 0;
-            return false;
-        }
-        dataFaturamento = d.Data;
-    }
-    if (!btnDesconto->isVisible() && PegaParametro(QStringLiteral("VE_GRAVA_DESC_INDIV")).Ligado()) {
-        TformVendaVerificaDesconto d(this, id);
-        Dialogos::Modal(d);
-    }
-    if (!Dialogos::Confirma(QStringLiteral("Confirma faturamento da Nota?"))) {
-        sessao().FuncionarioBaixa = 0;
-        return false;
-    }
-    // A note already linked to an invoice is not offered the invoice-issue queue.
-    const bool emitirNF = PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && eNF->text().trimmed().isEmpty() &&
-                          !NotaNaFilaFaturamento(id) &&
-                          Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"),
-                                             QStringLiteral("NÃO")) == 1;
-    const Currency valorNota = cab("VALORNOTA").AsCurrency();
-    bool ajustaParcelas = false;
-    if (m_nota.modoVenda()) {
-        Currency soma;
-        const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
-        for (const ParcelaFaturada& p : parcelas) soma += p.valor;
-        ajustaParcelas = !parcelas.isEmpty() && ArredondaMoeda(soma) != ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota);
-        if (ajustaParcelas) Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
-    }
-
-    // The instalments of a note without them are asked now, before anything is written.
-    std::optional<PlanoParcelas> plano;
-    if (m_nota.modoVenda() && !ajustaParcelas && ParcelasNota(id).isEmpty() && tipo.geraParcela && cond.parcelas > 0 && !valorNota.isZero()) {
-        plano = perguntaParcelas(dataFaturamento, clienteCheque, clienteCartao);
-        if (!plano) {
-            // The instalment form was cancelled: the note stays open and nothing is written.
-            sessao().FuncionarioBaixa = 0;
-            return false;
-        }
-    }
-
-    const ResultadoFaturamento r = GravaFaturamento({.idMovimento = id,
-                                                     .data = dataFaturamento,
-                                                     .idFuncionario = IdUsuarioFechamento,
-                                                     .servico = servico,
-                                                     .idCliFor = cliente,
-                                                     .valorNota = valorNota,
-                                                     .ajustaParcelas = ajustaParcelas,
-                                                     .parcelas = plano,
-                                                     .emitirNF = emitirNF});
-    sessao().FuncionarioBaixa = 0;
+    PerguntasFaturamentoJanela perguntas(*this);
+    const ResultadoComandoFaturamento r = FaturamentoNota(m_nota, perguntas, m_tiposDevolucao).executa();
     MostraRecusa(r.recusa);
-    if (r.faturada && plano) m_parcelasDiversas = plano->diversasFormas;
+    m_parcelasDiversas = r.diversasFormas;
     return r.faturada;
 }
 

@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -119,7 +121,19 @@ int main(int argc, char** argv)
         QElapsedTimer l;
         l.start();
         MontaSQLBuscaMercadoria(c);
-        std::printf("Índice de descrições lido (primeira busca depois de uma alteração): %.0f ms\n", l.nsecsElapsed() / 1e6);
+        std::printf("Índice de descrições lido inteiro (primeira busca): %.0f ms\n", l.nsecsElapsed() / 1e6);
+        // Another workstation changes a description: the next search reads only that product.
+        std::vector<double> tempos;
+        for (int i = 0; i < 7; ++i) {
+            executaSql(db, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = DESCRICAO || ' X' WHERE ID_MERCADORIA = ?"),
+                       {1 + (i * 7919) % Produtos});
+            l.restart();
+            MontaSQLBuscaMercadoria(c);
+            tempos.push_back(l.nsecsElapsed() / 1e6);
+        }
+        std::sort(tempos.begin(), tempos.end());
+        std::printf("Índice de descrições depois de uma descrição alterada: mediana %.1f ms, pior %.1f ms (antes: lido inteiro)\n",
+                    tempos[tempos.size() / 2], tempos.back());
     }
     for (const Caso& caso : casos) {
         c.modo = QString::fromUtf8(caso.modo);

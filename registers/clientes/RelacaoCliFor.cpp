@@ -150,9 +150,12 @@ Consulta MontaConsulta(const Filtro& f)
     // record's kind says).
     s = QStringLiteral(
         "SELECT C.ID_CLIFOR, C.CODCF AS CODIGO, C.NOME, C.PESSOA, C.DTCADASTRO, C.SITE, C.EMAIL, "
-        "CASE WHEN C.PESSOA = 'J' THEN TRIM(J.CNPJ) ELSE TRIM(F.CPF) END AS CPFCNPJ, CAT.NOME AS CATEGORIA, TC.INSCRICAOINSS, "
+        "CASE WHEN C.PESSOA = 'J' THEN TRIM(J.CNPJ) ELSE TRIM(F.CPF) END AS CPFCNPJ, CAT.NOME AS CATEGORIA, "
         "J.NOMEFANTASIA, J.INSCESTADUAL, F.RG, F.DTNASCIMENTO, EN.LOGRADOURO AS ENDERECO, EN.NUMERO AS NUMERORUA, EN.COMPLEMENTO, "
         "EN.CEP, B.NOME AS BAIRRO, CI.NOME AS CIDADE, CI.SIGLAESTADO AS ESTADO, ");
+    // The transport member's INSS registration only for the list that prints it.
+    const bool inss = f.modelo == CpfPis;
+    s += inss ? QStringLiteral("TC.INSCRICAOINSS, ") : QStringLiteral("CAST(NULL AS VARCHAR(20)) AS INSCRICAOINSS, ");
     s += telefones ? QStringLiteral("T.DDD, T.NUMERO AS TELEFONE, T.TIPOTELEFONE, ")
                    : QStringLiteral("COALESCE(TF.DDD, TJ.DDD) AS DDD, COALESCE(TF.NUMERO, TJ.NUMERO) AS TELEFONE, TT.NOME AS TIPOTELEFONE, ");
     // The companies' contacts give rows of their own only for a birthday list that asked for them.
@@ -172,8 +175,8 @@ Consulta MontaConsulta(const Filtro& f)
         s += QStringLiteral("LEFT JOIN CLF_TELEFONE TF ON C.PESSOA = 'F' AND TF.CODTELEFONE = P.CODTELEFONE\n"
                             "LEFT JOIN CLF_TELEFONEJURIDICA TJ ON C.PESSOA = 'J' AND TJ.CODTELEFONEJURIDICA = P.CODTELEFONEJURIDICA\n"
                             "LEFT JOIN CLF_TIPOTELEFONE TT ON TT.CODTIPOTELEFONE = COALESCE(TF.CODTIPO, TJ.CODTIPO)\n");
-    s += QStringLiteral("LEFT JOIN CLF_CATEGORIA CAT ON CAT.CODCATEGORIA = C.CODCATEGORIA\n"
-                        "LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n");
+    s += QStringLiteral("LEFT JOIN CLF_CATEGORIA CAT ON CAT.CODCATEGORIA = C.CODCATEGORIA\n");
+    if (inss) s += QStringLiteral("LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n");
     if (contatos) s += QStringLiteral("LEFT JOIN CLF_TELEFONEJURIDICA CT ON CT.ID_CLIFOR = C.ID_CLIFOR AND CT.DTNASCIMENTO IS NOT NULL\n");
     s += QStringLiteral("WHERE (C.STATUS <> 'E' OR C.STATUS IS NULL)");
     QVariantList& v = c.valores;

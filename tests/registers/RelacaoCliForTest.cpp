@@ -172,6 +172,11 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
     EXPECT_EQ(outros, QStringLiteral("Documentos"));
     EXPECT_EQ(coluna(ds, "DOC1"), (QStringList{"CPF: 123.456.789-09", "CPF: ", "CNPJ: 11.222.333/0001-81"}));
     EXPECT_EQ(coluna(ds, "DOC2"), (QStringList{"RG: MG-12", "RG: ", "IE: 0012"}));
+    executaSql(a.db(), QStringLiteral("INSERT INTO TRA_CLIFOR (ID_CLIFOR, INSCRICAOINSS) VALUES (?, '1234567')"), {c.ana});
+    f.modelo = RelacaoCliFor::CpfPis;
+    selecao(f, c.hoje, ds);
+    EXPECT_EQ(coluna(ds, "DOC1"), (QStringList{"123.456.789-09", "", "112.223.330-00"}));
+    EXPECT_EQ(coluna(ds, "DOC2"), (QStringList{"1234567", "", ""}));
     f.modelo = RelacaoCliFor::Email;
     selecao(f, c.hoje, ds, &outros);
     EXPECT_EQ(outros, QStringLiteral("email"));

@@ -81,7 +81,15 @@ void deCp1252(QByteArrayView bytes, QString& saida)
     saida.resize(bytes.size());
     char16_t* out = reinterpret_cast<char16_t*>(saida.data());
     const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) out[i] = in[i] < 0x80 ? char16_t(in[i]) : altos[in[i] - 0x80];
+    const qsizetype n = bytes.size();
+    // Most lines are plain ASCII: checked and widened in two plain loops the compiler vectorises.
+    unsigned char todos = 0;
+    for (qsizetype i = 0; i < n; ++i) todos |= in[i];
+    if (todos < 0x80) {
+        for (qsizetype i = 0; i < n; ++i) out[i] = char16_t(in[i]);
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i) out[i] = in[i] < 0x80 ? char16_t(in[i]) : altos[in[i] - 0x80];
 }
 
 void paraAscii(QStringView texto, QByteArray& saida, QByteArrayView fim)

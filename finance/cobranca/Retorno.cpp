@@ -223,10 +223,21 @@ QDate Leitor::data(Faixa f) const
 {
     if (f.vazia()) return {};
     const QStringView t = m_linha.mid(f.de - 1, f.ate - f.de + 1);
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const int dia = t.mid(0, 2).toInt(&ok1), mes = t.mid(2, 2).toInt(&ok2);
-    int ano = t.mid(4).toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3) return {};
+    int dia = 0, mes = 0, ano = 0;
+    if (t.size() >= 6 && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        // Digits only (nearly every date of a file): read by hand.
+        const auto numero = [&](qsizetype de, qsizetype ate) {
+            int v = 0;
+            for (qsizetype i = de; i < ate; ++i) v = v * 10 + (t[i].unicode() - u'0');
+            return v;
+        };
+        dia = numero(0, 2), mes = numero(2, 4), ano = numero(4, t.size());
+    } else {
+        bool ok1 = false, ok2 = false, ok3 = false;
+        dia = t.mid(0, 2).toInt(&ok1), mes = t.mid(2, 2).toInt(&ok2);
+        ano = t.mid(4).toInt(&ok3);
+        if (!ok1 || !ok2 || !ok3) return {};
+    }
     if (t.size() == 6) ano += ano < 70 ? 2000 : 1900;
     return QDate(ano, mes, dia);   // invalid (stored empty) when it is no date
 }
@@ -251,6 +262,7 @@ void Leitor::chave(TituloRetorno& t, Chave c, Faixa f) const
 
 void Leitor::leTitulo(TituloRetorno& t) const
 {
+    t.chaves.reserve(2);
     t.linha = m_numeroLinha;
     t.codBanco = int(m_leiaute);
     if (m_leiaute == LeiauteRetorno::Caixa) {

@@ -76,9 +76,13 @@ void exigeSaldosGravados()
 // Runs each statement (its list of keys written "%1") over `ids` in packets: a few thousand
 // statements for a year of coupons. The last packet is filled up with its own last key, so that
 // one prepared statement serves them all.
-void porPacotes(const QList<int>& ids, const QStringList& comandos)
+// Ids per statement of the coupon deletion.
+constexpr int PacoteLimpeza = 200;
+
+// Runs `comandos` over `ids` in packets; `pacoteFeito`, when given, after each packet.
+void porPacotes(const QList<int>& ids, const QStringList& comandos, const std::function<void()>& pacoteFeito = {})
 {
-    constexpr int Pacote = 200;
+    constexpr int Pacote = PacoteLimpeza;
     if (ids.isEmpty()) return;
     const QString marcas = QStringList(QList<QString>(Pacote, QStringLiteral("?"))).join(QLatin1Char(','));
     std::vector<std::unique_ptr<ComandoPreparado>> preparados;
@@ -92,6 +96,7 @@ void porPacotes(const QList<int>& ids, const QStringList& comandos)
             while (q.next()) {}
             q.finish();
         }
+        if (pacoteFeito) pacoteFeito();
     }
 }
 
@@ -114,23 +119,27 @@ const QList<Comando>& Passo(int passo)
     }
 }
 
-QStringList ExecutaPasso(int passo, int usuario)
+QStringList ExecutaPasso(int passo, int usuario, const ProgressoLimpeza& progresso)
 {
     exigeSaldosGravados();
     QStringList mensagens, feitos;
     Transacao t(dmSYS->SQLConn);
-    for (const Comando& c : Passo(passo)) {
-        if (!existeTabela(c.tabela)) continue;
+    QList<Comando> comandos;
+    for (const Comando& c : Passo(passo))
+        if (existeTabela(c.tabela)) comandos << c;
+    if (progresso) progresso(0, int(comandos.size()));
+    for (const Comando& c : comandos) {
         dmSYS->Executa(c.sql);
         feitos << c.sql;
         if (!c.mensagem.isEmpty()) mensagens << c.mensagem;
+        if (progresso) progresso(int(feitos.size()), int(comandos.size()));
     }
     registra(usuario, QStringLiteral("%1º passo: ").arg(passo) + feitos.join(QStringLiteral("; ")));
     t.commit();
     return mensagens;
 }
 
-int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario)
+int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const ProgressoLimpeza& progresso)
 {
     exigeSaldosGravados();
     Transacao t(dmSYS->SQLConn);
@@ -140,9 +149,18 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario)
                                                 "STATUS <> 'E') AND DTEMISSAO >= ? AND DTEMISSAO <= ? ORDER BY ID_MOVIMENTO"),
                                  {inicio, fim});
     while (q.next()) movimentos << q.value(0).toInt();
+    // Each packet counts twice: once deleted, once cleared away.
+    const int total = 2 * int((movimentos.size() + PacoteLimpeza - 1) / PacoteLimpeza);
+    int feitos = 0;
+    const auto pacoteFeito = [&] {
+        if (progresso) progresso(++feitos, total);
+    };
+    if (progresso) progresso(0, total);
     // Lines first.
-    porPacotes(movimentos, {QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
-                            QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")});
+    porPacotes(movimentos,
+               {QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
+                QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")},
+               pacoteFeito);
     registra(usuario, QStringLiteral("7º passo: %1 cupons fiscais excluídos de %2 a %3")
                           .arg(movimentos.size())
                           .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy"))));
@@ -151,8 +169,10 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario)
     // the purge, and not in the middle of the next work that reads these tables (the restore of
     // the balances, a report).
     Transacao leitura(dmSYS->SQLConn);
-    porPacotes(movimentos, {QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
-                            QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")});
+    porPacotes(movimentos,
+               {QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
+                QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")},
+               pacoteFeito);
     leitura.commit();
     return int(movimentos.size());
 }

@@ -23,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +118,10 @@ TformEstoqueECFexclusao::TformEstoqueECFexclusao(QWidget* parent) : QDialog(pare
     lc->addLayout(bc);
     lp->addWidget(gbCupons, 1);
     lp->addWidget(btnPasso[6]);
+    pbLimpeza = new QProgressBar(passos);
+    pbLimpeza->setObjectName(QStringLiteral("pbLimpeza"));
+    pbLimpeza->hide();
+    lp->addWidget(pbLimpeza);
 
     gbProcessamento = new QGroupBox(QStringLiteral(" Processamento "), this);
     gbProcessamento->setObjectName(QStringLiteral("gbProcessamento"));
@@ -232,14 +238,25 @@ void TformEstoqueECFexclusao::Passo3Click()
     avanca(3);
 }
 
+LimpezaBanco::ProgressoLimpeza TformEstoqueECFexclusao::progressoDoPasso()
+{
+    return [this](int feitos, int total) {
+        pbLimpeza->setRange(0, std::max(total, 1));
+        pbLimpeza->setValue(feitos);
+        pbLimpeza->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
 void TformEstoqueECFexclusao::PassoLimpezaClick(int passo)
 {
     const int usuario = autoriza(passo);
     if (usuario <= 0) return;
     QStringList mensagens;
+    const auto escondeBarra = qScopeGuard([this] { pbLimpeza->hide(); });
     try {
         Aguarde aguarde;
-        mensagens = LimpezaBanco::ExecutaPasso(passo, usuario);
+        mensagens = LimpezaBanco::ExecutaPasso(passo, usuario, progressoDoPasso());
     } catch (const RecusaBalanco& r) {
         Dialogos::Mensagem(r.texto());
         return;
@@ -275,10 +292,11 @@ void TformEstoqueECFexclusao::btnExcluirClick()
     if (!TemAcesso(btnExcluir, objectName(), QStringLiteral("BOTAO"), gbCupons->title())) return;
     if (Dialogos::Confirma(QStringLiteral("A exclusão é definitiva!!!\r\r") + pergunta)) {
         const int quem = sessao().TagFuncionario;
+        const auto escondeBarra = qScopeGuard([this] { pbLimpeza->hide(); });
         try {
             Aguarde aguarde;
             LimpezaBanco::ExcluiCupons(edtDtIni->date(), edtDtFim->date(),
-                                       quem > 0 && quem != UsuarioMestre ? quem : std::max(sessao().IdUsuario, 1));
+                                       quem > 0 && quem != UsuarioMestre ? quem : std::max(sessao().IdUsuario, 1), progressoDoPasso());
         } catch (const RecusaBalanco& r) {
             Dialogos::Mensagem(r.texto());
             return;

@@ -4,6 +4,8 @@
 // every balance into EST_BALANCO, then empty the audit, cash, account-link and several movement
 // tables and delete the fiscal-coupon movements of a period for good.
 
+#include "stock/LimpezaBanco.h"
+
 #include <QDialog>
 
 class DataSet;
@@ -12,6 +14,7 @@ class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -32,6 +35,7 @@ public:
     QCheckBox* chbSomenteMercadorias = nullptr;
     DataSet* cdsCupons = nullptr;
     DBGrid* dbgCupons = nullptr;
+    QProgressBar* pbLimpeza = nullptr;   // shown while a purge step runs
 
     void btnContinuarClick();
     void Passo1Click();
@@ -43,6 +47,8 @@ public:
 
 private:
     void avanca(int feito);
+    // Moves the bar under the steps and keeps the window painting.
+    LimpezaBanco::ProgressoLimpeza progressoDoPasso();
     // The right of the step's button and the user's confirmation; the acting employee, 0 when refused.
     int autoriza(int passo);
 };

@@ -390,7 +390,13 @@ TEST(Balanco, LimpezaGravaOsSaldosAntesEORestauroOsRefazUmaVezSo)
                                        "FROM EST_BALANCO ORDER BY ID_BALANCO)"))
                   .toString(),
               QStringLiteral("2:%1,3:%2").arg(p).arg(q));
-    EXPECT_EQ(LimpezaBanco::ExecutaPasso(4, amb.ana), QStringList{QStringLiteral("Tabela SYS_AUDITORIAALTERACAO limpa com sucesso")});
+    QList<std::pair<int, int>> progresso;
+    EXPECT_EQ(LimpezaBanco::ExecutaPasso(4, amb.ana, [&progresso](int feitos, int total) { progresso.append({feitos, total}); }),
+              QStringList{QStringLiteral("Tabela SYS_AUDITORIAALTERACAO limpa com sucesso")});
+    ASSERT_FALSE(progresso.isEmpty());   // one step per statement run, from 0 to all of them
+    EXPECT_EQ(progresso.first().first, 0);
+    EXPECT_EQ(progresso.last().first, progresso.last().second);
+    EXPECT_EQ(progresso.size(), progresso.last().second + 1);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO")).toInt(), 0);
     EXPECT_TRUE(amb.valor(QStringLiteral("SELECT DESCRICAO FROM SYS_OCORRENCIA"))
                     .toString()
@@ -430,7 +436,12 @@ TEST(Balanco, ExclusaoDeCuponsLevaSoOsCuponsDoPeriodoQueNaoForamExcluidos)
     for (int m : {cancelado, anterior, nota}) amb.item(m, p, 1, amb.un);
     GravaSaldosNoBalanco(amb.ana);
 
-    EXPECT_EQ(LimpezaBanco::ExcluiCupons(DataServidor().addDays(-1), DataServidor(), amb.ana), 205);
+    // Progress: two packets of 200 deleted, then cleared away.
+    QList<std::pair<int, int>> progresso;
+    EXPECT_EQ(LimpezaBanco::ExcluiCupons(DataServidor().addDays(-1), DataServidor(), amb.ana,
+                                         [&progresso](int feitos, int total) { progresso.append({feitos, total}); }),
+              205);
+    EXPECT_EQ(progresso, (QList<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MOVIMENTO) FROM (SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE TIPO IN ('1', '5') "
                                        "ORDER BY ID_MOVIMENTO)"))
                   .toString(),

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -468,8 +469,15 @@ TEST(JanelasBalanco, LimpezaPassoAPassoERestauroDosSaldosUmaVez)
         amb.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnPasso3"));
         EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Mercadorias adicionadas no EST_BALANCO com sucesso!"));
+        // The bar under the steps follows each purge step (value and total as shown), then hides.
+        auto* barra = t.widget<QProgressBar>(QStringLiteral("pbLimpeza"));
+        ASSERT_NE(barra, nullptr);
+        QList<std::pair<int, int>> barraMostrou;
+        QObject::connect(barra, &QProgressBar::valueChanged, barra, [&](int v) { barraMostrou.append({v, barra->maximum()}); });
         amb.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnPasso4"));
+        EXPECT_FALSE(barraMostrou.isEmpty());
+        EXPECT_FALSE(t.visivel(QStringLiteral("pbLimpeza")));
         EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Tabela SYS_AUDITORIAALTERACAO limpa com sucesso"));
         amb.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnPasso5"));
@@ -482,6 +490,9 @@ TEST(JanelasBalanco, LimpezaPassoAPassoERestauroDosSaldosUmaVez)
         t.clica(QStringLiteral("btnExcluir"));
         EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Cupons deletados com sucesso!"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgCupons")), 0);
+        // One packet of coupons: deleted, then cleared away.
+        EXPECT_EQ(barraMostrou.mid(barraMostrou.size() - 2), (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pbLimpeza")));
         EXPECT_TRUE(t.habilitado(QStringLiteral("btnPasso8")));
         t.clica(QStringLiteral("btnCancelar"));
     }));

@@ -311,6 +311,23 @@ TEST_F(Faturamento, DireitoSemSenhaOuSenhaCanceladaNaoFatura)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt(), 0);
 }
 
+// An invoicing refused after the employee typed his password (a note without value that is not a
+// return) writes nothing and forgets who was invoicing: a later settlement is not stamped with him.
+TEST_F(Faturamento, FaturarRecusadoDepoisDaSenhaEsqueceQuemFatura)
+{
+    const int id = notaComKit();
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 0 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    abreNota(id, [&](Tela& t) {
+        t.clica("btnFaturar");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Nota não possui valor!\r\rSomente notas com Tipo de Lançamento "
+                                                            "\"Troca/Devolução\"\rpodem ser fechadas sem valor!")));
+    EXPECT_EQ(sessao().FuncionarioBaixa, 0);
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+}
+
 TEST_F(Faturamento, VendaSemCadastroEmChequeSoOfereceFormasDoChequeEDiversasFormasAbreAsParcelas)
 {
     // A walk-in sale on three instalments, accepted as a cheque sale charged to the cheque customer.

@@ -14,6 +14,7 @@
 #include "stock/RotinasEstoque.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,6 +98,38 @@ void marcaNaFrente(const QSqlDatabase& db, const QString& sql, const QVariantLis
         if (ConflitoDeGravacao(e)) throw CapturaEmAndamento();
         throw;
     }
+}
+
+// A coupon's movement as the pass looks it up: identification and date. NUMERO is a CHAR column,
+// compared without its trailing blanks as the database compares it.
+QString chaveExistente(const QString& numero, const QDate& data) { return numero.trimmed() + QLatin1Char('|') + data.toString(Qt::ISODate); }
+
+// Of the identifications given, those whose movement of that date exists (not deleted), by
+// chaveExistente: the existing-movement test of a whole pass, in packets of 200.
+QSet<QString> movimentosExistentes(const QList<std::pair<QString, QDate>>& cupons)
+{
+    constexpr int Pacote = 200;
+    const auto chave = chaveExistente;
+    QSet<QString> procurados, achados;
+    QStringList numeros;
+    for (const auto& [numero, data] : cupons) {
+        procurados.insert(chave(numero, data));
+        if (!numeros.contains(numero)) numeros << numero;
+    }
+    for (qsizetype i = 0; i < numeros.size(); i += Pacote) {
+        const QStringList pacote = numeros.mid(i, Pacote);
+        QVariantList valores;
+        for (const QString& n : pacote) valores << n;
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERO, DTEMISSAO FROM ENS_MOVIMENTO WHERE (STATUS IS NULL OR STATUS <> 'E') AND "
+                                                    "NUMERO IN (%1)")
+                                         .arg(QStringList(QList<QString>(pacote.size(), QStringLiteral("?"))).join(QLatin1Char(','))),
+                                     valores);
+        while (q.next()) {
+            const QString k = chave(q.value(0).toString(), q.value(1).toDate());
+            if (procurados.contains(k)) achados.insert(k);
+        }
+    }
+    return achados;
 }
 
 // The counter whose row the coupon and reduction writers hold in turn.
@@ -325,6 +358,13 @@ void CapturaCuponsChart(const Progresso& progresso)
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
     const PendentesChart pendentes = pendentesChart(db);
+    // Coupons already written are only marked; this first test covers the whole list at once (the
+    // test under the writers' turn, below, still decides).
+    QList<std::pair<QString, QDate>> identificacoes;
+    for (const QVariantMap& r : cupons)
+        identificacoes.append({identificacaoChart(r.value(QStringLiteral("NUMCUPOM")), texto(r.value(QStringLiteral("CACODIGO")))),
+                               r.value(QStringLiteral("DATAHORACUP")).toDateTime().date()});
+    const QSet<QString> jaEscritos = movimentosExistentes(identificacoes);
     const QString marca = QStringLiteral("UPDATE VENDAPDV SET FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?");
     QHash<QString, int> ecfDoTerminal;   // each terminal's fiscal register, looked up once per pass
     for (const QVariantMap& r : cupons) {
@@ -333,7 +373,7 @@ void CapturaCuponsChart(const Progresso& progresso)
         progresso(QStringLiteral("Capturando cupom ") + numCupom.rightJustified(6, QLatin1Char('0')));
         const QString numero = identificacaoChart(r.value(QStringLiteral("NUMCUPOM")), texto(ca));
         const QDate data = r.value(QStringLiteral("DATAHORACUP")).toDateTime().date();
-        if (movimentoExistente(numero, data) > 0) {
+        if (jaEscritos.contains(chaveExistente(numero, data))) {
             marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});
             continue;
         }

@@ -19,6 +19,7 @@
 #include "stock/relatorios/RelatoriosEstoque.h"
 #include "stock/relatorios/SugestaoCompra.h"
 #include "stock/relatorios/formEstoqueRelatorio.h"
+#include "stock/RotinasEstoque.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
@@ -122,8 +123,13 @@ int main(int argc, char** argv)
     {
         t.restart();
         RecalculaEstatisticas(db, {QStringLiteral("EST_MERCADORIA"), QStringLiteral("EST_MERCADORIAGRADE"), QStringLiteral("ENS_MOVIMENTO"),
-                                   QStringLiteral("ENS_ITENSMOVIMENTO")});
+                                   QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ENS_SOMA_ITENS"), QStringLiteral("ENS_SOMA_ITENS_MOV")});
         std::printf("Estatísticas dos índices: %.1f s\n", t.elapsed() / 1000.0);
+        // The products' sums of their lines folded as a shop's day leaves them (a load writes
+        // millions of changes at once).
+        t.restart();
+        ConsolidaSomasDosItens();
+        std::printf("Somas das linhas por mercadoria consolidadas: %.1f s\n", t.elapsed() / 1000.0);
     }
 
     RelatoriosEstoque::FiltroInventario inv;

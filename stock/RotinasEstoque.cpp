@@ -1,6 +1,7 @@
 #include "stock/RotinasEstoque.h"
 
 #include "framework/Acesso.h"
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -104,6 +105,11 @@ void executaLista(const QList<int>& ids)
         dmSYS->ExecutaProcedimento(sql, valores);
 }
 } // namespace
+
+void ConsolidaSomasDosItens()
+{
+    ConsolidaPendentes(dmSYS->SQLConn, QStringLiteral("ENS_SOMA_ITENS_MOV"), QStringLiteral("ENS_CONSOLIDA_SOMA_ITENS"));
+}
 
 void ReprocessaTodoEstoque(const std::function<bool(int, int)>& progresso)
 {

@@ -39,6 +39,9 @@ constexpr int LimiteReprocessaPorItem = 500;
 // each in a transaction of its own), telling `progresso` at the start (it may return false to
 // stop before anything is written) and at the end how many products there are.
 void ReprocessaTodoEstoque(const std::function<bool(int feitos, int total)>& progresso = {});
+// The changes to the products' stored sums of their lines (what a balance at a past date starts
+// from) written since the last fold, folded (ConsolidaPendentes).
+void ConsolidaSomasDosItens();
 // The daily re-computation of the whole stock: with UT_REPROCESSAR on, the first call of a server
 // day recomputes every balance and keeps the day in UT_DT_REPROCESSAR (dd/mm/yyyy), so that the
 // other calls of that day, from any workstation, do nothing. True when it ran to the end.

@@ -130,12 +130,22 @@ std::unique_ptr<DataSet> AbreInventario(const FiltroInventario& f)
     QVariantMap valores;
     QString saldo2 = QStringLiteral("MER.SALDOGRADE");
     if (f.hoje > f.data) {
-        // The stock lines up to the date, signed as the balance procedures sign them (the lines of
-        // the product balance, or of the grade balances), read through the product's index.
-        saldo2 = f.saldoGrade ? QStringLiteral("(SELECT SUM(I.QUANTIDADE * I.SINALGRADE) FROM ENS_ITENSMOVIMENTO I "
-                                               "WHERE I.ID_MERCADORIA = MER.CODIGO AND I.SINALGRADE <> 0 AND I.DTMOVIMENTO <= :DT)")
-                              : QStringLiteral("(SELECT SUM(I.QUANTIDADE * I.SINALSALDO) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = "
-                                               "MER.CODIGO AND I.SINALSALDO <> 0 AND (I.DTMOVIMENTO IS NULL OR I.DTMOVIMENTO <= :DT))");
+        // The sum of the stock lines up to the date, signed as the balance procedures sign them
+        // (the lines of the product balance, undated ones too, or the dated lines of the grade
+        // balances), empty when no line counts: the product's stored sums of its lines
+        // (ENS_SOMA_ITENS, folded first, and the changes not folded yet) less its lines dated
+        // after the date, both read through the product's keys.
+        ConsolidaSomasDosItens();
+        const QString sinal = f.saldoGrade ? QStringLiteral("SINALGRADE") : QStringLiteral("SINALSALDO");
+        const QString soma = f.saldoGrade ? QStringLiteral("SOMAGRADE") : QStringLiteral("SOMASALDO");
+        saldo2 = QStringLiteral(
+                     "IIF(EXISTS(SELECT 1 FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = MER.CODIGO AND I.%1 <> 0 "
+                     "AND I.QUANTIDADE IS NOT NULL AND (I.DTMOVIMENTO <= :DT%3)), "
+                     "COALESCE((SELECT S.%2 FROM ENS_SOMA_ITENS S WHERE S.ID_MERCADORIA = MER.CODIGO), 0) "
+                     "+ COALESCE((SELECT SUM(V.%2) FROM ENS_SOMA_ITENS_MOV V WHERE V.ID_MERCADORIA = MER.CODIGO), 0) "
+                     "- COALESCE((SELECT SUM(I.QUANTIDADE * I.%1) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = MER.CODIGO "
+                     "AND I.%1 <> 0 AND I.DTMOVIMENTO > :DT), 0), NULL)")
+                     .arg(sinal, soma, f.saldoGrade ? QString() : QStringLiteral(" OR I.DTMOVIMENTO IS NULL"));
         valores.insert(QStringLiteral("DT"), f.data);
     }
     const QString codigo2 = expressaoCodigo2();

@@ -1,7 +1,10 @@
 // The stock reports: the inventory at a date against the balance procedures, the profitability
 // text of a period, and the markup summary, each opened from its menu.
+#include "db/ScriptSql.h"
+#include "framework/dmSYS.h"
 #include "framework/formRelVideo.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Transacao.h"
 #include "platform/report/Exportacao.h"
 #include "platform/report/SaidaGravada.h"
 #include "stock/RotinasEstoque.h"
@@ -10,6 +13,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,100 @@ TEST(RelatoriosEstoque, InventarioNumaDataPassadaSomaOsMovimentosAteEla)
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("\"R$ 23,00\""))) << texto.toStdString();   // 35,00 - 12,00 + 0
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Deseja exportar para o excel")));
+}
+
+// The inventory at a past date starts from each product's stored sums of its lines: after every
+// change of the lines (typed, quantity changed or emptied, date taken away or given, moved to
+// another product, the note deleted and brought back, the note kind no longer moving stock, the
+// line removed), folded or not, its balance at each date is the sum of the lines up to it in both
+// ways of counting; the version's data update rebuilds the same sums.
+TEST(RelatoriosEstoque, SomasDosItensAcompanhamAsLinhas)
+{
+    AmbienteRelatorios amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 1, 0.5);
+    const int cola = amb.produto(QStringLiteral("COLA"), 8, 4);
+    const int broca = amb.produto(QStringLiteral("BROCA"), 9, 3);
+    const int l1 = amb.linha(QStringLiteral("2"), amb.compra, prego, 100, amb.hoje.addDays(-10));
+    const int l2 = amb.linha(QStringLiteral("3"), amb.venda, prego, 30.5, amb.hoje.addDays(-5));
+    const int l3 = amb.linha(QStringLiteral("3"), amb.venda, cola, 8, amb.hoje.addDays(-1));
+    const int l4 = amb.linha(QStringLiteral("2"), amb.compra, cola, 5, amb.hoje.addDays(-2));
+    const int l5 = amb.linha(QStringLiteral("3"), amb.venda, broca, 2, amb.hoje.addDays(-3));
+    const auto movimentoDe = [&](int item) {
+        return amb.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {item}).toInt();
+    };
+    const int outraVenda = amb.tipoNota(QStringLiteral("OUTRA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+
+    // Per product and past day, the balance procedures' way (every line up to the day; the
+    // product balance also counts undated lines; empty when none counts) against the inventory.
+    const auto confere = [&](const char* passo) {
+        for (int dias : {-12, -8, -5, -4, -2, -1})
+            for (bool grade : {false, true}) {
+                FiltroInventario f;
+                f.hoje = amb.hoje;
+                f.data = amb.hoje.addDays(dias);
+                f.saldoGrade = grade;
+                f.saldo = FiltroSaldo::Todas;
+                auto ds = AbreInventario(f);
+                QMap<int, QVariant> lido;
+                for (ds->First(); !ds->Eof(); ds->Next())
+                    lido[int(ds->FieldByName(QStringLiteral("CODIGO")).AsInteger())] = ds->FieldByName(QStringLiteral("SALDOGRADE2")).Value();
+                ASSERT_EQ(lido.size(), 3) << passo;
+                const QString sinal = grade ? QStringLiteral("SINALGRADE") : QStringLiteral("SINALSALDO");
+                for (int produto : {prego, cola, broca}) {
+                    const QVariant linhas = amb.valor(
+                        QStringLiteral("SELECT CAST(SUM(QUANTIDADE * %1) AS VARCHAR(30)) FROM ENS_ITENSMOVIMENTO WHERE ID_MERCADORIA = ? "
+                                       "AND %1 <> 0 AND (DTMOVIMENTO <= ?%2)")
+                            .arg(sinal, grade ? QString() : QStringLiteral(" OR DTMOVIMENTO IS NULL")),
+                        {produto, f.data});
+                    const QVariant saldo = lido.value(produto);
+                    EXPECT_EQ(saldo.isNull(), linhas.isNull()) << passo << " " << produto << " " << dias << " " << grade;
+                    if (!linhas.isNull()) {
+                        EXPECT_DOUBLE_EQ(saldo.toDouble(), linhas.toDouble()) << passo << " " << produto << " " << dias << " " << grade;
+                    }
+                }
+            }
+    };
+    confere("linhas digitadas");
+
+    struct Passo {
+        const char* nome;
+        QString sql;
+        QVariantList valores;
+        bool consolida;
+    };
+    const Passo passos[] = {
+        {"quantidade", QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = 12.25 WHERE ID_ITENSMOVIMENTO = ?"), {l2}, false},
+        {"sem data", QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = NULL WHERE ID_ITENSMOVIMENTO = ?"), {l4}, true},
+        {"sem quantidade", QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = NULL WHERE ID_ITENSMOVIMENTO = ?"), {l5}, false},
+        {"outro produto", QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_MERCADORIA = ?, DTMOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?"),
+         {broca, amb.hoje.addDays(-7), l3}, false},
+        {"nota excluída", QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {movimentoDe(l1)}, true},
+        {"nota de volta", QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = NULL WHERE ID_MOVIMENTO = ?"), {movimentoDe(l1)}, false},
+        {"data de volta", QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?"),
+         {amb.hoje.addDays(-4), l4}, false},
+        {"tipo sem estoque", QStringLiteral("UPDATE GER_TIPONOTA SET BAIXAGRADE = 'N' WHERE CODTIPONOTA = ?"), {amb.venda}, true},
+        {"outro tipo", QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?"), {outraVenda, movimentoDe(l2)}, false},
+        {"linha removida", QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {l1}, false},
+    };
+    for (const Passo& p : passos) {
+        amb.executa(p.sql, p.valores);
+        if (p.consolida) {
+            confere(p.nome);   // the report folds the changes first
+        } else {
+            Transacao t(dmSYS->SQLConn);   // inside a transaction nothing is folded: the changes are read as they are
+            confere(p.nome);
+        }
+    }
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV")).toInt() > 0, true);
+
+    QFile arquivo(QStringLiteral(":/atualizacoes/0086_somas_itens_estoque.sql"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QStringList comandos = divideScriptSql(QString::fromUtf8(arquivo.readAll()));
+    for (int vez = 0; vez < 2; ++vez) {
+        for (const QString& sql : comandos) amb.executa(sql);
+        confere("atualização");
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV")).toInt(), 0);
+    }
 }
 
 TEST(RelatoriosEstoque, RentabilidadeDoPeriodoComTracoNoLugarDaDivisaoPorZero)

@@ -2,6 +2,7 @@
 
 #include "finance/ListasRelatorio.h"
 #include "finance/SomasRateios.h"
+#include "finance/VendasApuradas.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -256,23 +257,14 @@ Resultado Apura(const Filtro& f, const QList<Rateio>& rateios, int totDespesas, 
 
 Vendas VendasDoPeriodo(const QDate& inicio, const QDate& fim, int custoServico)
 {
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT M.MES, SUM(M.VLRLIQSERVICO), SUM(M.VALOREXTERNO), SUM(M.VALORCONSUMO), SUM(M.CUSTOSERVICO), "
-                       "SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO), "
-                       "SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO - M.TOTALCUSTO) "
-                       "FROM VW_NOTAFISCAL_CUSTO M WHERE (M.VENDA IS NULL OR M.VENDA IN ('V', 'S')) AND M.TIPO = 'ORCAMENTO' "
-                       "AND M.DTFECHAMENTO BETWEEN ? AND ? GROUP BY M.MES, M.ANO"),
-        {inicio, fim});
     Vendas v;
-    while (q.next()) {
-        const int mes = q.value(0).toInt();
-        if (mes < 1 || mes > 12) continue;
-        const Currency servico = MoedaDe(q.value(1)), externo = MoedaDe(q.value(2));
-        Currency x = servico + externo;
-        if (custoServico == 1 || custoServico == 2) x -= MoedaDe(q.value(3));
-        if (custoServico == 2) x -= MoedaDe(q.value(4));
-        v.receita[size_t(mes - 1)] += MoedaDe(q.value(5)) + servico + externo;
-        v.lucro[size_t(mes - 1)] += MoedaDe(q.value(6)) + x;
+    for (const VendasApuradas::Soma& s : VendasApuradas::Somas(inicio, fim, false, true, true)) {
+        if (s.mes < 1 || s.mes > 12) continue;
+        Currency x = s.servico + s.externo;
+        if (custoServico == 1 || custoServico == 2) x -= s.consumo;
+        if (custoServico == 2) x -= s.custoServico;
+        v.receita[size_t(s.mes - 1)] += s.venda + s.servico + s.externo;
+        v.lucro[size_t(s.mes - 1)] += s.venda - s.custo + x;
     }
     return v;
 }

@@ -2,6 +2,7 @@
 
 #include "finance/CadastrosFinanceiros.h"
 #include "finance/SomasRateios.h"
+#include "finance/VendasApuradas.h"
 #include "framework/Depreciacao.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
@@ -48,11 +49,6 @@ QString SemBrancosFinaisDRE(QString s)
     return s;
 }
 
-struct VendaDoPlano {
-    QString plano;
-    Currency servico, externo, consumo, custoServico, venda, custo;
-};
-
 struct ContaDoPlano {
     int cod = 0;
     QString codpc, nome, ativo;
@@ -64,61 +60,6 @@ struct GrupoDRE {
     int cod = 0;
     QString id, nome, tipo, formula;
 };
-
-// The period's sales by payment plan, summed on the sale notes themselves (the statement reads
-// the movement table through its date index; the cost view's columns and rules are repeated here:
-// a sale is a sale-side note, not deleted, closed, of a kind that sells or of no kind; the plan is
-// "A VISTA" without a condition or with one instalment due at once; the goods cost is each note's
-// lines rounded to the cent, the service cost the note's services). The service columns are
-// read only when the statement shows service lines (`servicos`), the third-party service cost
-// only when it counts (`custoTerceiros`); otherwise they come as 0.
-QList<VendaDoPlano> VendasPorPlano(const Opcoes& o, bool servicos, bool custoTerceiros)
-{
-    const QString data = o.vendasPorEmissao ? QStringLiteral("DTEMISSAO") : QStringLiteral("DTFECHAMENTO");
-    const QString colunasServico =
-        servicos ? QStringLiteral("SUM(COALESCE(OS.VALORSERVICO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0)) AS SERVICO, "
-                                  "SUM(COALESCE(OS.VALOREXTERNO, 0)) AS EXTERNO, SUM(COALESCE(OS.VALORCONSUMO, 0)) AS CONSUMO, ")
-                 : QStringLiteral("0 AS SERVICO, 0 AS EXTERNO, 0 AS CONSUMO, ");
-    const QString custoServico =
-        servicos && custoTerceiros
-            ? QStringLiteral("SUM((SELECT CAST(COALESCE(SUM(S.PRECOCUSTO), 0) AS NUMERIC(15,2)) FROM ENS_SERVICOSOS S WHERE S.ID_MOVIMENTO = M.ID_MOVIMENTO)) "
-                             "AS CUSTOSERVICO, ")
-            : QStringLiteral("0 AS CUSTOSERVICO, ");
-    // The notes are summed by kind and payment condition first (a few rows), and those sums are
-    // then told apart by the kind and the condition, so the kind and condition are read once per
-    // pair instead of once per note.
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT IIF(CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0), 'A VISTA', 'A PRAZO'), "
-                       "SUM(X.SERVICO), SUM(X.EXTERNO), SUM(X.CONSUMO), SUM(X.CUSTOSERVICO), SUM(X.VENDA), SUM(X.CUSTO) "
-                       "FROM (SELECT M.CODTIPONOTA, M.CODCONDICAOPAGAMENTO, %2%3"
-                       "SUM(COALESCE(M.VALORMERCADORIAS, 0) - COALESCE(M.VALORDESCONTO, 0) + COALESCE(M.VALORACRESCIMO, 0)) AS VENDA, "
-                       "SUM((SELECT CAST(COALESCE(SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))), 0) "
-                       "AS NUMERIC(15,2)) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO AND I.TIPO IN ('M', 'A', 'S', 'V') "
-                       "AND COALESCE(I.KIT, '') = '')) AS CUSTO "
-                       "FROM ENS_MOVIMENTO M "
-                       "%4"
-                       "WHERE M.%1 BETWEEN ? AND ? AND M.TIPO = '3' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
-                       "AND M.DTFECHAMENTO IS NOT NULL GROUP BY 1, 2) X "
-                       "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = X.CODTIPONOTA "
-                       "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = X.CODCONDICAOPAGAMENTO "
-                       "WHERE T.VENDA IS NULL OR T.VENDA IN ('V', 'S') GROUP BY 1 ORDER BY 1")
-            .arg(data, colunasServico, custoServico,
-                 servicos ? QStringLiteral("LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO ") : QString()),
-        {o.inicio, o.fim});
-    QList<VendaDoPlano> r;
-    while (q.next()) {
-        VendaDoPlano v;
-        v.plano = q.value(0).toString().trimmed();
-        v.servico = MoedaDe(q.value(1));
-        v.externo = MoedaDe(q.value(2));
-        v.consumo = MoedaDe(q.value(3));
-        v.custoServico = MoedaDe(q.value(4));
-        v.venda = MoedaDe(q.value(5));
-        v.custo = MoedaDe(q.value(6));
-        r << v;
-    }
-    return r;
-}
 
 Currency Soma(const QString& sql, const QVariantList& valores)
 {
@@ -285,9 +226,10 @@ Demonstrativo Apura(const Opcoes& o, const QDate& hoje, const std::function<void
     const QString ramo = PegaRamoAtividade().toUpper();
     const bool ramoDeServico = ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"));
     passo("Aguarde! Filtrando Receitas...");
-    const QList<VendaDoPlano> vendas = VendasPorPlano(o, ramoDeServico, custoServico == CustoServico::ConsumoETerceiros);
+    const QList<VendasApuradas::Soma> vendas =
+        VendasApuradas::Somas(o.inicio, o.fim, o.vendasPorEmissao, ramoDeServico, custoServico == CustoServico::ConsumoETerceiros);
     Currency servicos, custoDosServicos;
-    for (const VendaDoPlano& v : vendas) {
+    for (const VendasApuradas::Soma& v : vendas) {
         servicos += v.servico + v.externo;
         if (custoServico != CustoServico::Nenhum) custoDosServicos += v.consumo;
         if (custoServico == CustoServico::ConsumoETerceiros) custoDosServicos += v.custoServico;
@@ -333,7 +275,7 @@ Demonstrativo Apura(const Opcoes& o, const QDate& hoje, const std::function<void
         if (i == 0 || g.cod == 5) {
             const bool receita = i == 0;
             Currency v1, v2;
-            for (const VendaDoPlano& v : vendas) (v.plano == QLatin1String("A VISTA") ? v1 : v2) += receita ? v.venda : v.custo;
+            for (const VendasApuradas::Soma& v : vendas) (v.plano == QLatin1String("A VISTA") ? v1 : v2) += receita ? v.venda : v.custo;
             if (receita && totalDasReceitas) {
                 v1 = plano.isEmpty() ? Currency() : plano.first().saldo;
                 v2 = Currency();

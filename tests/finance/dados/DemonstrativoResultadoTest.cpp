@@ -1,3 +1,4 @@
+#include "finance/formContaRelApuracao.h"
 #include "finance/formRelDRE.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
@@ -395,6 +396,25 @@ TEST(DemonstrativoResultado, SomasDasTabelasSaoAsDasVisoes)
                                 {o.fim, o.inicio, o.fim}))
                 << caso.toStdString();
         }
+
+    // The result statement's sales by closing month, from the same sums, against the cost view
+    // (consumption and third-party service cost taken off the profit).
+    const Apuracao::Vendas v = Apuracao::VendasDoPeriodo(f.inicio, f.fim, 2);
+    int mesesComVenda = 0;
+    for (int mes = 1; mes <= 12; ++mes) {
+        const QString doMes = QStringLiteral("FROM VW_NOTAFISCAL_CUSTO M WHERE (M.VENDA IS NULL OR M.VENDA IN ('V', 'S')) AND M.TIPO = 'ORCAMENTO' "
+                                             "AND M.DTFECHAMENTO BETWEEN ? AND ? AND M.MES = ?");
+        const Currency receita = moeda(QStringLiteral("SELECT CAST(COALESCE(SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO + "
+                                                      "M.VLRLIQSERVICO + M.VALOREXTERNO), 0) AS VARCHAR(30)) ") + doMes,
+                                       {f.inicio, f.fim, mes});
+        const Currency lucro = moeda(QStringLiteral("SELECT CAST(COALESCE(SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO - M.TOTALCUSTO + "
+                                                    "M.VLRLIQSERVICO + M.VALOREXTERNO - M.VALORCONSUMO - M.CUSTOSERVICO), 0) AS VARCHAR(30)) ") + doMes,
+                                     {f.inicio, f.fim, mes});
+        EXPECT_EQ(v.receita[size_t(mes - 1)], receita) << "mês " << mes;
+        EXPECT_EQ(v.lucro[size_t(mes - 1)], lucro) << "mês " << mes;
+        if (receita != Currency()) ++mesesComVenda;
+    }
+    EXPECT_GE(mesesComVenda, 2);
 }
 
 TEST(JanelaDemonstrativoResultado, PeloMenuGerencial)

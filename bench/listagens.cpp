@@ -6,7 +6,8 @@
 //   - the fiscal copy of 100,000 notes with 500,000 lines into a second database: first run (goal
 //     90 s) and a second run with 1 % of the notes changed (goal 10 s);
 //   - the transfer file of 200,000 products exported and imported (goal 30 s).
-//   bench_listagens [scale]     (scale 1 = the volumes above; 0.1 for a quick look)
+//   bench_listagens [scale] [listas]   (scale 1 = the volumes above; 0.1 for a quick look;
+//                                       "listas": the files and listings only, without the copies)
 #include "bench/EstatisticasIndices.h"
 #include "fiscal/listagens/ArquivoPrefeitura.h"
 #include "fiscal/listagens/CopiaFiscal.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const double escala = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const bool soListas = argc > 2 && std::string(argv[2]) == "listas";
     const int produtos = int(200000 * escala), notas = int(100000 * escala), servicos = int(5000 * escala);
     AmbienteFramework amb;
     QSqlDatabase& db = amb.banco.db();
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     f.fim = QDate(2026, 3, 31);
     f.classificacao = 2;
     f.situacao = 2;
+    f.dadosDetalhados = false;   // as the window asks for "Resumido", the model written below
     t.restart();
     cpu = processadorMs();
     const auto lista = RelatorioNotas::Notas(f);
@@ -125,6 +128,8 @@ int main(int argc, char** argv)
     std::printf("relação das notas: %d páginas (%d linhas) escritas em %lld ms (meta 2000 ms)\n", int(rel.filter(QStringLiteral("Pagina: ")).size()) + 1,
                 int(rel.size()), t.elapsed());
     processador();
+
+    if (soListas) return 0;
 
     BancoTeste copia(BancoTeste::Modo::Embarcado, QStringLiteral("copiaFiscal"));
     amb.sys.MudaValorParametro(QStringLiteral("EC_PASTA_EXPORTA_PF"), copia.local().texto());

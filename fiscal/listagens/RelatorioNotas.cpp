@@ -63,6 +63,13 @@ const QString kJuncoes = QStringLiteral(
     "LEFT JOIN GER_CONDICAOPAGAMENTO CON ON CON.CODCONDICAOPAGAMENTO = MOV.CODCONDICAOPAGAMENTO "
     "LEFT JOIN GER_TIPONOTA TN ON TN.CODTIPONOTA = MOV.CODTIPONOTA LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NFI.CODCFOP "
     "WHERE MOV.CODTIPONOTA IS NOT NULL AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL)");
+// The same without the tables only the detailed models print (documents, condition, CFOP): the
+// filter's conditions read none of them.
+const QString kJuncoesResumo = QStringLiteral(
+    " FROM ENS_MOVIMENTO MOV LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = MOV.ID_CLIFOR "
+    "LEFT JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO "
+    "LEFT JOIN GER_TIPONOTA TN ON TN.CODTIPONOTA = MOV.CODTIPONOTA "
+    "WHERE MOV.CODTIPONOTA IS NOT NULL AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL)");
 
 QString direita(const QString& t, int n) { return t.leftJustified(n, QLatin1Char(' '), true); }
 QString brancos(int n) { return QString(qMax(0, n), QLatin1Char(' ')); }
@@ -194,11 +201,14 @@ std::vector<Nota> Notas(const Filtro& f)
                                 : QStringLiteral("COALESCE(CLF.NOME, (SELECT CA.NOME FROM ENS_CLIENTEAVULSO CA WHERE CA.ID_MOVIMENTO = MOV.ID_MOVIMENTO))")) +
             QStringLiteral(", MOV.VALORMERCADORIAS, MOV.VALORDESCONTO, NFI.VALORICM, NFI.BASECALCICM, NFI.BASECALCST, NFI.VALORIPI, "
                            "NFI.VALORSEGURO, NFI.VALORFRETE, NFI.VALORFRETEFORANOTA, NFI.VALOROUTRASDESP, NFI.BASECALCULOISS, NFI.VALORST, "
-                           "NFI.VALORSTFORANOTA, CF.NATUREZA, CF.CFOP, CON.NOME, CLF.PESSOA, JUR.CNPJ, JUR.INSCESTADUAL, FIS.CPF, FIS.RG, ") +
+                           "NFI.VALORSTFORANOTA, ") +
+            (f.dadosDetalhados ? QStringLiteral("CF.NATUREZA, CF.CFOP, CON.NOME, CLF.PESSOA, JUR.CNPJ, JUR.INSCESTADUAL, FIS.CPF, FIS.RG, ")
+                               : QStringLiteral("NULL, NULL, NULL, CLF.PESSOA, NULL, NULL, NULL, NULL, ")) +
             // The lines of every note are read only for a model that prints their quantities.
             (f.quantidadeItens ? QStringLiteral("(SELECT SUM(I.QUANTIDADE) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = MOV.ID_MOVIMENTO)")
                                : QStringLiteral("CAST(NULL AS NUMERIC(15, 4))")) +
-            kJuncoes + QStringLiteral(" AND MOV.NUMERO <> 'PENDENTE' AND MOV.NUMERO <> 'EXCLUIDO'") + c.sql + ordens[qBound(0, f.ordem, 2)],
+            (f.dadosDetalhados ? kJuncoes : kJuncoesResumo) + QStringLiteral(" AND MOV.NUMERO <> 'PENDENTE' AND MOV.NUMERO <> 'EXCLUIDO'") +
+            c.sql + ordens[qBound(0, f.ordem, 2)],
         c.valores, QSql::LowPrecisionDouble);
     std::vector<Nota> r;
     while (q.next()) {

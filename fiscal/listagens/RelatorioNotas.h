@@ -34,6 +34,7 @@ struct Filtro {
     int ordem = 0;                      // 0 emission date, 1 entry date, 2 number
     bool imprimeComprador = false;      // the buyer in the name column
     bool quantidadeItens = true;        // sum each note's line quantities (only "Resumido" prints them)
+    bool dadosDetalhados = true;        // CFOP, nature, payment condition and documents (the "Completo" and CFOP models print them)
 };
 
 struct Nota {

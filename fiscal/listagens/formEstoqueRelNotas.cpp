@@ -225,6 +225,7 @@ void TformEstoqueRelNotas::btnImpMatricialClick()
     f.imprimeComprador = chbHist->isChecked();
     const Modelo modelo = Modelo(rgMod->checkedId());
     f.quantidadeItens = modelo == Modelo::Resumido;
+    f.dadosDetalhados = modelo == Modelo::Completo || modelo == Modelo::CompletoItens || modelo == Modelo::ResumidoCFOP;
     if (modelo == Modelo::ApenasProdutos) {
         ListaProdutos(f);
         return;

@@ -201,6 +201,36 @@ TEST(RelatorioNotas, JanelaResumidoSomaAsQuantidadesDasLinhas)
     EXPECT_TRUE(nota103[0].contains(QStringLiteral("103 1          JOAO BALCAO"))) << nota103[0].toStdString();
 }
 
+// "Completo" from the window reads what only the detailed models print (the company's CNPJ and state
+// registration); "Resumido" leaves those tables unread and prints the same notes.
+TEST(RelatorioNotas, JanelaCompletoLeOsDocumentosEResumidoNao)
+{
+    Mes m;
+    PrincipalTeste principal(m.a.amb);
+    QStringList completo, resumido;
+    m.a.amb.dialogos.escolhe(2).escolhe(2);   // "Vídeo", twice
+    m.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDataf"))->setDate(QDate(2026, 3, 31));
+        t.escolhe(QStringLiteral("cbSit"), QStringLiteral("Todas"));
+        t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Todas"));
+        for (QStringList* linhas : {&completo, &resumido}) {
+            if (linhas == &resumido) t.clica(QStringLiteral("rbMod2"));
+            m.a.amb.dialogos.naJanela([linhas](QDialog& d) {
+                if (auto* video = dynamic_cast<TformRelVideo*>(&d)) *linhas = video->Linhas;
+                return int(QDialog::Accepted);
+            });
+            t.clica(QStringLiteral("btnImpMatricial"));
+        }
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Relação das Notas de Saída")});
+    EXPECT_EQ(completo.filter(QStringLiteral("CNPJ: 12.345.678/0001-95")).size(), 1) << completo.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(completo.filter(QStringLiteral("IE: 0623079040081")).size(), 1);
+    EXPECT_EQ(resumido.filter(QStringLiteral("DISTRIBUIDORA DE TINTAS")).size(), 1);
+    EXPECT_EQ(resumido.last(), QStringLiteral("Total das Notas: 1.234.617,89"));
+}
+
 // "Apenas Produtos": the items of the period's exit notes whose product has the PIS and COFINS codes
 // and an NCM code; the report and both export files from the exit window.
 TEST(RelatorioNotas, ApenasProdutosListaEExporta)

@@ -65,6 +65,9 @@ TEST(ListasCliFor, TelefonePrincipalEProtocoloDasTeclas)
                        {id})
                   .toString(),
               QStringLiteral("22222222N,33333333S"));
+    // The lists and reports read the main phone the register marked.
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT TELEFONE FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"), {id}).toString(),
+              QStringLiteral("33333333"));
 }
 
 // A reference typed in lower case with accents is kept in upper case with its accents; the

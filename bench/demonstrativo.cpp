@@ -35,6 +35,9 @@ void preparaDepoisDaCarga(QSqlDatabase& db)
     const double estatisticas = segundosDoDemonstrativo(t);
     t.restart();
     executaSql(db, QStringLiteral("EXECUTE PROCEDURE CNT_CONSOLIDA_RATEIOS"));
+    // The millions of folded change rows left behind as garbage, collected now (a shop's fold
+    // leaves a day's worth; the first report would otherwise pay for a load's).
+    valorSql(db, QStringLiteral("SELECT COUNT(*) FROM CNT_RATEIO_MES_MOV"));
     std::printf("estatísticas dos índices %.1f s; somas dos rateios por mês consolidadas em %.1f s\n", estatisticas,
                 segundosDoDemonstrativo(t));
 }

@@ -129,6 +129,7 @@ int main(int argc, char** argv)
         // millions of changes at once).
         t.restart();
         ConsolidaSomasDosItens();
+        valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV"));   // the folded rows' garbage collected
         std::printf("Somas das linhas por mercadoria consolidadas: %.1f s\n", t.elapsed() / 1000.0);
     }
 

@@ -1,6 +1,7 @@
 // The cash book at volume on the embedded engine. Prints:
 //  - the book of an account with 300,000 movements opened on a month of 10,000 rows with the
-//    balance before the range (goal: 500 ms);
+//    balance before the range (goal: 500 ms): the statement read whole with the balances, and the
+//    window itself filtered on that month to its first page drawn;
 //  - a transfer between two accounts and a deposit of 200 cheques saved (goal: 500 ms each);
 //  - balances per account and payment form up to a date over 1,000,000 movements (goal: 2 s);
 //  - the cheque register's search among 200,000 cheques by each of its five criteria, to the first
@@ -12,15 +13,22 @@
 #include "finance/LivroCaixa.h"
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
+#include "finance/formCaixaMovimento.h"
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -138,6 +146,32 @@ int main(int argc, char** argv)
                         qPrintable(anterior.formatado(2)), qPrintable(atual.formatado(2)));
             mostra("Livro de 300.000 movimentos aberto num mês (lista e saldos)", ms(t), 500);
         }
+    }
+
+    // The same month in the book's window, as the cashier filters it: the rows read, the balances,
+    // the grid's first page drawn.
+    {
+        amb.sys.MudaValorParametro(QStringLiteral("CX_SALDO_ANT"), QStringLiteral("SIM"));
+        TformCaixaMovimento janela;
+        janela.IdFuncionario = func;
+        janela.resize(1366, 700);
+        janela.show();
+        QApplication::processEvents();
+        janela.dblkcbCaixa->setCurrentIndex(janela.dblkcbCaixa->findData(1));
+        janela.eDtIni->setDate(inicioMes);
+        janela.eDtFim->setDate(inicioMes.addMonths(1).addDays(-1));
+        std::vector<double> vezes;
+        for (int vez = 0; vez < 5; ++vez) {
+            QElapsedTimer t;
+            t.start();
+            janela.btnFiltrar->click();
+            janela.dbgMovimento->viewport()->repaint();
+            vezes.push_back(ms(t));
+        }
+        std::sort(vezes.begin(), vezes.end());
+        std::printf("  janela: %d linhas na grade\n", janela.dbgMovimento->model()->rowCount());
+        mostra("Livro na janela: mês filtrado até a 1ª página (mediana de 5)", vezes[2], 500);
+        janela.hide();
     }
 
     // A transfer typed in account 1 to account 2.

@@ -218,47 +218,166 @@ QString periodo(const FiltroLivro& f, QVariantList& valores)
 
 } // namespace
 
+namespace {
+
+// The book's rows read from the tables themselves, with the columns of the movements view that the
+// book's list and printouts read, of the same names and meaning. The view joins a dozen tables for
+// every movement (its union of moved-away rows first, then each look-up); here each branch picks
+// its rows through the movements' indexes and only those rows meet the look-ups, once.
+//  - `ondeMovimento`: the movements where they lie (M the movement, C its account, CH its live
+//    cheque), one condition per branch, each read through its own index;
+//  - `ondeTransferido`: the rows of cheques and cards moved away from an account, shown there as
+//    "TRANSFERIDO" on the day of the move (T the move, M the movement, C the account it left, CH
+//    its live cheque), "" for none.
+QString linhasDoLivro(const QStringList& ondeMovimento, const QString& ondeTransferido)
+{
+    // Columns each branch hands up: the movement's own and its live cheque's.
+    const QString comuns = QStringLiteral(
+        "M.ID_CHEQUE, M.ID_CONTA, M.TIPO AS LETRATIPO, M.VALOR AS VALORREAL, M.HISTORICO AS HISCAIXA, M.DOCUMENTO, M.CODFORMAPAGAMENTO, "
+        "M.CODFLUXOCAIXA, M.ID_USUARIO, M.CONFERIDO, M.ORIGEM, M.ID_CHEQUETROCO, M.VALORTROCO, M.CODCAIXAANTERIOR, M.ID_MOVIMENTOORIGEMDESTINO, "
+        "M.TIPOOPERACAO, CH.ID_CHEQUE AS CHEQUEVIVO, CH.NUMERO AS NUMEROCHEQUE, CH.HISTORICO AS HISCHEQUE, CH.OBSERVACAO AS OBSERVACAOCHEQUE, "
+        "CH.ID_CLIFOR AS CLIFORCHEQUE");
+    const QString cheque = QStringLiteral(" LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E')");
+    QStringList ramos;
+    for (const QString& onde : ondeMovimento)
+        ramos << QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, M.CODCAIXA, M.ID_DEPOSITO, M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO) AS DTCOMPENSACAO2, "
+                                "IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) AS DTSALDO, "
+                                "M.STATUS AS LETRASTATUS, CAST(NULL AS INTEGER) AS DESTINO, ") +
+                     comuns + QStringLiteral(" FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA") + cheque +
+                     QStringLiteral(" WHERE ") + onde;
+    if (!ondeTransferido.isEmpty())
+        ramos << QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, T.ID_CAIXAORIGEM, CAST(NULL AS INTEGER), COALESCE(T.DATA, M.DTMOVIMENTO), "
+                                "COALESCE(CH.DTVENCIMENTO, T.DATA, M.DTMOVIMENTO), "
+                                "IIF(C.CODBANCO IS NULL, COALESCE(T.DATA, M.DTMOVIMENTO), COALESCE(CH.DTVENCIMENTO, T.DATA, M.DTMOVIMENTO)), "
+                                "CAST('F' AS CHAR(1)), T.ID_CAIXADESTINO, ") +
+                     comuns +
+                     QStringLiteral(" FROM CXA_CAIXACHEQUETRANSF T JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO "
+                                    "JOIN CXA_CAIXA C ON C.CODCAIXA = T.ID_CAIXAORIGEM") +
+                     cheque + QStringLiteral(" WHERE ") + ondeTransferido;
+    return QStringLiteral(
+               "(SELECT L.ID_CAIXAMOVIMENTO, L.CODCAIXA, L.ID_CHEQUE, L.ID_CONTA, L.ID_DEPOSITO, L.DTMOVIMENTO, L.DTCOMPENSACAO2, L.DTSALDO, "
+               "CAST(TRIM(CASE L.LETRASTATUS WHEN 'C' THEN 'COMPENSADO' WHEN 'N' THEN 'NAO COMPENSADO' WHEN 'P' THEN 'PENDENTE' "
+               "WHEN 'R' THEN 'REJEITADO' WHEN 'T' THEN 'ESTORNADO' WHEN 'E' THEN 'ESTORNO' WHEN 'X' THEN 'EXCLUIDO' WHEN 'F' THEN 'TRANSFERIDO' "
+               "ELSE '' END) AS VARCHAR(15)) AS STATUS, L.LETRASTATUS, "
+               "CAST(IIF(L.LETRATIPO = 'E', 'ENTRADA', 'SAIDA') AS VARCHAR(7)) AS TIPO, L.LETRATIPO, "
+               "IIF(L.LETRATIPO = 'E', L.VALORREAL, -L.VALORREAL) AS VALOR, L.VALORREAL, "
+               "IIF(L.LETRATIPO = 'E', L.VALORREAL, NULL) AS VALORENTRADA, IIF(L.LETRATIPO = 'S', L.VALORREAL, NULL) AS VALORSAIDA, "
+               "COALESCE(L.HISCHEQUE, L.HISCAIXA) AS HISTORICO, L.HISCAIXA, L.DOCUMENTO, COALESCE(L.DOCUMENTO, CT.DUPLICATA) AS NUMDOCUMENTO, "
+               "IIF(L.CHEQUEVIVO IS NOT NULL, 'CH: ' || COALESCE(L.NUMEROCHEQUE, ''), FP.NOME) AS FORMAPAGTO, FP.NOME AS NOMEFORMAPAGTO, "
+               "CAST(TRIM(CASE FP.CODESPECIE WHEN 1 THEN 'DINHEIRO' WHEN 2 THEN 'CHEQUE' WHEN 3 THEN 'CARTAO DÉBITO' WHEN 4 THEN 'CARTAO CRÉDITO' "
+               "WHEN 5 THEN 'TICKET' WHEN 6 THEN 'OUTROS' END) AS VARCHAR(15)) AS ESPECIE, "
+               "FC.NOME AS FLUXOCAIXA, COALESCE(CHF.NOME, CF.NOME) AS NOMECLIFOR, CT.NOSSONUMERO, L.CONFERIDO, "
+               "CASE WHEN L.ID_CHEQUETROCO > 0 THEN (SELECT TR.OBSERVACAO FROM CNT_CHEQUE TR WHERE TR.ID_CHEQUE = L.ID_CHEQUETROCO) "
+               "WHEN L.VALORTROCO > 0 AND L.HISCHEQUE IS NULL THEN L.OBSERVACAOCHEQUE END AS OBSCHEQUE, "
+               "IIF(L.LETRASTATUS = 'F', 'TRANSFERIDO P/' || COALESCE(DST.NOME, ''), NULL) AS OBSTRANSF, U.APELIDO AS USUARIO_BAIXA, L.ORIGEM, "
+               "COALESCE(DST.NOME, ANT.NOME, PCX.NOME) AS CXORIGEMDESTINO, L.TIPOOPERACAO "
+               "FROM (") +
+           ramos.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") L "
+                          "LEFT JOIN CNT_CONTA CT ON CT.ID_CONTA = L.ID_CONTA "
+                          "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = CT.ID_CLIFOR "
+                          "LEFT JOIN CLF_CLIFOR CHF ON CHF.ID_CLIFOR = L.CLIFORCHEQUE "
+                          "LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = L.CODFORMAPAGAMENTO "
+                          "LEFT JOIN CNT_TIPOFLUXOCAIXA FC ON FC.CODFLUXOCAIXA = L.CODFLUXOCAIXA "
+                          "LEFT JOIN USR_FUNCIONARIO U ON U.ID_FUNCIONARIO = L.ID_USUARIO "
+                          "LEFT JOIN CXA_CAIXA DST ON DST.CODCAIXA = L.DESTINO "
+                          "LEFT JOIN CXA_CAIXA ANT ON ANT.CODCAIXA = L.CODCAIXAANTERIOR "
+                          "LEFT JOIN CXA_CAIXAMOVIMENTO PAR ON PAR.ID_CAIXAMOVIMENTO = L.ID_MOVIMENTOORIGEMDESTINO "
+                          "LEFT JOIN CXA_CAIXA PCX ON PCX.CODCAIXA = PAR.CODCAIXA) L");
+}
+
+// The direction and state pieces on the movement's letters (M), and whether moved-away rows show.
+QString direcaoEEstadoDoMovimento(const FiltroLivro& f)
+{
+    QStringList tipos;
+    if (f.entrada) tipos << QStringLiteral("'E'");
+    if (f.saida) tipos << QStringLiteral("'S'");
+    QStringList letras;
+    if (f.compensado) letras << QStringLiteral("'C'");
+    if (f.naoCompensado) letras << QStringLiteral("'N'");
+    if (f.estorno) letras << QStringLiteral("'T'") << QStringLiteral("'E'") << QStringLiteral("'X'");
+    if (f.pendente) letras << QStringLiteral("'P'");
+    if (f.rejeitado) letras << QStringLiteral("'R'");
+    if (tipos.isEmpty() || letras.isEmpty()) return QStringLiteral("1 = 0");
+    return QStringLiteral("M.TIPO IN (") + tipos.join(QLatin1Char(',')) + QStringLiteral(") AND M.STATUS IN (") + letras.join(QLatin1Char(',')) +
+           QStringLiteral(") AND M.ID_DEPOSITO IS NULL");
+}
+
+QString direcaoDoTransferido(const FiltroLivro& f)
+{
+    QStringList tipos;
+    if (f.entrada) tipos << QStringLiteral("'E'");
+    if (f.saida) tipos << QStringLiteral("'S'");
+    if (tipos.isEmpty() || !f.transferido) return QString();
+    return QStringLiteral("M.TIPO IN (") + tipos.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
 {
     ComandoLivro c;
+    const QString estado = direcaoEEstadoDoMovimento(f);
+    const QString transferido = direcaoDoTransferido(f);
+    const QDate fim = f.fim.isValid() ? f.fim : f.inicio;
+    const QString conta = f.codCaixa > 0 ? QStringLiteral("M.CODCAIXA = ? AND ") : QString();
+    const QString contaQueDeixou = f.codCaixa > 0 ? QStringLiteral("T.ID_CAIXAORIGEM = ? AND ") : QString();
+    const QString vencimento = QStringLiteral("COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)");
+    const QString saldo = QStringLiteral("IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, ") + vencimento + QLatin1Char(')');
+    QVariantList valoresMovimento, valoresTransferido;
+    QStringList ondeMovimento;
+    QString ondeTransferido;
     if (f.codCaixa > 0 && f.inicio.isValid() && !f.porVencimento) {
         // One account by movement date: the period's rows through the account's date index, and
         // the rows shown whatever their date through its state index, each part leaving out the
         // period's rows (so no row comes twice). One condition joining them by OR would read every
         // movement the account ever had.
-        const QDate fim = f.fim.isValid() ? f.fim : f.inicio;
-        const QString daConta = QStringLiteral("SELECT * FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE CODCAIXA = ? AND ");
-        const QString foraDoPeriodo = QStringLiteral(" AND (DTMOVIMENTO IS NULL OR DTMOVIMENTO + 0 < ? OR DTMOVIMENTO + 0 > ?)");
-        QStringList partes{daConta + QStringLiteral("DTMOVIMENTO BETWEEN ? AND ?")};
-        c.valores << f.codCaixa << f.inicio << fim;
-        const auto parte = [&](const char* estado, const QString& mais, const QVariantList& valores) {
-            partes << daConta + QStringLiteral("LETRASTATUS = '%1'").arg(QLatin1String(estado)) + mais + foraDoPeriodo;
-            c.valores << f.codCaixa << valores << f.inicio << fim;
+        const QString foraDoPeriodo = QStringLiteral(" AND (M.DTMOVIMENTO IS NULL OR M.DTMOVIMENTO + 0 < ? OR M.DTMOVIMENTO + 0 > ?)");
+        QStringList partes{QStringLiteral("(M.CODCAIXA = ? AND M.DTMOVIMENTO BETWEEN ? AND ?)")};
+        valoresMovimento << f.codCaixa << f.inicio << fim;
+        const auto parte = [&](const char* letra, const QString& mais, const QVariantList& valores) {
+            partes << QStringLiteral("(M.CODCAIXA = ? AND M.STATUS = '%1'").arg(QLatin1String(letra)) + mais + foraDoPeriodo + QLatin1Char(')');
+            valoresMovimento << f.codCaixa << valores << f.inicio << fim;
         };
         if (f.pendente) parte("P", {}, {});
         if (f.rejeitado) parte("R", {}, {});
-        if (f.abertosAnteriores) parte("N", QStringLiteral(" AND DTSALDO <= ?"), {f.inicio});
-        c.fonte = QStringLiteral("(") + partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") L");
-        c.condicao = QStringLiteral("WHERE (ID_DEPOSITO + 0 IS NULL) ") + direcaoEEstado(f);
-        return c;
+        if (f.abertosAnteriores && f.naoCompensado) parte("N", QStringLiteral(" AND ") + saldo + QStringLiteral(" <= ?"), {f.inicio});
+        for (const QString& p : partes) ondeMovimento << p + QStringLiteral(" AND ") + estado;
+        if (!transferido.isEmpty()) {
+            ondeTransferido = contaQueDeixou + QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO) BETWEEN ? AND ? AND ") + transferido;
+            valoresTransferido << f.codCaixa << f.inicio << fim;
+        }
+    } else {
+        if (f.codCaixa > 0) valoresMovimento << f.codCaixa;
+        // Pending and rejected rows show whatever their date; with the carry, so do not-compensated
+        // rows that count before the start.
+        QStringList data;
+        if (f.inicio.isValid()) {
+            data << (f.porVencimento ? vencimento : QStringLiteral("M.DTMOVIMENTO")) + QStringLiteral(" BETWEEN ? AND ?");
+            valoresMovimento << f.inicio << fim;
+        } else {
+            data << QStringLiteral("1 = 1");
+        }
+        if (f.pendente) data << QStringLiteral("M.STATUS = 'P'");
+        if (f.rejeitado) data << QStringLiteral("M.STATUS = 'R'");
+        if (f.abertosAnteriores && f.inicio.isValid()) {
+            data << QStringLiteral("(M.STATUS = 'N' AND ") + saldo + QStringLiteral(" <= ?)");
+            valoresMovimento << f.inicio;
+        }
+        ondeMovimento << conta + estado + QStringLiteral(" AND (") + data.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        if (!transferido.isEmpty()) {
+            ondeTransferido = contaQueDeixou + transferido;
+            if (f.codCaixa > 0) valoresTransferido << f.codCaixa;
+            if (f.inicio.isValid()) {
+                ondeTransferido += QStringLiteral(" AND ") +
+                                   (f.porVencimento ? QStringLiteral("COALESCE(CH.DTVENCIMENTO, T.DATA, M.DTMOVIMENTO)") : QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO)")) +
+                                   QStringLiteral(" BETWEEN ? AND ?");
+                valoresTransferido << f.inicio << fim;
+            }
+        }
     }
-    QString s = QStringLiteral("WHERE (ID_DEPOSITO + 0 IS NULL) ");
-    if (f.codCaixa > 0) {
-        s += QStringLiteral(" AND (CODCAIXA = ?) ");
-        c.valores << f.codCaixa;
-    }
-    s += direcaoEEstado(f);
-    // Pending and rejected rows show whatever their date; with the carry, so do not-compensated
-    // rows that count before the start.
-    QString data = f.inicio.isValid() ? periodo(f, c.valores) : QStringLiteral("(1 = 1) ");
-    if (f.pendente) data += QStringLiteral(" OR (STATUS = 'PENDENTE')");
-    if (f.rejeitado) data += QStringLiteral(" OR (STATUS = 'REJEITADO')");
-    if (f.abertosAnteriores && f.inicio.isValid()) {
-        data += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
-        c.valores << f.inicio;
-    }
-    s += QStringLiteral("AND (") + data + QStringLiteral(")");
-    c.condicao = s;
+    c.fonte = linhasDoLivro(ondeMovimento, ondeTransferido);
+    c.valores = valoresMovimento + valoresTransferido;
     return c;
 }
 

@@ -48,14 +48,20 @@ struct FiltroLivro {
     bool abertosAnteriores = false;   // also not-compensated rows that count before the start
 };
 struct ComandoLivro {
-    // What the rows are read from (the movements view, or parts of it), and "WHERE ..." on it;
-    // "?" for each value, the source's first.
+    // What the rows are read from (the movements view, or the book's rows read from the tables
+    // with the view's column names), and "WHERE ..." on it; "?" for each value, the source's first.
     QString fonte = QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO");
     QString condicao;
     QVariantList valores;
     // " FROM <source> WHERE ...", to follow a column list.
     QString de() const { return QStringLiteral(" FROM ") + fonte + QLatin1Char(' ') + condicao; }
 };
+// The book's rows for the filter, read from the tables: the columns the book and its printouts
+// read (DTMOVIMENTO, DTCOMPENSACAO2, DTSALDO, NUMDOCUMENTO, FORMAPAGTO, NOMEFORMAPAGTO, ESPECIE,
+// FLUXOCAIXA, HISTORICO, HISCAIXA, DOCUMENTO, VALOR, VALORREAL, VALORENTRADA, VALORSAIDA, STATUS,
+// LETRASTATUS, TIPO, LETRATIPO, ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, ID_CONTA, ID_DEPOSITO,
+// NOMECLIFOR, NOSSONUMERO, CONFERIDO, OBSCHEQUE, OBSTRANSF, USUARIO_BAIXA, ORIGEM, CXORIGEMDESTINO,
+// TIPOOPERACAO) as the movements view gives them; the filter is in the source (no condition).
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
 // The search of movements of the given accounts by a text found in history, name or document, a
 // range of the stored value, direction, state and a period (`inicio`..`fim` by movement or due date).

@@ -28,6 +28,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,7 +39,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,7 +60,7 @@ const Coluna Colunas[] = {
     {"OBSCHEQUE", "Informações Complementares", 160}, {"OBSTRANSF", "Detalhes da Transferência", 160},
     {"USUARIO_BAIXA", "Baixado por", 100},
 };
-constexpr int ColValor = 6, ColStatus = 7, ColFluxo = 4;
+constexpr int ColValor = 6, ColStatus = 7, ColFluxo = 4, ColId = 8, ColCliFor = 9;
 
 QString dinheiro(Currency v) { return QStringLiteral("R$ ") + v.arredondado(2).formatado(2); }
 
@@ -87,6 +90,61 @@ bool dataFutura(const QDate& d)
 }
 
 } // namespace
+
+// The book's rows as read (the grid's columns, then TIPO, ORIGEM, CXORIGEMDESTINO, LETRASTATUS and
+// CODCAIXA), each cell formatted only when it is drawn: a month of ten thousand movements shows at
+// once, however long the list.
+class TformCaixaMovimento::Modelo final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    static constexpr int Extras = 5;
+    void troca(QList<QVariantList> linhas)
+    {
+        beginResetModel();
+        m_linhas = std::move(linhas);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : int(m_linhas.size()); }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : int(std::size(Colunas)); }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override
+    {
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < int(std::size(Colunas))) return QString::fromUtf8(Colunas[secao].titulo);
+        return QAbstractTableModel::headerData(secao, o, papel);
+    }
+    QVariant data(const QModelIndex& i, int papel) const override
+    {
+        if (!i.isValid() || i.row() >= m_linhas.size()) return {};
+        const QVariantList& l = m_linhas[i.row()];
+        const int c = i.column();
+        switch (papel) {
+        case Qt::DisplayRole: {
+            const QVariant& v = l[c];
+            if (c == 0 || c == 1) return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            if (c == ColValor) return Currency::deTextoOuZero(v.toString()).formatado(2, false);
+            if (c == ColId) return QStringLiteral("%1").arg(v.toInt(), 4, 10, QLatin1Char('0'));
+            return v.toString().trimmed();
+        }
+        case Qt::ForegroundRole:
+            if (l[ColStatus].toString().trimmed().startsWith(QLatin1Char('E'))) return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+            return l[columnCount()].toString().trimmed() != QLatin1String("ENTRADA") ? QColor(Qt::red) : QColor(Qt::black);
+        case Qt::TextAlignmentRole:
+            if (c == ColValor || c == ColId) return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            return {};
+        }
+    }
+    // ORIGEM, CXORIGEMDESTINO and NOMECLIFOR of a row, for the footer.
+    QStringList rodape(int r) const
+    {
+        if (r < 0 || r >= m_linhas.size()) return {};
+        const QVariantList& l = m_linhas[r];
+        return {l[columnCount() + 1].toString().trimmed(), l[columnCount() + 2].toString().trimmed(), l[ColCliFor].toString().trimmed()};
+    }
+
+private:
+    QList<QVariantList> m_linhas;
+};
 
 TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
 {
@@ -288,21 +346,20 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     }
 
     // The grid.
-    dbgMovimento = Nomeado(new QTableWidget(0, int(std::size(Colunas)), this), "dbgMovimento");
-    QStringList titulos;
-    for (const Coluna& c : Colunas) titulos << QString::fromUtf8(c.titulo);
-    dbgMovimento->setHorizontalHeaderLabels(titulos);
+    dbgMovimento = Nomeado(new QTableView(this), "dbgMovimento");
+    m_modelo = new Modelo(this);
+    dbgMovimento->setModel(m_modelo);
     for (int i = 0; i < int(std::size(Colunas)); ++i) dbgMovimento->setColumnWidth(i, Colunas[i].largura);
     dbgMovimento->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgMovimento->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgMovimento->setSelectionMode(QAbstractItemView::MultiSelection);
     dbgMovimento->verticalHeader()->hide();
     dbgMovimento->verticalHeader()->setDefaultSectionSize(20);
-    dbgMovimento->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: teal; color: white; }"));
+    dbgMovimento->setStyleSheet(QStringLiteral("QTableView::item:selected { background: teal; color: white; }"));
     raiz->addWidget(dbgMovimento, 1);
-    connect(dbgMovimento, &QTableWidget::itemSelectionChanged, this, [this] { atualizaSelecao(); });
+    connect(dbgMovimento->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { atualizaSelecao(); });
     dbgMovimento->installEventFilter(this);
-    connect(dbgMovimento, &QTableWidget::cellDoubleClicked, this, [this] { ExecutaAcao([this] { altera(); }); });
+    connect(dbgMovimento, &QTableView::doubleClicked, this, [this] { ExecutaAcao([this] { altera(); }); });
 
     // Footer.
     auto* pe = new QGridLayout;
@@ -460,46 +517,27 @@ void TformCaixaMovimento::filtra(int manter)
     const QString sql = QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + cmd.de() + QLatin1Char(' ') + OrdemLivro(f.porVencimento);
     QSqlQuery q = dmSYS->Executa(sql, cmd.valores);
     q.setForwardOnly(true);
-    const QSignalBlocker bloqueio(dbgMovimento);
-    dbgMovimento->setUpdatesEnabled(false);
-    dbgMovimento->clearContents();
-    dbgMovimento->setRowCount(0);
     m_ids.clear();
     m_transferidoDe.clear();
     m_valores.clear();
     const int n = int(std::size(Colunas));
-    QList<QStringList> linhas;
+    QList<QVariantList> linhas;
     while (q.next()) {
-        QStringList l;
-        for (int i = 0; i < n + 3; ++i) {
-            const QVariant v = q.value(i);
-            if (i == 0 || i == 1) l << (v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
-            else if (i == ColValor) l << Currency::deTextoOuZero(v.toString()).formatado(2, false);
-            else if (i == 8) l << QStringLiteral("%1").arg(v.toInt(), 4, 10, QLatin1Char('0'));
-            else l << v.toString().trimmed();
-        }
-        m_ids << q.value(8).toInt();
-        m_transferidoDe << (q.value(n + 3).toString().trimmed() == QLatin1String("F") ? q.value(n + 4).toInt() : 0);
-        m_valores << Currency::deTextoOuZero(q.value(ColValor).toString());
-        linhas << l;
+        QVariantList l;
+        l.reserve(n + Modelo::Extras);
+        for (int i = 0; i < n + Modelo::Extras; ++i) l << q.value(i);
+        m_ids << l[ColId].toInt();
+        m_transferidoDe << (l[n + 3].toString().trimmed() == QLatin1String("F") ? l[n + 4].toInt() : 0);
+        m_valores << Currency::deTextoOuZero(l[ColValor].toString());
+        linhas << std::move(l);
     }
-    dbgMovimento->setRowCount(int(linhas.size()));
-    const QColor cinza = palette().color(QPalette::Disabled, QPalette::Text);
-    for (int r = 0; r < linhas.size(); ++r) {
-        const QStringList& l = linhas[r];
-        const QColor cor = l[ColStatus].startsWith(QLatin1Char('E')) ? cinza : (l[n] != QLatin1String("ENTRADA") ? QColor(Qt::red) : QColor(Qt::black));
-        for (int i = 0; i < n; ++i) {
-            auto* it = new QTableWidgetItem(l[i]);
-            it->setForeground(cor);
-            if (i == ColValor || i == 8) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (i == 0) it->setData(Qt::UserRole, QStringList{l[n + 1], l[n + 2], l[9]});
-            dbgMovimento->setItem(r, i, it);
-        }
+    {
+        const QSignalBlocker bloqueio(dbgMovimento->selectionModel());
+        m_modelo->troca(std::move(linhas));
     }
-    dbgMovimento->setUpdatesEnabled(true);
     const int volta = manter ? int(m_ids.indexOf(manter)) : -1;
-    if (volta >= 0) dbgMovimento->setCurrentCell(volta, 0, QItemSelectionModel::NoUpdate);
-    else if (!m_ids.isEmpty()) dbgMovimento->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    if (volta >= 0 || !m_ids.isEmpty())
+        dbgMovimento->selectionModel()->setCurrentIndex(m_modelo->index(std::max(volta, 0), 0), QItemSelectionModel::NoUpdate);
     dbgMovimento->clearSelection();
     atualizaSelecao();
     if (lSaldoAnterior->isVisible() || PegaParametroOuVazio(QStringLiteral("CX_SALDO_ANT")).Ligado()) {
@@ -518,8 +556,7 @@ void TformCaixaMovimento::atualizaSelecao()
     for (int id : sel) total += m_valores.value(m_ids.indexOf(id));
     eTotalSelecionado->setText(sel.isEmpty() ? QString() : dinheiro(total));
     eQtdeSelecionado->setText(sel.isEmpty() ? QString() : QString::number(sel.size()));
-    const int r = dbgMovimento->currentRow();
-    const QStringList extra = r >= 0 && dbgMovimento->item(r, 0) ? dbgMovimento->item(r, 0)->data(Qt::UserRole).toStringList() : QStringList();
+    const QStringList extra = m_modelo->rodape(dbgMovimento->currentIndex().row());
     lRotuloOrigemDestino->setText(extra.value(0) == QLatin1String("N") ? QStringLiteral("Conta/Caixa de Origem") : QStringLiteral("Conta/Caixa Destino"));
     lCaixaOrigemDestino->setText(extra.value(1));
     lCliFor->setText(extra.value(2));
@@ -539,7 +576,7 @@ LinhaLivro TformCaixaMovimento::linhaAtual() const
 {
     // The row under the cursor; with rows selected and the cursor elsewhere, the first selected.
     const QList<int> sel = Selecionados();
-    int r = dbgMovimento->currentRow();
+    int r = dbgMovimento->currentIndex().row();
     if (!sel.isEmpty() && !dbgMovimento->selectionModel()->isRowSelected(r, QModelIndex()))
         r = dbgMovimento->selectionModel()->selectedRows().first().row();
     const int id = r >= 0 ? m_ids.value(r) : 0;

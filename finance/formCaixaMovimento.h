@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 
 class TformCaixaMovimento : public QDialog {
@@ -44,7 +44,7 @@ public:
     QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
     QPushButton *btnFiltrar, *btnNovo, *btnAlterar, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
         *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar, *btnLocalizar, *btnTransferir, *btnSQL;
-    QTableWidget* dbgMovimento;
+    QTableView* dbgMovimento;
     QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
     QLineEdit *eTotalSelecionado, *eQtdeSelecionado;
     QMenu* pmStatus;
@@ -127,6 +127,8 @@ private:
     bool m_modoGrupo = false;
     MarcasEstado m_marcas;
     QList<Conta> m_contas;
+    class Modelo;         // the grid's rows, formatted as they are drawn
+    Modelo* m_modelo = nullptr;
     QList<int> m_ids;     // the grid's rows' movements
     QList<int> m_transferidoDe;   // per row: the account a transferred-away row stands in, else 0
     QList<Currency> m_valores;

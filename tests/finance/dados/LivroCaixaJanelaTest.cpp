@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 // The cash book as the cashier meets it: opened from the main menu with her password, on the
@@ -129,6 +129,10 @@ TEST(JanelaLivroCaixa, TransferenciaDepositoCompensacaoParcialEExclusao)
         t.clica(QStringLiteral("btnNovo"));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00", "300,00", "-1250,40"}));
         EXPECT_EQ(t.celula(QStringLiteral("dbgMovimento"), 3, QStringLiteral("Descrição do Lançamento")), QStringLiteral("SANGRIA"));
+        // Exits are written in red, entries in black.
+        const QAbstractItemModel* grade = t.widget<QTableView>(QStringLiteral("dbgMovimento"))->model();
+        EXPECT_EQ(grade->index(3, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_EQ(grade->index(0, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
 
         // Three cheques selected: the total shows; deposited into B in two bands.
         seleciona(t, {0, 1, 2});
@@ -695,7 +699,7 @@ TEST(JanelaLivroCaixa, FiltroGuardadoParaAPaginaDeComandosSql)
     EXPECT_EQ(o.a.texto(QStringLiteral("SELECT COUNT(*) || '|' || MAX(NOME_COMANDO) || '|' || MAX(STATUS) FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CXA'")),
               QStringLiteral("1|Filtro Caixa|T"));
     const QString sql = o.a.texto(QStringLiteral("SELECT SQL_ORIGINAL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CXA'"));
-    EXPECT_TRUE(sql.contains(QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("FROM CXA_CAIXAMOVIMENTO M"))) << sql.toStdString();
     // Without the page's address the button says what is missing.
     EXPECT_EQ(o.a.dialogos.textos().count(QStringLiteral("O endereço do servidor de suporte não está configurado (parâmetro UT_SERVIDOR)!")), 1);
 }
@@ -734,7 +738,7 @@ TEST(JanelaLivroCaixa, SaldosDoPeriodoEComandoNoPainelSql)
         const char* comando;
     };
     for (const Caso& c : {Caso{"CAIXA A", "100,00", "70,00", "DTMOVIMENTO BETWEEN '%1' AND '%2'"},
-                          Caso{"BANCO B", "200,00", "140,00", "(DTCOMPENSACAO2 BETWEEN '%1' AND '%2')"}}) {
+                          Caso{"BANCO B", "200,00", "140,00", "COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO) BETWEEN '%1' AND '%2'"}}) {
         SCOPED_TRACE(c.conta);
         o.a.dialogos.digita(QStringLiteral("4321"));
         o.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {

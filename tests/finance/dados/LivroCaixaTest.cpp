@@ -579,6 +579,161 @@ TEST(LivroCaixa, FiltroDoLivro)
     EXPECT_EQ(ids(f), QList<int>{});
 }
 
+// The book reads its rows from the tables; every column the book and its printouts read must be
+// what the movements view gives, for the rows the book's own filter picks on the view (its
+// always-in, carry, direction and state pieces), whatever the account, date base and boxes.
+TEST(LivroCaixa, LinhasDoLivroComoAVisaoDosMovimentos)
+{
+    Livro l;
+    l.executa(QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (5, 'VENDAS')"));
+    l.criaPerfil(1, QStringLiteral("CAIXA"));
+    const int lucia = l.criaUsuario(QStringLiteral("LUCIA"), QString(), 1);
+    const QVariant nenhum(QMetaType(QMetaType::Int));
+    const QVariant semData(QMetaType(QMetaType::QDate));
+    auto movimento = [&](int conta, const char* tipo, const char* status, int dias, const QVariantMap& mais = {}) {
+        const int id = l.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        l.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR, "
+                                 "HISTORICO, DOCUMENTO, TIPOOPERACAO) VALUES (?, ?, 1, ?, ?, ?, ?, 'MOVIMENTO', ?, 0)"),
+                  {id, conta, l.hoje.addDays(dias), QString::fromLatin1(tipo), QString::fromLatin1(status), QString::number(id) + QStringLiteral(".25"),
+                   QStringLiteral("D%1").arg(id)});
+        for (auto i = mais.begin(); i != mais.end(); ++i)
+            l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET %1 = ? WHERE ID_CAIXAMOVIMENTO = ?").arg(i.key()), {i.value(), id});
+        return id;
+    };
+    auto chequeCom = [&](const char* numero, const char* colunas) {
+        const int ch = l.cheque(l.cli, QString::fromLatin1(numero), QStringLiteral("10.00"));
+        if (*colunas) l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET %1 WHERE ID_CHEQUE = ?").arg(QLatin1String(colunas)), {ch});
+        return ch;
+    };
+    const int outro = l.cliente(QStringLiteral("BRUNO"));
+    const int parcela = l.conta(outro, QStringLiteral("R"), QStringLiteral("50.00"), l.hoje);
+    l.executa(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = '778899' WHERE ID_CONTA = ?"), {parcela});
+
+    movimento(l.a, "E", "C", 0, {{QStringLiteral("CODFLUXOCAIXA"), 5}, {QStringLiteral("ID_USUARIO"), lucia}, {QStringLiteral("CONFERIDO"), QStringLiteral("S")}});
+    movimento(l.a, "S", "C", -2, {{QStringLiteral("ID_CONTA"), parcela}, {QStringLiteral("DOCUMENTO"), QVariant(QMetaType(QMetaType::QString))}});
+    movimento(l.a, "E", "N", 0,
+              {{QStringLiteral("ID_CHEQUE"), chequeCom("000001", "HISTORICO = 'DEVOLVIDO', OBSERVACAO = 'NAO MOSTRADA'")},
+               {QStringLiteral("CODFORMAPAGAMENTO"), 2},
+               {QStringLiteral("VALORTROCO"), 2}});
+    movimento(l.a, "E", "N", -1, {{QStringLiteral("ID_CHEQUE"), chequeCom("000002", "STATUS = 'E'")}});
+    movimento(l.a, "E", "C", 0, {{QStringLiteral("ID_CHEQUE"), chequeCom("000003", "OBSERVACAO = 'TROCO EM DINHEIRO'")}, {QStringLiteral("VALORTROCO"), 5}});
+    movimento(l.a, "S", "C", 0, {{QStringLiteral("ID_CHEQUETROCO"), chequeCom("000004", "OBSERVACAO = 'CHEQUE DE TROCO'")}});
+    movimento(l.a, "E", "P", -1100);
+    movimento(l.a, "E", "R", -700);
+    movimento(l.a, "E", "N", -300);   // counts before any recent start: the carry
+    movimento(l.a, "E", "C", -300);
+    movimento(l.a, "S", "P", 3);
+    for (const char* morto : {"X", "T", "E"}) movimento(l.a, "E", morto, 0);
+    const int grupo = movimento(l.a, "E", "N", 0);
+    movimento(l.a, "E", "N", 0, {{QStringLiteral("ID_DEPOSITO"), grupo}});   // inside the group: never listed
+    const int envio = movimento(l.a, "S", "C", -1);
+    const int chegada = movimento(l.b, "E", "C", -1, {{QStringLiteral("ID_MOVIMENTOORIGEMDESTINO"), envio}});
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_MOVIMENTOORIGEMDESTINO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {chegada, envio});
+    // A cheque moved from A to B yesterday: B has it, A shows it transferred.
+    const int movido = movimento(l.b, "E", "N", -1, {{QStringLiteral("ID_CHEQUE"), chequeCom("000005", "")}, {QStringLiteral("CODCAIXAANTERIOR"), l.a}});
+    l.executa(QStringLiteral("INSERT INTO CXA_CAIXACHEQUETRANSF (ID_CAIXAMOVIMENTO, ID_CAIXAORIGEM, ID_CAIXADESTINO, DATA, LANCAMENTO_ORIGINAL) "
+                             "VALUES (?, ?, ?, ?, 'S')"),
+              {movido, l.a, l.b, l.hoje.addDays(-1)});
+    movimento(l.b, "S", "C", -40, {{QStringLiteral("DTCOMPENSACAO"), l.hoje.addDays(-2)}});
+    movimento(l.b, "E", "N", -20, {{QStringLiteral("ID_CHEQUE"), chequeCom("000006", "DTVENCIMENTO = CURRENT_DATE - 10")}});
+    movimento(l.b, "E", "N", -60, {{QStringLiteral("DTCOMPENSACAO"), semData}});
+
+    const QString colunas = QStringLiteral(
+        "ID_CAIXAMOVIMENTO, CODCAIXA, LETRASTATUS, DTMOVIMENTO, DTCOMPENSACAO2, DTSALDO, NUMDOCUMENTO, FORMAPAGTO, NOMEFORMAPAGTO, ESPECIE, "
+        "FLUXOCAIXA, HISTORICO, HISCAIXA, DOCUMENTO, VALOR, VALORREAL, VALORENTRADA, VALORSAIDA, STATUS, TIPO, LETRATIPO, ID_CHEQUE, ID_CONTA, "
+        "ID_DEPOSITO, NOMECLIFOR, NOSSONUMERO, CONFERIDO, OBSCHEQUE, OBSTRANSF, USUARIO_BAIXA, ORIGEM, CXORIGEMDESTINO, TIPOOPERACAO");
+    auto linhas = [&](const QString& de, const QVariantList& valores) {
+        QSqlQuery q = ExecutaSql(l.db(), QStringLiteral("SELECT ") + colunas + de + QStringLiteral(" ORDER BY ID_CAIXAMOVIMENTO, LETRASTATUS"), valores);
+        QStringList r;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 33; ++i) c << (q.value(i).isNull() ? QStringLiteral("<nulo>") : q.value(i).toString().trimmed());
+            r << c.join(QLatin1Char('|'));
+        }
+        return r.join(QLatin1Char('\n')).toStdString();
+    };
+    // The book's filter as it reads on the movements view.
+    auto daVisao = [&](const FiltroLivro& f) {
+        QVariantList v;
+        QString s = QStringLiteral(" FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE (ID_DEPOSITO IS NULL) ");
+        if (f.codCaixa > 0) {
+            s += QStringLiteral("AND (CODCAIXA = ?) ");
+            v << f.codCaixa;
+        }
+        QStringList tipos, estados;
+        if (f.entrada) tipos << QStringLiteral("TIPO = 'ENTRADA'");
+        if (f.saida) tipos << QStringLiteral("TIPO = 'SAIDA'");
+        if (f.compensado) estados << QStringLiteral("STATUS = 'COMPENSADO'");
+        if (f.naoCompensado) estados << QStringLiteral("STATUS = 'NAO COMPENSADO'");
+        if (f.estorno) estados << QStringLiteral("STATUS = 'ESTORNADO' OR STATUS = 'ESTORNO'") << QStringLiteral("STATUS = 'EXCLUIDO'");
+        if (f.transferido) estados << QStringLiteral("STATUS = 'TRANSFERIDO'");
+        if (f.pendente) estados << QStringLiteral("STATUS = 'PENDENTE'");
+        if (f.rejeitado) estados << QStringLiteral("STATUS = 'REJEITADO'");
+        s += QStringLiteral("AND (") + (tipos.isEmpty() ? QStringLiteral("TIPO = 'NADA'") : tipos.join(QStringLiteral(" OR "))) + QStringLiteral(") ");
+        s += QStringLiteral("AND (") + (estados.isEmpty() ? QStringLiteral("STATUS = 'NADA'") : estados.join(QStringLiteral(" OR "))) + QStringLiteral(") ");
+        s += f.porVencimento ? QStringLiteral("AND ((DTCOMPENSACAO2 BETWEEN ? AND ?) ") : QStringLiteral("AND ((DTMOVIMENTO BETWEEN ? AND ?) ");
+        v << f.inicio << f.fim;
+        if (f.pendente) s += QStringLiteral(" OR (STATUS = 'PENDENTE')");
+        if (f.rejeitado) s += QStringLiteral(" OR (STATUS = 'REJEITADO')");
+        if (f.abertosAnteriores) {
+            s += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
+            v << f.inicio;
+        }
+        return linhas(s + QLatin1Char(')'), v);
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(FiltroLivro&)> ajusta;
+    };
+    const Caso casos[] = {
+        {"conta A, hoje", [&](FiltroLivro& f) { f.codCaixa = l.a; }},
+        {"conta A, três dias, estornos e os abertos de antes",
+         [&](FiltroLivro& f) {
+             f.codCaixa = l.a;
+             f.inicio = l.hoje.addDays(-3);
+             f.estorno = f.abertosAnteriores = true;
+         }},
+        {"conta A, só entradas compensadas e transferidas",
+         [&](FiltroLivro& f) {
+             f.codCaixa = l.a;
+             f.inicio = l.hoje.addDays(-3);
+             f.saida = f.naoCompensado = f.pendente = f.rejeitado = false;
+         }},
+        {"conta A, nenhum estado", [&](FiltroLivro& f) {
+             f.codCaixa = l.a;
+             f.compensado = f.naoCompensado = f.transferido = f.pendente = f.rejeitado = false;
+         }},
+        {"conta B por vencimento, com os abertos de antes",
+         [&](FiltroLivro& f) {
+             f.codCaixa = l.b;
+             f.porVencimento = f.abertosAnteriores = true;
+             f.inicio = l.hoje.addDays(-12);
+             f.fim = l.hoje.addDays(40);
+         }},
+        {"conta A por vencimento", [&](FiltroLivro& f) {
+             f.codCaixa = l.a;
+             f.porVencimento = true;
+             f.inicio = l.hoje.addDays(-3);
+             f.fim = l.hoje.addDays(31);
+         }},
+        {"todas as contas, dois dias", [&](FiltroLivro& f) { f.inicio = l.hoje.addDays(-2); }},
+        {"todas as contas por vencimento, estornos", [&](FiltroLivro& f) {
+             f.porVencimento = f.estorno = f.abertosAnteriores = true;
+             f.inicio = l.hoje.addDays(-5);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FiltroLivro f;
+        f.inicio = f.fim = l.hoje;
+        c.ajusta(f);
+        const ComandoLivro cmd = MontaFiltroLivro(f);
+        const std::string nossas = linhas(cmd.de(), cmd.valores);
+        EXPECT_EQ(nossas, daVisao(f));
+        EXPECT_FALSE(nossas.empty() && std::string(c.nome) != "conta A, nenhum estado");
+    }
+}
+
 TEST(LivroCaixa, AlteracaoDoParPelaOrigemEChequeQueSai)
 {
     Livro l;

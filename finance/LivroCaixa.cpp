@@ -223,67 +223,76 @@ namespace {
 // The book's rows read from the tables themselves, with the columns of the movements view that the
 // book's list and printouts read, of the same names and meaning. The view joins a dozen tables for
 // every movement (its union of moved-away rows first, then each look-up); here each branch picks
-// its rows through the movements' indexes and only those rows meet the look-ups, once.
-//  - `ondeMovimento`: the movements where they lie (M the movement, C its account, CH its live
-//    cheque), one condition per branch, each read through its own index;
+// its rows through the movements' indexes, and each look-up is made only for a row that has its
+// key (an outer join on an empty key still walks the index, once per row and table).
+//  - `ondeMovimento`: the movements where they lie (M the movement, CH its live cheque), one
+//    condition per branch, each read through its own index;
 //  - `ondeTransferido`: the rows of cheques and cards moved away from an account, shown there as
-//    "TRANSFERIDO" on the day of the move (T the move, M the movement, C the account it left, CH
-//    its live cheque), "" for none.
-QString linhasDoLivro(const QStringList& ondeMovimento, const QString& ondeTransferido)
+//    "TRANSFERIDO" on the day of the move (T the move, M the movement, CH its live cheque), ""
+//    for none;
+//  - `semBanco`: whether the row's account has no bank (its balance date is then the movement's),
+//    on M's account (or, for the moved-away rows, on the account left: `semBancoTransferido`).
+QString linhasDoLivro(const QStringList& ondeMovimento, const QString& ondeTransferido, const QString& semBanco, const QString& semBancoTransferido)
 {
-    // Columns each branch hands up: the movement's own and its live cheque's.
-    const QString comuns = QStringLiteral(
-        "M.ID_CHEQUE, M.ID_CONTA, M.TIPO AS LETRATIPO, M.VALOR AS VALORREAL, M.HISTORICO AS HISCAIXA, M.DOCUMENTO, M.CODFORMAPAGAMENTO, "
-        "M.CODFLUXOCAIXA, M.ID_USUARIO, M.CONFERIDO, M.ORIGEM, M.ID_CHEQUETROCO, M.VALORTROCO, M.CODCAIXAANTERIOR, M.ID_MOVIMENTOORIGEMDESTINO, "
-        "M.TIPOOPERACAO, CH.ID_CHEQUE AS CHEQUEVIVO, CH.NUMERO AS NUMEROCHEQUE, CH.HISTORICO AS HISCHEQUE, CH.OBSERVACAO AS OBSERVACAOCHEQUE, "
-        "CH.ID_CLIFOR AS CLIFORCHEQUE");
-    const QString cheque = QStringLiteral(" LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E')");
+    const auto porChave = [](const QString& chave, const QString& consulta) {
+        return QStringLiteral("IIF(%1 IS NULL, NULL, (%2))").arg(chave, consulta);
+    };
+    const QString nomeCaixa = QStringLiteral("SELECT K.NOME FROM CXA_CAIXA K WHERE K.CODCAIXA = %1");
+    // One branch's columns: the account, movement date, compensation date, state letter,
+    // group and destination of its rows.
+    const auto colunas = [&](const QString& conta, const QString& data, const QString& compensacao, const QString& letra, const QString& deposito,
+                             const QString& destino, const QString& contaSemBanco) {
+        const QString vencimento = QStringLiteral("COALESCE(%1, CH.DTVENCIMENTO, %2)").arg(compensacao, data);
+        return QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, ") + conta + QStringLiteral(" AS CODCAIXA, M.ID_CHEQUE, M.ID_CONTA, ") + deposito +
+               QStringLiteral(" AS ID_DEPOSITO, ") + data + QStringLiteral(" AS DTMOVIMENTO, ") + vencimento + QStringLiteral(" AS DTCOMPENSACAO2, IIF(") +
+               contaSemBanco + QStringLiteral(", ") + data + QStringLiteral(", ") + vencimento +
+               QStringLiteral(") AS DTSALDO, CAST(TRIM(CASE ") + letra +
+               QStringLiteral(" WHEN 'C' THEN 'COMPENSADO' WHEN 'N' THEN 'NAO COMPENSADO' WHEN 'P' THEN 'PENDENTE' WHEN 'R' THEN 'REJEITADO' "
+                              "WHEN 'T' THEN 'ESTORNADO' WHEN 'E' THEN 'ESTORNO' WHEN 'X' THEN 'EXCLUIDO' WHEN 'F' THEN 'TRANSFERIDO' ELSE '' END) "
+                              "AS VARCHAR(15)) AS STATUS, CAST(") +
+               letra +
+               QStringLiteral(" AS CHAR(1)) AS LETRASTATUS, CAST(IIF(M.TIPO = 'E', 'ENTRADA', 'SAIDA') AS VARCHAR(7)) AS TIPO, M.TIPO AS LETRATIPO, "
+                              "IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) AS VALOR, M.VALOR AS VALORREAL, IIF(M.TIPO = 'E', M.VALOR, NULL) AS VALORENTRADA, "
+                              "IIF(M.TIPO = 'S', M.VALOR, NULL) AS VALORSAIDA, COALESCE(CH.HISTORICO, M.HISTORICO) AS HISTORICO, M.HISTORICO AS HISCAIXA, "
+                              "M.DOCUMENTO, COALESCE(M.DOCUMENTO, ") +
+               porChave(QStringLiteral("M.ID_CONTA"), QStringLiteral("SELECT CT.DUPLICATA FROM CNT_CONTA CT WHERE CT.ID_CONTA = M.ID_CONTA")) +
+               QStringLiteral(") AS NUMDOCUMENTO, IIF(CH.ID_CHEQUE IS NOT NULL, 'CH: ' || COALESCE(CH.NUMERO, ''), FP.NOME) AS FORMAPAGTO, "
+                              "FP.NOME AS NOMEFORMAPAGTO, CAST(TRIM(CASE FP.CODESPECIE WHEN 1 THEN 'DINHEIRO' WHEN 2 THEN 'CHEQUE' "
+                              "WHEN 3 THEN 'CARTAO DÉBITO' WHEN 4 THEN 'CARTAO CRÉDITO' WHEN 5 THEN 'TICKET' WHEN 6 THEN 'OUTROS' END) AS VARCHAR(15)) AS ESPECIE, ") +
+               porChave(QStringLiteral("M.CODFLUXOCAIXA"), QStringLiteral("SELECT FC.NOME FROM CNT_TIPOFLUXOCAIXA FC WHERE FC.CODFLUXOCAIXA = M.CODFLUXOCAIXA")) +
+               QStringLiteral(" AS FLUXOCAIXA, COALESCE(") +
+               porChave(QStringLiteral("CH.ID_CLIFOR"), QStringLiteral("SELECT F.NOME FROM CLF_CLIFOR F WHERE F.ID_CLIFOR = CH.ID_CLIFOR")) +
+               QStringLiteral(", ") +
+               porChave(QStringLiteral("M.ID_CONTA"), QStringLiteral("SELECT F.NOME FROM CNT_CONTA CT JOIN CLF_CLIFOR F ON F.ID_CLIFOR = CT.ID_CLIFOR "
+                                                                     "WHERE CT.ID_CONTA = M.ID_CONTA")) +
+               QStringLiteral(") AS NOMECLIFOR, ") +
+               porChave(QStringLiteral("M.ID_CONTA"), QStringLiteral("SELECT CT.NOSSONUMERO FROM CNT_CONTA CT WHERE CT.ID_CONTA = M.ID_CONTA")) +
+               QStringLiteral(" AS NOSSONUMERO, M.CONFERIDO, CASE WHEN M.ID_CHEQUETROCO > 0 THEN (SELECT TR.OBSERVACAO FROM CNT_CHEQUE TR "
+                              "WHERE TR.ID_CHEQUE = M.ID_CHEQUETROCO) WHEN M.VALORTROCO > 0 AND CH.HISTORICO IS NULL THEN CH.OBSERVACAO END AS OBSCHEQUE, ") +
+               (destino.isEmpty() ? QStringLiteral("CAST(NULL AS VARCHAR(60))")
+                                  : QStringLiteral("CAST('TRANSFERIDO P/' || COALESCE((") + nomeCaixa.arg(destino) + QStringLiteral("), '') AS VARCHAR(60))")) +
+               QStringLiteral(" AS OBSTRANSF, ") +
+               porChave(QStringLiteral("M.ID_USUARIO"), QStringLiteral("SELECT U.APELIDO FROM USR_FUNCIONARIO U WHERE U.ID_FUNCIONARIO = M.ID_USUARIO")) +
+               QStringLiteral(" AS USUARIO_BAIXA, M.ORIGEM, COALESCE(") + (destino.isEmpty() ? QString() : QLatin1Char('(') + nomeCaixa.arg(destino) + QStringLiteral("), ")) +
+               porChave(QStringLiteral("M.CODCAIXAANTERIOR"), nomeCaixa.arg(QStringLiteral("M.CODCAIXAANTERIOR"))) + QStringLiteral(", ") +
+               porChave(QStringLiteral("M.ID_MOVIMENTOORIGEMDESTINO"),
+                        QStringLiteral("SELECT K.NOME FROM CXA_CAIXAMOVIMENTO PAR JOIN CXA_CAIXA K ON K.CODCAIXA = PAR.CODCAIXA "
+                                       "WHERE PAR.ID_CAIXAMOVIMENTO = M.ID_MOVIMENTOORIGEMDESTINO")) +
+               QStringLiteral(") AS CXORIGEMDESTINO, M.TIPOOPERACAO");
+    };
+    const QString juncoes = QStringLiteral(" LEFT JOIN CNT_CHEQUE CH ON M.ID_CHEQUE IS NOT NULL AND CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
+                                           "LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = M.CODFORMAPAGAMENTO WHERE ");
     QStringList ramos;
     for (const QString& onde : ondeMovimento)
-        ramos << QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, M.CODCAIXA, M.ID_DEPOSITO, M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO) AS DTCOMPENSACAO2, "
-                                "IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) AS DTSALDO, "
-                                "M.STATUS AS LETRASTATUS, CAST(NULL AS INTEGER) AS DESTINO, ") +
-                     comuns + QStringLiteral(" FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA") + cheque +
-                     QStringLiteral(" WHERE ") + onde;
+        ramos << colunas(QStringLiteral("M.CODCAIXA"), QStringLiteral("M.DTMOVIMENTO"), QStringLiteral("M.DTCOMPENSACAO"), QStringLiteral("M.STATUS"),
+                         QStringLiteral("M.ID_DEPOSITO"), QString(), semBanco) +
+                     QStringLiteral(" FROM CXA_CAIXAMOVIMENTO M") + juncoes + onde;
     if (!ondeTransferido.isEmpty())
-        ramos << QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, T.ID_CAIXAORIGEM, CAST(NULL AS INTEGER), COALESCE(T.DATA, M.DTMOVIMENTO), "
-                                "COALESCE(CH.DTVENCIMENTO, T.DATA, M.DTMOVIMENTO), "
-                                "IIF(C.CODBANCO IS NULL, COALESCE(T.DATA, M.DTMOVIMENTO), COALESCE(CH.DTVENCIMENTO, T.DATA, M.DTMOVIMENTO)), "
-                                "CAST('F' AS CHAR(1)), T.ID_CAIXADESTINO, ") +
-                     comuns +
-                     QStringLiteral(" FROM CXA_CAIXACHEQUETRANSF T JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO "
-                                    "JOIN CXA_CAIXA C ON C.CODCAIXA = T.ID_CAIXAORIGEM") +
-                     cheque + QStringLiteral(" WHERE ") + ondeTransferido;
-    return QStringLiteral(
-               "(SELECT L.ID_CAIXAMOVIMENTO, L.CODCAIXA, L.ID_CHEQUE, L.ID_CONTA, L.ID_DEPOSITO, L.DTMOVIMENTO, L.DTCOMPENSACAO2, L.DTSALDO, "
-               "CAST(TRIM(CASE L.LETRASTATUS WHEN 'C' THEN 'COMPENSADO' WHEN 'N' THEN 'NAO COMPENSADO' WHEN 'P' THEN 'PENDENTE' "
-               "WHEN 'R' THEN 'REJEITADO' WHEN 'T' THEN 'ESTORNADO' WHEN 'E' THEN 'ESTORNO' WHEN 'X' THEN 'EXCLUIDO' WHEN 'F' THEN 'TRANSFERIDO' "
-               "ELSE '' END) AS VARCHAR(15)) AS STATUS, L.LETRASTATUS, "
-               "CAST(IIF(L.LETRATIPO = 'E', 'ENTRADA', 'SAIDA') AS VARCHAR(7)) AS TIPO, L.LETRATIPO, "
-               "IIF(L.LETRATIPO = 'E', L.VALORREAL, -L.VALORREAL) AS VALOR, L.VALORREAL, "
-               "IIF(L.LETRATIPO = 'E', L.VALORREAL, NULL) AS VALORENTRADA, IIF(L.LETRATIPO = 'S', L.VALORREAL, NULL) AS VALORSAIDA, "
-               "COALESCE(L.HISCHEQUE, L.HISCAIXA) AS HISTORICO, L.HISCAIXA, L.DOCUMENTO, COALESCE(L.DOCUMENTO, CT.DUPLICATA) AS NUMDOCUMENTO, "
-               "IIF(L.CHEQUEVIVO IS NOT NULL, 'CH: ' || COALESCE(L.NUMEROCHEQUE, ''), FP.NOME) AS FORMAPAGTO, FP.NOME AS NOMEFORMAPAGTO, "
-               "CAST(TRIM(CASE FP.CODESPECIE WHEN 1 THEN 'DINHEIRO' WHEN 2 THEN 'CHEQUE' WHEN 3 THEN 'CARTAO DÉBITO' WHEN 4 THEN 'CARTAO CRÉDITO' "
-               "WHEN 5 THEN 'TICKET' WHEN 6 THEN 'OUTROS' END) AS VARCHAR(15)) AS ESPECIE, "
-               "FC.NOME AS FLUXOCAIXA, COALESCE(CHF.NOME, CF.NOME) AS NOMECLIFOR, CT.NOSSONUMERO, L.CONFERIDO, "
-               "CASE WHEN L.ID_CHEQUETROCO > 0 THEN (SELECT TR.OBSERVACAO FROM CNT_CHEQUE TR WHERE TR.ID_CHEQUE = L.ID_CHEQUETROCO) "
-               "WHEN L.VALORTROCO > 0 AND L.HISCHEQUE IS NULL THEN L.OBSERVACAOCHEQUE END AS OBSCHEQUE, "
-               "IIF(L.LETRASTATUS = 'F', 'TRANSFERIDO P/' || COALESCE(DST.NOME, ''), NULL) AS OBSTRANSF, U.APELIDO AS USUARIO_BAIXA, L.ORIGEM, "
-               "COALESCE(DST.NOME, ANT.NOME, PCX.NOME) AS CXORIGEMDESTINO, L.TIPOOPERACAO "
-               "FROM (") +
-           ramos.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(") L "
-                          "LEFT JOIN CNT_CONTA CT ON CT.ID_CONTA = L.ID_CONTA "
-                          "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = CT.ID_CLIFOR "
-                          "LEFT JOIN CLF_CLIFOR CHF ON CHF.ID_CLIFOR = L.CLIFORCHEQUE "
-                          "LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = L.CODFORMAPAGAMENTO "
-                          "LEFT JOIN CNT_TIPOFLUXOCAIXA FC ON FC.CODFLUXOCAIXA = L.CODFLUXOCAIXA "
-                          "LEFT JOIN USR_FUNCIONARIO U ON U.ID_FUNCIONARIO = L.ID_USUARIO "
-                          "LEFT JOIN CXA_CAIXA DST ON DST.CODCAIXA = L.DESTINO "
-                          "LEFT JOIN CXA_CAIXA ANT ON ANT.CODCAIXA = L.CODCAIXAANTERIOR "
-                          "LEFT JOIN CXA_CAIXAMOVIMENTO PAR ON PAR.ID_CAIXAMOVIMENTO = L.ID_MOVIMENTOORIGEMDESTINO "
-                          "LEFT JOIN CXA_CAIXA PCX ON PCX.CODCAIXA = PAR.CODCAIXA) L");
+        ramos << colunas(QStringLiteral("T.ID_CAIXAORIGEM"), QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO)"), QStringLiteral("CAST(NULL AS DATE)"),
+                         QStringLiteral("'F'"), QStringLiteral("CAST(NULL AS INTEGER)"), QStringLiteral("T.ID_CAIXADESTINO"), semBancoTransferido) +
+                     QStringLiteral(" FROM CXA_CAIXACHEQUETRANSF T JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO") + juncoes +
+                     ondeTransferido;
+    return QStringLiteral("(") + ramos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") L");
 }
 
 // The direction and state pieces on the movement's letters (M), and whether moved-away rows show.
@@ -323,7 +332,14 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
     const QString conta = f.codCaixa > 0 ? QStringLiteral("M.CODCAIXA = ? AND ") : QString();
     const QString contaQueDeixou = f.codCaixa > 0 ? QStringLiteral("T.ID_CAIXAORIGEM = ? AND ") : QString();
     const QString vencimento = QStringLiteral("COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)");
-    const QString saldo = QStringLiteral("IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, ") + vencimento + QLatin1Char(')');
+    // Whether the account has a bank: known beforehand for one account, else read per row.
+    QString semBanco = QStringLiteral("(SELECT K.CODBANCO FROM CXA_CAIXA K WHERE K.CODCAIXA = M.CODCAIXA) IS NULL");
+    QString semBancoTransferido = QStringLiteral("(SELECT K.CODBANCO FROM CXA_CAIXA K WHERE K.CODCAIXA = T.ID_CAIXAORIGEM) IS NULL");
+    if (f.codCaixa > 0) {
+        QSqlQuery b = executa(QStringLiteral("SELECT CODBANCO FROM CXA_CAIXA WHERE CODCAIXA = ?"), {f.codCaixa});
+        semBanco = semBancoTransferido = b.next() && !b.value(0).isNull() ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1");
+    }
+    const QString saldo = QStringLiteral("IIF(") + semBanco + QStringLiteral(", M.DTMOVIMENTO, ") + vencimento + QLatin1Char(')');
     QVariantList valoresMovimento, valoresTransferido;
     QStringList ondeMovimento;
     QString ondeTransferido;
@@ -376,7 +392,7 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
             }
         }
     }
-    c.fonte = linhasDoLivro(ondeMovimento, ondeTransferido);
+    c.fonte = linhasDoLivro(ondeMovimento, ondeTransferido, semBanco, semBancoTransferido);
     c.valores = valoresMovimento + valoresTransferido;
     return c;
 }

@@ -397,6 +397,16 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
     return c;
 }
 
+ComandoLivro LinhasDoPeriodo(const QDate& inicio, const QDate& fim)
+{
+    ComandoLivro c;
+    c.fonte = linhasDoLivro({QStringLiteral("M.DTMOVIMENTO BETWEEN ? AND ?")}, QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO) BETWEEN ? AND ?"),
+                            QStringLiteral("(SELECT K.CODBANCO FROM CXA_CAIXA K WHERE K.CODCAIXA = M.CODCAIXA) IS NULL"),
+                            QStringLiteral("(SELECT K.CODBANCO FROM CXA_CAIXA K WHERE K.CODCAIXA = T.ID_CAIXAORIGEM) IS NULL"));
+    c.valores = {inicio, fim, inicio, fim};
+    return c;
+}
+
 ComandoLivro MontaBuscaLancamentos(const BuscaLancamentos& b, const QList<int>& contas)
 {
     ComandoLivro c;

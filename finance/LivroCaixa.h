@@ -63,6 +63,9 @@ struct ComandoLivro {
 // NOMECLIFOR, NOSSONUMERO, CONFERIDO, OBSCHEQUE, OBSTRANSF, USUARIO_BAIXA, ORIGEM, CXORIGEMDESTINO,
 // TIPOOPERACAO) as the movements view gives them; the filter is in the source (no condition).
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
+// Every row of every account dated in the period by movement date (the moved-away rows by the day
+// of the move), whatever its state or group, with the same columns.
+ComandoLivro LinhasDoPeriodo(const QDate& inicio, const QDate& fim);
 // The search of movements of the given accounts by a text found in history, name or document, a
 // range of the stored value, direction, state and a period (`inicio`..`fim` by movement or due date).
 struct BuscaLancamentos : FiltroLivro {

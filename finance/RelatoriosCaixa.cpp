@@ -91,40 +91,58 @@ bool MostraArquivo(QWidget* dono, const QStringList& linhas, const QString& modo
 MovimentoFinanceiro LeMovimentoFinanceiro(const QDate& s, const QDate& e, bool comPagamentos, const std::function<void(const QString&)>& passo)
 {
     // The parameter's second family of views; the payments always read the first.
+    // The parameter's second family of views; the payments always read the first.
     const bool segunda = PegaParametroOuVazio(QStringLiteral("CX_CAIXAMOVIMENTO")).Texto().trimmed() == QLatin1String("2");
     const QString completo = segunda ? QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO2") : QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO");
-    const QString viva = QStringLiteral(" AND STATUS NOT CONTAINING 'ESTOR' AND STATUS NOT CONTAINING 'EXCLU'");
     MovimentoFinanceiro m;
-    const QString contas = QStringLiteral("SELECT SUM(VALORPAGO) FROM VW_CONTAS WHERE TIPO = 'R' AND ESPECIE = 'DINHEIRO' AND DTEMISSAO %1 DTVENCIMENTO "
-                                          "AND DTPAGAMENTO BETWEEN ? AND ?");
     avisa(passo, "Totalizando Venda à vista...");
-    m.vendasVista = soma(contas.arg(QLatin1String("=")), {s, e});
+    QSqlQuery contas = dmSYS->Executa(QStringLiteral("SELECT SUM(IIF(DTEMISSAO = DTVENCIMENTO, VALORPAGO, 0)), SUM(IIF(DTEMISSAO <> DTVENCIMENTO, VALORPAGO, 0)) "
+                                                     "FROM VW_CONTAS WHERE TIPO = 'R' AND ESPECIE = 'DINHEIRO' AND DTPAGAMENTO BETWEEN ? AND ?"),
+                                      {s, e});
+    if (contas.next()) {
+        m.vendasVista = MoedaDe(contas.value(0));
+        m.recebimentos = MoedaDe(contas.value(1));
+    }
     avisa(passo, "Totalizando Recebimentos...");
-    m.recebimentos = soma(contas.arg(QLatin1String("<>")), {s, e});
-    // The cheques, cards and other receipts of the period in one pass over its movements (each
-    // row of the view joins a dozen tables; three passes read them three times).
+    // The period's movements read once from the tables (the movements view joins a dozen tables
+    // for every row): cheques, cards, other receipts, exits and the payments' lines are each the
+    // sum or the list of the rows its line of the report defines.
+    QHash<int, QString> tipoDaConta;
+    QSqlQuery tipos = dmSYS->Executa(QStringLiteral("SELECT C.CODCAIXA, T.NOME FROM CXA_CAIXA C LEFT JOIN CXA_TIPOCAIXA T ON T.CODTIPOCAIXA = C.CODTIPOCAIXA"));
+    while (tipos.next()) tipoDaConta.insert(tipos.value(0).toInt(), tipos.value(1).toString().trimmed());
+    const ComandoLivro dia = LinhasDoPeriodo(s, e);
+    QSqlQuery linhas = dmSYS->Executa(QStringLiteral("SELECT LETRASTATUS, CODCAIXA, OBSTRANSF, TIPOOPERACAO, TIPO, FORMAPAGTO, ESPECIE, ID_CONTA, ID_CHEQUE, "
+                                                "HISTORICO, VALORREAL, NOMECLIFOR") +
+                                     dia.de() + QStringLiteral(" ORDER BY DTMOVIMENTO, ID_CAIXAMOVIMENTO"),
+                                 dia.valores);
+    linhas.setForwardOnly(true);
     avisa(passo, "Totalizando Cheques do dia...");
-    const QString cheques = QStringLiteral("LETRASTATUS NOT IN ('X', 'T', 'E') AND ((TIPOCAIXA LIKE '%CHEQUE%' AND OBSTRANSF LIKE '%TRANSF.PARA%') "
-                                           "OR (TIPOOPERACAO = 6 AND TIPO = 'ENTRADA') OR NOMEOPERACAO = 'DESCONTO CHEQUES')");
-    const QString cartoes = QStringLiteral("LETRASTATUS NOT IN ('X', 'T', 'E') AND FORMAPAGTO = 'DEB CONTA CORRENTE' AND TIPOCAIXA LIKE '%CART%'");
-    const QString outros = QStringLiteral("ESPECIE = 'DINHEIRO' AND TIPO = 'ENTRADA' AND TIPOOPERACAO = 0 AND ID_CONTA IS NULL AND ID_CHEQUE IS NULL "
-                                          "AND COALESCE(HISTORICO, '') NOT IN ('TRANSF.CHQ.ENTRE CAIXAS', 'TRANSF.CARTAO ENTRE CAIXAS')") +
-                           viva;
-    QSqlQuery dia = dmSYS->Executa(QStringLiteral("SELECT SUM(IIF(") + cheques + QStringLiteral(", VALORREAL, 0)), SUM(IIF(") + cartoes +
-                                       QStringLiteral(", VALORREAL, 0)), SUM(IIF(") + outros + QStringLiteral(", VALORREAL, 0)) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ?")
-                                                                                .arg(completo),
-                                   {s, e});
-    if (dia.next()) {
-        m.cheques = MoedaDe(dia.value(0));
-        m.cartoes = MoedaDe(dia.value(1));
-        m.outros = MoedaDe(dia.value(2));
+    while (linhas.next()) {
+        const QString letra = linhas.value(0).toString().trimmed();
+        const bool viva = letra != QLatin1String("X") && letra != QLatin1String("T") && letra != QLatin1String("E");
+        const QString tipoCaixa = tipoDaConta.value(linhas.value(1).toInt());
+        const bool semOperacao = linhas.value(3).isNull();
+        const int operacao = linhas.value(3).toInt();
+        const bool entrada = linhas.value(4).toString().trimmed() == QLatin1String("ENTRADA");
+        const Currency valor = MoedaDe(linhas.value(10));
+        if (viva && ((tipoCaixa.contains(QLatin1String("CHEQUE")) && linhas.value(2).toString().contains(QLatin1String("TRANSF.PARA"))) ||
+                     (!semOperacao && operacao == 6 && entrada) || (!semOperacao && operacao == OperacaoCaixa::DescontoCheques)))
+            m.cheques += valor;
+        if (viva && linhas.value(5).toString().trimmed() == QLatin1String("DEB CONTA CORRENTE") && tipoCaixa.contains(QLatin1String("CART")))
+            m.cartoes += valor;
+        const QString historico = linhas.value(9).toString().trimmed();
+        if (viva && entrada && !semOperacao && operacao == 0 && linhas.value(6).toString().trimmed() == QLatin1String("DINHEIRO") && linhas.value(7).isNull() &&
+            linhas.value(8).isNull() && historico != QLatin1String("TRANSF.CHQ.ENTRE CAIXAS") && historico != QLatin1String("TRANSF.CARTAO ENTRE CAIXAS"))
+            m.outros += valor;
+        if (viva && !entrada && (semOperacao || (operacao != 0 && operacao != 2 && operacao != 4))) {
+            m.saidas += valor;
+            if (comPagamentos)
+                m.pagamentos.append({linhas.value(1).toInt(), linhas.value(6).toString().trimmed(), historico, linhas.value(11).toString().trimmed(), valor});
+        }
     }
     avisa(passo, "Totalizando Cartões do dia...");
     avisa(passo, "Totalizando Outros Recebimentos...");
     avisa(passo, "Totalizando Pagamentos...");
-    const QString saidas = QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE DTMOVIMENTO BETWEEN ? AND ? AND TIPO = 'SAIDA'") + viva +
-                           QStringLiteral(" AND (TIPOOPERACAO IS NULL OR TIPOOPERACAO NOT IN (0, 2, 4))");
-    m.saidas = soma(QStringLiteral("SELECT SUM(VALORREAL) ") + saidas, {s, e});
     // The balances: compensated and not compensated movements up to the end date, account by
     // account on the movements table (the view would join a dozen tables for every movement ever
     // made). An account whose movements up to the date are all dead still has its line, at zero.
@@ -148,13 +166,7 @@ MovimentoFinanceiro LeMovimentoFinanceiro(const QDate& s, const QDate& e, bool c
             m.naoDisponivel << c;
         }
     }
-    if (comPagamentos) {
-        avisa(passo, "Filtrando Pagamentos...");
-        QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, ESPECIE, HISTORICO, NOMECLIFOR, VALORREAL ") + saidas, {s, e});
-        while (p.next())
-            m.pagamentos.append({p.value(0).toInt(), p.value(1).toString().trimmed(), p.value(2).toString().trimmed(), p.value(3).toString().trimmed(),
-                                 MoedaDe(p.value(4))});
-    }
+    if (comPagamentos) avisa(passo, "Filtrando Pagamentos...");
     return m;
 }
 

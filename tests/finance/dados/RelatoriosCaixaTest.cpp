@@ -79,7 +79,16 @@ TEST(MovimentoFinanceiro, ChequesCartoesEOutrosDoDia)
     d.movimento(d.loja, "E", "C", "9.00", d.hoje, 1, 0, "TRANSF.CHQ.ENTRE CAIXAS");
     d.movimento(d.loja, "E", "T", "500.00", d.hoje, 1, 0, "ESTORNADO");
     d.movimento(d.loja, "E", "C", "11.00", d.hoje.addDays(-1), 1, 0, "ONTEM");
-    const MovimentoFinanceiro m = LeMovimentoFinanceiro(d.hoje, d.hoje, false);
+    // Exits: paid, transferred, deposited, without an operation, dead; a cheque moved away today.
+    d.movimento(d.loja, "S", "C", "13.00", d.hoje, 1, 1, "PAGTO");
+    d.movimento(d.loja, "S", "C", "14.00", d.hoje, 1, 2, "TRANSFERENCIA");
+    d.movimento(d.banco, "S", "N", "15.00", d.hoje, 1, 4, "DEPOSITO");
+    d.movimento(d.loja, "S", "C", "16.00", d.hoje, 1, QVariant(QMetaType(QMetaType::Int)), "SEM OPERACAO");
+    d.movimento(d.loja, "S", "X", "17.00", d.hoje, 1, 1, "EXCLUIDO");
+    const int movido = d.movimento(d.banco, "S", "N", "18.00", d.hoje.addDays(-2), 2, 1, "CHEQUE QUE SAIU");
+    d.a.executa(QStringLiteral("INSERT INTO CXA_CAIXACHEQUETRANSF (ID_CAIXAMOVIMENTO, ID_CAIXAORIGEM, ID_CAIXADESTINO, DATA) VALUES (?, ?, ?, ?)"),
+                {movido, d.pre, d.banco, d.hoje});
+    const MovimentoFinanceiro m = LeMovimentoFinanceiro(d.hoje, d.hoje, true);
     auto soma = [&](const char* condicao) {
         return Currency::deTextoOuZero(d.a.valor(QStringLiteral("SELECT COALESCE(SUM(VALORREAL), 0) FROM VW_CAIXAMOVIMENTOCOMPLETO "
                                                                 "WHERE DTMOVIMENTO BETWEEN ? AND ? AND ") +
@@ -93,6 +102,14 @@ TEST(MovimentoFinanceiro, ChequesCartoesEOutrosDoDia)
     EXPECT_EQ(m.outros, soma("ESPECIE = 'DINHEIRO' AND TIPO = 'ENTRADA' AND TIPOOPERACAO = 0 AND ID_CONTA IS NULL AND ID_CHEQUE IS NULL "
                              "AND COALESCE(HISTORICO, '') NOT IN ('TRANSF.CHQ.ENTRE CAIXAS', 'TRANSF.CARTAO ENTRE CAIXAS') "
                              "AND STATUS NOT CONTAINING 'ESTOR' AND STATUS NOT CONTAINING 'EXCLU'"));
+    const char* saidas = "TIPO = 'SAIDA' AND STATUS NOT CONTAINING 'ESTOR' AND STATUS NOT CONTAINING 'EXCLU' "
+                         "AND (TIPOOPERACAO IS NULL OR TIPOOPERACAO NOT IN (0, 2, 4))";
+    EXPECT_EQ(m.saidas, soma(saidas));
+    EXPECT_EQ(m.saidas, Currency(13 + 16 + 18 + 66));
+    EXPECT_EQ(m.pagamentos.size(),
+              d.a.valor(QStringLiteral("SELECT COUNT(*) FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE DTMOVIMENTO BETWEEN ? AND ? AND ") + QString::fromLatin1(saidas),
+                        {d.hoje, d.hoje})
+                  .toInt());
     EXPECT_EQ(m.cheques, Currency(355));
     EXPECT_EQ(m.cartoes, Currency(120));
     EXPECT_EQ(m.outros, Currency(25));

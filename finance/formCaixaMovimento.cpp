@@ -42,6 +42,7 @@
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,6 +62,8 @@ const Coluna Colunas[] = {
     {"USUARIO_BAIXA", "Baixado por", 100},
 };
 constexpr int ColValor = 6, ColStatus = 7, ColFluxo = 4, ColId = 8, ColCliFor = 9;
+// Rows of the book read before it is shown, and then per turn of the event loop.
+constexpr int PrimeiraPaginaLivro = 200, PacoteLivro = 1000;
 
 QString dinheiro(Currency v) { return QStringLiteral("R$ ") + v.arredondado(2).formatado(2); }
 
@@ -103,6 +106,13 @@ public:
         beginResetModel();
         m_linhas = std::move(linhas);
         endResetModel();
+    }
+    void acrescenta(QList<QVariantList> linhas)
+    {
+        if (linhas.isEmpty()) return;
+        beginInsertRows({}, int(m_linhas.size()), int(m_linhas.size() + linhas.size() - 1));
+        m_linhas += std::move(linhas);
+        endInsertRows();
     }
     int rowCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : int(m_linhas.size()); }
     int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : int(std::size(Colunas)); }
@@ -515,26 +525,17 @@ void TformCaixaMovimento::filtra(int manter)
     campos << QStringLiteral("TIPO") << QStringLiteral("ORIGEM") << QStringLiteral("CXORIGEMDESTINO") << QStringLiteral("LETRASTATUS")
            << QStringLiteral("CODCAIXA");
     const QString sql = QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + cmd.de() + QLatin1Char(' ') + OrdemLivro(f.porVencimento);
-    QSqlQuery q = dmSYS->Executa(sql, cmd.valores);
-    q.setForwardOnly(true);
+    m_leitura = std::make_unique<QSqlQuery>(dmSYS->Executa(sql, cmd.valores));
     m_ids.clear();
     m_transferidoDe.clear();
     m_valores.clear();
-    const int n = int(std::size(Colunas));
-    QList<QVariantList> linhas;
-    while (q.next()) {
-        QVariantList l;
-        l.reserve(n + Modelo::Extras);
-        for (int i = 0; i < n + Modelo::Extras; ++i) l << q.value(i);
-        m_ids << l[ColId].toInt();
-        m_transferidoDe << (l[n + 3].toString().trimmed() == QLatin1String("F") ? l[n + 4].toInt() : 0);
-        m_valores << Currency::deTextoOuZero(l[ColValor].toString());
-        linhas << std::move(l);
-    }
     {
         const QSignalBlocker bloqueio(dbgMovimento->selectionModel());
-        m_modelo->troca(std::move(linhas));
+        m_modelo->troca({});
     }
+    // The first page (and the row to return to, wherever it lies) now; the rest afterwards.
+    const int leitura = ++m_leituraAtual;
+    if (leLinhas(PrimeiraPaginaLivro, manter)) QTimer::singleShot(0, this, [this, leitura] { continuaLeitura(leitura); });
     const int volta = manter ? int(m_ids.indexOf(manter)) : -1;
     if (volta >= 0 || !m_ids.isEmpty())
         dbgMovimento->selectionModel()->setCurrentIndex(m_modelo->index(std::max(volta, 0), 0), QItemSelectionModel::NoUpdate);
@@ -547,6 +548,42 @@ void TformCaixaMovimento::filtra(int manter)
     }
     if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->setPlainText(SqlLegivel(sql, cmd.valores));
     GuardaComandoSql(QStringLiteral("CXA"), QStringLiteral("Filtro Caixa"), sql);
+}
+
+bool TformCaixaMovimento::leLinhas(int quantas, int ate)
+{
+    if (!m_leitura) return false;
+    const int n = int(std::size(Colunas));
+    QList<QVariantList> linhas;
+    bool achou = ate <= 0 || m_ids.contains(ate);
+    bool mais = true;
+    while (int(linhas.size()) < quantas || !achou) {
+        if (!m_leitura->next()) {
+            mais = false;
+            break;
+        }
+        QVariantList l;
+        l.reserve(n + Modelo::Extras);
+        for (int i = 0; i < n + Modelo::Extras; ++i) l << m_leitura->value(i);
+        m_ids << l[ColId].toInt();
+        achou = achou || m_ids.last() == ate;
+        m_transferidoDe << (l[n + 3].toString().trimmed() == QLatin1String("F") ? l[n + 4].toInt() : 0);
+        m_valores << Currency::deTextoOuZero(l[ColValor].toString());
+        linhas << std::move(l);
+    }
+    {
+        const QSignalBlocker bloqueio(dbgMovimento->selectionModel());
+        m_modelo->acrescenta(std::move(linhas));
+    }
+    if (!mais) m_leitura.reset();
+    return mais;
+}
+
+void TformCaixaMovimento::continuaLeitura(int leitura)
+{
+    // A new filtering in the meantime started a reading of its own.
+    if (!m_leitura || leitura != m_leituraAtual) return;
+    if (leLinhas(PacoteLivro)) QTimer::singleShot(0, this, [this, leitura] { continuaLeitura(leitura); });
 }
 
 void TformCaixaMovimento::atualizaSelecao()

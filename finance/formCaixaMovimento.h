@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -18,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSqlQuery;
 class QTableView;
 class QVBoxLayout;
 
@@ -129,6 +132,12 @@ private:
     QList<Conta> m_contas;
     class Modelo;         // the grid's rows, formatted as they are drawn
     Modelo* m_modelo = nullptr;
+    // The book's statement while its rows are still being read: the first page is shown at once,
+    // the rest joins it a packet at a time while the window stays in use.
+    std::unique_ptr<QSqlQuery> m_leitura;
+    int m_leituraAtual = 0;   // counts the readings: a packet due for an older one is dropped
+    bool leLinhas(int quantas, int ate = 0);   // false once every row was read
+    void continuaLeitura(int leitura);
     QList<int> m_ids;     // the grid's rows' movements
     QList<int> m_transferidoDe;   // per row: the account a transferred-away row stands in, else 0
     QList<Currency> m_valores;

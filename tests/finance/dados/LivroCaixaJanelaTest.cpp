@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -189,6 +190,33 @@ TEST(JanelaLivroCaixa, TransferenciaDepositoCompensacaoParcialEExclusao)
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Informe a Conta/Caixa para Depósito!")));
     EXPECT_EQ(o.a.dialogos.janelas(),
               (QStringList{"formCaixaMovimento", "formCaixaLancamento", "formChequeVinculado", "formCaixaSaldo"}));
+}
+
+// A long book shows its first page at once and the rest joins it packet by packet: every row
+// once, in the book's order; "Atualizar" returns to a row far past the first page.
+TEST(JanelaLivroCaixa, LivroLongoLidoEmPacotes)
+{
+    Operadora o;
+    o.a.executa(QStringLiteral("EXECUTE BLOCK (C INTEGER = ?, D DATE = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1450) DO BEGIN "
+                               "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR, "
+                               "HISTORICO, DOCUMENTO) VALUES (:I, :C, 1, :D, 'E', 'C', 1, 'LINHA ' || :I, LPAD(2000 - :I, 6, '0')); I = I + 1; END END"),
+                {o.caixaA, o.hoje});
+    o.livro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        t.clica(QStringLiteral("btnFiltrar"));
+        Tela::processa();
+        const QStringList ids = t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("ID"));
+        ASSERT_EQ(ids.size(), 1450);
+        // Ordered by document: the last inserted first.
+        EXPECT_EQ(ids.first(), QStringLiteral("1450"));
+        EXPECT_EQ(ids.last(), QStringLiteral("0001"));
+        EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 1450);
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 1200, QStringLiteral("Descrição do Lançamento"));
+        EXPECT_EQ(t.texto(QStringLiteral("eTotalSelecionado")), QStringLiteral("R$ 1,00"));
+        t.clica(QStringLiteral("btnAtualizar"));
+        EXPECT_EQ(t.linhaAtual(QStringLiteral("dbgMovimento")), 1200);
+        t.clica(QStringLiteral("btnFechar"));
+    });
 }
 
 TEST(JanelaLivroCaixa, HistoricoRateioEConferencia)

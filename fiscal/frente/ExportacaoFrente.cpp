@@ -321,18 +321,17 @@ ConsultaProdutosFrente ConsultaProdutos(const QDate& desde)
 {
     // The product search's rows (products not deleted, with their standard code), with only the
     // columns the front end takes, read from the tables: the search's view also looks up eight
-    // names and the balance by grade for every product, which the file does not use.
+    // names and the balance by grade for every product, which the file does not use. The unit and
+    // the classification come as their codes, named by the product context (no join per row).
     QSqlQuery tipo = dmSYS->Executa(QStringLiteral("SELECT CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO"));
     ConsultaProdutosFrente c;
     c.valores = {tipo.next() ? tipo.value(0) : QVariant(QMetaType::fromType<int>())};
     c.sql = QStringLiteral("SELECT M.ID_MERCADORIA AS CODIGO, CP.CODIGO AS CODIGO_PADRAO, CP.PREFIXO, CP.SUFIXO, M.DESCRICAO, "
-                           "C.TIPO AS CLASSIFICACAO, M.ATIVO, U.NOME AS UNIDADE, M.SALDO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, "
+                           "M.CODCLASSIFICACAO AS CLASSIFICACAO, M.ATIVO, M.CODUNIDADE AS UNIDADE, M.SALDO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, "
                            "M.PRECOINVENTARIO, M.CODALIQUOTA, M.CODCST, M.CODPIS, M.BASEPIS, M.PERCPIS, M.BASEPIS_ST, M.PERCPIS_ST, "
                            "M.CODCOFINS, M.BASECOFINS, M.PERCCOFINS, M.BASECOFINS_ST, M.PERCCOFINS_ST, M.CODGRUPO, M.CODSUBGRUPO "
                            "FROM EST_MERCADORIA M "
                            "LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = M.ID_MERCADORIA AND CP.CODTIPOCODIGOMERCADORIA = ? "
-                           "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = M.CODUNIDADE "
-                           "LEFT JOIN EST_CLASSIFICACAO C ON C.CODCLASSIFICACAOMER = M.CODCLASSIFICACAO "
                            "WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL)");
     if (desde != QDate(1900, 1, 1)) {
         c.sql += QStringLiteral(" AND M.DT_INC_ALT >= ?");

@@ -68,8 +68,13 @@ ContextoProduto::ContextoProduto(const QString& codigoInvalido) : m_codigoInvali
 
     QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA, EXPORTAR1, EXPORTAR2, ALIQUOTA FROM EST_ALIQUOTA"));
     while (a.next()) m_aliquotas.insert(a.value(0).toInt(), {a.value(1).toString(), a.value(2).toString(), numeroDoProduto(a.value(3))});
-    QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT NOME, FRACIONADO FROM EST_UNIDADE"));
-    while (u.next()) m_fracionado.insert(u.value(0).toString(), u.value(1).toString().trimmed());
+    QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT NOME, FRACIONADO, CODUNIDADE FROM EST_UNIDADE"));
+    while (u.next()) {
+        m_fracionado.insert(u.value(0).toString(), u.value(1).toString().trimmed());
+        m_nomeUnidade.insert(u.value(2).toInt(), u.value(0));
+    }
+    QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODCLASSIFICACAOMER, TIPO FROM EST_CLASSIFICACAO"));
+    while (c.next()) m_tipoClassificacao.insert(c.value(0).toInt(), c.value(1));
     QSqlQuery g = dmSYS->Executa(QStringLiteral("SELECT CODGRUPO, NCM FROM EST_GRUPO WHERE NCM IS NOT NULL"));
     while (g.next()) m_ncmGrupo.insert(g.value(0).toInt(), g.value(1).toString().trimmed());
     QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT CODSUBGRUPO, NCM FROM EST_SUBGRUPO WHERE NCM IS NOT NULL"));
@@ -136,7 +141,12 @@ ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
 
 ProdutoFrente ContextoProduto::Calcula(const QSqlQuery& q) const
 {
-    return calcula([&q](ColunaProduto c) { return q.value(int(c)); });
+    return calcula([this, &q](ColunaProduto c) {
+        const QVariant v = q.value(int(c));
+        if (c == ColunaProduto::Unidade) return v.isNull() ? QVariant() : m_nomeUnidade.value(v.toInt());
+        if (c == ColunaProduto::Classificacao) return v.isNull() ? QVariant() : m_tipoClassificacao.value(v.toInt());
+        return v;
+    });
 }
 
 template <typename Valor>

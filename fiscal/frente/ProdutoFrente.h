@@ -53,7 +53,9 @@ public:
 
     // One row of VW_MERCADORIA_CODIGO_PADRAO.
     ProdutoFrente Calcula(const QVariantMap& linha) const;
-    // The current row of a statement whose columns are those of ColunaProduto, in its order.
+    // The current row of a statement whose columns are those of ColunaProduto, in its order, but
+    // with the unit's and the classification's codes (CODUNIDADE, CODCLASSIFICACAO) in the place of
+    // the unit's name and the classification's kind: the context names them from its own tables.
     ProdutoFrente Calcula(const QSqlQuery& linha) const;
     // The product read afresh by its id (its codes loaded first); id 0 when it does not exist.
     ProdutoFrente Le(int idMercadoria);
@@ -79,6 +81,8 @@ private:
     };
     QHash<int, Aliquota> m_aliquotas;
     QHash<QString, QString> m_fracionado;   // unit name → FRACIONADO
+    QHash<int, QVariant> m_nomeUnidade;     // CODUNIDADE → NOME
+    QHash<int, QVariant> m_tipoClassificacao;   // CODCLASSIFICACAOMER → TIPO
     QHash<int, QString> m_barras, m_ncm;    // product → barcode / own NCM code
     QHash<int, QString> m_ncmGrupo, m_ncmSubgrupo;
     QHash<int, double> m_primeiroPreco;     // product → first EST_PRECOMERCADORIA price

@@ -195,6 +195,8 @@ TEST(ExportacaoFrente, ExportacaoDosCadastrosDasDuasFrentes)
     const int loja = a.cliente(QStringLiteral("TINTAS LTDA"), QStringLiteral("J"), QStringLiteral("11222333000181"), QStringLiteral("ARAXA"), QStringLiteral("MG"));
     a.cli.criaCliFor(QStringLiteral("FORNECEDOR SA"), QStringLiteral("F"));   // suppliers are not customers
     const int parafuso = a.mercadoria(QStringLiteral("PARAFUSO"), 1.5, 100);
+    a.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME, FRACIONADO) VALUES (7, 'KG', 'S')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODUNIDADE = 7 WHERE ID_MERCADORIA = ?"), {parafuso});
     const int negativo = a.mercadoria(QStringLiteral("ARRUELA"), 0.1, -2);
     a.mercadoria(QStringLiteral("ACO BRUTO"), 5, 10, QStringLiteral("M"));   // raw material: never sent
     a.mercadoria(QStringLiteral("BROCA"), 9, 1, QStringLiteral("V"), 0);       // inactive: never sent
@@ -219,6 +221,8 @@ TEST(ExportacaoFrente, ExportacaoDosCadastrosDasDuasFrentes)
     EXPECT_EQ(produtos[0].left(13), QStringLiteral("%1").arg(negativo, 6, 10, QLatin1Char('0')).leftJustified(13));
     EXPECT_EQ(produtos[0].mid(161, 16), QStringLiteral("-000000002000000"));
     EXPECT_EQ(produtos[2].mid(55, 10), QStringLiteral("0000000150"));
+    EXPECT_EQ(produtos[2].mid(53, 2) + produtos[2].mid(71, 1), QStringLiteral("KGS"));   // unit and weighable by the unit
+    EXPECT_EQ(produtos[0].mid(53, 2) + produtos[0].mid(71, 1), QStringLiteral("UNN"));   // no unit
     EXPECT_EQ(obs.size(), 5);   // every product is listed, the skipped ones too
     ExportaProdutos(QDate(2026, 3, 1), progresso);
     produtos = AmbienteFrente::linhas(QDir(exporta).filePath(QStringLiteral("scaprod.txt")));

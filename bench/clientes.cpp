@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/resource.h>
@@ -83,6 +84,28 @@ long memoriaMaximaMb()
     return u.ru_maxrss / 1024;
 }
 
+// The process's resident peak since the last zeraPicoMemoria (Linux: VmHWM, reset through
+// clear_refs), so that a printing's figure is not the peak of the searches before it; -1 when the
+// system does not tell.
+void zeraPicoMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+long memoriaDoStatusMb(const char* campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray nome = QByteArray(campo) + ':';
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith(nome)) return linha.mid(nome.size()).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+long picoMemoriaMb() { return memoriaDoStatusMb("VmHWM"); }
+long memoriaAtualMb() { return memoriaDoStatusMb("VmRSS"); }
+
 // The customer report over the register.
 void medeRelacao(QSqlDatabase& db, int clientes)
 {
@@ -144,11 +167,16 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     std::printf("etiquetas matriciais de 10.000 clientes no arquivo da porta: %.0f ms, %lld bytes (meta ≤ 1 s)\n", t.nsecsElapsed() / 1e6,
                 QFileInfo(pasta.filePath(QStringLiteral("lpt1.prn"))).size());
 
+    zeraPicoMemoria();
+    long antes = memoriaAtualMb();
     t.restart();
-    const Relatorio::Documento folhas = RelacaoCliFor::FolhaEtiquetas(RelacaoCliFor::ModelosEtiqueta()[6], *etiquetas);
-    Relatorio::gravaPdf(folhas, pasta.filePath(QStringLiteral("etiquetas.pdf")));
-    std::printf("etiquetas laser: %d páginas em PDF em %.1f s, memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
-                folhas.quantidade(), t.elapsed() / 1000.0, memoriaMaximaMb());
+    {
+        const Relatorio::Documento folhas = RelacaoCliFor::FolhaEtiquetas(RelacaoCliFor::ModelosEtiqueta()[6], *etiquetas);
+        Relatorio::gravaPdf(folhas, pasta.filePath(QStringLiteral("etiquetas.pdf")));
+        std::printf("etiquetas laser: %d páginas em PDF em %.1f s, pico de memória durante a impressão %ld MB (%ld MB antes dela), "
+                    "memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
+                    folhas.quantidade(), t.elapsed() / 1000.0, picoMemoriaMb(), antes, memoriaMaximaMb());
+    }
 
     RelacaoCliFor::DadosCarta dc;
     dc.empresa = QStringLiteral("LOJA EXEMPLO LTDA");
@@ -157,11 +185,14 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     dc.sairEndereco = true;
     dc.texto = QStringLiteral("Prezado cliente, sentimos sua falta e preparamos condições especiais para sua próxima compra\n"
                               "em nossa loja durante todo este mês.\nAtenciosamente");
+    zeraPicoMemoria();
+    antes = memoriaAtualMb();
     t.restart();
     const Relatorio::Documento doc = Relatorio::diagrama(RelacaoCliFor::DefinicaoCarta(dc, cartas.get()));
     Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("cartas.pdf")));
-    std::printf("cartas: %d páginas em PDF em %.1f s, memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n", doc.quantidade(),
-                t.elapsed() / 1000.0, memoriaMaximaMb());
+    std::printf("cartas: %d páginas em PDF em %.1f s, pico de memória durante a impressão %ld MB (%ld MB antes dela), memória "
+                "máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
+                doc.quantidade(), t.elapsed() / 1000.0, picoMemoriaMb(), antes, memoriaMaximaMb());
 }
 
 double mediana(std::vector<double> v)

@@ -25,9 +25,44 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
+
+// Wall time and this process's processor time (the embedded engine runs in it) since the last
+// start, with the machine's load average beside them: "1234 ms (processador 987 ms, carga 5.2)".
+class Cronometro {
+public:
+    Cronometro() { start(); }
+    void start()
+    {
+        m_parede.start();
+        m_cpu = cpuMs();
+    }
+    qint64 elapsed() const { return m_parede.elapsed(); }
+    QByteArray texto() const
+    {
+        double carga[1] = {0};
+        getloadavg(carga, 1);
+        return QStringLiteral("%1 ms (processador %2 ms, carga %3)")
+            .arg(m_parede.elapsed())
+            .arg(cpuMs() - m_cpu)
+            .arg(carga[0], 0, 'f', 1)
+            .toUtf8();
+    }
+
+private:
+    static qint64 cpuMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<qint64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+    QElapsedTimer m_parede;
+    qint64 m_cpu = 0;
+};
 
 double PicoMb()
 {
@@ -46,7 +81,7 @@ void estatisticas(QSqlDatabase& db)
 // on every day of 2025; then the ABC curve by product and by group over the year.
 int curvaAbc(QSqlDatabase& db, int notas)
 {
-    QElapsedTimer t;
+    Cronometro t;
     t.start();
     executaSql(db, QStringLiteral(
                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
@@ -71,12 +106,12 @@ int curvaAbc(QSqlDatabase& db, int notas)
         f.inicio = QDate(2025, 1, 1);
         f.fim = QDate(2025, 12, 31);
         f.chaves = {chave};
-        t.restart();
+        t.start();
         const auto linhas = CurvaABC::Linhas(f);
-        const double consulta = t.elapsed() / 1000.0;
+        const QByteArray consulta = t.texto();
         const Relatorio::Documento doc = Relatorio::diagrama(CurvaABC::MontaRelatorio(linhas, f, false, true));
-        std::printf("Curva ABC por %s: %zu linhas lidas em %.1f s, %d páginas em %.1f s (meta 10 s)\n", qPrintable(CurvaABC::Palavra(chave)),
-                    linhas.size(), consulta, doc.quantidade(), t.elapsed() / 1000.0);
+        std::printf("Curva ABC por %s: %zu linhas lidas em %s, %d páginas em %s (meta 10 s)\n", qPrintable(CurvaABC::Palavra(chave)),
+                    linhas.size(), consulta.constData(), doc.quantidade(), t.texto().constData());
     }
     return 0;
 }
@@ -124,17 +159,17 @@ int main(int argc, char** argv)
     estatisticas(db);
     std::printf("Carga: %d notas, %d itens em %lld ms\n", notas, notas * 5, static_cast<long long>(carga.elapsed()));
 
-    QElapsedTimer t;
+    Cronometro t;
     ComissaoVenda::Filtro fc;
     fc.inicio = QDate(2026, 3, 1);
     fc.fim = QDate(2026, 3, 31);
     const ComissaoVenda::Parametros pc = ComissaoVenda::Parametros::Le();
     t.start();
     const auto comissao = ComissaoVenda::Linhas(fc, pc);
-    const qint64 consultaComissao = t.elapsed();
+    const QByteArray consultaComissao = t.texto();
     const Relatorio::Documento docComissao = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
-    std::printf("Comissão: %zu notas lidas em %lld ms, %d páginas, primeira página em %lld ms (meta 3000)\n", comissao.size(),
-                static_cast<long long>(consultaComissao), docComissao.quantidade(), static_cast<long long>(t.elapsed()));
+    std::printf("Comissão: %zu notas lidas em %s, %d páginas, todas diagramadas em %s (meta da primeira página 3000 ms)\n",
+                comissao.size(), consultaComissao.constData(), docComissao.quantidade(), t.texto().constData());
 
     for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {
         ResumoVendas::Filtro fr;
@@ -143,25 +178,24 @@ int main(int argc, char** argv)
         fr.fim = fc.fim;
         t.start();
         const auto linhas = ResumoVendas::Linhas(fr);
-        const qint64 consulta = t.elapsed();
+        const QByteArray consulta = t.texto();
         const Relatorio::Documento doc = Relatorio::diagrama(ResumoVendas::MontaRelatorio(linhas, fr, {}));
-        std::printf("Resumo %s: %zu linhas lidas em %lld ms, primeira página em %lld ms (meta 1000)\n", ResumoVendas::Descreve(membro).legenda,
-                    linhas.size(), static_cast<long long>(consulta), static_cast<long long>(t.elapsed()));
+        std::printf("Resumo %s: %zu linhas lidas em %s, primeira página em %s (meta 1000 ms)\n", ResumoVendas::Descreve(membro).legenda,
+                    linhas.size(), consulta.constData(), t.texto().constData());
     }
     ResumoClientes::Filtro fcl;
     fcl.inicio = fc.inicio;
     fcl.fim = fc.fim;
     t.start();
     const auto clientes = ResumoClientes::Calcula(fcl);
-    std::printf("Vendas por cliente: %zu clientes em %lld ms (meta 1000)\n", clientes.clientes.size(), static_cast<long long>(t.elapsed()));
+    std::printf("Vendas por cliente: %zu clientes em %s (meta 1000 ms)\n", clientes.clientes.size(), t.texto().constData());
     ResumoCompraVenda::Filtro fcv;
     fcv.inicio = fc.inicio;
     fcv.fim = fc.fim;
     t.start();
     const auto totais = ResumoCompraVenda::Calcula(fcv);
-    std::printf("Resumo compra/venda (venda %s, custo %s) em %lld ms (meta 1000)\n", qPrintable(totais.valorVenda.formatado()),
-                qPrintable(totais.valorCusto.formatado()),
-                static_cast<long long>(t.elapsed()));
+    std::printf("Resumo compra/venda (venda %s, custo %s) em %s (meta 1000 ms)\n", qPrintable(totais.valorVenda.formatado()),
+                qPrintable(totais.valorCusto.formatado()), t.texto().constData());
 
     // The sales map of the month: its rows and first page, then the rows as a workbook.
     MapaVendas::Filtro fm;
@@ -171,13 +205,13 @@ int main(int argc, char** argv)
     const auto mapa = MapaVendas::Linhas(fm);
     const Relatorio::Documento docMapa =
         Relatorio::diagrama(MapaVendas::MontaRelatorio(mapa, fm, MapaVendas::Modelo::Comprador, QStringLiteral("Mapa de Vendas"), false));
-    std::printf("Mapa de vendas: %zu notas, %d páginas em %lld ms\n", mapa.size(), docMapa.quantidade(), static_cast<long long>(t.elapsed()));
+    std::printf("Mapa de vendas: %zu notas, %d páginas em %s\n", mapa.size(), docMapa.quantidade(), t.texto().constData());
     QTemporaryDir pastaMapa;
     const double antesMapa = PicoMb();
     t.start();
     MapaVendas::ExportaPlanilha(pastaMapa.filePath(QStringLiteral("mapa.xlsx")), mapa);
-    std::printf("Mapa de vendas em .xlsx: %zu linhas em %lld ms (meta 4000), pico de memória %.1f MB (antes %.1f MB)\n", mapa.size(),
-                static_cast<long long>(t.elapsed()), PicoMb(), antesMapa);
+    std::printf("Mapa de vendas em .xlsx: %zu linhas em %s (meta 4000 ms), pico de memória %.1f MB (antes %.1f MB)\n", mapa.size(),
+                t.texto().constData(), PicoMb(), antesMapa);
 
     // 1,000 pages of the commission report to PDF.
     std::vector<ComissaoVenda::Linha> mil(comissao.begin(), comissao.begin() + std::min<size_t>(comissao.size(), 1000 * 58));
@@ -185,7 +219,7 @@ int main(int argc, char** argv)
     t.start();
     const Relatorio::Documento doc = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(mil, fc, pc, {}));
     Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("comissao.pdf")));
-    std::printf("Comissão em PDF: %d páginas em %lld ms (meta 10000), pico de memória %.1f MB (meta 300), arquivo %.1f MB\n", doc.quantidade(),
-                static_cast<long long>(t.elapsed()), PicoMb(), QFileInfo(pasta.filePath(QStringLiteral("comissao.pdf"))).size() / 1048576.0);
+    std::printf("Comissão em PDF: %d páginas em %s (meta 10000 ms), pico de memória %.1f MB (meta 300), arquivo %.1f MB\n", doc.quantidade(),
+                t.texto().constData(), PicoMb(), QFileInfo(pasta.filePath(QStringLiteral("comissao.pdf"))).size() / 1048576.0);
     return 0;
 }

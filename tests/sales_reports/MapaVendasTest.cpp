@@ -32,9 +32,11 @@ struct MapaMes : ::testing::Test {
         // Ana, cash, day 5: 300.00 (goods 300.00) for Joana, bought by "MARIA".
         n1 = m.notaFechada({m.ana, m.avista, 300, 0, 0, 0, m.dia(4), m.dia(5)});
         m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET COMPRADOR = 'MARIA' WHERE ID_MOVIMENTO = ?"), {n1});
-        // Bruno, term, day 6: goods 200.00 less 30.00 (15 %) plus 5.00 = 175.00, for Pedro.
+        // Bruno, term, day 6: goods 200.00 less 30.00 (15 %) plus 5.00 = 175.00, for Pedro; its lines
+        // had 50.00 of their own discounts, which the map's discount percentage does not count.
         n2 = m.notaFechada({m.bruno, m.aprazo, 200, 30, 5, 0, m.dia(6), m.dia(6)});
-        m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ?, DESCONTOPERCENTUAL = 15 WHERE ID_MOVIMENTO = ?"), {outro, n2});
+        m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ?, DESCONTOPERCENTUAL = 15, VALORDESCONTOITEM = 50 "
+                                 "WHERE ID_MOVIMENTO = ?"), {outro, n2});
         // Ana, term, day 20: goods 100.00 less 5.00 (5 %) = 95.00.
         n3 = m.notaFechada({m.ana, m.aprazo, 100, 5, 0, 0, m.dia(20), m.dia(20)});
         m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DESCONTOPERCENTUAL = 5 WHERE ID_MOVIMENTO = ?"), {n3});

@@ -15,8 +15,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -83,11 +86,22 @@ int main(int argc, char** argv)
         it.tributacao = QStringLiteral("18");
         cupom.itens << it;
     }
-    c = std::clock();
-    r.restart();
-    const CupomFiscal::Arquivos arq = CupomFiscal::Monta(cupom);
-    CupomFiscal::Grava(arq, pasta.path(), cupom.numero, QStringLiteral("01"));
-    mostra("três arquivos do cupom de 200 itens", r, c, "50 ms");
+    // Nine runs (each file forced to disk, so the time follows the disk): the median and the spread.
+    std::vector<double> paredes, cpus;
+    for (int vez = 0; vez < 9; ++vez) {
+        c = std::clock();
+        r.restart();
+        const CupomFiscal::Arquivos arq = CupomFiscal::Monta(cupom);
+        CupomFiscal::Grava(arq, pasta.path(), cupom.numero, QStringLiteral("01"));
+        paredes.push_back(r.nsecsElapsed() / 1e6);
+        cpus.push_back(double(std::clock() - c) * 1000 / CLOCKS_PER_SEC);
+    }
+    std::sort(paredes.begin(), paredes.end());
+    std::sort(cpus.begin(), cpus.end());
+    double carga[1] = {0};
+    getloadavg(carga, 1);
+    std::printf("%-58s %8.1f ms (cpu %8.1f ms)  limite 50 ms; 9 vezes: %.1f a %.1f ms, carga %.1f\n",
+                "três arquivos do cupom de 200 itens (mediana)", paredes[4], cpus[4], paredes.front(), paredes.back(), carga[0]);
 
     LoteCarne::Conta conta;
     conta.idCliFor = 42;

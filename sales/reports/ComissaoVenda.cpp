@@ -7,9 +7,11 @@
 #include "platform/report/FonteDados.h"
 #include "sales/reports/RelatorioVenda.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ComissaoVenda {
@@ -132,14 +134,10 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
     ConsultaSql c(QStringLiteral(
         "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
         "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
-        "MOV.VALORACRESCIMO, MOV.CODESPECIE, CPG.NOME AS CONDPAGTO, OS.VALORSERVICO, FUN.COMISSAOPECA, "
-        "MOV.VALORNOTA AS TOTALNOTA "
+        "MOV.VALORACRESCIMO, MOV.CODESPECIE, MOV.ID_USRVENDEDOR, OS.VALORSERVICO, MOV.VALORNOTA AS TOTALNOTA "
         "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
-        "LEFT JOIN USR_FUNCIONARIO FUN ON FUN.ID_FUNCIONARIO = MOV.ID_USRVENDEDOR "
-        "LEFT JOIN GER_CONDICAOPAGAMENTO CPG ON CPG.CODCONDICAOPAGAMENTO = MOV.CODCONDICAOPAGAMENTO "
         "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO "
-        "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0 "
-        "ORDER BY NT.VENDEDOR, NT.DTEMISSAO, NT.ID_MOVIMENTO").arg(visao));
+        "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0").arg(visao));
     if (f.diasPagamento) {
         if (p.valoresRecebidos)
             c.onde(QStringLiteral("NT.DIAS_PAGAMENTO <= :DIAS"), {{QStringLiteral("DIAS"), *f.diasPagamento}});
@@ -158,6 +156,14 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
     RelatorioVenda::CondicaoPeriodo(c, f.data == TipoData::Emissao ? QStringLiteral("NT.DTEMISSAO") : QStringLiteral("NT.DTFECHAMENTO"),
                                     f.inicio, f.fim);
     if (f.vendedor > 0) c.onde(QStringLiteral("MOV.ID_USRVENDEDOR = :VENDEDOR"), {{QStringLiteral("VENDEDOR"), f.vendedor}});
+    // The few payment conditions and sellers are read once, not joined to every note.
+    QHash<int, QString> condicoes;
+    QSqlQuery qCondicoes = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO"));
+    while (qCondicoes.next()) condicoes.insert(qCondicoes.value(0).toInt(), qCondicoes.value(1).toString().trimmed());
+    QHash<int, double> taxasVendedores;   // sellers without a goods rate left out
+    QSqlQuery qVendedores =
+        dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COMISSAOPECA FROM USR_FUNCIONARIO WHERE COMISSAOPECA IS NOT NULL"));
+    while (qVendedores.next()) taxasVendedores.insert(qVendedores.value(0).toInt(), qVendedores.value(1).toDouble());
     QSqlQuery q = RelatorioVenda::Abre(c);
 
     QSqlQuery qProdutos = prepara(QStringLiteral(
@@ -190,11 +196,12 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
         l.desconto = MoedaDe(q.value(13));
         l.acrescimo = MoedaDe(q.value(14));
         const int especie = q.value(15).toInt();
-        l.condicao = q.value(16).toString().trimmed();
+        if (!q.value(2).isNull()) l.condicao = condicoes.value(condicao);
+        const QVariant vendedor = q.value(16);
+        const bool temTaxaVendedor = !vendedor.isNull() && taxasVendedores.contains(vendedor.toInt());
+        const double taxaVendedor = temTaxaVendedor ? taxasVendedores.value(vendedor.toInt()) : 0;
         const Currency servico = MoedaDe(q.value(17));
-        const std::optional<double> taxaVendedor =
-            q.value(18).isNull() ? std::nullopt : std::optional<double>(q.value(18).toDouble());
-        const Currency totalNota = MoedaDe(q.value(19));
+        const Currency totalNota = MoedaDe(q.value(18));
 
         Currency base = l.valorNota;
         if (p.semAcrescimo) base -= l.acrescimo;
@@ -212,8 +219,8 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
             break;
         }
         case 2:
-            l.percentual = taxaVendedor.value_or(0);
-            l.comissao = taxaVendedor ? Multiplica(l.valorNota, *taxaVendedor / 100, 4, Desempate::Par) : Currency();
+            l.percentual = taxaVendedor;
+            l.comissao = temTaxaVendedor ? Multiplica(l.valorNota, taxaVendedor / 100, 4, Desempate::Par) : Currency();
             break;
         case 3: {
             const PorProduto r = porProduto(qProdutos, l.idMovimento);
@@ -237,6 +244,14 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
             l.comissao = centavos(l.base.toDouble() * *l.percentual / 100);
         linhas.push_back(l);
     }
+    // Ordered here rather than by the statement: the engine would sort every column of the month's
+    // notes, names included, through temporary files. A nickname compares as the engine's UTF-8
+    // column does (by code point; a note without a seller first).
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        if (const int v = a.vendedor.compare(b.vendedor)) return v < 0;
+        if (a.data != b.data) return a.data < b.data;
+        return a.idMovimento < b.idMovimento;
+    });
     return linhas;
 }
 

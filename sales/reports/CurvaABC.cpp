@@ -6,10 +6,9 @@
 #include "platform/report/FonteDados.h"
 #include "sales/reports/RelatorioVenda.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
-#include <stdexcept>
+#include <iterator>
 
 namespace CurvaABC {
 
@@ -43,29 +42,74 @@ std::vector<Linha> Linhas(const Filtro& f)
     }
     for (Chave c : f.chaves) grupo << QStringLiteral("M.") + QLatin1String(colunas[int(c)]);
     const bool produtos = f.chaves.contains(Chave::Mercadoria);
-    ConsultaSql c(QStringLiteral(
+    const QString modelo = QStringLiteral(
         "SELECT %1, SUM(M.QTSAIDA) AS QUANTIDADE, CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) AS VENDA, "
-        "CAST(COALESCE(SUM(M.VALORCUSTO), 0) AS NUMERIC(15,2)) AS CUSTO%2 FROM VW_MERCADORIA_MOVIMENTO_VENDA M "
-        "GROUP BY %3 HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) > 0 ORDER BY %4 DESCENDING, %3")
-                      .arg(selecao.join(QStringLiteral(", ")), produtos ? QStringLiteral(", MAX(M.DESCRICAO) AS DESCRICAO") : QString(),
-                           grupo.join(QStringLiteral(", ")), f.porQuantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VENDA")));
-    c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
-    c.onde(QStringLiteral("M.TIPO = '3'"));
-    if (!f.pecasOS) c.onde(QStringLiteral("M.TIPOPS = 'P'"));
-    c.onde(QStringLiteral("NOT M.DTFECHAMENTO IS NULL"));
-    RelatorioVenda::CondicaoPeriodo(c, f.porEmissao ? QStringLiteral("M.DTEMISSAO") : QStringLiteral("M.DTFECHAMENTO"), f.inicio, f.fim);
+        "CAST(COALESCE(SUM(M.VALORCUSTO), 0) AS NUMERIC(15,2)) AS CUSTO%2 FROM %5 "
+        "GROUP BY %3 HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) > 0 ORDER BY %4 DESCENDING, %3");
+    const auto consulta = [&](const QString& fonte) {
+        return modelo.arg(selecao.join(QStringLiteral(", ")),
+                          produtos ? QStringLiteral(", MAX(M.DESCRICAO) AS DESCRICAO, MAX(M.CODIGO_PADRAO) AS CODIGO_PADRAO") : QString(),
+                          grupo.join(QStringLiteral(", ")), f.porQuantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VENDA"), fonte);
+    };
+    const auto filtrosLinhas = [&](ConsultaSql& c) {
+        c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
+        c.onde(QStringLiteral("M.TIPO = '3'"));
+        if (!f.pecasOS) c.onde(QStringLiteral("M.TIPOPS = 'P'"));
+        c.onde(QStringLiteral("NOT M.DTFECHAMENTO IS NULL"));
+        RelatorioVenda::CondicaoPeriodo(c, f.porEmissao ? QStringLiteral("M.DTEMISSAO") : QStringLiteral("M.DTFECHAMENTO"), f.inicio, f.fim);
+    };
     const std::pair<const QString*, const char*> nomes[] = {
         {&f.grupo, "GRUPO"}, {&f.subgrupo, "SUBGRUPO"}, {&f.fabricante, "FABRICANTE"}, {&f.classificacao1, "CLASSIFICACAO1"},
         {&f.classificacao2, "CLASSIFICACAO2"}};
-    for (const auto& [valor, coluna] : nomes)
-        if (!valor->isEmpty())
-            c.onde(QStringLiteral("M.%1 = :%1").arg(QLatin1String(coluna)), {{QLatin1String(coluna), *valor}});
-    if (f.fornecedor > 0) c.onde(QStringLiteral("M.CODFORNECEDOR = :FORNECEDOR"), {{QStringLiteral("FORNECEDOR"), f.fornecedor}});
+    ConsultaSql c;
+    if (f.chaves.contains(Chave::Cliente)) {
+        // The customer's name is the note's: every line is read with its names.
+        c = ConsultaSql(consulta(QStringLiteral("VW_MERCADORIA_MOVIMENTO_VENDA M")));
+        filtrosLinhas(c);
+        for (const auto& [valor, coluna] : nomes)
+            if (!valor->isEmpty())
+                c.onde(QStringLiteral("M.%1 = :%1").arg(QLatin1String(coluna)), {{QLatin1String(coluna), *valor}});
+        if (f.fornecedor > 0) c.onde(QStringLiteral("M.CODFORNECEDOR = :FORNECEDOR"), {{QStringLiteral("FORNECEDOR"), f.fornecedor}});
+    } else {
+        // Every other key is the product's: the lines are totalled per product first and the
+        // product's names joined to those totals, not to each of the year's lines.
+        ConsultaSql linhas(QStringLiteral("FROM VW_LINHAS_VENDA M"));
+        filtrosLinhas(linhas);
+        QStringList condicoes;
+        QVariantMap valores = linhas.valores();
+        const std::pair<const char*, const char*> colunasNomes[] = {
+            {"GRUPO", "G.NOME"}, {"SUBGRUPO", "SG.NOME"}, {"FABRICANTE", "FB.NOME"}, {"CLASSIFICACAO1", "C1.NOME"}, {"CLASSIFICACAO2", "C2.NOME"}};
+        for (size_t i = 0; i < std::size(nomes); ++i)
+            if (!nomes[i].first->isEmpty()) {
+                condicoes << QStringLiteral("%1 = :%2").arg(QLatin1String(colunasNomes[i].second), QLatin1String(colunasNomes[i].first));
+                valores.insert(QLatin1String(colunasNomes[i].first), *nomes[i].first);
+            }
+        if (f.fornecedor > 0) {
+            condicoes << QStringLiteral("P.ID_CLIFOR = :FORNECEDOR");
+            valores.insert(QStringLiteral("FORNECEDOR"), f.fornecedor);
+        }
+        c = ConsultaSql(consulta(
+            QStringLiteral("(SELECT G.NOME AS GRUPO, SG.NOME AS SUBGRUPO, FB.NOME AS FABRICANTE, C1.NOME AS CLASSIFICACAO1, "
+                           "C2.NOME AS CLASSIFICACAO2, CAST(NULL AS VARCHAR(100)) AS CLIENTE, "
+                           "CAST(S.ID_MERCADORIA AS VARCHAR(50)) AS ID_MERCADORIA2, P.DESCRICAO, %3 AS CODIGO_PADRAO, "
+                           "S.QTSAIDA, S.VALORLIQUIDO, S.VALORCUSTO "
+                           "FROM (SELECT M.ID_MERCADORIA, SUM(M.QTSAIDA) AS QTSAIDA, SUM(M.VALORLIQUIDO) AS VALORLIQUIDO, "
+                           "SUM(M.VALORCUSTO) AS VALORCUSTO %1 GROUP BY M.ID_MERCADORIA) S "
+                           "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = S.ID_MERCADORIA "
+                           "LEFT JOIN EST_GRUPO G ON G.CODGRUPO = P.CODGRUPO "
+                           "LEFT JOIN EST_SUBGRUPO SG ON SG.CODSUBGRUPO = P.CODSUBGRUPO "
+                           "LEFT JOIN EST_FABRICANTE FB ON FB.CODFABRICANTE = P.CODFABRICANTE "
+                           "LEFT JOIN EST_CLASSIFICACAO1 C1 ON C1.CODCLASSIFICACAO1 = P.CODCLASSIFICACAO1 "
+                           "LEFT JOIN EST_CLASSIFICACAO2 C2 ON C2.CODCLASSIFICACAO2 = P.CODCLASSIFICACAO2%2) M")
+                .arg(linhas.texto(), condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND ")),
+                     // The product's standard code ("" when it has none; NULL for a product no longer registered).
+                     produtos ? QStringLiteral("(SELECT FIRST 1 COALESCE(CPD.CODIGO_PADRAO, '') FROM VW_MERCADORIA_CODIGO_PADRAO CPD "
+                                               "WHERE CPD.CODIGO = S.ID_MERCADORIA)")
+                              : QStringLiteral("CAST(NULL AS VARCHAR(50))"))));
+        for (auto it = valores.constBegin(); it != valores.constEnd(); ++it) c.valor(it.key(), it.value());
+    }
 
     QSqlQuery q = RelatorioVenda::Abre(c);
-    QSqlQuery codigo(dmSYS->SQLConn);
-    if (produtos && !codigo.prepare(QStringLiteral("SELECT CODIGO_PADRAO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?")))
-        throw std::runtime_error(codigo.lastError().text().toStdString());
     std::vector<Linha> linhas;
     double totalQuantidade = 0;
     Currency totalVenda;
@@ -77,9 +121,7 @@ std::vector<Linha> Linhas(const Filtro& f)
         l.custo = MoedaDe(q.value(9));
         l.lucro = l.venda - l.custo;
         if (produtos) {
-            codigo.bindValue(0, l.chaves[6].toInt());
-            if (!codigo.exec()) throw std::runtime_error(codigo.lastError().text().toStdString());
-            const QString padrao = codigo.next() ? codigo.value(0).toString().trimmed() : l.chaves[6];
+            const QString padrao = q.value(11).isNull() ? l.chaves[6] : q.value(11).toString().trimmed();
             l.descricao = padrao.leftJustified(10, QLatin1Char(' ')) + QLatin1Char(' ') + q.value(10).toString().trimmed();
         }
         // Every listed line has a positive value, so the value shares close at 100 %; a line with

@@ -30,6 +30,11 @@ struct CurvaMes : ::testing::Test {
         m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ? WHERE ID_MOVIMENTO = ?"), {zeca, n2});
         m.itemCusto(n2, caneta, 4, 10, 5);
         m.itemCusto(n2, garrafa, 6, 10, 3);
+        // Never counted: a note of April, an open note and a quote.
+        for (const int fora : {m.notaFechada({m.ana, m.avista, 500, 0, 0, 0, {}, QDate(2026, 4, 1)}),
+                               m.notaFechada({m.ana, m.avista, 500, 0, 0, 0, m.dia(7), {}}),
+                               m.notaFechada({m.ana, m.avista, 500, 0, 0, 0, {}, m.dia(8), m.orcamento})})
+            m.itemCusto(fora, caderno, 50, 10, 5);
     }
     CurvaABC::Filtro filtro(QList<Chave> chaves) const
     {

@@ -209,9 +209,10 @@ int caixaDoTerminal(const QString& digito)
     return d >= 1 && d <= 9 ? inteiro(chaves[d - 1]) : 0;
 }
 
-// A receivable of a captured coupon with its cost split; its key.
+// A receivable of a captured coupon with its cost split, entered on `lancamento` (the server's date
+// the coupon was written on); its key.
 int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const QString& duplicata, const QString& documento,
-                  const QDate& emissao, const QDate& vencimento, int forma)
+                  const QDate& emissao, const QDate& vencimento, int forma, const QDate& lancamento)
 {
     const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CONTA"));
     const QVariant pago = paga ? QVariant(valor) : QVariant(QMetaType::fromType<double>());
@@ -223,7 +224,7 @@ int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const 
                                   "ABERTA, CODCLASSIFICACAO, TIPOCONTABIL, CODMOEDA, CODTIPODOCUMENTO) "
                                   "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'VENDA CHART', 'R', 'C', ?, ?, 0, ?, ?)"),
                    {id, idMovimento, nulo(idCliFor), valor, pago, pago, duplicata.left(15), documento.left(15), emissao, vencimento,
-                    dataPagamento, DataServidor(), paga ? nulo(forma) : QVariant(QMetaType::fromType<int>()), paga ? 0 : 1,
+                    dataPagamento, lancamento, paga ? nulo(forma) : QVariant(QMetaType::fromType<int>()), paga ? 0 : 1,
                     nulo(inteiro("CO_CLASSIF_PADRAO")), nulo(inteiro("CO_MOEDA_PADRAO")), nulo(inteiro("CO_DOC_PADRAO"))});
     dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, JUROMULTADESCONTO) "
                                   "VALUES (?, ?, ?, 100, ?, 0)"),
@@ -232,7 +233,8 @@ int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const 
 }
 
 // Payments and instalments of a Chart coupon, within the coupon's transaction.
-void pagamentosChart(const PendentesChart& pendentes, const QVariantMap& cupom, int idMovimento, int idCliFor, int usuario, const QDate& data)
+void pagamentosChart(const PendentesChart& pendentes, const QVariantMap& cupom, int idMovimento, int idCliFor, int usuario, const QDate& data,
+                     const QDate& hoje)
 {
     const QVariant vd = cupom.value(QStringLiteral("VDCODIGO")), ca = cupom.value(QStringLiteral("CACODIGO"));
     const QString chave = chaveChart(ca, vd);
@@ -262,7 +264,7 @@ void pagamentosChart(const PendentesChart& pendentes, const QVariantMap& cupom, 
         const int forma = inteiro(f.chave);
         const int conta = contaAReceber(idMovimento, idCliFor, valor, true,
                                         QStringLiteral("CF-") + numCupom + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
-                                        QStringLiteral("VD-") + texto(vd), data, data, forma);
+                                        QStringLiteral("VD-") + texto(vd), data, data, forma, hoje);
         TCaixaMovimento c;
         c.CODCAIXA = nulo(caixaDoTerminal(terminal));
         c.ID_CONTA = conta;
@@ -291,7 +293,7 @@ void pagamentosChart(const PendentesChart& pendentes, const QVariantMap& cupom, 
         const double valor = l.valor;
         contaAReceber(idMovimento, idCliFor, valor, false,
                       QStringLiteral("CF-") + l.vd + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
-                      QStringLiteral("CF-") + l.vd, l.data, l.lancamento, 0);
+                      QStringLiteral("CF-") + l.vd, l.data, l.lancamento, 0, hoje);
         parcelas += valor;
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
@@ -451,7 +453,7 @@ void CapturaCuponsChart(const Progresso& progresso)
         }
         if (!faltantes.isEmpty())
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {faltantes, id});
-        if (parcelas) pagamentosChart(pendentes, r, id, cliente, usuario, data);
+        if (parcelas) pagamentosChart(pendentes, r, id, cliente, usuario, data, hoje);
         ReprocessaSaldos(produtos);
         t.commit();
         marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});

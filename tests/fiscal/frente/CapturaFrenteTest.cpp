@@ -58,6 +58,8 @@ TEST(CapturaFrente, CuponsComPagamentosDoChart)
               QStringLiteral("CF-000123-01:40.00:40.00:40.00:0:1:2026-03-10 CF-000123-02:20.00:20.00:20.00:0:2:2026-03-10 "
                              "CF-1-03:30.00:0.00:-:1:0:2026-04-10"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTAPCCC C JOIN CNT_CONTA A ON A.ID_CONTA = C.ID_CONTA WHERE A.ID_MOVIMENTO = ?"), {id}), 3);
+    // Entered on the server's date (the coupon's own is in March).
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND DTLANCAMENTO = CURRENT_DATE"), {id}), 3);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT LIST(X.VALOR || ':' || X.STATUS || ':' || COALESCE(X.DTCOMPENSACAO, '-') || ':' || X.CODCAIXA, ' ') FROM "
                                      "(SELECT M.* FROM CXA_CAIXAMOVIMENTO M JOIN CNT_CONTA C ON C.ID_CONTA = M.ID_CONTA WHERE C.ID_MOVIMENTO = ? "
                                      "ORDER BY M.VALOR DESC) X"),

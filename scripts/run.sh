@@ -13,7 +13,7 @@ fi
 
 scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_TESTS=OFF -DBALCORA_O1=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target Balcora ECF balcora-banco MonitorFiscalNF
 
 PROGRAMA="$BUILD_DIR/apps/balcora"

@@ -30,7 +30,12 @@ if [ "${1:-}" = "--sanitizers" ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
-BUILD_DIR=${BUILD_DIR:-build}
+# The plain pass builds in a folder of its own: it compiles the product's libraries at -O1 (see
+# BALCORA_O1 in CMakeLists.txt), while scripts/run.sh builds the program as it ships, at -O2, in
+# "build". With the benchmarks (BENCH=ON), which measure the code as it ships, it keeps -O2.
+O1=ON
+[ "$BENCH" = ON ] && O1=OFF
+BUILD_DIR=${BUILD_DIR:-build-testes}
 JOBS=${JOBS:-$(nproc)}
 # The tests wait on the local server and on the processes they start for part of their time: half
 # as many test processes again as cores keep the processors busy (measured on 2 cores: the whole run
@@ -39,7 +44,7 @@ CTEST_JOBS=${CTEST_JOBS:-$(( JOBS + (JOBS + 1) / 2 ))}
 # Libraries and test programs compiled in batches of sources (UNITY=OFF compiles file by file).
 UNITY=${UNITY:-ON}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS \
-  -DBALCORA_BENCH=$BENCH -DBALCORA_UNITY_BUILD=$UNITY >/dev/null
+  -DBALCORA_BENCH=$BENCH -DBALCORA_UNITY_BUILD=$UNITY -DBALCORA_O1=$O1 >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 rm -f Testing/Temporary/LastTest.log

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace RelatoriosMedicina;
+// The tests live in the reports' namespace rather than importing it: a using-directive would reach
+// the sources compiled after this one in a unity batch.
+namespace RelatoriosMedicina {
 
 namespace {
 
@@ -478,3 +480,5 @@ TEST(RelatoriosMedicina, EtiquetasDoProtocoloPorParcela)
     EXPECT_EQ(soValor.first().cidade, QStringLiteral("GOVERNADOR VALADARES, MG"));
     EXPECT_EQ(EtiquetasProtocolo({a, b}, true).size(), 3);
 }
+
+} // namespace RelatoriosMedicina

@@ -287,7 +287,7 @@ const bool menusLimite = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("Consultar Limite")}, QStringLiteral("Clientes"),
                              QStringLiteral("Consultar Limite"), [] { AbreFormModal<TformCliforConsultaLimite>(formPrincipal); }, {},
                              QKeySequence(Qt::CTRL | Qt::Key_L), QStringLiteral("actConsultaLimiteExecute")});
-    MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("Relatórios"), QStringLiteral("Relatório Saldo Prefeitura")},
+    MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("Relatório Saldo Prefeitura")},
                              QStringLiteral("Clientes"), QStringLiteral("Relatório Saldo Prefeitura"),
                              [] { AbreFormModal<TformCliforRelLimite>(formPrincipal); }, {}, {}, QStringLiteral("actRelLimitePrefeituraExecute")});
     return true;

@@ -4,6 +4,8 @@
 
 #include "tests/support/ImprimeQString.h"
 
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
@@ -11,6 +13,14 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     PrimeiroDia a;
     std::unique_ptr<TformPrincipal> inicio = a.inicia();
     ASSERT_TRUE(inicio) << a.dialogosAte().toStdString();
+    // No menu lists two entries under one title (an entry beside a submenu of its name included).
+    for (const QMenu* m : inicio->findChildren<QMenu*>()) {
+        QStringList titulos;
+        for (const QAction* ac : m->actions())
+            if (!ac->isSeparator()) titulos << ac->text().remove(QLatin1Char('&'));
+        titulos.sort();
+        EXPECT_EQ(titulos.removeDuplicates(), 0) << m->title().toStdString() << ": " << titulos.join(QLatin1Char('|')).toStdString();
+    }
     EXPECT_EQ(a.dialogos.janelas(), (QStringList{QStringLiteral("formusPrimeiroAcesso"), QStringLiteral("formusLogin")}));
     inicio.reset();
     PrincipalTeste p(a);

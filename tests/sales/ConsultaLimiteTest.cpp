@@ -108,7 +108,7 @@ TEST(ConsultaLimite, JanelasPeloMenuECtrlL)
                 listados << d.FieldByName(QStringLiteral("NOME")).AsString() + QLatin1Char('=') + d.FieldByName(QStringLiteral("SALDO")).AsString();
             return int(QDialog::Rejected);
         });
-        p.menu({QStringLiteral("Clientes"), QStringLiteral("Relatórios"), QStringLiteral("Relatório Saldo Prefeitura")});
+        p.menu({QStringLiteral("Clientes"), QStringLiteral("Relatório Saldo Prefeitura")});
         return listados;
     };
     EXPECT_EQ(lista("rbComSaldo"), QStringList{QStringLiteral("PREFEITURA DE ALTO=380,00")});
@@ -135,7 +135,7 @@ TEST(ConsultaLimite, JanelasPeloMenuECtrlL)
         EXPECT_EQ(t.texto(QStringLiteral("edtAtraso")), QStringLiteral("1.200,00"));
         EXPECT_EQ(t.texto(QStringLiteral("edtSaldo")), QStringLiteral("-200,00"));
     }));
-    p.menu({QStringLiteral("Clientes"), QStringLiteral("Relatórios"), QStringLiteral("Relatório Saldo Prefeitura")});
+    p.menu({QStringLiteral("Clientes"), QStringLiteral("Relatório Saldo Prefeitura")});
     estadoCliFor().UltimoCliente = 0;
     EXPECT_EQ(l.a.dialogos.janelas().last(), QStringLiteral("formCliforConsultaLimite"));
     EXPECT_EQ(l.a.dialogos.respostasPendentes(), 0);

@@ -15,8 +15,6 @@
 
 namespace {
 
-// PBKDF2-HMAC-SHA256: 600,000 iterations is today's recommendation for this algorithm.
-constexpr int Iteracoes = 600000;
 constexpr int TamanhoSal = 16;
 constexpr int TamanhoHash = 32;
 
@@ -85,7 +83,14 @@ bool interpreta(const QString& guardado, HashGuardado& h)
 
 } // namespace
 
-int IteracoesSenha() { return Iteracoes; }
+// Defined only by the test programs' main() (tests/support/main.cpp).
+extern "C" int balcoraIteracoesSenhaTestes() __attribute__((weak));
+
+int IteracoesSenha()
+{
+    static const int n = balcoraIteracoesSenhaTestes ? balcoraIteracoesSenhaTestes() : IteracoesSenhaPrograma;
+    return n;
+}
 
 QByteArray NovoSal(int bytes)
 {
@@ -99,8 +104,8 @@ QString CodificaSenha(const QString& senha)
 {
     const QByteArray sal = NovoSal(TamanhoSal);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(Iteracoes)
-        .arg(QString::fromLatin1(sal.toBase64()), QString::fromLatin1(deriva(senha, sal, Iteracoes).toBase64()));
+        .arg(IteracoesSenha())
+        .arg(QString::fromLatin1(sal.toBase64()), QString::fromLatin1(deriva(senha, sal, IteracoesSenha()).toBase64()));
 }
 
 bool ConfereSenha(const QString& senha, const QString& hashGuardado)
@@ -114,11 +119,11 @@ bool ConfereSenha(const QString& senha, const QString& hashGuardado)
 bool SenhaDesatualizada(const QString& hashGuardado)
 {
     HashGuardado h;
-    return !interpreta(hashGuardado, h) || h.iteracoes < Iteracoes;
+    return !interpreta(hashGuardado, h) || h.iteracoes < IteracoesSenha();
 }
 
 QString ChaveIdentificacaoSenha(const QString& senha, const QByteArray& salBanco)
 {
     if (salBanco.size() < TamanhoSal) throw std::runtime_error("Sal de identificação de senhas inválido.");
-    return QString::fromLatin1(deriva(senha, salBanco, Iteracoes).toBase64());
+    return QString::fromLatin1(deriva(senha, salBanco, IteracoesSenha()).toBase64());
 }

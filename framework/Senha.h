@@ -10,7 +10,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Iterations of new hashes.
+// Iterations of new hashes (and of the identification key): IteracoesSenhaPrograma, today's
+// recommendation. A test program gives a lower figure through its main() (tests/support), so that
+// the hundreds of logins and authorising prompts of a test run are not spent hashing; the programs
+// have no such hook.
+constexpr int IteracoesSenhaPrograma = 600000;
 int IteracoesSenha();
 
 // A new hash of the password, with a fresh random salt.

@@ -97,7 +97,7 @@ TEST(Senhas, LoginComHashAntigoAtualizaEPedeSenhaAchaPeloIndice)
                      .isNull());
     EXPECT_FALSE(SenhaDesatualizada(hashDoUsuario(amb, id)));
     EXPECT_TRUE(hashDoUsuario(amb, id).startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(IteracoesSenha())));
-    EXPECT_GE(IteracoesSenha(), 600000);
+    EXPECT_GE(IteracoesSenhaPrograma, 600000);   // the programs' figure (a test program's is lower)
 
     // found by its key now
     amb.dialogos.digita(QStringLiteral("cx-123"));

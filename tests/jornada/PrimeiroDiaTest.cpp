@@ -32,11 +32,11 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     // The counter reads barcodes: the barcode is the products' standard code, typed in the sale;
     // the shop, under the Simples Nacional, issues NFC-e with CSOSN 102 for goods that name none;
     // what is paid at the counter in cash is settled when the sale is invoiced, and the down
-    // payment is agreed then.
+    // payment is agreed then; the sale note shows its payment form.
     parametros(a, p, {{QStringLiteral("ES_COD_PADRAO"), QStringLiteral("2")}, {QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2")},
                       {QStringLiteral("GE_NFC-E"), QStringLiteral("SIM")}, {QStringLiteral("ES_NFE_CRT"), QStringLiteral("1")},
                       {QStringLiteral("VE_CST_NFCE"), QStringLiteral("102")}, {QStringLiteral("CO_QUITAR_AVISTA"), QStringLiteral("SIM")},
-                      {QStringLiteral("VE_ACESSA_COND_FECH"), QStringLiteral("SIM")}});
+                      {QStringLiteral("VE_ACESSA_COND_FECH"), QStringLiteral("SIM")}, {QStringLiteral("VE_FORMA_NV"), QStringLiteral("SIM")}});
     formasECondicao(a, p);
     caixaDoDono(a, p);
     notaDeVenda(a, p);

@@ -12,14 +12,40 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 
 namespace TerminalConsulta {
+
+namespace {
+
+// The product's id through the code mask: a mask of zeros only (the usual one) pads the digits by
+// hand, once per line of a file of every product; any other mask goes through the general picture.
+QString idMascaradoTerminal(const QString& mascara, int id)
+{
+    if (id >= 0 && !mascara.isEmpty() && std::all_of(mascara.begin(), mascara.end(), [](QChar c) { return c == QLatin1Char('0'); }))
+        return QString::number(id).rightJustified(mascara.size(), QLatin1Char('0'));
+    return FormataFloat(mascara, Currency(id));
+}
+
+// A positive price with at most two decimals as "#0.00" writes it, by hand; any other through the
+// general picture.
+QString precoTerminal(Currency preco)
+{
+    if (preco.raw() > 0 && preco.raw() % (Currency::Escala / 100) == 0) {
+        const int64_t centavos = preco.raw() / (Currency::Escala / 100);
+        return QString::number(centavos / 100) + QLatin1Char(',') + QString::number(centavos % 100).rightJustified(2, QLatin1Char('0'));
+    }
+    return FormataFloat(QStringLiteral("#0.00"), preco);
+}
+
+} // namespace
 
 QString CodigoDoProduto(const Identificacao& c, int id, const QString& codigoPadrao, const QString& codigoBarras)
 {
     switch (c.preferido) {
     case 1:
-        return FormataFloat(c.mascaraCodigo, Currency(id));
+        return idMascaradoTerminal(c.mascaraCodigo, id);
     case 2:
         // Group and sequence stored as "GGG.SSSS": the separator in fourth place is dropped.
         return c.grupoSequencia ? codigoPadrao.left(3) + codigoPadrao.mid(4, 4) : codigoPadrao;
@@ -33,7 +59,7 @@ QString CodigoDoProduto(const Identificacao& c, int id, const QString& codigoPad
 QString Linha(const QString& codigo, const QString& descricao, Currency precoVenda)
 {
     if (!(precoVenda > Currency()) || descricao.isEmpty()) return {};
-    return codigo + QLatin1Char('|') + descricao + QLatin1Char('|') + FormataFloat(QStringLiteral("#0.00"), precoVenda) + QLatin1Char('|');
+    return codigo + QLatin1Char('|') + descricao + QLatin1Char('|') + precoTerminal(precoVenda) + QLatin1Char('|');
 }
 
 int Exporta(const std::function<void(const QString&)>& registra)
@@ -81,7 +107,7 @@ int Exporta(const std::function<void(const QString&)>& registra)
     while (q.next()) {
         const int id = q.value(0).toInt();
         const QString descricao = q.value(1).toString();
-        if (registra) registra(FormataFloat(c.mascaraCodigo, Currency(id)) + QLatin1Char(' ') + descricao);
+        if (registra) registra(idMascaradoTerminal(c.mascaraCodigo, id) + QLatin1Char(' ') + descricao);
         // Amounts as exact decimals: formatting a binary number costs a printf per line.
         const QString linha = Linha(CodigoDoProduto(c, id, q.value(3).toString(), q.value(4).toString()), descricao, MoedaDe(q.value(2)));
         if (linha.isEmpty()) continue;

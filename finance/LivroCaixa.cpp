@@ -223,8 +223,9 @@ namespace {
 // The book's rows read from the tables themselves, with the columns of the movements view that the
 // book's list and printouts read, of the same names and meaning. The view joins a dozen tables for
 // every movement (its union of moved-away rows first, then each look-up); here each branch picks
-// its rows through the movements' indexes, and each look-up is made only for a row that has its
-// key (an outer join on an empty key still walks the index, once per row and table).
+// its rows through the movements' indexes, and each look-up is made once, above the branches, and
+// only for a row that has its key (an outer join on an empty key still walks the index, once per
+// row and table). The statement stays short enough for the support page's log of it.
 //  - `ondeMovimento`: the movements where they lie (M the movement, CH its live cheque), one
 //    condition per branch, each read through its own index;
 //  - `ondeTransferido`: the rows of cheques and cards moved away from an account, shown there as
@@ -234,65 +235,63 @@ namespace {
 //    on M's account (or, for the moved-away rows, on the account left: `semBancoTransferido`).
 QString linhasDoLivro(const QStringList& ondeMovimento, const QString& ondeTransferido, const QString& semBanco, const QString& semBancoTransferido)
 {
-    const auto porChave = [](const QString& chave, const QString& consulta) {
-        return QStringLiteral("IIF(%1 IS NULL, NULL, (%2))").arg(chave, consulta);
-    };
-    const QString nomeCaixa = QStringLiteral("SELECT K.NOME FROM CXA_CAIXA K WHERE K.CODCAIXA = %1");
-    // One branch's columns: the account, movement date, compensation date, state letter,
-    // group and destination of its rows.
-    const auto colunas = [&](const QString& conta, const QString& data, const QString& compensacao, const QString& letra, const QString& deposito,
-                             const QString& destino, const QString& contaSemBanco) {
+    // Each branch hands up its rows' own columns, its live cheque's and its payment form's; the
+    // look-ups of the other tables are made once, above the branches.
+    const auto ramo = [](const QString& conta, const QString& data, const QString& compensacao, const QString& letra, const QString& deposito,
+                         const QString& destino, const QString& contaSemBanco) {
         const QString vencimento = QStringLiteral("COALESCE(%1, CH.DTVENCIMENTO, %2)").arg(compensacao, data);
-        return QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, ") + conta + QStringLiteral(" AS CODCAIXA, M.ID_CHEQUE, M.ID_CONTA, ") + deposito +
-               QStringLiteral(" AS ID_DEPOSITO, ") + data + QStringLiteral(" AS DTMOVIMENTO, ") + vencimento + QStringLiteral(" AS DTCOMPENSACAO2, IIF(") +
-               contaSemBanco + QStringLiteral(", ") + data + QStringLiteral(", ") + vencimento +
-               QStringLiteral(") AS DTSALDO, CAST(TRIM(CASE ") + letra +
-               QStringLiteral(" WHEN 'C' THEN 'COMPENSADO' WHEN 'N' THEN 'NAO COMPENSADO' WHEN 'P' THEN 'PENDENTE' WHEN 'R' THEN 'REJEITADO' "
-                              "WHEN 'T' THEN 'ESTORNADO' WHEN 'E' THEN 'ESTORNO' WHEN 'X' THEN 'EXCLUIDO' WHEN 'F' THEN 'TRANSFERIDO' ELSE '' END) "
-                              "AS VARCHAR(15)) AS STATUS, CAST(") +
-               letra +
-               QStringLiteral(" AS CHAR(1)) AS LETRASTATUS, CAST(IIF(M.TIPO = 'E', 'ENTRADA', 'SAIDA') AS VARCHAR(7)) AS TIPO, M.TIPO AS LETRATIPO, "
-                              "IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) AS VALOR, M.VALOR AS VALORREAL, IIF(M.TIPO = 'E', M.VALOR, NULL) AS VALORENTRADA, "
-                              "IIF(M.TIPO = 'S', M.VALOR, NULL) AS VALORSAIDA, COALESCE(CH.HISTORICO, M.HISTORICO) AS HISTORICO, M.HISTORICO AS HISCAIXA, "
-                              "M.DOCUMENTO, COALESCE(M.DOCUMENTO, ") +
-               porChave(QStringLiteral("M.ID_CONTA"), QStringLiteral("SELECT CT.DUPLICATA FROM CNT_CONTA CT WHERE CT.ID_CONTA = M.ID_CONTA")) +
-               QStringLiteral(") AS NUMDOCUMENTO, IIF(CH.ID_CHEQUE IS NOT NULL, 'CH: ' || COALESCE(CH.NUMERO, ''), FP.NOME) AS FORMAPAGTO, "
-                              "FP.NOME AS NOMEFORMAPAGTO, CAST(TRIM(CASE FP.CODESPECIE WHEN 1 THEN 'DINHEIRO' WHEN 2 THEN 'CHEQUE' "
-                              "WHEN 3 THEN 'CARTAO DÉBITO' WHEN 4 THEN 'CARTAO CRÉDITO' WHEN 5 THEN 'TICKET' WHEN 6 THEN 'OUTROS' END) AS VARCHAR(15)) AS ESPECIE, ") +
-               porChave(QStringLiteral("M.CODFLUXOCAIXA"), QStringLiteral("SELECT FC.NOME FROM CNT_TIPOFLUXOCAIXA FC WHERE FC.CODFLUXOCAIXA = M.CODFLUXOCAIXA")) +
-               QStringLiteral(" AS FLUXOCAIXA, COALESCE(") +
-               porChave(QStringLiteral("CH.ID_CLIFOR"), QStringLiteral("SELECT F.NOME FROM CLF_CLIFOR F WHERE F.ID_CLIFOR = CH.ID_CLIFOR")) +
-               QStringLiteral(", ") +
-               porChave(QStringLiteral("M.ID_CONTA"), QStringLiteral("SELECT F.NOME FROM CNT_CONTA CT JOIN CLF_CLIFOR F ON F.ID_CLIFOR = CT.ID_CLIFOR "
-                                                                     "WHERE CT.ID_CONTA = M.ID_CONTA")) +
-               QStringLiteral(") AS NOMECLIFOR, ") +
-               porChave(QStringLiteral("M.ID_CONTA"), QStringLiteral("SELECT CT.NOSSONUMERO FROM CNT_CONTA CT WHERE CT.ID_CONTA = M.ID_CONTA")) +
-               QStringLiteral(" AS NOSSONUMERO, M.CONFERIDO, CASE WHEN M.ID_CHEQUETROCO > 0 THEN (SELECT TR.OBSERVACAO FROM CNT_CHEQUE TR "
-                              "WHERE TR.ID_CHEQUE = M.ID_CHEQUETROCO) WHEN M.VALORTROCO > 0 AND CH.HISTORICO IS NULL THEN CH.OBSERVACAO END AS OBSCHEQUE, ") +
-               (destino.isEmpty() ? QStringLiteral("CAST(NULL AS VARCHAR(60))")
-                                  : QStringLiteral("CAST('TRANSFERIDO P/' || COALESCE((") + nomeCaixa.arg(destino) + QStringLiteral("), '') AS VARCHAR(60))")) +
-               QStringLiteral(" AS OBSTRANSF, ") +
-               porChave(QStringLiteral("M.ID_USUARIO"), QStringLiteral("SELECT U.APELIDO FROM USR_FUNCIONARIO U WHERE U.ID_FUNCIONARIO = M.ID_USUARIO")) +
-               QStringLiteral(" AS USUARIO_BAIXA, M.ORIGEM, COALESCE(") + (destino.isEmpty() ? QString() : QLatin1Char('(') + nomeCaixa.arg(destino) + QStringLiteral("), ")) +
-               porChave(QStringLiteral("M.CODCAIXAANTERIOR"), nomeCaixa.arg(QStringLiteral("M.CODCAIXAANTERIOR"))) + QStringLiteral(", ") +
-               porChave(QStringLiteral("M.ID_MOVIMENTOORIGEMDESTINO"),
-                        QStringLiteral("SELECT K.NOME FROM CXA_CAIXAMOVIMENTO PAR JOIN CXA_CAIXA K ON K.CODCAIXA = PAR.CODCAIXA "
-                                       "WHERE PAR.ID_CAIXAMOVIMENTO = M.ID_MOVIMENTOORIGEMDESTINO")) +
-               QStringLiteral(") AS CXORIGEMDESTINO, M.TIPOOPERACAO");
+        return QStringLiteral("SELECT M.ID_CAIXAMOVIMENTO, %1 AS CODCAIXA, M.ID_CHEQUE, M.ID_CONTA, %2 AS ID_DEPOSITO, %3 AS DTMOVIMENTO, %4 AS DTCOMPENSACAO2, "
+                              "IIF(%5, %3, %4) AS DTSALDO, CAST(%6 AS CHAR(1)) AS LETRASTATUS, %7 AS DESTINO, M.TIPO AS LETRATIPO, M.VALOR AS VALORREAL, "
+                              "M.HISTORICO AS HISCAIXA, M.DOCUMENTO, M.CODFLUXOCAIXA, M.ID_USUARIO, M.CONFERIDO, M.ORIGEM, M.ID_CHEQUETROCO, M.VALORTROCO, "
+                              "M.CODCAIXAANTERIOR, M.ID_MOVIMENTOORIGEMDESTINO, M.TIPOOPERACAO, CH.ID_CHEQUE AS CHEQUEVIVO, CH.NUMERO AS NUMEROCHEQUE, "
+                              "CH.HISTORICO AS HISCHEQUE, CH.OBSERVACAO AS OBSERVACAOCHEQUE, CH.ID_CLIFOR AS CLIFORCHEQUE, FP.NOME AS NOMEFORMAPAGTO, "
+                              "FP.CODESPECIE")
+            .arg(conta, deposito, data, vencimento, contaSemBanco, letra, destino);
     };
     const QString juncoes = QStringLiteral(" LEFT JOIN CNT_CHEQUE CH ON M.ID_CHEQUE IS NOT NULL AND CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
                                            "LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = M.CODFORMAPAGAMENTO WHERE ");
     QStringList ramos;
     for (const QString& onde : ondeMovimento)
-        ramos << colunas(QStringLiteral("M.CODCAIXA"), QStringLiteral("M.DTMOVIMENTO"), QStringLiteral("M.DTCOMPENSACAO"), QStringLiteral("M.STATUS"),
-                         QStringLiteral("M.ID_DEPOSITO"), QString(), semBanco) +
+        ramos << ramo(QStringLiteral("M.CODCAIXA"), QStringLiteral("M.DTMOVIMENTO"), QStringLiteral("M.DTCOMPENSACAO"), QStringLiteral("M.STATUS"),
+                      QStringLiteral("M.ID_DEPOSITO"), QStringLiteral("CAST(NULL AS INTEGER)"), semBanco) +
                      QStringLiteral(" FROM CXA_CAIXAMOVIMENTO M") + juncoes + onde;
     if (!ondeTransferido.isEmpty())
-        ramos << colunas(QStringLiteral("T.ID_CAIXAORIGEM"), QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO)"), QStringLiteral("CAST(NULL AS DATE)"),
-                         QStringLiteral("'F'"), QStringLiteral("CAST(NULL AS INTEGER)"), QStringLiteral("T.ID_CAIXADESTINO"), semBancoTransferido) +
+        ramos << ramo(QStringLiteral("T.ID_CAIXAORIGEM"), QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO)"), QStringLiteral("CAST(NULL AS DATE)"),
+                      QStringLiteral("'F'"), QStringLiteral("CAST(NULL AS INTEGER)"), QStringLiteral("T.ID_CAIXADESTINO"), semBancoTransferido) +
                      QStringLiteral(" FROM CXA_CAIXACHEQUETRANSF T JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO") + juncoes +
                      ondeTransferido;
-    return QStringLiteral("(") + ramos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") L");
+    const auto porChave = [](const char* chave, const QString& consulta) {
+        return QStringLiteral("IIF(L.%1 IS NULL, NULL, (%2))").arg(QLatin1String(chave), consulta);
+    };
+    const QString conta = QStringLiteral("SELECT CT.%1 FROM CNT_CONTA CT WHERE CT.ID_CONTA = L.ID_CONTA");
+    const QString destino = porChave("DESTINO", QStringLiteral("SELECT K.NOME FROM CXA_CAIXA K WHERE K.CODCAIXA = L.DESTINO"));
+    return QStringLiteral(
+               "(SELECT L.ID_CAIXAMOVIMENTO, L.CODCAIXA, L.ID_CHEQUE, L.ID_CONTA, L.ID_DEPOSITO, L.DTMOVIMENTO, L.DTCOMPENSACAO2, L.DTSALDO, "
+               "CAST(TRIM(CASE L.LETRASTATUS WHEN 'C' THEN 'COMPENSADO' WHEN 'N' THEN 'NAO COMPENSADO' WHEN 'P' THEN 'PENDENTE' "
+               "WHEN 'R' THEN 'REJEITADO' WHEN 'T' THEN 'ESTORNADO' WHEN 'E' THEN 'ESTORNO' WHEN 'X' THEN 'EXCLUIDO' WHEN 'F' THEN 'TRANSFERIDO' "
+               "ELSE '' END) AS VARCHAR(15)) AS STATUS, L.LETRASTATUS, CAST(IIF(L.LETRATIPO = 'E', 'ENTRADA', 'SAIDA') AS VARCHAR(7)) AS TIPO, "
+               "L.LETRATIPO, IIF(L.LETRATIPO = 'E', L.VALORREAL, -L.VALORREAL) AS VALOR, L.VALORREAL, IIF(L.LETRATIPO = 'E', L.VALORREAL, NULL) AS VALORENTRADA, "
+               "IIF(L.LETRATIPO = 'S', L.VALORREAL, NULL) AS VALORSAIDA, COALESCE(L.HISCHEQUE, L.HISCAIXA) AS HISTORICO, L.HISCAIXA, L.DOCUMENTO, "
+               "COALESCE(L.DOCUMENTO, ") +
+           porChave("ID_CONTA", conta.arg(QStringLiteral("DUPLICATA"))) +
+           QStringLiteral(") AS NUMDOCUMENTO, IIF(L.CHEQUEVIVO IS NOT NULL, 'CH: ' || COALESCE(L.NUMEROCHEQUE, ''), L.NOMEFORMAPAGTO) AS FORMAPAGTO, "
+                          "L.NOMEFORMAPAGTO, CAST(TRIM(CASE L.CODESPECIE WHEN 1 THEN 'DINHEIRO' WHEN 2 THEN 'CHEQUE' WHEN 3 THEN 'CARTAO DÉBITO' "
+                          "WHEN 4 THEN 'CARTAO CRÉDITO' WHEN 5 THEN 'TICKET' WHEN 6 THEN 'OUTROS' END) AS VARCHAR(15)) AS ESPECIE, ") +
+           porChave("CODFLUXOCAIXA", QStringLiteral("SELECT FC.NOME FROM CNT_TIPOFLUXOCAIXA FC WHERE FC.CODFLUXOCAIXA = L.CODFLUXOCAIXA")) + QStringLiteral(" AS FLUXOCAIXA, COALESCE(") +
+           porChave("CLIFORCHEQUE", QStringLiteral("SELECT F.NOME FROM CLF_CLIFOR F WHERE F.ID_CLIFOR = L.CLIFORCHEQUE")) + QStringLiteral(", ") +
+           porChave("ID_CONTA", QStringLiteral("SELECT F.NOME FROM CNT_CONTA CT JOIN CLF_CLIFOR F ON F.ID_CLIFOR = CT.ID_CLIFOR WHERE CT.ID_CONTA = L.ID_CONTA")) +
+           QStringLiteral(") AS NOMECLIFOR, ") +
+           porChave("ID_CONTA", conta.arg(QStringLiteral("NOSSONUMERO"))) +
+           QStringLiteral(" AS NOSSONUMERO, L.CONFERIDO, CASE WHEN L.ID_CHEQUETROCO > 0 THEN (SELECT TR.OBSERVACAO FROM CNT_CHEQUE TR "
+                          "WHERE TR.ID_CHEQUE = L.ID_CHEQUETROCO) WHEN L.VALORTROCO > 0 AND L.HISCHEQUE IS NULL THEN L.OBSERVACAOCHEQUE END AS OBSCHEQUE, "
+                          "IIF(L.LETRASTATUS = 'F', 'TRANSFERIDO P/' || COALESCE(") +
+           destino + QStringLiteral(", ''), NULL) AS OBSTRANSF, ") +
+           porChave("ID_USUARIO", QStringLiteral("SELECT U.APELIDO FROM USR_FUNCIONARIO U WHERE U.ID_FUNCIONARIO = L.ID_USUARIO")) +
+           QStringLiteral(" AS USUARIO_BAIXA, L.ORIGEM, COALESCE(") + destino + QStringLiteral(", ") +
+           porChave("CODCAIXAANTERIOR", QStringLiteral("SELECT K.NOME FROM CXA_CAIXA K WHERE K.CODCAIXA = L.CODCAIXAANTERIOR")) + QStringLiteral(", ") +
+           porChave("ID_MOVIMENTOORIGEMDESTINO", QStringLiteral("SELECT K.NOME FROM CXA_CAIXAMOVIMENTO PAR JOIN CXA_CAIXA K ON K.CODCAIXA = PAR.CODCAIXA "
+                                                 "WHERE PAR.ID_CAIXAMOVIMENTO = L.ID_MOVIMENTOORIGEMDESTINO")) +
+           QStringLiteral(") AS CXORIGEMDESTINO, L.TIPOOPERACAO FROM (") + ramos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") L) L");
 }
 
 // The direction and state pieces on the movement's letters (M), and whether moved-away rows show.
@@ -351,13 +350,20 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
         const QString foraDoPeriodo = QStringLiteral(" AND (M.DTMOVIMENTO IS NULL OR M.DTMOVIMENTO + 0 < ? OR M.DTMOVIMENTO + 0 > ?)");
         QStringList partes{QStringLiteral("(M.CODCAIXA = ? AND M.DTMOVIMENTO BETWEEN ? AND ?)")};
         valoresMovimento << f.codCaixa << f.inicio << fim;
-        const auto parte = [&](const char* letra, const QString& mais, const QVariantList& valores) {
-            partes << QStringLiteral("(M.CODCAIXA = ? AND M.STATUS = '%1'").arg(QLatin1String(letra)) + mais + foraDoPeriodo + QLatin1Char(')');
-            valoresMovimento << f.codCaixa << valores << f.inicio << fim;
-        };
-        if (f.pendente) parte("P", {}, {});
-        if (f.rejeitado) parte("R", {}, {});
-        if (f.abertosAnteriores && f.naoCompensado) parte("N", QStringLiteral(" AND ") + saldo + QStringLiteral(" <= ?"), {f.inicio});
+        // Pending and rejected rows of any date, and with the carry the not-compensated ones that
+        // count before the start, in one part through the state index.
+        QStringList letras;
+        if (f.pendente) letras << QStringLiteral("'P'");
+        if (f.rejeitado) letras << QStringLiteral("'R'");
+        const bool carrega = f.abertosAnteriores && f.naoCompensado;
+        if (carrega) letras << QStringLiteral("'N'");
+        if (!letras.isEmpty()) {
+            partes << QStringLiteral("(M.CODCAIXA = ? AND M.STATUS IN (") + letras.join(QLatin1Char(',')) + QLatin1Char(')') +
+                          (carrega ? QStringLiteral(" AND (M.STATUS <> 'N' OR ") + saldo + QStringLiteral(" <= ?)") : QString()) + foraDoPeriodo + QLatin1Char(')');
+            valoresMovimento << f.codCaixa;
+            if (carrega) valoresMovimento << f.inicio;
+            valoresMovimento << f.inicio << fim;
+        }
         for (const QString& p : partes) ondeMovimento << p + QStringLiteral(" AND ") + estado;
         if (!transferido.isEmpty()) {
             ondeTransferido = contaQueDeixou + QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO) BETWEEN ? AND ? AND ") + transferido;

@@ -728,6 +728,9 @@ TEST(JanelaLivroCaixa, FiltroGuardadoParaAPaginaDeComandosSql)
               QStringLiteral("1|Filtro Caixa|T"));
     const QString sql = o.a.texto(QStringLiteral("SELECT SQL_ORIGINAL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CXA'"));
     EXPECT_TRUE(sql.contains(QStringLiteral("FROM CXA_CAIXAMOVIMENTO M"))) << sql.toStdString();
+    // Whole: the log keeps 8,000 characters.
+    EXPECT_LT(sql.size(), 8000);
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("ORDER BY DTMOVIMENTO,NUMDOCUMENTO"))) << sql.right(60).toStdString();
     // Without the page's address the button says what is missing.
     EXPECT_EQ(o.a.dialogos.textos().count(QStringLiteral("O endereço do servidor de suporte não está configurado (parâmetro UT_SERVIDOR)!")), 1);
 }

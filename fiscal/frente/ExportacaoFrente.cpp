@@ -58,7 +58,7 @@ void poeTexto(QString& l, QStringView valor, int largura)
     l.append(valor.first(n));
     l.resize(l.size() + largura - n, QLatin1Char(' '));
 }
-void repete(QString& l, int n, char c) { l.resize(l.size() + n, QLatin1Char(c)); }
+void poeRepetido(QString& l, int n, char c) { l.resize(l.size() + n, QLatin1Char(c)); }
 
 // Positions 1 to 311 of a Chart register line (products and services share them).
 QString inicioChart(const QString& codigo, const QString& descricao, const QString& unidade, qint64 precoCentavos,
@@ -76,20 +76,20 @@ QString inicioChart(const QString& codigo, const QString& descricao, const QStri
     l += QLatin1Char('0');
     poeTexto(l, tipo, 1);
     poeTexto(l, pesavel, 1);
-    repete(l, 4, ' ');
+    poeRepetido(l, 4, ' ');
     l += QLatin1Char('0');
-    repete(l, 13, ' ');
+    poeRepetido(l, 13, ' ');
     poeTexto(l, referencia, 20);
-    repete(l, 40, ' ');
+    poeRepetido(l, 40, ' ');
     poeTexto(l, marca, 1);
     l += QStringView(preco).mid(1);   // three implied decimals
     l += QLatin1Char('0');
     poeTexto(l, quantidade, 16);
-    repete(l, 80, ' ');
+    poeRepetido(l, 80, ' ');
     l += QLatin1String("01");
-    repete(l, 14, ' ');
+    poeRepetido(l, 14, ' ');
     l += QLatin1Char('N');
-    repete(l, 36, ' ');
+    poeRepetido(l, 36, ' ');
     l += QLatin1Char('N');
     return l;
 }
@@ -178,20 +178,20 @@ QString LinhaProdutoChart(const ProdutoFrente& p)
         const std::pair<int, char> trechos[] = {{250, ' '}, {1, '0'}, {2, 'N'}, {18, '0'}, {5, ' '}, {1, 'S'}, {1, ' '}, {28, '0'},
                                                 {18, ' '}, {20, '0'}, {3, ' '}, {32, '0'}, {16, ' '}, {16, '0'}, {15, ' '}, {1, 'N'},
                                                 {32, '0'}, {4, ' '}, {32, '0'}, {14, ' '}, {1, 'S'}, {2, ' '}, {6, '0'}, {1, 'N'}};
-        for (const auto& [n, c] : trechos) repete(f, n, c);
+        for (const auto& [n, c] : trechos) poeRepetido(f, n, c);
         return f;
     }();
     const qint64 saldo = centavos(p.saldo);
     QString quantidade = Numero(saldo, 12);   // a minus sign takes the first place
-    repete(quantidade, 4, '0');
+    poeRepetido(quantidade, 4, '0');
     QString l = inicioChart(p.codigo, p.descricao, p.unidade, centavos(p.preco), p.aliquota, p.tipoTributo, p.pesavel, p.referencia,
                             QStringLiteral("P"), quantidade);
     l += QLatin1String("AS");
     poeTexto(l, p.tipoTributo, 1);
     poeTexto(l, p.aliquota, 4);
-    repete(l, 9, '0');
+    poeRepetido(l, 9, '0');
     l += QLatin1Char('N');
-    repete(l, 92, '0');
+    poeRepetido(l, 92, '0');
     l += FormataNCM(p.ncm);
     l += final;
     return l;

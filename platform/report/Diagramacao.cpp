@@ -1,4 +1,6 @@
 #include "platform/report/Diagramacao.h"
+#include "platform/report/DiagramacaoProgressiva.h"
+#include "platform/report/FontePacotes.h"
 
 #include "platform/core/Espera.h"
 #include "platform/report/CodigoBarras.h"
@@ -7,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <limits>
+#include <memory>
 
 namespace Relatorio {
 
@@ -161,7 +164,8 @@ bool cabe(double y, double altura, double limite, bool paginaVazia)
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-namespace {
+// Named (not anonymous) because the progressive layout's state, a class of the header, holds one.
+namespace diagramacao_interna {
 
 // Running totals of one scope.
 struct Totais {
@@ -184,51 +188,80 @@ public:
         coletaCamposSomados();
     }
 
-    void executa()
+    // Starts the report's first page.
+    void inicia()
     {
         m_primeira = int(m_saida.paginas.size());
         iniciaPagina();
+    }
+
+    // Places the next detail row (with the group bands around it), reading the source's next
+    // packet when every row read so far is placed. False when no row is left.
+    bool proximaLinha()
+    {
         const FonteDados* fonte = m_def.dados.get();
-        const int n = fonte ? fonte->linhas() : 0;
-        int anterior = -1;
-        for (int linha = 0; linha < n; ++linha) {
-            const Contexto atual = contexto(fonte, linha);
-            // the outermost level whose key changed closes the inner groups and reopens them
-            int quebra = int(m_def.grupos.size());
-            for (size_t g = 0; g < m_def.grupos.size(); ++g) {
-                const QVariant chave = chaveDe(m_def.grupos[g], atual);
-                if (anterior < 0 || chave != m_chaves[g]) {
-                    quebra = int(g);
-                    break;
-                }
-            }
-            for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) m_abertos[g] = false;
-            if (anterior >= 0) fechaGrupos(quebra, contexto(fonte, anterior));
-            m_fonteAtual = fonte;
-            m_linhaAtual = linha;
-            for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) {
-                m_chaves[g] = chaveDe(m_def.grupos[g], atual);
-                m_grupos[g].zera();
-                if (anterior >= 0 && m_def.grupos[g].novaPagina && !m_paginaVazia) quebraPagina();
-                // a group header never stays alone at the foot of a page: it keeps the first row
-                coloca(m_def.grupos[g].cabecalho, atual, m_def.detalhe.altura);
-                m_abertos[g] = true;
-            }
-            coloca(m_def.detalhe, atual, alturaFechamento(atual));
-            m_detalheNaPagina = true;
-            acumula(fonte, linha);
-            for (const SubDetalhe& sub : m_def.subDetalhes) subDetalhe(sub, atual);
-            anterior = linha;
+        const int linha = m_anterior + 1;
+        if (!fonte) return false;
+        // a source read in packets reads its next one once every row read so far is placed
+        while (linha >= fonte->linhas()) {
+            const auto* pacotes = dynamic_cast<const FontePacotes*>(fonte);
+            if (!pacotes || !pacotes->leMais()) return false;
         }
-        const Contexto ultimo = anterior >= 0 ? contexto(fonte, anterior) : contexto(nullptr, -1);
+        const Contexto atual = contexto(fonte, linha);
+        // the outermost level whose key changed closes the inner groups and reopens them
+        int quebra = int(m_def.grupos.size());
+        for (size_t g = 0; g < m_def.grupos.size(); ++g) {
+            const QVariant chave = chaveDe(m_def.grupos[g], atual);
+            if (m_anterior < 0 || chave != m_chaves[g]) {
+                quebra = int(g);
+                break;
+            }
+        }
+        for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) m_abertos[g] = false;
+        if (m_anterior >= 0) fechaGrupos(quebra, contexto(fonte, m_anterior));
+        m_fonteAtual = fonte;
+        m_linhaAtual = linha;
+        for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) {
+            m_chaves[g] = chaveDe(m_def.grupos[g], atual);
+            m_grupos[g].zera();
+            if (m_anterior >= 0 && m_def.grupos[g].novaPagina && !m_paginaVazia) quebraPagina();
+            // a group header never stays alone at the foot of a page: it keeps the first row
+            coloca(m_def.grupos[g].cabecalho, atual, m_def.detalhe.altura);
+            m_abertos[g] = true;
+        }
+        coloca(m_def.detalhe, atual, alturaFechamento(atual));
+        m_detalheNaPagina = true;
+        acumula(fonte, linha);
+        for (const SubDetalhe& sub : m_def.subDetalhes) subDetalhe(sub, atual);
+        m_anterior = linha;
+        return true;
+    }
+
+    // After the last row: the group footers, the summary, the last page's footer and the page
+    // totals of every page of the report.
+    void termina()
+    {
+        const FonteDados* fonte = m_def.dados.get();
+        const Contexto ultimo = m_anterior >= 0 ? contexto(fonte, m_anterior) : contexto(nullptr, -1);
         m_detalheTerminado = true;
         m_abertos.assign(m_def.grupos.size(), false);
         fechaDetalhe();
-        if (anterior >= 0) fechaGrupos(0, ultimo);
+        if (m_anterior >= 0) fechaGrupos(0, ultimo);
         coloca(m_def.resumo, ultimo);
         terminaPagina();
         preencheNumeros();
     }
+
+    void executa()
+    {
+        inicia();
+        while (proximaLinha()) {
+        }
+        termina();
+    }
+
+    // Texts placed so far that wait for the page count: (page in the job, item).
+    const std::vector<std::pair<size_t, size_t>>& pendentes() const { return m_pendentes; }
 
 private:
     const Definicao& m_def;
@@ -238,6 +271,7 @@ private:
     QSizeF m_tamanho;
     bool m_bobina = false;
     int m_primeira = 0;
+    int m_anterior = -1;               // the last detail row placed (-1 = none yet)
     Pagina* m_pagina = nullptr;
     double m_y = 0;
     bool m_paginaVazia = true;
@@ -468,8 +502,10 @@ private:
             t.replace(QLatin1String("{data}"), m_emissao.date().toString(QStringLiteral("dd/MM/yyyy")));
             t.replace(QLatin1String("{hora}"), m_emissao.time().toString(QStringLiteral("HH:mm:ss")));
             t.replace(QLatin1String("{titulo}"), m_def.titulo);
+            // the page's own number is known now; the count only once the report is laid out
+            t.replace(QLatin1String("{pagina}"), QString::number(m_pagina->numero));
             texto(e, origem, t);
-            if (t.contains(QLatin1String("{pagina")))
+            if (t.contains(QLatin1String("{paginas}")))
                 m_pendentes.emplace_back(m_saida.paginas.size() - 1, m_pagina->itens.size() - 1);
             break;
         }
@@ -530,16 +566,98 @@ private:
     {
         const int total = int(m_saida.paginas.size()) - m_primeira;
         for (size_t p = size_t(m_primeira); p < m_saida.paginas.size(); ++p) m_saida.paginas[p].total = total;
-        for (const auto& [p, i] : m_pendentes) {
-            Pagina& pagina = m_saida.paginas[p];
-            QString& t = pagina.itens[i].texto;
-            t.replace(QLatin1String("{paginas}"), QString::number(total));
-            t.replace(QLatin1String("{pagina}"), QString::number(pagina.numero));
-        }
+        for (const auto& [p, i] : m_pendentes)
+            m_saida.paginas[p].itens[i].texto.replace(QLatin1String("{paginas}"), QString::number(total));
+        m_pendentes.clear();
     }
 };
 
-} // namespace
+} // namespace diagramacao_interna
+
+using diagramacao_interna::Diagramador;
+
+// ---- Progressive layout ------------------------------------------------------------------------
+
+struct DiagramacaoProgressiva::Estado {
+    std::vector<Definicao> definicoes;
+    Documento documento;
+    size_t atual = 0;                           // the report being laid out
+    std::unique_ptr<Diagramador> diagramador;   // of the report `atual` (none before it starts)
+    bool terminada = false;
+};
+
+DiagramacaoProgressiva::DiagramacaoProgressiva(Definicao definicao) : DiagramacaoProgressiva(std::vector<Definicao>{std::move(definicao)}) {}
+
+DiagramacaoProgressiva::DiagramacaoProgressiva(std::vector<Definicao> definicoes) : m(std::make_unique<Estado>())
+{
+    m->definicoes = std::move(definicoes);
+    if (!m->definicoes.empty()) {
+        const Definicao& primeira = m->definicoes.front();
+        m->documento.titulo = primeira.titulo;
+        m->documento.autor = primeira.autor;
+        m->documento.palavrasChave = primeira.palavrasChave;
+        m->documento.criador = primeira.criador;
+    }
+    m->terminada = m->definicoes.empty();
+}
+
+DiagramacaoProgressiva::~DiagramacaoProgressiva() = default;
+DiagramacaoProgressiva::DiagramacaoProgressiva(DiagramacaoProgressiva&&) noexcept = default;
+DiagramacaoProgressiva& DiagramacaoProgressiva::operator=(DiagramacaoProgressiva&&) noexcept = default;
+
+bool DiagramacaoProgressiva::avanca()
+{
+    if (m->terminada) return false;
+    const int antes = paginasProntas();
+    if (!m->diagramador) {
+        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento);
+        m->diagramador->inicia();
+    } else if (!m->diagramador->proximaLinha()) {
+        m->diagramador->termina();
+        m->diagramador.reset();
+        m->terminada = ++m->atual >= m->definicoes.size();
+    }
+    if (aoAprontarPaginas && paginasProntas() > antes) aoAprontarPaginas(paginasProntas());
+    return !m->terminada;
+}
+
+void DiagramacaoProgressiva::preparaAte(int paginas)
+{
+    while (!m->terminada && paginasProntas() < paginas) avanca();
+}
+
+const Documento& DiagramacaoProgressiva::termina()
+{
+    while (avanca()) {
+    }
+    return m->documento;
+}
+
+bool DiagramacaoProgressiva::terminada() const { return m->terminada; }
+
+int DiagramacaoProgressiva::paginasProntas() const
+{
+    // every page but the one being filled is final (its page count aside)
+    const int n = m->documento.quantidade();
+    return m->terminada ? n : qMax(0, n - 1);
+}
+
+const Documento& DiagramacaoProgressiva::documento() const { return m->documento; }
+
+Documento DiagramacaoProgressiva::parcial(const QString& totalDesconhecido) const
+{
+    Documento d;
+    d.titulo = m->documento.titulo;
+    d.autor = m->documento.autor;
+    d.palavrasChave = m->documento.palavrasChave;
+    d.criador = m->documento.criador;
+    const size_t prontas = size_t(paginasProntas());
+    d.paginas.assign(m->documento.paginas.begin(), m->documento.paginas.begin() + std::ptrdiff_t(prontas));
+    if (m->diagramador)
+        for (const auto& [p, i] : m->diagramador->pendentes())
+            if (p < prontas) d.paginas[p].itens[i].texto.replace(QLatin1String("{paginas}"), totalDesconhecido);
+    return d;
+}
 
 Documento diagrama(const std::vector<Definicao>& definicoes)
 {

@@ -1,4 +1,7 @@
 #include "platform/report/Diagramacao.h"
+#include "platform/report/FontePacotes.h"
+#include "platform/report/PreviaProgressiva.h"
+#include "platform/report/SaidaGravada.h"
 #include "platform/report/Formato.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/RelatorioTexto.h"
@@ -135,6 +138,112 @@ TEST(Diagramacao, TresGruposQuebramPaginasComTotaisCertos)
     EXPECT_DOUBLE_EQ(geral[0]->area.top(), 197 + 2);
     EXPECT_EQ(doc[2].acha(QStringLiteral("120")).size(), 1u);
     EXPECT_TRUE(doc[0].acha(QStringLiteral("Total geral")).empty());
+}
+
+// The rows of cento_e_vinte() read in packets of `tamanho`; `pacotes` counts the reader's calls.
+std::shared_ptr<FontePacotes> emPacotes(int tamanho, int& pacotes, int falhaNoPacote = 0)
+{
+    auto origem = cento_e_vinte();
+    return std::make_shared<FontePacotes>(origem->campos(), [origem, tamanho, &pacotes, falhaNoPacote](TabelaMemoria& t) {
+        if (++pacotes == falhaNoPacote) throw std::runtime_error("Falha de leitura");
+        for (int i = 0; i < tamanho && t.linhas() < origem->linhas(); ++i) {
+            const int n = t.linhas();
+            t.acrescenta({origem->valor(n, "GRUPO"), origem->valor(n, "DESCRICAO"), origem->valor(n, "VALOR")});
+        }
+        return t.linhas() < origem->linhas();
+    });
+}
+
+void mesmoDocumento(const Documento& obtido, const Documento& esperado)
+{
+    ASSERT_EQ(obtido.quantidade(), esperado.quantidade());
+    EXPECT_EQ(obtido.titulo, esperado.titulo);
+    for (int p = 0; p < esperado.quantidade(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(obtido[p].numero, esperado[p].numero);
+        EXPECT_EQ(obtido[p].total, esperado[p].total);
+        EXPECT_EQ(obtido[p].relatorio, esperado[p].relatorio);
+        EXPECT_EQ(obtido[p].textos(), esperado[p].textos());
+    }
+}
+
+// Laid out a row at a time from a source read in packets, page one is ready after the packets
+// that reach page two's first row, shows "..." for the page count, and the finished job is the
+// very document of the whole layout, page numbers of each report included.
+TEST(Diagramacao, ProgressivaComPacotesAprontaAPrimeiraPaginaAntes)
+{
+    int pacotes = 0;
+    Definicao d = tresGrupos();
+    auto fonte = emPacotes(10, pacotes);
+    d.dados = fonte;
+    Definicao segundo;
+    segundo.titulo = QStringLiteral("Resumo");
+    segundo.rodapePagina.altura = 10;
+    segundo.rodapePagina.sistema({0, 0, 60, 5}, QStringLiteral("Folha {pagina} de {paginas}"));
+    segundo.resumo.altura = 10;
+    segundo.resumo.texto({0, 0, 20, 5}, QStringLiteral("Fim"));
+
+    DiagramacaoProgressiva dg(std::vector<Definicao>{d, segundo});
+    std::vector<int> progresso;
+    dg.aoAprontarPaginas = [&progresso](int n) { progresso.push_back(n); };
+    EXPECT_EQ(dg.paginasProntas(), 0);
+    dg.preparaAte(1);
+    // page one holds rows 1 to 42; row 43 opened page two, out of the fifth packet
+    EXPECT_EQ(dg.paginasProntas(), 1);
+    EXPECT_EQ(fonte->linhas(), 50);
+    EXPECT_FALSE(fonte->completa());
+    EXPECT_FALSE(dg.terminada());
+    EXPECT_EQ(dg.documento()[0].total, 0);
+    const Documento parcial = dg.parcial();
+    ASSERT_EQ(parcial.quantidade(), 1);
+    EXPECT_EQ(parcial[0].acha(QStringLiteral("Página 1/...")).size(), 1u);
+    EXPECT_EQ(parcial[0].acha(QStringLiteral("Item 42")).size(), 1u);
+
+    const Documento& doc = dg.termina();
+    EXPECT_TRUE(dg.terminada());
+    EXPECT_EQ(progresso, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(pacotes, 12);   // the twelfth packet says no more rows follow
+    mesmoDocumento(doc, diagrama(std::vector<Definicao>{tresGrupos(), segundo}));
+    EXPECT_EQ(doc[3].acha(QStringLiteral("Folha 1 de 1")).size(), 1u);
+    EXPECT_EQ(dg.parcial().quantidade(), 4);
+    EXPECT_FALSE(dg.avanca());
+
+    // through the output, in tests: what the window would open on, then the whole document
+    SaidaGravada saida;
+    PreviaGravada previa;
+    pacotes = 0;
+    int lidasNaAbertura = 0;
+    previa.aoAbrir = [&](const DiagramacaoProgressiva&) { lidasNaAbertura = pacotes * 10; };
+    Definicao denovo = tresGrupos();
+    denovo.dados = emPacotes(10, pacotes);
+    Saida::previa(std::move(denovo), QStringLiteral("Vendas"));
+    EXPECT_EQ(previa.paginasNaAbertura, std::vector<int>{1});
+    EXPECT_EQ(lidasNaAbertura, 50);
+    ASSERT_EQ(saida.previas.size(), 1u);
+    mesmoDocumento(saida.previas[0], diagrama(tresGrupos()));
+    EXPECT_EQ(saida.legendas[0], QStringLiteral("Vendas"));
+}
+
+// A reader's error reaches the caller of the step that read; an empty first packet is read past.
+TEST(Diagramacao, ProgressivaLevaAoChamadorOErroDaLeitura)
+{
+    int pacotes = 0;
+    Definicao d = tresGrupos();
+    d.dados = emPacotes(10, pacotes, 3);
+    DiagramacaoProgressiva dg(d);
+    EXPECT_THROW(dg.preparaAte(1), std::runtime_error);
+    EXPECT_EQ(pacotes, 3);
+
+    int chamadas = 0;
+    auto vazia = std::make_shared<FontePacotes>(QStringList{"DESCRICAO"}, [&chamadas](TabelaMemoria& t) {
+        if (++chamadas == 2) t.acrescenta({QStringLiteral("Único")});
+        return chamadas < 3;
+    });
+    EXPECT_TRUE(vazia->leMais());
+    EXPECT_EQ(vazia->linhas(), 1);
+    EXPECT_FALSE(vazia->leMais());
+    EXPECT_FALSE(vazia->leMais());
+    EXPECT_EQ(chamadas, 3);
 }
 
 TEST(Diagramacao, PdfAbreComTextosEMetadados)

@@ -2,8 +2,8 @@
 // for the owner measured, each with its INSS and IRRF rows. Prints the time to save a freight with
 // its taxes rebuilt from the month-to-date sums (goal 100 ms), to close it into the owner's payables
 // and the shipper's receivable (goal 300 ms) and to write the shipper's CT-e file of 5,000 entries
-// (goal 1 s, 20,000 records/s), and the month's payment receipts (RPA) of 300 owners: the receipts
-// read and laid out (goal 1 s for the first page) and the whole PDF (goal 3 s).
+// (goal 1 s, 20,000 records/s), and the month's payment receipts (RPA) of 300 owners: the first page
+// read, laid out and painted as the preview shows it (goal 1 s) and the whole PDF (goal 3 s).
 //   bench_frete
 #include "finance/ContaNova.h"
 #include "finance/dmCNT.h"
@@ -13,10 +13,14 @@
 #include "verticals/freight/DadosFrete.h"
 #include "verticals/freight/EncerramentoFrete.h"
 #include "verticals/freight/ReciboAutonomo.h"
+#include "platform/report/DiagramacaoProgressiva.h"
 #include "platform/report/Pintura.h"
+#include "bench/EstatisticasIndices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -77,6 +81,8 @@ int main(int argc, char** argv)
     amb.sys.NovosCodigos(QStringLiteral("CODFRETE"), 300000);
     amb.sys.NovosCodigos(QStringLiteral("NUMFRETE"), 300000);
     std::printf("200.000 fretes carregados em %.1f s\n", carga.nsecsElapsed() / 1e9);
+    // The plans measured are those of a shop's database: index statistics of the loaded tables.
+    RecalculaEstatisticas(db, {QStringLiteral("TRA_FRETE"), QStringLiteral("TRA_FRETE_IMPOSTO"), QStringLiteral("CLF_CLIFOR")});
 
     std::vector<double> gravar, encerrar;
     QList<int> fretes;
@@ -148,27 +154,37 @@ int main(int argc, char** argv)
     // The RPAs of the month: owners 301 to 400 leave the month's active freights (deleted), so the
     // receipts are those of the other 300 owners, 500 freights each.
     executaSql(db, QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'E' WHERE CODPROPRIETARIO > 300"));
-    std::vector<double> consulta, leitura, pdf;
-    int recibos = 0, paginas = 0;
+    std::vector<double> primeira, pdf, todos;
+    int paginas = 0;
     for (int i = 0; i < 3; ++i) {
         Frete::FiltroRecibo f;
         f.inicio = mes;
         f.fim = mes.addMonths(1).addDays(-1);
         f.dataRecibo = hoje;
         f.situacao = QStringLiteral("A");
+        // What the preview does before it shows: the first page read, laid out and painted at
+        // screen resolution.
         QElapsedTimer t;
         t.start();
-        const QList<Frete::Recibo> r = Frete::Recibos(f);
-        consulta.push_back(t.nsecsElapsed() / 1e6);
-        const Relatorio::Documento doc = Frete::ImprimeRecibos(r, Frete::LeEmpresaRecibo(), f);
-        leitura.push_back(t.nsecsElapsed() / 1e6);
-        Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("rpa.pdf")));
+        Relatorio::DiagramacaoProgressiva dg(Frete::DefinicaoRecibos(f, Frete::LeEmpresaRecibo()));
+        dg.preparaAte(1);
+        QImage tela(794, 1123, QImage::Format_RGB32);
+        tela.fill(Qt::white);
+        {
+            QPainter p(&tela);
+            Relatorio::pintaPagina(dg.parcial()[0], p, 96 / 25.4);
+        }
+        primeira.push_back(t.nsecsElapsed() / 1e6);
+        Relatorio::gravaPdf(dg.termina(), pasta.filePath(QStringLiteral("rpa.pdf")));
         pdf.push_back(t.nsecsElapsed() / 1e6);
-        recibos = int(r.size());
-        paginas = doc.quantidade();
+        paginas = dg.documento().quantidade();
+        QElapsedTimer r;
+        r.start();
+        const QList<Frete::Recibo> lidos = Frete::Recibos(f);
+        todos.push_back(r.nsecsElapsed() / 1e6);
     }
-    std::printf("RPA de %d proprietários do mês (%d páginas): lidos em %.0f ms, lidos e diagramados em %.0f ms (meta 1 s até a primeira "
-                "página); PDF inteiro em %.0f ms (meta 3 s; medianas de 3)\n",
-                recibos, paginas, mediana(consulta), mediana(leitura), mediana(pdf));
+    std::printf("RPA de 300 proprietários do mês (%d páginas): primeira página lida, diagramada e pintada em %.0f ms (meta 1 s); PDF inteiro "
+                "em %.0f ms (meta 3 s); só a leitura de todos os recibos %.0f ms (medianas de 3)\n",
+                paginas, mediana(primeira), mediana(pdf), mediana(todos));
     return 0;
 }

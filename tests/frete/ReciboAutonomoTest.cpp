@@ -3,6 +3,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/frete/Transportadora.h"
 #include "tests/support/Tela.h"
@@ -129,13 +130,55 @@ TEST(ReciboAutonomo, MesmasLinhasQueAVisaoDoRecibo)
     EXPECT_TRUE(liquido.contains(QStringLiteral("%1 0 FRETE 1.270,00").arg(r.t.dono))) << liquido.join(QLatin1Char('|')).toStdString();
 }
 
+// The printout reads the owners as it lays them out: page one (two receipts) is ready once the third
+// owner's receipt opened page two, before the fourth owner is read; the finished printout holds
+// every owner.
+TEST(ReciboAutonomo, PrimeiraPaginaAntesDeLerOsDemaisProprietarios)
+{
+    Periodo r;
+    for (const char* nome : {"MARIA DO FRETE", "ZECA DA CARRETA"}) {
+        Frete::Frete x = r.t.frete(QDate(2026, 3, 14), "400.00");
+        x.codProprietario = r.t.a.cliente(QString::fromUtf8(nome), QStringLiteral("F"));
+        x.codVeiculo1 = 0;
+        GravaFrete(x);
+    }
+    r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'F'"));
+    FiltroRecibo f;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    f.dataRecibo = QDate(2026, 4, 5);
+    Relatorio::Definicao d = DefinicaoRecibos(f, LeEmpresaRecibo());
+    const std::shared_ptr<const Relatorio::FonteDados> fonte = d.dados;
+    Relatorio::DiagramacaoProgressiva dg(std::move(d));
+    auto lidos = [&fonte] {
+        QStringList nomes;
+        for (int i = 0; i < fonte->linhas(); ++i) nomes << fonte->valor(i, QStringLiteral("NOME")).toString();
+        nomes.removeDuplicates();
+        return nomes;
+    };
+    dg.preparaAte(1);
+    EXPECT_EQ(dg.paginasProntas(), 1);
+    EXPECT_EQ(lidos(), (QStringList{"ANTONIO FRETEIRO - via 1", "JOSE CAMINHONEIRO - via 1", "MARIA DO FRETE - via 1"}));
+    const Relatorio::Documento& doc = dg.termina();
+    ASSERT_EQ(doc.quantidade(), 2);
+    EXPECT_EQ(doc[1].acha(QStringLiteral("ZECA DA CARRETA - via 1")).size(), 1u);
+    EXPECT_EQ(lidos().size(), 4);
+}
+
 TEST(ReciboAutonomo, ImpressoPeloMenu)
 {
     Periodo r;
     TdmTRA tra;
     SaidaGravada saida;
+    PreviaGravada previa;
     PrincipalTeste principal(r.t.a);
     r.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        // a month without freights opens no preview
+        j.digita(QStringLiteral("dtInicial"), QStringLiteral("01022026"));
+        j.digita(QStringLiteral("dtFinal"), QStringLiteral("28022026"));
+        j.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(r.t.a.dialogos.textos().contains(QStringLiteral("Nenhum frete do período para os filtros escolhidos.")));
+        EXPECT_TRUE(saida.previas.empty());
         j.digita(QStringLiteral("dtInicial"), QStringLiteral("01032026"));
         j.digita(QStringLiteral("dtFinal"), QStringLiteral("31032026"));
         j.digita(QStringLiteral("dtRecibo"), QStringLiteral("05042026"));
@@ -145,6 +188,7 @@ TEST(ReciboAutonomo, ImpressoPeloMenu)
     }));
     principal.menu({QStringLiteral("Relatórios"), QStringLiteral("RPA")});
     ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_EQ(previa.paginasNaAbertura, std::vector<int>{1});
     QStringList textos;
     for (const auto& p : saida.previas[0].paginas) textos << p.textos();
     const QString tudo = textos.join(QLatin1Char('\n'));

@@ -7,7 +7,7 @@
 #include "platform/core/Formatacao.h"
 #include "platform/core/ValidadorDocumento.h"
 #include "platform/report/Definicao.h"
-#include "platform/report/Diagramacao.h"
+#include "platform/report/FontePacotes.h"
 
 #include <QSqlQuery>
 
@@ -68,85 +68,120 @@ bool dadosProprietario(ComandoPreparado& consulta, Recibo& r)
     return true;
 }
 
+// The freights of the filter, as conditions on TRA_FRETE F after the owner's (the index on owner
+// and date reads just the owner's freights of the period), and their values.
+struct CondicaoFretesRecibo {
+    QString sql;
+    QVariantList valores;
+};
+
+CondicaoFretesRecibo condicaoFretesRecibo(const FiltroRecibo& f)
+{
+    CondicaoFretesRecibo c{QStringLiteral(" AND F.DATA >= ? AND F.DATA <= ? AND F.STATUS = ?"),
+                           {f.inicio, f.fim, f.situacao == QLatin1String("A") ? QStringLiteral("A") : QStringLiteral("F")}};
+    // The freight's number, as the freight window presets it.
+    if (f.numeroFrete > 0) {
+        c.sql += QStringLiteral(" AND F.NUMERO = ?");
+        c.valores << f.numeroFrete;
+    }
+    return c;
+}
+
 } // namespace
 
-QList<Recibo> Recibos(const FiltroRecibo& f)
+struct LeitorRecibos::Estado {
+    FiltroRecibo filtro;
+    bool liquido = false;
+    int taxa1 = 0, taxa2 = 0;
+    QHash<int, QString> impostos;
+    QVariantList valoresFretes;
+    QSqlQuery donos;
+    std::unique_ptr<ComandoPreparado> somas, dados;
+};
+
+LeitorRecibos::LeitorRecibos(const FiltroRecibo& f) : m(std::make_unique<Estado>())
 {
+    m->filtro = f;
     const ParametrosLidos p({QStringLiteral("TR_BC"), QStringLiteral("TR_TXADM1"), QStringLiteral("TR_TXADM2")});
-    const bool liquido = p.Inteiro(QStringLiteral("TR_BC")) == 2;
-    const int taxa1 = p.Inteiro(QStringLiteral("TR_TXADM1")), taxa2 = p.Inteiro(QStringLiteral("TR_TXADM2"));
-    // The period's freights of the filter summed per owner, and their withheld taxes per owner and
-    // kind, from the freight tables (the receipt view's union sorted every row of the period by name
-    // before summing). The owner's register is joined only for the person kind.
-    QString juncao, condicao = QStringLiteral(" WHERE F.DATA >= ? AND F.DATA <= ? AND F.STATUS = ?");
-    QVariantList v = {f.inicio, f.fim, f.situacao == QLatin1String("A") ? QStringLiteral("A") : QStringLiteral("F")};
+    m->liquido = p.Inteiro(QStringLiteral("TR_BC")) == 2;
+    m->taxa1 = p.Inteiro(QStringLiteral("TR_TXADM1"));
+    m->taxa2 = p.Inteiro(QStringLiteral("TR_TXADM2"));
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODIMPOSTO, NOME FROM TRA_TIPOIMPOSTO"));
+        while (q.next()) m->impostos.insert(q.value(0).toInt(), q.value(1).toString().trimmed().left(21));
+    }
+    const CondicaoFretesRecibo c = condicaoFretesRecibo(f);
+    m->valoresFretes = c.valores;
+    // The owners with freights of the filter, in the order the receipts are filed (by name, then
+    // key), read as the receipts are printed.
+    QString sql = QStringLiteral("SELECT C.ID_CLIFOR FROM CLF_CLIFOR C WHERE EXISTS (SELECT 1 FROM TRA_FRETE F WHERE F.CODPROPRIETARIO = C.ID_CLIFOR") +
+                  c.sql + QLatin1Char(')');
+    QVariantList v = c.valores;
     if (f.idProprietario > 0) {
-        condicao += QStringLiteral(" AND F.CODPROPRIETARIO = ?");
+        sql += QStringLiteral(" AND C.ID_CLIFOR = ?");
         v << f.idProprietario;
     }
     if (!f.pessoa.isEmpty()) {
-        juncao = QStringLiteral(" JOIN CLF_CLIFOR C ON C.ID_CLIFOR = F.CODPROPRIETARIO");
-        condicao += QStringLiteral(" AND C.PESSOA = ?");
+        sql += QStringLiteral(" AND C.PESSOA = ?");
         v << f.pessoa;
     }
-    // The freight's number, as the freight window presets it.
-    if (f.numeroFrete > 0) {
-        condicao += QStringLiteral(" AND F.NUMERO = ?");
-        v << f.numeroFrete;
-    }
-    struct SomaRecibo {
-        QVariant total, liquido;
-    };
-    QMap<int, QMap<int, SomaRecibo>> somas;   // owner → code (0 the freight, else the tax kind)
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT F.CODPROPRIETARIO, SUM(F.VALORTOTAL), "
-                                                    "SUM(COALESCE(F.VALORTOTAL, 0) - COALESCE(F.VALORTXADM, 0)) FROM TRA_FRETE F") +
-                                         juncao + condicao + QStringLiteral(" GROUP BY 1"),
-                                     v);
-        while (q.next()) somas[q.value(0).toInt()][0] = {q.value(1), q.value(2)};
-    }
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT F.CODPROPRIETARIO, I.CODIMPOSTO, SUM(I.VALOR) FROM TRA_FRETE F "
-                                                    "JOIN TRA_FRETE_IMPOSTO I ON I.CODFRETE = F.CODFRETE") +
-                                         juncao + condicao + QStringLiteral(" GROUP BY 1, 2"),
-                                     v);
-        while (q.next()) somas[q.value(0).toInt()][q.value(1).toInt()] = {q.value(2), q.value(2)};
-    }
-    QHash<int, QString> impostos;
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODIMPOSTO, NOME FROM TRA_TIPOIMPOSTO"));
-        while (q.next()) impostos.insert(q.value(0).toInt(), q.value(1).toString().trimmed().left(21));
-    }
-    ComandoPreparado consulta(dmSYS->SQLConn, SqlDadosProprietario);
-    QList<Recibo> donos;
-    for (auto dono = somas.cbegin(); dono != somas.cend(); ++dono) {
+    m->donos = dmSYS->Executa(sql + QStringLiteral(" ORDER BY TRIM(C.NOME), C.ID_CLIFOR"), v);
+    // One owner's freight values (code 0) and withheld taxes per kind. The taxes are joined from
+    // the freights (an outer join keeps the freights first: the inner join made the engine read
+    // every tax row of the table).
+    m->somas = std::make_unique<ComandoPreparado>(
+        dmSYS->SQLConn,
+        QStringLiteral("SELECT 0, SUM(F.VALORTOTAL), SUM(COALESCE(F.VALORTOTAL, 0) - COALESCE(F.VALORTXADM, 0)) FROM TRA_FRETE F "
+                       "WHERE F.CODPROPRIETARIO = ?") +
+            c.sql +
+            QStringLiteral(" UNION ALL SELECT I.CODIMPOSTO, SUM(I.VALOR), SUM(I.VALOR) FROM TRA_FRETE F "
+                           "LEFT JOIN TRA_FRETE_IMPOSTO I ON I.CODFRETE = F.CODFRETE WHERE F.CODPROPRIETARIO = ?") +
+            c.sql + QStringLiteral(" GROUP BY 1"));
+    m->dados = std::make_unique<ComandoPreparado>(dmSYS->SQLConn, SqlDadosProprietario);
+}
+
+LeitorRecibos::~LeitorRecibos() = default;
+
+QList<Recibo> LeitorRecibos::proximo()
+{
+    while (m->donos.next()) {
         Recibo r;
-        r.idProprietario = dono.key();
-        for (auto it = dono->cbegin(); it != dono->cend(); ++it) {
+        r.idProprietario = m->donos.value(0).toInt();
+        QMap<int, std::pair<QVariant, QVariant>> somas;   // code (0 the freight, else the tax kind) → total, net
+        {
+            QSqlQuery& q = m->somas->executa(QVariantList{r.idProprietario} + m->valoresFretes + QVariantList{r.idProprietario} + m->valoresFretes);
+            while (q.next())
+                if (!q.value(0).isNull()) somas.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
+        }
+        for (auto it = somas.cbegin(); it != somas.cend(); ++it) {
             const int codigo = it.key();
+            const auto& [total, liquido] = it.value();
             // A line whose amounts sum to nothing, and a tax of no registered kind, are not printed.
-            if (it->total.isNull() || moeda(it->total) <= Currency()) continue;
-            if (codigo != 0 && !impostos.contains(codigo)) continue;
-            if (liquido && codigo > 0 && (codigo == taxa1 || codigo == taxa2)) continue;
+            if (total.isNull() || moeda(total) <= Currency()) continue;
+            if (codigo != 0 && !m->impostos.contains(codigo)) continue;
+            if (m->liquido && codigo > 0 && (codigo == m->taxa1 || codigo == m->taxa2)) continue;
             LinhaRecibo l;
             l.codigo = codigo;
-            l.descricao = codigo == 0 ? QStringLiteral("FRETE") : impostos.value(codigo);
-            (codigo != 0 ? l.desconto : l.provento) = liquido ? moeda(it->liquido) : moeda(it->total);
+            l.descricao = codigo == 0 ? QStringLiteral("FRETE") : m->impostos.value(codigo);
+            (codigo != 0 ? l.desconto : l.provento) = m->liquido ? moeda(liquido) : moeda(total);
             r.linhas << l;
         }
-        if (r.linhas.isEmpty()) continue;
-        if (dadosProprietario(consulta, r)) donos << r;
-    }
-    // By name (then key), as the receipts are filed.
-    std::stable_sort(donos.begin(), donos.end(), [](const Recibo& a, const Recibo& b) {
-        return a.nome != b.nome ? a.nome < b.nome : a.idProprietario < b.idProprietario;
-    });
-    QList<Recibo> r;
-    for (Recibo& d : donos)
-        for (int via = 1; via <= std::max(1, f.vias); ++via) {
-            d.via = via;
-            r << d;
+        if (r.linhas.isEmpty() || !dadosProprietario(*m->dados, r)) continue;
+        QList<Recibo> vias;
+        for (int via = 1; via <= std::max(1, m->filtro.vias); ++via) {
+            r.via = via;
+            vias << r;
         }
+        return vias;
+    }
+    return {};
+}
+
+QList<Recibo> Recibos(const FiltroRecibo& f)
+{
+    LeitorRecibos leitor(f);
+    QList<Recibo> r;
+    for (QList<Recibo> vias = leitor.proximo(); !vias.isEmpty(); vias = leitor.proximo()) r << vias;
     return r;
 }
 
@@ -173,29 +208,44 @@ QString TextoRecibo(const EmpresaRecibo& e, Currency saldo)
            QStringLiteral(") com os descontos em conformidade com a lei, referente a Prestação de Serviços no período acima referido.");
 }
 
-Relatorio::Documento ImprimeRecibos(const QList<Recibo>& recibos, const EmpresaRecibo& e, const FiltroRecibo& f)
+namespace {
+
+const QStringList CamposRecibo = {QStringLiteral("CHAVE"), QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("INSS"),
+                                  QStringLiteral("TITDOC"), QStringLiteral("DOC"), QStringLiteral("TITREG"), QStringLiteral("REG"),
+                                  QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("PROVENTO"), QStringLiteral("DESCONTO"),
+                                  QStringLiteral("TOTPROV"), QStringLiteral("TOTDESC"), QStringLiteral("SALDO"), QStringLiteral("TEXTO"),
+                                  QStringLiteral("BRANCOS")};
+
+// The printout's rows of one receipt (one per line), grouped by `chave`.
+void acrescentaRecibo(Relatorio::TabelaMemoria& dados, int chave, const Recibo& r, const EmpresaRecibo& e)
+{
+    auto rs = [](const Currency& c) { return QStringLiteral("R$ ") + c.formatado(2, true); };
+    QStringList texto;
+    for (const QString& l : TextoRecibo(e, r.saldo()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) texto << JustificaTexto(l, 103);
+    // Every receipt is as tall as one of seven lines.
+    const int brancos = std::max<qsizetype>(0, 7 - r.linhas.size());
+    for (const LinhaRecibo& l : r.linhas)
+        dados.acrescenta({chave, r.nome + QStringLiteral(" - via ") + QString::number(r.via), r.endereco, r.inscricaoInss, r.tituloDocumento,
+                          r.documento, r.tituloRegistro, r.registro, l.codigo, l.descricao,
+                          l.provento > Currency() ? l.provento.formatado(2, true) : QString(),
+                          l.desconto > Currency() ? l.desconto.formatado(2, true) : QString(), rs(r.proventos()), rs(r.descontos()),
+                          rs(r.saldo()), texto.join(QLatin1Char('\n')), brancos});
+}
+
+} // namespace
+
+Relatorio::Definicao DefinicaoRecibos(const FiltroRecibo& f, const EmpresaRecibo& e)
 {
     using namespace Relatorio;
-    auto dados = std::make_shared<TabelaMemoria>(
-        QStringList{QStringLiteral("CHAVE"), QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("INSS"), QStringLiteral("TITDOC"),
-                    QStringLiteral("DOC"), QStringLiteral("TITREG"), QStringLiteral("REG"), QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"),
-                    QStringLiteral("PROVENTO"), QStringLiteral("DESCONTO"), QStringLiteral("TOTPROV"), QStringLiteral("TOTDESC"),
-                    QStringLiteral("SALDO"), QStringLiteral("TEXTO"), QStringLiteral("BRANCOS")});
+    // The receipts are read owner by owner as the pages are laid out.
+    auto leitor = std::make_shared<LeitorRecibos>(f);
+    auto chave = std::make_shared<int>(0);
+    auto dados = std::make_shared<FontePacotes>(CamposRecibo, [leitor, chave, e](TabelaMemoria& t) {
+        const QList<Recibo> vias = leitor->proximo();
+        for (const Recibo& r : vias) acrescentaRecibo(t, (*chave)++, r, e);
+        return !vias.isEmpty();
+    });
     const QString periodo = f.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") + f.fim.toString(QStringLiteral("dd/MM/yyyy"));
-    auto rs = [](const Currency& c) { return QStringLiteral("R$ ") + c.formatado(2, true); };
-    for (int k = 0; k < recibos.size(); ++k) {
-        const Recibo& r = recibos[k];
-        QStringList texto;
-        for (const QString& l : TextoRecibo(e, r.saldo()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) texto << JustificaTexto(l, 103);
-        // Every receipt is as tall as one of seven lines.
-        const int brancos = std::max<qsizetype>(0, 7 - r.linhas.size());
-        for (const LinhaRecibo& l : r.linhas)
-            dados->acrescenta({k, r.nome + QStringLiteral(" - via ") + QString::number(r.via), r.endereco, r.inscricaoInss, r.tituloDocumento,
-                               r.documento, r.tituloRegistro, r.registro, l.codigo, l.descricao,
-                               l.provento > Currency() ? l.provento.formatado(2, true) : QString(),
-                               l.desconto > Currency() ? l.desconto.formatado(2, true) : QString(), rs(r.proventos()), rs(r.descontos()),
-                               rs(r.saldo()), texto.join(QLatin1Char('\n')), brancos});
-    }
     Definicao d;
     d.titulo = QStringLiteral("Recibo de Pagamento de Autônomo");
     d.dados = dados;
@@ -241,7 +291,7 @@ Relatorio::Documento ImprimeRecibos(const QList<Recibo>& recibos, const EmpresaR
     d.detalhe.campo({20, 0, 100, 4.5}, QStringLiteral("DESCRICAO")).tamanho(8);
     d.detalhe.campo({120, 0, 35, 4.5}, QStringLiteral("PROVENTO")).tamanho(8).alinha(Alinhamento::Direita);
     d.detalhe.campo({155, 0, 35, 4.5}, QStringLiteral("DESCONTO")).tamanho(8).alinha(Alinhamento::Direita);
-    return diagrama(d);
+    return d;
 }
 
 } // namespace Frete

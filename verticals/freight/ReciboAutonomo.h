@@ -4,11 +4,13 @@
 // in figures and in words above the owner's signature line.
 
 #include "platform/core/Currency.h"
-#include "platform/report/Pagina.h"
+#include "platform/report/Definicao.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace Frete {
 
@@ -41,6 +43,21 @@ struct Recibo {
     Currency saldo() const { return proventos() - descontos(); }
 };
 
+// Reads the receipts of the filter one owner at a time, in the order they are filed (by name, then
+// key), so the printout can show its first page before the last owner is read. The statements run
+// on the program's connection as each owner is asked for.
+class LeitorRecibos {
+public:
+    explicit LeitorRecibos(const FiltroRecibo& f);
+    ~LeitorRecibos();
+    // The next owner's receipts, copy 1 before copy 2; empty once every owner is read.
+    QList<Recibo> proximo();
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
+};
+
 // The receipts of the filter, owner by owner (by name), copy 1 before copy 2.
 QList<Recibo> Recibos(const FiltroRecibo& f);
 
@@ -53,7 +70,8 @@ EmpresaRecibo LeEmpresaRecibo();
 // The sentence of a receipt with a positive balance (empty otherwise).
 QString TextoRecibo(const EmpresaRecibo& e, Currency saldo);
 
-// The printout (A4 portrait), one receipt after the other.
-Relatorio::Documento ImprimeRecibos(const QList<Recibo>& recibos, const EmpresaRecibo& e, const FiltroRecibo& f);
+// The printout (A4 portrait), one receipt after the other; its rows are read owner by owner while
+// it is laid out (Saida::previa of the definition opens on the first page).
+Relatorio::Definicao DefinicaoRecibos(const FiltroRecibo& f, const EmpresaRecibo& e);
 
 } // namespace Frete

@@ -1,7 +1,7 @@
 #include "verticals/freight/formTraRPA.h"
 
 #include "framework/dmSYS.h"
-#include "platform/report/Saida.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/freight/CampoData.h"
@@ -95,10 +95,14 @@ void TFormTraRPA::Imprime()
     f.numeroFrete = edtNumeroFrete->text().trimmed().toInt();
     f.pessoa = cbPessoa->currentIndex() == 0 ? QStringLiteral("F") : cbPessoa->currentIndex() == 1 ? QStringLiteral("J") : QString();
     f.situacao = cbSituacao->currentIndex() == 0 ? QStringLiteral("A") : QStringLiteral("F");
-    const QList<Recibo> recibos = Recibos(f);
-    if (recibos.isEmpty()) {
+    // The preview opens on the first receipts while the other owners are read.
+    Relatorio::Definicao d = DefinicaoRecibos(f, LeEmpresaRecibo());
+    const std::shared_ptr<const Relatorio::FonteDados> recibos = d.dados;
+    Relatorio::DiagramacaoProgressiva dg(std::move(d));
+    dg.preparaAte(1);
+    if (recibos->linhas() == 0) {
         Dialogos::MostraAviso(QStringLiteral("Nenhum frete do período para os filtros escolhidos."));
         return;
     }
-    Relatorio::Saida::previa(ImprimeRecibos(recibos, LeEmpresaRecibo(), f), windowTitle());
+    Relatorio::Saida::previa(dg, windowTitle());
 }

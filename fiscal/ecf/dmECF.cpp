@@ -225,7 +225,11 @@ TdmECF::TdmECF(QObject* parent) : QObject(parent)
     TformgeImpressao::CidadeEmpresa = [] {
         const QVariantMap e = ConfiguracaoEmitente();
         const QString cep = e.value(QStringLiteral("CEP")).toString().trimmed();
-        const QString cidade = e.value(QStringLiteral("CIDADE")).toString().trimmed() + QStringLiteral(" - ") + e.value(QStringLiteral("ESTADO")).toString().trimmed();
+        // city and state, or whichever of them is filled in (no dangling " - ")
+        QStringList partes;
+        for (const char* c : {"CIDADE", "ESTADO"})
+            if (const QString v = e.value(QLatin1String(c)).toString().trimmed(); !v.isEmpty()) partes << v;
+        const QString cidade = partes.join(QStringLiteral(" - "));
         return cep.isEmpty() ? cidade : QStringLiteral("CEP: ") + cep + QStringLiteral("  ") + cidade;
     };
     TformgeImpressao::TelefoneEmpresa = [] { return ConfiguracaoEmitente().value(QStringLiteral("TELEFONE")).toString().trimmed(); };

@@ -99,6 +99,11 @@ TEST(DocumentosAssociado, TermoDeInscricaoSoComAsPlacasDigitadas)
     EXPECT_TRUE(t.contains(QStringLiteral("Dados da Carreta/Implementos\n1º     Placa: BBB2222"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("2º")));
     EXPECT_TRUE(t.contains(QStringLiteral("20 DE MARÇO DE 2026")));
+    // The date line names the company's city alone, whatever else its set-up holds.
+    s.a.executa(QStringLiteral("UPDATE OR INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, CIDADE, ESTADO, CEP) "
+                               "VALUES (1, 'ASSOCIACAO', 'CURITIBA', NULL, '80010000')"));
+    t = MontaDocumento(TipoDocumento::Inscricao, s.bruno, s.b1, {}, hoje).linhas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("\nCURITIBA, 20 DE MARÇO DE 2026\n"))) << t.toStdString();
 }
 
 // The register of a cooperative member: the vehicles tab lists the protected vehicles and prints

@@ -100,6 +100,14 @@ QStringList blocoVeiculo(int codVeiculo, bool completo)
     return l << QString();
 }
 
+// The company's city for the date lines (the fiscal set-up's; not the headers' line, which may carry
+// the postcode and the state).
+QString cidadeDoc()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CIDADE FROM ECF_CONFIGURACAO ORDER BY ID_CONFIGURACAO"));
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
 QStringList clausulasDoc(const QString& texto)
 {
     QStringList l;
@@ -133,7 +141,7 @@ void GravaTextosDocumentos(const TextosDocumentos& t)
 Documento MontaDocumento(TipoDocumento tipo, int idCliFor, int codVeiculo, const QStringList& placas, const QDate& hoje)
 {
     const QString empresa = ModeloRelatorio::NomeEmpresa();
-    const QString data = (ModeloRelatorio::CidadeEmpresa() + QStringLiteral(", ") + DataExtenso(hoje)).toUpper();
+    const QString data = (cidadeDoc() + QStringLiteral(", ") + DataExtenso(hoje)).toUpper();
     const QString assinatura = QStringLiteral("_______________________________________");
     const TextosDocumentos textos = LeTextosDocumentos();
     auto taxaInscricao = [idCliFor] {

@@ -60,6 +60,25 @@ TEST(DmECF, EmitenteUnicoLidoPorTodosENomeDaEmpresaNosRelatorios)
     EXPECT_EQ(TformgeImpressao::NomeEmpresa(), QStringLiteral("LOJA MODELO COMERCIO DE PECAS LTDA"));
 }
 
+// The city line of the reports' headers and date lines joins only what the emitter has filled in.
+TEST(DmECF, LinhaDaCidadeSoComOQueEstaPreenchido)
+{
+    AmbienteECF amb;
+    amb.executa(QStringLiteral("INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO) VALUES (1, 'LOJA MODELO LTDA')"));
+    const struct {
+        const char *cidade, *estado, *cep, *linha;
+    } casos[] = {{"CURITIBA", "PR", "", "CURITIBA - PR"},
+                 {"CURITIBA", "", "", "CURITIBA"},
+                 {"", "PR", "", "PR"},
+                 {"", "", "", ""},
+                 {"CURITIBA", "", "80010000", "CEP: 80010000  CURITIBA"}};
+    for (const auto& c : casos) {
+        auto nulo = [](const char* v) { return *v ? QVariant(QString::fromUtf8(v)) : QVariant(); };
+        amb.executa(QStringLiteral("UPDATE ECF_CONFIGURACAO SET CIDADE = ?, ESTADO = ?, CEP = ?"), {nulo(c.cidade), nulo(c.estado), nulo(c.cep)});
+        EXPECT_EQ(TformgeImpressao::CidadeEmpresa(), QString::fromUtf8(c.linha)) << c.cidade << "/" << c.estado;
+    }
+}
+
 TEST(DmECF, InclusaoTiraChaveDoContadorEAlteracaoNao)
 {
     AmbienteECF amb;

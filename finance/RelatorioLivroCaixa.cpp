@@ -201,7 +201,9 @@ QStringList Bobina(const Dados& r, const Empresa& e)
     return l;
 }
 
-::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso)
+::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso) { return ::Relatorio::diagrama(DefinicaoPagina(r, e, impresso)); }
+
+::Relatorio::Definicao DefinicaoPagina(const Dados& r, const Empresa& e, const QDateTime& impresso)
 {
     using namespace ::Relatorio;
     auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DATA"), QStringLiteral("NUMDOCUMENTO"), QStringLiteral("HISTORICO"),
@@ -271,7 +273,7 @@ QStringList Bobina(const Dados& r, const Empresa& e)
     d.rodapePagina.texto({0, 0, 90, 5}, e.rodape).tamanho(7);
     d.rodapePagina.sistema({90, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7);
     d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Impresso em: {data} {hora}")).tamanho(7).alinha(Alinhamento::Direita);
-    return diagrama(d);
+    return d;
 }
 
 QStringList LinhasComprovante(const LinhaLivro& l, const QString& historico, int largura)

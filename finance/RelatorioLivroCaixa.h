@@ -5,6 +5,7 @@
 // employee's advance receipt.
 
 #include "finance/LivroCaixa.h"
+#include "platform/report/Definicao.h"
 #include "platform/report/Pagina.h"
 
 #include <QDate>
@@ -60,7 +61,9 @@ struct Empresa {
 };
 // The text for the receipt printer (39 columns normal, 58 condensed).
 QStringList Bobina(const Dados& r, const Empresa& e);
-// The page report ("Relatório de Caixa", A4 portrait).
+// The page report ("Relatório de Caixa", A4 portrait): its definition (the preview lays it out
+// from the first page on) and the whole document.
+::Relatorio::Definicao DefinicaoPagina(const Dados& r, const Empresa& e, const QDateTime& impresso);
 ::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso);
 
 // The point-of-sale account report: the book's movements of the period and the day's settlements

@@ -16,6 +16,7 @@
 #include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
 #include "platform/devices/PortaRecibo.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
@@ -191,7 +192,7 @@ void TformCaixaMovimento::imprimeCaixa()
         }
         return;
     }
-    Relatorio::Saida::previa(RelatorioLivroCaixa::Pagina(r, e, QDateTime(DataServidor(), HoraServidor())), QStringLiteral("Relatório de Caixa"));
+    Relatorio::Saida::previa(RelatorioLivroCaixa::DefinicaoPagina(r, e, QDateTime(DataServidor(), HoraServidor())), QStringLiteral("Relatório de Caixa"));
 }
 
 void TformCaixaMovimento::comprovante()

@@ -4,6 +4,7 @@
 #include "platform/devices/Portas.h"
 #include "platform/report/Pintura.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
 #include "framework/formPrincipal.h"
@@ -493,6 +494,7 @@ TEST(ImpressaoLivroCaixa, BobinaPorVencimentoComSaldoCorrenteTransferenciasEAssi
 {
     Impressao o;
     SaidaGravada saida;
+    PreviaGravada previa;
     o.movimento(o.caixaA, "E", "C", "200.00", o.hoje.addDays(-1), 0, "SALDO INICIAL");
     o.movimento(o.caixaA, "E", "C", "100.00", o.hoje, 0, "VENDA", QStringLiteral("NV 15"));
     o.movimento(o.caixaA, "S", "C", "30.00", o.hoje, 1, "PAGTO");
@@ -545,6 +547,7 @@ TEST(ImpressaoLivroCaixa, RelatorioEmPaginaComReferenciasDoCheque)
 {
     Impressao o;
     SaidaGravada saida;
+    PreviaGravada previa;
     o.movimento(o.caixaA, "E", "C", "200.00", o.hoje.addDays(-1), 0, "SALDO INICIAL");
     const int mov = o.chequeRecebido(QStringLiteral("300.00"), QStringLiteral("000888"));
     const int ch = o.a.valor(QStringLiteral("SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {mov}).toInt();
@@ -565,6 +568,9 @@ TEST(ImpressaoLivroCaixa, RelatorioEmPaginaComReferenciasDoCheque)
         t.tecla(Qt::Key_Escape);
     });
     ASSERT_EQ(saida.previas.size(), 1u);
+    // The preview opened as soon as its first page was laid out.
+    ASSERT_EQ(previa.paginasNaAbertura.size(), 1u);
+    EXPECT_EQ(previa.paginasNaAbertura[0], 1);
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("caixa.pdf"));
     gravaPdf(saida.previas[0], pdf);

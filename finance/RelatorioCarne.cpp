@@ -3,6 +3,7 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/report/Diagramacao.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Saida.h"
 
 #include <QPainter>
@@ -106,6 +107,8 @@ Definicao definicao(std::shared_ptr<const FonteDados> parcelas)
     return d;
 }
 
-void Imprime(int idMovimento) { Saida::previa(diagrama(definicao(Parcelas(idMovimento))), QStringLiteral("Carnê")); }
+// The preview opens on the first page and counts the pages as the rest is laid out (a sale of many
+// instalments makes a long report).
+void Imprime(int idMovimento) { Saida::previa(definicao(Parcelas(idMovimento)), QStringLiteral("Carnê")); }
 
 } // namespace RelatorioCarne

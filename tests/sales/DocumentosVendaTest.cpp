@@ -10,6 +10,7 @@
 #include "framework/geFuncoes.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "sales/CarneVenda.h"
@@ -169,10 +170,12 @@ TEST_F(DocumentosVenda, CarneDaJanelaPequenoERelatorioA4)
     a.parametro(QStringLiteral("VE_PROMISSORIA_TAM"), QStringLiteral("10"));
     a.paga(a.contas[2], QDate(2026, 6, 1));
     a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'Q' WHERE ID_CONTA = ?"), {a.contas[2]});
+    PreviaGravada previa;   // the A4 report opens its preview on its first page
     a.imprime([](Tela& t) {
         t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Carnê"));
         t.clica(QStringLiteral("btnImprimir"));
     });
+    EXPECT_EQ(previa.paginasNaAbertura, std::vector<int>{1});
     ASSERT_EQ(saida.previas.size(), 1u);
     const auto& pagina = saida.previas[0][0];
     // Two open instalments: two slips 208 pixels apart, each value twice (stub and customer's part).

@@ -7,6 +7,7 @@
 #include "framework/formPrincipal.h"
 #include "framework/formgeExportarExcel.h"
 #include "platform/data/DataSet.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "framework/geFuncoes.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
@@ -132,7 +133,8 @@ bool Mostra(const Relatorio::Definicao& definicao, const QString& legenda)
         Dialogos::Mensagem(SemDados());
         return false;
     }
-    Relatorio::Saida::previa(Relatorio::diagrama(definicao), legenda);
+    // The preview opens on the first page; the rest is laid out while it shows.
+    Relatorio::Saida::previa(definicao, legenda);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "registers/clientes/AlunoCliFor.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/ContratosCliFor.h"
+#include "registers/clientes/VeiculosCooperativa.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/assistencia/dmASS.h"
 #include "registers/clientes/InfoOpcionaisCliFor.h"
@@ -248,6 +249,9 @@ void TformCliForCad::montaTela()
         lc->addLayout(bc);
         l->addWidget(pnlVeiculoCooperativa);
         pnlVeiculoCooperativa->hide();
+        veiculosCop = new VeiculosCooperativa(
+            pnlVeiculoCooperativa, dbgVeiculoCooperativa, [this] { return ExecutaAcao([this] { gravaComContrato(); }); }, [this] { return m_hoje; });
+        connect(veiculosCop, &VeiculosCooperativa::estadoMudou, this, [this] { atualizaTela(); });
         // The certificate of the vehicle chosen (none while one is being edited).
         connect(btnImprimeVeiculoCooperativa, &QPushButton::clicked, this, [this] {
             ExecutaAcao([this] {
@@ -1118,8 +1122,10 @@ void TformCliForCad::atualizaTela()
     // An optional information being typed is saved or cancelled in its panel first.
     if (m_editando && info->Editando()) btnSalvar->setEnabled(false);
     contratos->Atualiza(m_editando);
-    if (contratos->EditandoContrato()) {
-        // The contract's own save or cancel comes first.
+    veiculosCop->Atualiza(m_editando);
+    btnImprimeVeiculoCooperativa->setVisible(!veiculosCop->Editando());
+    if (contratos->EditandoContrato() || veiculosCop->Editando()) {
+        // The contract's or the vehicle's own save or cancel comes first.
         for (QPushButton* b : {btnSalvar, btnCancelar}) b->setEnabled(false);
     }
     ColoreCampos(this, m_editando ? CorEdicao : CorNavegacao);

@@ -17,6 +17,7 @@
 
 class AlunoCliFor;
 class ContratosCliFor;
+class VeiculosCooperativa;
 class TurmasCliFor;
 class DBComboBox;
 class InfoOpcionaisCliFor;
@@ -117,6 +118,7 @@ public:
     QLabel *lblSomaConsig, *lblMediaConsig, *lblLimiteConsig;
     // " Con&tratos " (software and assistance contracts) and "&Proposta/Contrato".
     ContratosCliFor* contratos;
+    VeiculosCooperativa* veiculosCop;   // the cooperative's vehicles (editing)
     // "Turma": the pupil's classes (school).
     TurmasCliFor* turmas;
     AlunoCliFor* aluno;   // the pupil's page of a school

@@ -15,7 +15,9 @@
 #include "verticals/cooperative/formCopRelSinistro.h"
 #include "verticals/cooperative/formCopImpDocto.h"
 #include "verticals/cooperative/formCopRelatorios.h"
+#include "registers/clientes/VeiculosCooperativa.h"
 #include "registers/clientes/formCliForCad.h"
+#include "verticals/cooperative/formCopPlacaRepetida.h"
 
 namespace {
 
@@ -51,6 +53,14 @@ const bool menus = [] {
     // The customer register's print buttons of a cooperative (the member's, the vehicle's): the member's documents.
     TformCliForCad::DocumentosCooperativa = [](QWidget* pai, int idCliFor, int codVeiculo, const QString& tipo) {
         TformCopImpDocto janela(pai, idCliFor, codVeiculo, tipo);
+        Dialogos::Modal(janela);
+    };
+    // Leaving a vehicle's plate in the register: the other active vehicles with that plate.
+    VeiculosCooperativa::TestaPlaca = [](QWidget* pai, const QString& placa, int codVeiculo) {
+        const QList<Cooperativa::PlacaRepetida> repetidas = Cooperativa::PlacasRepetidas(placa, codVeiculo);
+        if (repetidas.isEmpty()) return;
+        Dialogos::MostraAviso(QStringLiteral("Placa já Cadastrada!"));
+        TformCopPlacaRepetida janela(pai, repetidas);
         Dialogos::Modal(janela);
     };
     struct RelatorioCoop {

@@ -10,6 +10,7 @@
 #include "bench/EstatisticasIndices.h"
 #include "framework/ExecutaSql.h"
 #include "platform/report/Diagramacao.h"
+#include "platform/report/DiagramacaoProgressiva.h"
 #include "platform/report/Pintura.h"
 #include "sales/reports/ComissaoVenda.h"
 #include "sales/reports/CurvaABC.h"
@@ -167,8 +168,15 @@ int main(int argc, char** argv)
     t.start();
     const auto comissao = ComissaoVenda::Linhas(fc, pc);
     const QByteArray consultaComissao = t.texto();
+    {
+        // As the preview opens: the rows read, then just the first page laid out.
+        Relatorio::DiagramacaoProgressiva primeira(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
+        primeira.preparaAte(1);
+        std::printf("Comissão: primeira página pronta em %s (meta 3000 ms)\n", t.texto().constData());
+    }
+    t.start();
     const Relatorio::Documento docComissao = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
-    std::printf("Comissão: %zu notas lidas em %s, %d páginas, todas diagramadas em %s (meta da primeira página 3000 ms)\n",
+    std::printf("Comissão: %zu notas lidas em %s, %d páginas, todas diagramadas em mais %s\n",
                 comissao.size(), consultaComissao.constData(), docComissao.quantidade(), t.texto().constData());
 
     for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {

@@ -2,8 +2,7 @@
 
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
-#include "platform/report/Diagramacao.h"
-#include "platform/report/Saida.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "sales/reports/ComissaoParcelas.h"
 #include "sales/reports/ComissaoVenda.h"
 #include "stock/relatorios/JanelaRelatorioEstoque.h"
@@ -87,7 +86,8 @@ void TformVendaRelComissao::imprimePorParcelas()
     o.cabecalho = cbCabecalho->isChecked();
     o.logomarca = cbLogomarca->isChecked();
     // An empty result previews an empty report, and the window stays open for another run.
-    Relatorio::Saida::previa(Relatorio::diagrama(ComissaoParcelas::MontaRelatorio(ComissaoParcelas::Linhas(f), f, o)), windowTitle());
+    // The preview opens on the first page; the rest is laid out while it shows.
+    Relatorio::Saida::previa(ComissaoParcelas::MontaRelatorio(ComissaoParcelas::Linhas(f), f, o), windowTitle());
 }
 
 void TformVendaRelComissao::imprime()

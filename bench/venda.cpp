@@ -12,6 +12,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaProdutos.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 #include "tests/support/AmbienteFramework.h"
@@ -149,14 +150,14 @@ int main(int argc, char** argv)
     const qint64 transacoesAntes = proximaTransacao();
     for (int i = 0; i < 100; ++i) {
         const int produto = 1 + int((i * 104729LL) % produtos);
-        janela.edtCodigo->setText(QStringLiteral("789") + QStringLiteral("%1").arg(produto, 10, 10, QLatin1Char('0')));
+        janela.pnLinha->edtCodigo->setText(QStringLiteral("789") + QStringLiteral("%1").arg(produto, 10, 10, QLatin1Char('0')));
         QElapsedTimer l;
         const double cpu0 = tempoCpu();
         l.start();
-        QTest::keyClick(janela.edtCodigo, Qt::Key_Return);
+        QTest::keyClick(janela.pnLinha->edtCodigo, Qt::Key_Return);
         QApplication::processEvents();
-        QTest::keyClick(janela.dbeQtdeProduto, Qt::Key_Return);
-        QTest::keyClick(janela.dbePrecoProduto, Qt::Key_Return);
+        QTest::keyClick(janela.pnLinha->dbeQtdeProduto, Qt::Key_Return);
+        QTest::keyClick(janela.pnLinha->dbePrecoProduto, Qt::Key_Return);
         QApplication::processEvents();
         janelaTempos.push_back(l.nsecsElapsed() / 1e6);
         janelaCpu.push_back(tempoCpu() - cpu0);
@@ -173,7 +174,7 @@ int main(int argc, char** argv)
                 janelaTempos[janelaTempos.size() / 2], janelaTempos[janelaTempos.size() * 9 / 10], janelaTempos.back(),
                 janelaCpu[janelaCpu.size() / 2]);
     std::printf("  transações por linha digitada: %.1f\n", transacoesPorLinha);
-    janela.edtCodigo->setFocus();
-    QTest::keyClick(janela.edtCodigo, Qt::Key_Escape);
+    janela.pnLinha->edtCodigo->setFocus();
+    QTest::keyClick(janela.pnLinha->edtCodigo, Qt::Key_Escape);
     return 0;
 }

@@ -207,6 +207,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
     if (ganchosVenda().paginaMedicao) ganchosVenda().paginaMedicao(tsMedicao);
     if (ganchosVenda().paginaCheckList) ganchosVenda().paginaCheckList(tsCheckList);
+    m_montada = true;
     m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
     m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
     aplicaParametros();
@@ -1986,6 +1987,7 @@ void TformVendaCadastro::acrescimoSaiu()
 // in the code box runs the product search, I/A/E on the grid press its buttons.
 bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (!m_montada) return TformPadraoCad::eventFilter(alvo, e);
     // Keys typed in an open list (a box's drop-down) are the list's: Enter there picks the item
     // and leaves the cursor in the box, it does not also move on to the next box.
     if (e->type() == QEvent::KeyPress && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->window()->windowType() == Qt::Popup)

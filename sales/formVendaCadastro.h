@@ -162,7 +162,7 @@ public:
     QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
     QPushButton* spCadMerc;   // the line's product in its register
     // The entry panel of a goods line.
-    TpnProdutos* pnLinha;
+    TpnProdutos* pnLinha = nullptr;
     // Totals.
     QLabel* lTotItens;
     QLineEdit* dbeTotalMercadorias;
@@ -447,6 +447,9 @@ private:
     bool m_descontoDerivado = false;
     bool m_notaUnica = false;
     bool m_iniciada = false;
+    // Set once every widget of the window exists: until then the event filter leaves the events
+    // to the base window (the widgets built first get events while the later ones are still unset).
+    bool m_montada = false;
     DataSet* m_tipos = nullptr;
     int m_tipoAnterior = -1;              // the kind when the kind box was entered (-1: not inside it)
     DataSet* m_condicoes = nullptr;

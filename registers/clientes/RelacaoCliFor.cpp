@@ -140,7 +140,7 @@ std::vector<ModeloEtiqueta> ModelosEtiqueta()
     return v;
 }
 
-Consulta MontaConsulta(const Filtro& f)
+Consulta MontaConsulta(const Filtro& f, const QDate& hoje)
 {
     const bool telefones = f.modelo == Telefones;
     Consulta c;
@@ -251,6 +251,33 @@ Consulta MontaConsulta(const Filtro& f)
             s += QStringLiteral(" AND ") + meses(QStringLiteral("F.DTNASCIMENTO"));
         }
     }
+    // The last-purchase and largest-delay options read the customer's own receivables before any
+    // look-up is joined, so that only the records they keep have their address, phones and the
+    // rest looked up. The selection pass checks them again against the figures it was given.
+    const QString receber = QStringLiteral("SELECT 1 FROM CNT_CONTA R WHERE R.ID_CLIFOR = C.ID_CLIFOR AND R.TIPO = 'R' "
+                                           "AND (R.STATUS IS NULL OR R.STATUS <> 'E')");
+    QStringList barram;   // any receivable that holds one of these leaves the record out
+    QVariantList valoresBarram;
+    if (f.atraso > 0) {
+        barram << QStringLiteral("(R.DTVENCIMENTO IS NOT NULL AND DATEDIFF(DAY FROM R.DTVENCIMENTO TO COALESCE(R.DTPAGAMENTO, CAST(? AS DATE))) >= ?)");
+        valoresBarram << hoje << f.atraso;
+    }
+    if (f.dias > 0 && !f.ativos) {
+        // Inactive: no purchase in the last days.
+        barram << QStringLiteral("R.DTEMISSAO > ?");
+        valoresBarram << hoje.addDays(-f.dias);
+    }
+    if (!barram.isEmpty()) {
+        s += QStringLiteral(" AND NOT EXISTS (") + receber + QStringLiteral(" AND (") + barram.join(QStringLiteral(" OR ")) + QStringLiteral("))");
+        v << valoresBarram;
+    }
+    if (f.dias > 0 && f.ativos) {
+        s += QStringLiteral(" AND EXISTS (") + receber + QStringLiteral(" AND R.DTEMISSAO >= ?)");
+        v << hoje.addDays(-f.dias);
+    } else if (f.novosDesde.isValid()) {
+        // New customers are listed only once they bought.
+        s += QStringLiteral(" AND EXISTS (") + receber + QStringLiteral(" AND R.DTEMISSAO IS NOT NULL)");
+    }
     if (f.somenteContratosAtivos)
         s += QStringLiteral(" AND EXISTS (SELECT 1 FROM TRB_CONTRATO K WHERE K.ID_CLIFOR = C.ID_CLIFOR AND K.SITUACAO = 'A')");
     if (f.somenteComEmail)
@@ -342,7 +369,7 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
     if (f.modo == 1 && f.modelo == Email)
         emails.prepare(QStringLiteral("SELECT T.EMAIL FROM CLF_TELEFONEJURIDICA T WHERE T.ID_CLIFOR = ? AND NOT T.EMAIL IS NULL "
                                       "ORDER BY T.CODTELEFONEJURIDICA"));
-    const Consulta c = MontaConsulta(f);
+    const Consulta c = MontaConsulta(f, hoje);
     QSqlQuery q = dmSYS->Executa(c.sql, c.valores);
     // Grids and reports see the list once it is whole.
     selecao.DisableControls();

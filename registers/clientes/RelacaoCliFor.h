@@ -85,12 +85,13 @@ struct Filtro {
 };
 
 // The statement of the filters: the customers (or suppliers) not deleted, with their main address
-// and phone (model 1: every phone), every value bound.
+// and phone (model 1: every phone), every value bound. The last-purchase and delay options are
+// counted from `hoje`.
 struct Consulta {
     QString sql;
     QVariantList valores;
 };
-Consulta MontaConsulta(const Filtro& f);
+Consulta MontaConsulta(const Filtro& f, const QDate& hoje);
 
 // The last purchase and the largest delay of each customer on the receivable side.
 struct Situacao {

@@ -1,6 +1,7 @@
 // The customer and supplier lists, letters and labels: the selection over a small register, the
 // dot-matrix labels byte for byte, and the window as the Clientes and Fornecedores menus open it.
 #include "framework/FonteDataSet.h"
+#include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/report/SaidaGravada.h"
@@ -10,6 +11,8 @@
 #include "tests/support/Tela.h"
 
 #include <gtest/gtest.h>
+
+#include <QSqlQuery>
 
 #include <tuple>
 
@@ -194,6 +197,56 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
     EXPECT_EQ(coluna(ds, "NOMEFANTASIA"), (QStringList{QStringLiteral("15/12/1980 (%1 anos)").arg(idadeAna), "CARLA - Aniv:28/12/1985", ""}));
     // The company's second phone follows its first row unnamed.
     EXPECT_EQ(coluna(ds, "NOME"), (QStringList{"ANA ÁVILA", "EMPRESA X", ""}));
+}
+
+// The last-purchase and delay options at their limits, applied by the statement itself (before
+// the look-ups) and by the whole selection: both keep the same records.
+TEST(RelacaoCliFor, CompraEAtrasoNosLimites)
+{
+    AmbienteClientes a;
+    CadastroRelacao c(a);
+    // The company bought 100 days ago and has an instalment open since 60 days; Bruno's only
+    // receivable, deleted, counts for nothing.
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, VALOR, ABERTA) "
+                                      "VALUES (4, ?, 'R', ?, ?, 80, 1)"),
+               {c.empresa, c.hoje.addDays(-100), c.hoje.addDays(-60)});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, VALOR, ABERTA, STATUS) "
+                                      "VALUES (5, ?, 'R', ?, ?, 80, 1, 'E')"),
+               {c.bruno, c.hoje.addDays(-1), c.hoje.addDays(-200)});
+    DataSet ds;
+    RelacaoCliFor::DefineCamposSelecao(ds);
+    const RelacaoCliFor::Situacao situacao = RelacaoCliFor::CarregaSituacao(c.hoje);
+    using F = RelacaoCliFor::Filtro;
+    const struct {
+        const char* caso;
+        std::function<void(F&)> ajusta;
+        QStringList esperado;
+    } casos[] = {
+        // Ana's last purchase was 10 days ago, the company's 100.
+        {"ativos 10 dias", [](F& f) { f.dias = 10; }, {"ANA ÁVILA"}},
+        {"ativos 9 dias", [](F& f) { f.dias = 9; }, {}},
+        {"ativos 100 dias", [](F& f) { f.dias = 100; }, {"ANA ÁVILA", "EMPRESA X"}},
+        {"inativos 10 dias", [](F& f) { f.dias = 10; f.ativos = false; }, {"ANA ÁVILA", "BRUNO", "EMPRESA X"}},
+        {"inativos 11 dias", [](F& f) { f.dias = 11; f.ativos = false; }, {"BRUNO", "EMPRESA X"}},
+        {"inativos 101 dias", [](F& f) { f.dias = 101; f.ativos = false; }, {"BRUNO"}},
+        // The open instalment is late since its due date (60 days); Ana paid 5 days late.
+        {"atraso menor que 60", [](F& f) { f.atraso = 60; }, {"ANA ÁVILA", "BRUNO"}},
+        {"atraso menor que 61", [](F& f) { f.atraso = 61; }, {"ANA ÁVILA", "BRUNO", "EMPRESA X"}},
+        {"inativos e atraso", [](F& f) { f.dias = 11; f.ativos = false; f.atraso = 60; }, {"BRUNO"}},
+        {"ativos e atraso", [](F& f) { f.dias = 100; f.atraso = 6; }, {"ANA ÁVILA"}},
+        {"novos clientes que compraram", [&](F& f) { f.novosDesde = c.hoje.addDays(-1); }, {"ANA ÁVILA", "EMPRESA X"}},
+    };
+    for (const auto& caso : casos) {
+        F f;
+        caso.ajusta(f);
+        const RelacaoCliFor::Consulta consulta = RelacaoCliFor::MontaConsulta(f, c.hoje);
+        QSqlQuery q = dmSYS->Executa(consulta.sql, consulta.valores);
+        QStringList lidos;
+        while (q.next()) lidos << q.value(QStringLiteral("NOME")).toString();
+        EXPECT_EQ(lidos, caso.esperado) << caso.caso << " (consulta)";
+        RelacaoCliFor::MontaSelecao(f, situacao, c.hoje, ds);
+        EXPECT_EQ(coluna(ds, "NOME"), caso.esperado) << caso.caso << " (seleção)";
+    }
 }
 
 TEST(RelacaoCliFor, PosicoesDaPrimeiraEtiqueta)

@@ -5,17 +5,16 @@
 // product was added or removed or a description changed in the database (the sequence
 // SEQ_EST_DESCRICOES that a trigger moves) it reads only the products changed since (written down
 // in EST_DESCRICOES_ALTERADAS by the same trigger); it is read whole the first time, and after many
-// changes at once. The descriptions are kept in one text (TextosIndexados): a search runs through
-// the whole register in one pass.
+// changes at once. The descriptions are kept in TextosOrdenados: a search runs through the whole
+// register in one pass, and a change costs the products changed, not the whole register.
 
 #include "framework/AlteracoesRegistradas.h"
-#include "platform/core/TextosIndexados.h"
+#include "platform/core/TextosOrdenados.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
 
 class IndiceDescricoesMercadoria {
 public:
@@ -33,8 +32,10 @@ private:
     void atualiza();
     bool atualizaAlterados();   // false: too many changes, read whole
 
-    std::vector<qint64> m_ids;   // the product at each position of m_descricoes
-    TextosIndexados m_descricoes;
+    struct Produto {
+        qint64 id;
+    };
+    TextosOrdenados<Produto> m_descricoes;
     qint64 m_versao = -1;
     AlteracoesRegistradas m_alteracoes{QStringLiteral("EST_DESCRICOES_ALTERADAS"), QStringLiteral("ID_MERCADORIA")};
     QString m_banco;

@@ -5,17 +5,16 @@
 // sequence SEQ_CLF_NOMES that a trigger moves) it reads only the records changed since (written
 // down in CLF_NOMES_ALTERADOS by the same trigger); it is read whole the first time, and after
 // many changes at once.
-// The names are kept in one text (TextosIndexados): a search runs through the whole register in
-// one pass.
+// The names are kept in TextosOrdenados: a search runs through the whole register in one pass, and
+// a change costs the records changed, not the whole register.
 
 #include "framework/AlteracoesRegistradas.h"
-#include "platform/core/TextosIndexados.h"
+#include "platform/core/TextosOrdenados.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
 
 class IndiceNomesCliFor {
 public:
@@ -30,7 +29,7 @@ public:
     void Invalida();
 
 private:
-    // A record of the index; its name is the text at the same position of m_textos.
+    // A record of the index, beside its name.
     struct Nome {
         int id;
         QChar tipo;
@@ -39,8 +38,7 @@ private:
     void atualiza();
     bool atualizaAlterados();   // false: too many changes, read whole
 
-    std::vector<Nome> m_nomes;
-    TextosIndexados m_textos;
+    TextosOrdenados<Nome> m_nomes;
     qint64 m_versao = -1;
     AlteracoesRegistradas m_alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
     QString m_banco;

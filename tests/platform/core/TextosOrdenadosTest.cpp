@@ -1,0 +1,119 @@
+#include "platform/core/TextosOrdenados.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace textos_ordenados_teste {
+
+struct Registro {
+    int id;
+    int grupo;
+};
+
+using Indice = TextosOrdenados<Registro>;
+
+// What a search must answer, worked out from the records as they are: every text that matches,
+// in text then key order.
+std::vector<int> esperado(const std::map<int, std::pair<QString, int>>& registros, const QStringList& termos, bool todos, int grupo,
+                          qsizetype limite)
+{
+    std::vector<std::pair<QString, int>> ordem;
+    for (const auto& [id, r] : registros) {
+        if (grupo >= 0 && r.second != grupo) continue;
+        bool casa = todos;
+        for (const QString& t : termos) casa = todos ? casa && r.first.contains(t) : casa || r.first.contains(t);
+        if (casa) ordem.emplace_back(r.first, id);
+    }
+    std::sort(ordem.begin(), ordem.end());
+    std::vector<int> ids;
+    for (const auto& o : ordem)
+        if (limite <= 0 || qsizetype(ids.size()) < limite) ids.push_back(o.second);
+    return ids;
+}
+
+std::vector<int> achados(const Indice& i, const QStringList& termos, bool todos, int grupo, qsizetype limite)
+{
+    std::vector<int> ids;
+    for (const Registro& r : i.Procura(termos, todos, [grupo](const Registro& r) { return grupo < 0 || r.grupo == grupo; }, limite))
+        ids.push_back(r.id);
+    return ids;
+}
+
+QString textoAleatorio(std::mt19937& g)
+{
+    static const char* const palavras[] = {"ANA", "SILVA", "JOAO", "SOUZA", "MARIA", "LIMA", "PAULO", "ALVES"};
+    std::uniform_int_distribution<int> p(0, 7), n(0, 99);
+    return QString::fromLatin1(palavras[p(g)]) + QLatin1Char(' ') + QString::fromLatin1(palavras[p(g)]) + QLatin1Char(' ') +
+           QString::number(n(g));
+}
+
+} // namespace textos_ordenados_teste
+
+// Records changed in batches (renamed, moved to another group, removed, added, changed again)
+// after the register was laid out: every search, with and without a limit and a filter, answers
+// as if everything had been laid out again, also across the point where the changed records are
+// folded into one list.
+TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
+{
+    using namespace textos_ordenados_teste;
+    std::mt19937 g(20261216);
+    std::map<int, std::pair<QString, int>> registros;
+    std::vector<Indice::Entrada> inicio;
+    for (int id = 1; id <= 3000; ++id) {
+        registros[id] = {textoAleatorio(g), id % 3};
+        inicio.push_back({Registro{id, id % 3}, registros[id].first});
+    }
+    Indice indice;
+    indice.recomeca(inicio);
+    const struct {
+        QStringList termos;
+        bool todos;
+        int grupo;
+        qsizetype limite;
+    } buscas[] = {
+        {{QStringLiteral("SOUZA")}, true, -1, 0},
+        {{QStringLiteral("ANA"), QStringLiteral("LIMA")}, true, -1, 0},
+        {{QStringLiteral("JOAO"), QStringLiteral("MARIA 1")}, false, 1, 0},
+        {{QStringLiteral("SILVA")}, true, 2, 40},
+        {{}, true, -1, 150},
+        {{}, true, 0, 0},
+    };
+    auto confere = [&](int lote) {
+        for (const auto& b : buscas)
+            ASSERT_EQ(achados(indice, b.termos, b.todos, b.grupo, b.limite), esperado(registros, b.termos, b.todos, b.grupo, b.limite))
+                << "lote " << lote << " termos " << b.termos.join(QLatin1Char('|')).toStdString() << " limite " << b.limite;
+    };
+    confere(0);
+    int proximo = 3001;
+    std::uniform_int_distribution<int> qual(1, 3600), acao(0, 9);
+    for (int lote = 1; lote <= 60; ++lote) {
+        // A batch: a few records a time, some of them the same record twice.
+        QSet<qint64> alterados;
+        for (int k = 0; k < 90; ++k) {
+            const int a = acao(g);
+            int id = a == 0 ? proximo++ : qual(g);
+            if (a == 1) {
+                registros.erase(id);
+            } else if (a == 2 && registros.count(id)) {
+                registros[id].second = (registros[id].second + 1) % 3;
+            } else {
+                registros[id] = {textoAleatorio(g), id % 3};
+            }
+            alterados.insert(id);
+        }
+        std::vector<Indice::Entrada> atuais;
+        for (qint64 id : alterados)
+            if (auto it = registros.find(int(id)); it != registros.end()) atuais.push_back({Registro{it->first, it->second.second}, it->second.first});
+        indice.aplica(alterados, atuais);
+        confere(lote);
+    }
+    // A text that sorts first among equal texts by key, changed into one laid out already.
+    const auto primeiro = registros.begin();
+    registros[primeiro->first + 100000] = primeiro->second;
+    indice.aplica({primeiro->first + 100000}, {{Registro{primeiro->first + 100000, primeiro->second.second}, primeiro->second.first}});
+    confere(61);
+    indice.limpa();
+    EXPECT_TRUE(achados(indice, {}, true, -1, 0).empty());
+}

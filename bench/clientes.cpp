@@ -77,6 +77,21 @@ void preencheContas(QSqlDatabase& db, int clientes)
     for (int inicio = 1; inicio <= total; inicio += 50000) executaSql(db, bloco, {inicio, std::min(total, inicio + 49999), clientes});
 }
 
+// Processor time of the process (the embedded engine included), user and system.
+double processadorMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The machine's load over the last minute, as /proc/loadavg gives it.
+QByteArray cargaDaMaquina()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0) : QByteArray("?");
+}
+
 long memoriaMaximaMb()
 {
     rusage u{};
@@ -122,12 +137,13 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     f.atraso = 40;
     const QDate hoje = DataServidor();
     t.restart();
+    const double processadorAntes = processadorMs();
     const RelacaoCliFor::Situacao s = RelacaoCliFor::CarregaSituacao(hoje);
     const double situacao = t.nsecsElapsed() / 1e6;
     RelacaoCliFor::MontaSelecao(f, s, hoje, selecao);
-    std::printf("relação: inativos há 90 dias com atraso menor que 40: %d de %d clientes; seleção %.0f ms (última compra e maior atraso "
-                "%.0f ms) (meta ≤ 3 s)\n",
-                selecao.RecordCount(), clientes, t.nsecsElapsed() / 1e6, situacao);
+    std::printf("relação: inativos há 90 dias com atraso menor que 40: %d de %d clientes; seleção %.0f ms, processador %.0f ms (última "
+                "compra e maior atraso %.0f ms) (meta ≤ 3 s); carga %s\n",
+                selecao.RecordCount(), clientes, t.nsecsElapsed() / 1e6, processadorMs() - processadorAntes, situacao, cargaDaMaquina().constData());
     const FonteDataSet fonte(selecao);
     RelacaoCliFor::Cabecalhos c;
     c.titulo = RelacaoCliFor::Cabecalho(f);

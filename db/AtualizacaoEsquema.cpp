@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <functional>
+
 namespace AtualizacaoEsquema {
 
 namespace {
@@ -773,7 +776,7 @@ Banco leBanco(QSqlDatabase& db)
                  if (!definicao.isEmpty()) b.definicaoRestricao.insert(nomeDe(q, 1), definicao);
              });
     consulta(db, QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES "
-                                "WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE = 0"),
+                                "WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE IN (0, 1)"),
              [&](const QSqlQuery& q) { b.dependenciasVisao[nomeDe(q, 0)] << nomeDe(q, 1); });
     db.commit();
     return b;
@@ -804,6 +807,12 @@ private:
     void alteraTipo(const Comando& c, const Item& it, ColunaBanco& b);
     void ativaGatilhos(const QString& tabela, const QStringList& gatilhos, bool ativos);
     void rotina(const Comando& c, QHash<QString, QString>& fontes, bool incluiAs);
+    void refazVisao(const QString& verbo, const QString& feitoTexto, const Comando& c, const QString& sql);
+    QStringList leitorasDe(const QString& visao);
+    // Views dropped so that a view they read could change, with the statement that makes each
+    // again, in the order they were dropped: the scripts' own are made again when the scripts
+    // reach them, the rest (a shop's own views) at the end of the run.
+    QList<QPair<QString, QString>> m_derrubadas;
     bool cabecalhoMudou(const Comando& c, int as) const;
     void insercoes(const QList<Comando>& grupo);
 };
@@ -1033,19 +1042,90 @@ void Atualizador::rotina(const Comando& c, QHash<QString, QString>& fontes, bool
     const QString sql = QStringLiteral("CREATE OR ALTER ") + c.sql.mid(c.t[c.posTipo].inicio);
     const bool feminino = genero(c.tipo).feminino;
     if (existente == fontes.constEnd()) {
-        passo(QStringLiteral("criar"), feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {sql});
+        // A view dropped by this run because it read a changed view is made again.
+        const auto derrubada = std::find_if(m_derrubadas.begin(), m_derrubadas.end(), [&](const auto& d) { return d.first == c.nome; });
+        const bool refeita = c.tipo == Tipo::Visao && derrubada != m_derrubadas.end();
+        if (refeita) m_derrubadas.erase(derrubada);
+        passo(refeita ? QStringLiteral("refazer") : QStringLiteral("criar"),
+              refeita ? QStringLiteral("refeita") : feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {sql});
     } else if (fonte != *existente || cabecalhoMudou(c, as)) {
-        passo(QStringLiteral("alterar"), feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {sql});
-        if (c.tipo == Tipo::Visao) m_mudadas << c.nome;
+        if (c.tipo == Tipo::Visao) {
+            refazVisao(QStringLiteral("alterar"), QStringLiteral("alterada"), c, sql);
+            m_mudadas << c.nome;
+        } else {
+            passo(QStringLiteral("alterar"), feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {sql});
+        }
     } else if (c.tipo == Tipo::Visao && m_banco.dependenciasVisao.value(c.nome).intersects(m_mudadas)) {
         // A view takes its columns' types and collations when it is made: made again after the
         // columns it reads changed.
-        passo(QStringLiteral("refazer"), QStringLiteral("refeita"), obj, c.arquivo, {sql});
+        refazVisao(QStringLiteral("refazer"), QStringLiteral("refeita"), c, sql);
         m_mudadas << c.nome;
     }
     fontes.insert(c.nome, fonte);
     if (c.tipo == Tipo::Procedimento) m_banco.parametrosProcedimento.insert(c.nome, parametrosDeclarados(c.t, c.posTipo + 2, as));
     if (c.tipo == Tipo::Gatilho) m_banco.cabecalhoGatilho.insert(c.nome, cabecalhoDeclarado(c.t, c.posTipo + 2, as));
+}
+
+// A view changed while other views read it: Firebird keeps each reading view's columns tied to
+// the columns they read, and refuses the change when one of them goes (a column that was an
+// expression and is now a table's column) — refused only when the change is committed, which
+// leaves the failed transaction behind. So the views that read it, and those that read them, are
+// dropped first, the deepest first; each is made again from the scripts when they reach it (it
+// comes after the view it reads), or from its own definition at the end of the run.
+void Atualizador::refazVisao(const QString& verbo, const QString& feitoTexto, const Comando& c, const QString& sql)
+{
+    const QString obj = objeto(c.tipo, c.nome);
+    QStringList ordem;
+    QSet<QString> vistas;
+    std::function<void(const QString&)> visita = [&](const QString& v) {
+        for (const QString& leitora : leitorasDe(v)) {
+            if (vistas.contains(leitora)) continue;
+            vistas << leitora;
+            visita(leitora);
+            ordem << leitora;
+        }
+    };
+    visita(c.nome);
+    for (const QString& v : std::as_const(ordem)) {
+        QString fonte;
+        QStringList colunas;
+        {
+            QSqlQuery q(m_db);
+            q.prepare(QStringLiteral("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+            q.addBindValue(v);
+            if (q.exec() && q.next()) fonte = q.value(0).toString().trimmed();
+            q.prepare(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"));
+            q.addBindValue(v);
+            if (q.exec())
+                while (q.next()) colunas << QStringLiteral("\"%1\"").arg(q.value(0).toString().trimmed());
+        }
+        if (fonte.isEmpty() || colunas.isEmpty())
+            throw Erro(verbo, obj, c.arquivo, QStringLiteral("a definição da visão %1, que a lê, não foi encontrada").arg(v));
+        passo(QStringLiteral("excluir"), QString(), objeto(Tipo::Visao, v), c.arquivo, {QStringLiteral("DROP VIEW \"%1\"").arg(v)}, false);
+        m_banco.fonteVisao.remove(v);
+        m_derrubadas << qMakePair(v, QStringLiteral("CREATE VIEW \"%1\" (%2) AS\n%3").arg(v, colunas.join(QStringLiteral(", ")), fonte));
+    }
+    passo(verbo, feitoTexto, obj, c.arquivo, {sql});
+}
+
+// The views that read a view directly.
+QStringList Atualizador::leitorasDe(const QString& visao)
+{
+    QStringList r;
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT DISTINCT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D "
+                                 "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = D.RDB$DEPENDENT_NAME AND R.RDB$VIEW_BLR IS NOT NULL "
+                                 "WHERE D.RDB$DEPENDED_ON_NAME = ? AND D.RDB$DEPENDENT_TYPE = 1 AND D.RDB$DEPENDED_ON_TYPE = 1"));
+        q.addBindValue(visao);
+        if (q.exec())
+            while (q.next()) {
+                const QString v = q.value(0).toString().trimmed();
+                if (v != visao) r << v;
+            }
+    }
+    return r;
 }
 
 // A procedure whose parameters (names, order, types), or a trigger whose moment, events, position
@@ -1192,6 +1272,11 @@ void Atualizador::aplica(const QList<Comando>& comandos)
             break;
         }
     }
+    // Views dropped on the way that the scripts do not make (a shop's own), made again as they
+    // were: the last dropped first, as it reads none of the others.
+    for (auto d = m_derrubadas.crbegin(); d != m_derrubadas.crend(); ++d)
+        passo(QStringLiteral("refazer"), QStringLiteral("refeita"), objeto(Tipo::Visao, d->first), QString(), {d->second});
+    m_derrubadas.clear();
 }
 
 Versao lidaDoArquivo()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace AtualizacaoEsquema;
 
 namespace {
@@ -114,6 +116,40 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
               "");
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), metaAtualizado);
     EXPECT_EQ(EsquemaTeste::linhas(antigo.db, colunasAgora), linhasAgora);
+}
+
+// A shop's database of the last release (its version recorded, a row in every table) comes to
+// today's schema with every row, and the data updates since that release run on it. The release's
+// scripts are today's with the files that changed since then as the release had them
+// (tests/db/versao-anterior; refreshed to a later release when these files grow old).
+TEST(AtualizacaoEsquema, UltimaVersaoFicaIgualANovaSemPerderLinhas)
+{
+    constexpr int VersaoAnterior = 80;
+    const Scripts mudados = EsquemaTeste::scriptsDaPasta(QStringLiteral(BALCORA_FONTES) + QStringLiteral("/tests/db/versao-anterior"));
+    Scripts daVersao = ConstrutorBanco::scripts();
+    for (const auto& [nome, texto] : mudados) {
+        auto it = std::find_if(daVersao.begin(), daVersao.end(), [&](const auto& s) { return s.first == nome; });
+        ASSERT_NE(it, daVersao.end()) << nome.toStdString();
+        it->second = texto;
+    }
+    BancoAberto antigo(daVersao);
+    const QStringList preenchidas = EsquemaTeste::preencheTodasAsTabelas(antigo.db, true);
+    registraVersao(antigo.db, {VersaoAnterior, QStringLiteral("anterior")}, QStringLiteral("CRIACAO"));   // after the filler row
+    ASSERT_EQ(versaoDoBanco(antigo.db).numero, VersaoAnterior);
+    const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(antigo.db);
+    EXPECT_GT(preenchidas.size(), colunas.size() / 2) << preenchidas.size() << " de " << colunas.size();
+    const QMap<QString, QStringList> antes = EsquemaTeste::linhas(antigo.db, colunas);
+
+    const QStringList passos = atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), {}, ConstrutorBanco::atualizacoesDeDados());
+    EXPECT_TRUE(passos.contains(QStringLiteral("Aplicada a atualização de dados 0086_somas_itens_estoque.sql"))) << passos.join(QLatin1Char('\n')).toStdString();
+    BancoTeste novo(BancoTeste::Modo::Embarcado, QStringLiteral("teste"), BancoTeste::Dados::DiaUm);
+    EXPECT_EQ(EsquemaTeste::metadados(antigo.db), EsquemaTeste::metadados(novo.db()))
+        << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db()), EsquemaTeste::metadados(antigo.db)).toStdString();
+    const QMap<QString, QStringList> depois = EsquemaTeste::linhas(antigo.db, colunas);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        for (const QString& linha : it.value())
+            EXPECT_TRUE(depois.value(it.key()).contains(linha)) << it.key().toStdString() << ": " << linha.toStdString();
+    EXPECT_EQ(compara(versaoDoBanco(antigo.db), versaoDoPrograma()), Situacao::Atual);
 }
 
 // Changed tables and routines: columns added between others (NOT NULL with a default), a wider
@@ -229,6 +265,45 @@ GRANT SELECT ON VW_A TO PUBLIC;
 
     // Nothing left to do the second time.
     EXPECT_EQ(atualiza(banco.db, depois, v, {}, dados).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A view read by other views whose column stops being an expression and comes from a table (as
+// the notes' views did when their rules were gathered in one view): Firebird refuses to change it
+// while the views that read it hold its old column, so they are dropped and made again — the
+// scripts' own from the scripts, a shop's own view as it was, with the rows each one shows.
+TEST(AtualizacaoEsquema, VisaoLidaPorOutrasMudaDeColunas)
+{
+    const QString tabela = QStringLiteral(
+        "CREATE TABLE T_N (ID INTEGER NOT NULL, TIPO CHAR(1), CONSTRAINT PK_T_N PRIMARY KEY (ID));\n"
+        "INSERT INTO T_N (ID, TIPO) VALUES (1, 'S');\nINSERT INTO T_N (ID, TIPO) VALUES (2, 'S');\nINSERT INTO T_N (ID, TIPO) VALUES (3, 'E');\n");
+    const QString leitoras = QStringLiteral(
+        "CREATE VIEW VW_SAIDA (ID, TIPO) AS SELECT ID, TIPO FROM VW_TODAS WHERE TIPO = 'S';\n"
+        "CREATE VIEW VW_SAIDA_PAR (ID, TIPO) AS SELECT ID, TIPO FROM VW_SAIDA WHERE MOD(ID, 2) = 0;\n"
+        "GRANT SELECT ON VW_SAIDA TO PUBLIC;\n");
+    const Scripts antes{{QStringLiteral("010_N.sql"),
+                         tabela + QStringLiteral("CREATE VIEW VW_TODAS (ID, TIPO) AS SELECT ID, CAST('S' AS CHAR(1)) FROM T_N;\n") + leitoras}};
+    const Scripts depois{{QStringLiteral("010_N.sql"), tabela + QStringLiteral("CREATE VIEW VW_TODAS (ID, TIPO) AS SELECT ID, TIPO FROM T_N;\n") + leitoras},
+                         ConstrutorBanco::scripts().first()};
+    const QString daLoja = QStringLiteral("CREATE VIEW VW_LOJA (NUMERO, TIPO) AS SELECT P.ID, P.TIPO FROM VW_SAIDA_PAR P JOIN VW_SAIDA S ON S.ID = P.ID");
+    BancoAberto banco(antes);
+    executaSql(banco.db, daLoja);
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM VW_SAIDA")).toInt(), 3);
+
+    const QStringList passos = atualiza(banco.db, depois, {2, QStringLiteral("x")});
+    for (const char* esperado : {"Alterada a visão VW_TODAS", "Refeita a visão VW_SAIDA", "Refeita a visão VW_SAIDA_PAR", "Refeita a visão VW_LOJA"})
+        EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM VW_SAIDA")).toInt(), 2);
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT LIST(NUMERO) FROM VW_LOJA")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'VW_SAIDA' "
+                                                "AND RDB$USER = 'PUBLIC' AND RDB$PRIVILEGE = 'S'")).toInt(), 1);
+
+    // The scripts' objects as a database built from the new scripts has them (with the shop's view).
+    BancoAberto novo(depois, QStringLiteral("novo"));
+    executaSql(novo.db, daLoja);
+    atualiza(novo.db, depois, {2, QStringLiteral("x")});   // the program's role gets the new view, as on any upgrade
+    EXPECT_EQ(EsquemaTeste::metadados(banco.db), EsquemaTeste::metadados(novo.db))
+        << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db), EsquemaTeste::metadados(banco.db)).toStdString();
+    EXPECT_EQ(atualiza(banco.db, depois, {2, QStringLiteral("x")}).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A step that cannot be done stops the upgrade, naming the object and its file; the version is

@@ -108,8 +108,9 @@ void copiaBancoAnterior(const QString& arquivo)
     QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void preencheTodasAsTabelas(QSqlDatabase& db)
+QStringList preencheTodasAsTabelas(QSqlDatabase& db, bool pulaRecusadas)
 {
+    QStringList preenchidas;
     QStringList tabelas;
     consulta(db, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                                 "AND RDB$VIEW_BLR IS NULL ORDER BY 1"),
@@ -163,8 +164,10 @@ void preencheTodasAsTabelas(QSqlDatabase& db)
         QSqlQuery ins(db);
         ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))));
         for (const QVariant& v : valores) ins.addBindValue(v);
-        if (!ins.exec()) throw std::runtime_error(("Não foi possível preencher " + tabela + ": " + ins.lastError().text()).toStdString());
+        if (ins.exec()) preenchidas << tabela;
+        else if (!pulaRecusadas) throw std::runtime_error(("Não foi possível preencher " + tabela + ": " + ins.lastError().text()).toStdString());
     }
+    return preenchidas;
 }
 
 QStringList metadados(QSqlDatabase& db)

@@ -20,8 +20,9 @@ AtualizacaoEsquema::Scripts scriptsAnteriores();
 void copiaBancoAnterior(const QString& arquivo);
 
 // One row in every table (after the rows the scripts put there), parents before children;
-// fails (throws) when a table refuses it.
-void preencheTodasAsTabelas(QSqlDatabase& db);
+// fails (throws) when a table refuses it, or with `pulaRecusadas` leaves that table as it was (a
+// whole schema's checks and triggers refuse the same value in every column). The tables filled.
+QStringList preencheTodasAsTabelas(QSqlDatabase& db, bool pulaRecusadas = false);
 
 // Metadata, one sorted line per item: relations, columns with their types, defaults and
 // positions, indexes with their columns, constraints, views', procedures', functions' and

@@ -396,6 +396,33 @@ TEST(RemessaCaixa240, LoteSoComTitulosNaoEnviados)
     EXPECT_EQ(campo(l[3], 24, 29), "000004");
 }
 
+// The lot numbers its records in five digits, two a title: 49,999 titles to send fill it (the last
+// segment is record 99,998) and one more is refused before any line is laid out, naming the limit.
+// Rows the bank is not sent (automatic debits) do not count.
+TEST(RemessaCaixa240, NoMaximo49999TitulosPorArquivo)
+{
+    ParametrosCaixa240 p;
+    p.cedente = "1234.123456-7"; p.agencia = "1234"; p.naoEnviados = Amostras::naoEnviados();
+    const auto amostra = Amostras::lote("");
+    std::vector<TituloLote> lote(49999, amostra[0]);
+    for (size_t i = 0; i < lote.size(); ++i) lote[i].idConta = int(100000 + i);
+    lote.push_back(amostra[1]);   // automatic debit
+    const Remessa r = GeraRemessaCaixa(p, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0}));
+    const auto l = Amostras::linhas(r.arquivos[0].conteudo);
+    ASSERT_EQ(l.size(), 99998 + 4);
+    EXPECT_EQ(campo(l[l.size() - 3], 9, 14), "99998Q");
+    EXPECT_EQ(campo(l[l.size() - 2], 18, 23), "100000");   // the lot's records: header, segments, trailer
+
+    lote.push_back(amostra[0]);
+    try {
+        GeraRemessaCaixa(p, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0}));
+        ADD_FAILURE() << "o lote de 50.000 títulos deveria ser recusado";
+    } catch (const ErroLeiaute& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("A remessa da Caixa (CNAB 240) leva no máximo 49.999 títulos por arquivo e "
+                                                              "este lote tem 50.000: divida os títulos em mais de uma remessa."));
+    }
+}
+
 TEST(RemessaBrasil, TrailerDoDebitoAutomatico)
 {
     ParametrosBrasil p;

@@ -133,6 +133,13 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              p["NOME"] = QStringLiteral("Café – Filial €");
              p["END"] = "Lima";
          }, "0150", "|0150|X|Café - Filial EUR|||||9999999||Lima||||"},
+        {"letra de outro alfabeto e emoji: um espaço cada, nunca \"?\"", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& p = novo(s.Bloco_0, "0150");
+             p["COD_PART"] = "X";
+             p["NOME"] = QStringLiteral("Sala Ω \U0001F600 Ltda");
+             p["END"] = "Lima";
+         }, "0150", "|0150|X|Sala     Ltda|||||9999999||Lima||||"},
         {"gênero completado com zero", {2016, 3, 1}, "010", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_0, "0200")["COD_GEN"] = "5"; }, "0200", "|0200||||||00|||05|||"},
         {"pagamento a prazo depois de 2012", {2019, 3, 1}, "013", "SP",

@@ -8,6 +8,9 @@
 #
 # Suites named "...Filho" are the children that concurrency tests start as other processes; run on
 # their own they skip, so they stay alone in their group and CTest reports that group as skipped.
+# Suites named "...Lenta" hold cases of minutes each (a whole database built, filled and upgraded):
+# each case runs as a process of its own, named "Suite.Case", so that neither the test timeout
+# nor one busy processor is shared by several of them.
 #
 # Expects PROGRAMA, PASTA (working folder), SAIDA (file to write), ROTULOS (labels, "|"-separated,
 # may be empty), TESTES_POR_PROCESSO and TEMPO_LISTAGEM (seconds).
@@ -91,6 +94,11 @@ foreach(id IN LISTS suites)
   if(s MATCHES "Filho$")
     fecha_grupo()
     acrescenta("${s}" "${s}.*" TRUE)
+  elseif(s MATCHES "Lenta$")
+    fecha_grupo()
+    foreach(c IN LISTS casos_${id})
+      acrescenta("${s}.${c}" "${s}.${c}" FALSE)
+    endforeach()
   elseif(casos GREATER TESTES_POR_PROCESSO)
     fecha_grupo()
     set(parte 0)

@@ -74,7 +74,7 @@ TEST(AtualizacaoEsquema, ComparaVersoes)
 
 // The database of an earlier schema, with rows in every table, ends with the same metadata as a
 // database built now, keeps every row, and a second run finds nothing to do.
-TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
+TEST(AtualizacaoEsquemaLenta, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
 {
     BancoAberto antigo;
     EsquemaTeste::preencheTodasAsTabelas(antigo.db);
@@ -122,7 +122,7 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
 // today's schema with every row, and the data updates since that release run on it. The release's
 // scripts are today's with the files that changed since then as the release had them
 // (tests/db/versao-anterior; refreshed to a later release when these files grow old).
-TEST(AtualizacaoEsquema, UltimaVersaoFicaIgualANovaSemPerderLinhas)
+TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
 {
     constexpr int VersaoAnterior = 80;
     const Scripts mudados = EsquemaTeste::scriptsDaPasta(QStringLiteral(BALCORA_FONTES) + QStringLiteral("/tests/db/versao-anterior"));

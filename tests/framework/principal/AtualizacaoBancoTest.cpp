@@ -46,7 +46,7 @@ struct BancoAnterior {
 // A step that fails half-way (after the new products' tables were made): the backup taken first
 // is put back, so the database is exactly as before, at its old version; the message names the
 // object and its file.
-TEST(AtualizacaoBanco, FalhaNoMeioRepoeOBancoAnterior)
+TEST(AtualizacaoBancoLenta, FalhaNoMeioRepoeOBancoAnterior)
 {
     BancoAnterior b;
     const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(b.sys.SQLConn);
@@ -81,7 +81,7 @@ TEST(AtualizacaoBanco, FalhaNoMeioRepoeOBancoAnterior)
 
 // The window on an older embedded database: says so, upgrades on the button with a backup, lists
 // the steps and lets the program go on.
-TEST(AtualizacaoBanco, JanelaAtualizaBancoEmbarcado)
+TEST(AtualizacaoBancoLenta, JanelaAtualizaBancoEmbarcado)
 {
     BancoAnterior b;
     const AtualizacaoBanco::Comparacao c = AtualizacaoBanco::Compara(b.sys);
@@ -150,7 +150,7 @@ TEST(AtualizacaoBanco, JanelaNoServidorENoBancoMaisNovo)
 // At start-up an older embedded database gets the window before anything reads it: upgraded, the
 // program goes on (here to the first administrator of the old database); a newer one ends the
 // program before the sign-in.
-TEST(AtualizacaoBanco, InicioOfereceAtualizacaoOuRecusaBancoMaisNovo)
+TEST(AtualizacaoBancoLenta, InicioOfereceAtualizacaoOuRecusaBancoMaisNovo)
 {
     AmbienteFramework amb;
     QTemporaryDir pasta;

@@ -162,4 +162,37 @@ QList<VeiculoLimite> VeiculosDoCliente(int idCliFor)
     return lista;
 }
 
+RegraCotas RegraCotas::Lida()
+{
+    RegraCotas r;
+    const QString modo = PegaParametro(QStringLiteral("CP_RETORNO_NUMCOTAS")).Texto().trimmed();
+    r.modo = modo.isEmpty() ? 1 : modo.toInt();
+    r.percFixo = parametroValor(QStringLiteral("CP_PERC_VALFIXO"));
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT VALORREFERENCIAI, VALORREFERENCIA, COTAS FROM COP_GRUPOVEICULO ORDER BY NOME, CODGRUVEICULO"));
+    // (a band without both ends holds no value, as in the vehicle view)
+    while (q.next())
+        if (!q.value(0).isNull() && !q.value(1).isNull()) r.faixas << FaixaCotas{valor(q.value(0)), valor(q.value(1)), valor(q.value(2))};
+    return r;
+}
+
+Currency RegraCotas::cotas(Currency valorVeiculo, Currency agregado) const
+{
+    auto nasFaixas = [this](Currency v) {
+        Currency t;
+        for (const FaixaCotas& f : faixas)
+            if (f.inicio <= v && v <= f.fim) t += f.cotas;
+        return t;
+    };
+    if (modo == 1) return nasFaixas(valorVeiculo + agregado);
+    if (modo == 2) return nasFaixas(valorVeiculo) + nasFaixas(agregado);
+    return Currency();
+}
+
+std::optional<Currency> RegraCotas::valorFixo(Currency valorVeiculo) const
+{
+    if (percFixo <= Currency() || valorVeiculo <= Currency()) return std::nullopt;
+    return (valorVeiculo * percFixo / Currency(100)).arredondado(2);
+}
+
 } // namespace RegrasCliFor

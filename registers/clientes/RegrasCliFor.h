@@ -6,6 +6,7 @@
 #include "platform/core/Currency.h"
 
 #include <QList>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -61,5 +62,25 @@ struct ParametrosLimite {
 Currency LimiteAutomatico(const QList<VeiculoLimite>& veiculos, const ParametrosLimite& p, Currency aluguel, int anoAtual);
 // The customer's vehicles with their categories, as the limit reads them.
 QList<VeiculoLimite> VeiculosDoCliente(int idCliFor);
+
+// The quota figures of a cooperative's member vehicle: the value bands of the cooperative
+// (COP_GRUPOVEICULO, in name order) and how a vehicle counts in them (CP_RETORNO_NUMCOTAS: 1 the
+// bands that hold the vehicle's value plus its added equipment, 2 the bands that hold each of the
+// two apart, any other none), and the fixed part of the monthly fee (CP_PERC_VALFIXO, % of the
+// vehicle's value).
+struct FaixaCotas {
+    Currency inicio, fim, cotas;
+};
+struct RegraCotas {
+    QList<FaixaCotas> faixas;
+    int modo = 1;
+    Currency percFixo;
+    // The bands and both settings as they are now (an empty CP_RETORNO_NUMCOTAS counts as 1, as
+    // the cooperative's vehicle view reads it).
+    static RegraCotas Lida();
+    Currency cotas(Currency valor, Currency agregado) const;
+    // Empty (no value) unless both the percentage and the vehicle's value are above 0.
+    std::optional<Currency> valorFixo(Currency valor) const;
+};
 
 } // namespace RegrasCliFor

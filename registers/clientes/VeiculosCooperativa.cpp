@@ -1,17 +1,23 @@
 #include "registers/clientes/VeiculosCooperativa.h"
 
+#include "framework/GravacaoDados.h"
+#include "framework/Parametros.h"
 #include "framework/Registros.h"
 #include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/dmCLF.h"
+#include "registers/clientes/formCliforDocumentos.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -40,10 +46,13 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
                                      std::tuple{&btnAlteraVeiculoCop, "btnAlteraVeiculoCop", "Alterar um Veículo"},
                                      std::tuple{&btnExcluiVeiculoCop, "btnExcluiVeiculoCop", "Excluir um Veículo"},
                                      std::tuple{&btnSalvaVeiculoCop, "btnSalvaVeiculoCop", "Salva as alterações do Veículo"},
-                                     std::tuple{&btnCancelaVeiculoCop, "btnCancelaVeiculoCop", "Cancela as alterações do Veículo"}}) {
+                                     std::tuple{&btnCancelaVeiculoCop, "btnCancelaVeiculoCop", "Cancela as alterações do Veículo"},
+                                     std::tuple{&btnImagensVeiculoCop, "btnImagensVeiculoCop", "Imagens do Veículo"},
+                                     std::tuple{&btnTaxasVeiculoCop, "btnTaxasVeiculoCop", "Gerar parcelas de taxas"}}) {
         const QString d = QString::fromUtf8(dica);
         *botao = new QPushButton(d.startsWith(QLatin1String("Salva")) ? QStringLiteral("Salvar")
                                  : d.startsWith(QLatin1String("Cancela")) ? QStringLiteral("Cancelar")
+                                 : d.startsWith(QLatin1String("Gerar"))   ? QStringLiteral("Taxas")
                                                                           : d.section(QLatin1Char(' '), 0, 0),
                                  painel);
         (*botao)->setObjectName(QLatin1String(nome));
@@ -123,6 +132,68 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
     obs->setObjectName(QStringLiteral("dbmOBSCop"));
     obs->setCampo(v, QStringLiteral("OBS"));
     adicional->addRow(QStringLiteral("Obs.:"), obs);
+
+    // The chosen vehicle's equipment/accessories and extras, each list beside its type register.
+    auto* pagAcessorios = new QWidget(abas);
+    auto* la = new QHBoxLayout(pagAcessorios);
+    auto listaTipo = [&](const QString& titulo, const QString& tabela, const QString& chave, const QString& nomeLista, const QString& substantivo,
+                         const QString& sufixo, const QString& dicaTipos, const QString& legendaTipos, DataSet*& ds, DBGrid*& grade,
+                         ListaCadastro*& lst, QPushButton*& cadTipos) {
+        auto* caixa = new QGroupBox(titulo, pagAcessorios);
+        auto* lv = new QVBoxLayout(caixa);
+        DataSet* tipos = NovoRegistro(this, QStringLiteral("cdsTipo") + sufixo, QStringLiteral("SELECT * FROM %1 ORDER BY NOME").arg(tabela), tabela, chave);
+        m_listas << tipos;
+        ds = listaDoVeiculo(nomeLista, chave);
+        ds->adicionaLookup(QStringLiteral("TIPO"), TipoCampo::Texto, tipos, chave, QStringLiteral("NOME"), chave).setDisplayLabel(titulo);
+        grade = new DBGrid(caixa);
+        grade->setObjectName(QStringLiteral("dbg") + sufixo);
+        grade->setDataSet(ds);
+        grade->modelo()->defineColunas({QStringLiteral("TIPO"), QStringLiteral("VALOR")});
+        lv->addWidget(grade);
+        auto* b = new QHBoxLayout;
+        QPushButton* botoes[3];
+        const char* prefixos[] = {"btnInclui", "btnAltera", "btnExclui"};
+        for (int i = 0; i < 3; ++i) {
+            botoes[i] = new QPushButton(QString(QLatin1Char("IAE"[i])), caixa);
+            botoes[i]->setObjectName(QLatin1String(prefixos[i]) + sufixo);
+            botoes[i]->setAutoDefault(false);
+            b->addWidget(botoes[i]);
+        }
+        cadTipos = new QPushButton(QStringLiteral("Tipos"), caixa);
+        cadTipos->setObjectName(QStringLiteral("btnCadTipo") + sufixo);
+        cadTipos->setAutoDefault(false);
+        cadTipos->setFocusPolicy(Qt::NoFocus);
+        SetHint(cadTipos, dicaTipos);
+        b->addStretch();
+        b->addWidget(cadTipos);
+        lv->addLayout(b);
+        lst = new ListaCadastro(grade, ds, substantivo, botoes[0], botoes[1], botoes[2]);
+        lst->escolhe = true;
+        la->addWidget(caixa);
+        connect(cadTipos, &QPushButton::clicked, this, [this, tipos, legendaTipos] {
+            ExecutaAcao([this, tipos, legendaTipos] {
+                AbreCadGrid(legendaTipos, tipos);
+                if (tipos->Active()) tipos->Refresh();
+                m_veiculoListas = -1;
+                abreListasVeiculo();
+            });
+        });
+    };
+    listaTipo(QStringLiteral("Equipamento/Acessório"), QStringLiteral("COP_ACESSORIO"), QStringLiteral("CODACESSORIO"),
+              QStringLiteral("COP_VEICULO_ACESSORIO"), QStringLiteral("um Equipamento/Acessório!"), QStringLiteral("AcessorioCop"),
+              QStringLiteral("Cad.Tipo Equipamentos/Acessórios"), QStringLiteral("Tipo de Acessórios de Veículos"), cdsAcessorioCop, dbgAcessorioCop, lstAcessorioCop,
+              btnCadTipoAcessorio);
+    listaTipo(QStringLiteral("Opcional"), QStringLiteral("COP_ADICIONAL"), QStringLiteral("CODADICIONAL"), QStringLiteral("COP_VALOR_ADICIONAL"),
+              QStringLiteral("um Opcional!"), QStringLiteral("AdicionalCop"), QStringLiteral("Cad.Tipo Opcionais"),
+              QStringLiteral("Tipo de Adicional na Mensalidade"),
+              cdsAdicionalCop, dbgAdicionalCop, lstAdicionalCop, btnCadTipoAdicional);
+    abas->addTab(pagAcessorios, QStringLiteral("Acessórios/Opcionais"));
+    cdsFotoVeiculo = NovoDataSet(this, QStringLiteral("SELECT * FROM COP_VEICULO_FOTO WHERE CODVEICULO = :COD ORDER BY IMAGEM"));
+    cdsFotoVeiculo->setTabelaAtualizacao(QStringLiteral("COP_VEICULO_FOTO"));
+    cdsFotoVeiculo->setCamposChave({QStringLiteral("CODVEICULO"), QStringLiteral("IMAGEM")});
+    ConfiguraGravacao(*cdsFotoVeiculo);
+    cdsFotoVeiculo->BeforePost = [](DataSet& ds) { ds.FieldByName(QStringLiteral("CODVEICULO")).SetValue(ds.parametro(QStringLiteral("COD"))); };
+
     l->addWidget(pnlDadosVeiculo);
     dbePlacaCop = painel->findChild<DBEdit*>(QStringLiteral("dbePLACACop"));
     dbeDtAdesaoCop = painel->findChild<DBEdit*>(QStringLiteral("dbeDTADESAOCop"));
@@ -135,6 +206,68 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
     connect(btnExcluiVeiculoCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Exclui(); }); });
     connect(btnSalvaVeiculoCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Salva(); }); });
     connect(btnCancelaVeiculoCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Cancela(); }); });
+    connect(btnImagensVeiculoCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Imagens(); }); });
+    connect(btnTaxasVeiculoCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Taxas(); }); });
+    for (auto sinal : {&DataSet::rolou, &DataSet::recarregado})
+        connect(v, sinal, this, [this] { abreListasVeiculo(); });
+}
+
+// The rows of a vehicle's list are written as each is posted, under the vehicle chosen when the
+// list was read.
+DataSet* VeiculosCooperativa::listaDoVeiculo(const QString& tabela, const QString& chave)
+{
+    DataSet* ds = NovoDataSet(this, QStringLiteral("SELECT * FROM %1 WHERE CODVEICULO = :COD ORDER BY %2").arg(tabela, chave));
+    ds->setTabelaAtualizacao(tabela);
+    ds->setCamposChave({QStringLiteral("CODVEICULO"), chave});
+    ds->adicionaCampo(QStringLiteral("CODVEICULO"), TipoCampo::Inteiro).setVisible(false);
+    Campo& tipo = ds->adicionaCampo(chave, TipoCampo::Inteiro);
+    tipo.setVisible(false);
+    tipo.setRequired(true);
+    tipo.setDisplayLabel(QStringLiteral("Tipo"));
+    ds->adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Valor"));
+    ConfiguraGravacao(*ds);
+    ds->BeforePost = [](DataSet& d) { d.FieldByName(QStringLiteral("CODVEICULO")).SetValue(d.parametro(QStringLiteral("COD"))); };
+    return ds;
+}
+
+int VeiculosCooperativa::veiculoSalvo() const
+{
+    const DataSet* v = dmCLF->cdsCopVeiculo;
+    if (!v->Active() || v->IsEmpty() || v->State() == DataSet::Estado::Insercao) return 0;
+    const Campo& c = v->FieldByName(QStringLiteral("CODVEICULO"));
+    return c.IsNull() || v->UpdateStatus() == DataSet::StatusAtualizacao::Inserido ? 0 : int(c.AsInteger());
+}
+
+void VeiculosCooperativa::abreListasVeiculo()
+{
+    if (!m_painel->isVisibleTo(m_painel->parentWidget())) return;
+    const int veiculo = veiculoSalvo();
+    if (veiculo == m_veiculoListas) return;
+    m_veiculoListas = veiculo;
+    for (DataSet* l : std::as_const(m_listas))   // the types' names first
+        if (!l->Active()) l->Open();
+    for (DataSet* ds : {cdsAcessorioCop, cdsAdicionalCop, cdsFotoVeiculo}) {
+        if (ds->Active()) ds->Close();
+        ds->setParametro(QStringLiteral("COD"), veiculo);
+        ds->Open();
+    }
+}
+
+void VeiculosCooperativa::Imagens()
+{
+    const int veiculo = veiculoSalvo();
+    if (m_editando || veiculo == 0) return;
+    abreListasVeiculo();
+    TformCliforDocumentos janela(m_painel->window(), PegaParametro(QStringLiteral("CP_PASTA_IMAGEM")).Texto().trimmed(), cdsFotoVeiculo, veiculo,
+                                 QStringLiteral("veiculo"));
+    Dialogos::Modal(janela);
+}
+
+void VeiculosCooperativa::Taxas()
+{
+    const Campo& id = dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR"));
+    if (m_editando || !GeraTaxas || id.IsNull() || dmCLF->cdsCliFor->State() == DataSet::Estado::Insercao) return;
+    GeraTaxas(m_painel->window(), int(id.AsInteger()));
 }
 
 // The lookup lists are read when the cooperative's panel is first shown (the register serves every
@@ -159,6 +292,17 @@ void VeiculosCooperativa::Atualiza(bool editandoCliente)
     btnIncluiVeiculoCop->setEnabled(editandoCliente);
     btnAlteraVeiculoCop->setEnabled(editandoCliente && temVeiculo);
     btnExcluiVeiculoCop->setEnabled(editandoCliente && temVeiculo);
+    abreListasVeiculo();
+    // Pictures, fees, accessories and extras belong to a stored vehicle and member; the lists
+    // change while the member does.
+    const bool salvo = !m_editando && veiculoSalvo() > 0;
+    for (QPushButton* b : {btnImagensVeiculoCop, btnTaxasVeiculoCop}) b->setVisible(!m_editando);
+    btnImagensVeiculoCop->setEnabled(salvo);
+    btnTaxasVeiculoCop->setEnabled(!m_editando && bool(GeraTaxas) && dmCLF->cdsCliFor->Active() && !dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).IsNull() &&
+                                   dmCLF->cdsCliFor->State() != DataSet::Estado::Insercao);
+    for (ListaCadastro* lst : {lstAcessorioCop, lstAdicionalCop})
+        for (QPushButton* b : {lst->btnInclui, lst->btnAltera, lst->btnExclui}) b->setEnabled(editandoCliente && salvo);
+    for (QPushButton* b : {btnCadTipoAcessorio, btnCadTipoAdicional}) b->setEnabled(editandoCliente && !m_editando);
     pnlDadosVeiculo->setEnabled(true);
     for (QWidget* w : pnlDadosVeiculo->findChildren<QWidget*>())
         if (LigacaoCampo* c = LigacaoCampo::de(w)) c->editor()->setEnabled(m_editando);

@@ -205,6 +205,15 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
         for (const char* c : {"QTEMENSALIDADE", "VALOR", "VALORAGREGADO"})
             if (ds.FieldByName(QLatin1String(c)).IsNull()) ds.FieldByName(QLatin1String(c)).SetAsInteger(0);
     };
+    // The vehicle's quotas in the cooperative's value bands and the fixed part of its monthly fee.
+    cdsCopVeiculo->adicionaCalculado(QStringLiteral("COTAS"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Cotas"));
+    cdsCopVeiculo->adicionaCalculado(QStringLiteral("VALORFIXO"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Valor Fixo"));
+    cdsCopVeiculo->OnCalcFields = [this](DataSet& ds) {
+        const Currency valor = ds.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+        ds.FieldByName(QStringLiteral("COTAS")).SetAsCurrency(regraCotas.cotas(valor, ds.FieldByName(QStringLiteral("VALORAGREGADO")).AsCurrency()));
+        if (const std::optional<Currency> fixo = regraCotas.valorFixo(valor)) ds.FieldByName(QStringLiteral("VALORFIXO")).SetAsCurrency(*fixo);
+        else ds.FieldByName(QStringLiteral("VALORFIXO")).Clear();
+    };
     cdsReceita = criaDetalhe(QStringLiteral("OTC_RECEITA"), QStringLiteral("DTRECEITA DESC"), QStringLiteral("CODRECEITA"));
     cdsTraClifor = criaDetalhe(QStringLiteral("TRA_CLIFOR"));
     cdsEscola = criaDetalhe(QStringLiteral("ESC_CLIFORALUNO"));
@@ -449,6 +458,8 @@ void TdmCLF::AbreCliFor(int id, const QList<DataSet*>& verticais)
             lista->Open();
         }
     DescartaRegistro();
+    // The cooperative's bands and settings, as the vehicles' quotas are computed with the record.
+    if (verticais.contains(cdsCopVeiculo)) regraCotas = RegrasCliFor::RegraCotas::Lida();
     cdsCliFor->setParametro(QStringLiteral("ID"), id);
     cdsCliFor->Open();
     for (DataSet* ds : DataSetsBasicos() + verticais)

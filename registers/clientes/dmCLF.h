@@ -4,6 +4,7 @@
 // family (applied after every post and delete), and the read-only lists of the searches and pickers.
 
 #include "platform/data/DataSet.h"
+#include "registers/clientes/RegrasCliFor.h"
 
 #include <QObject>
 #include <QString>
@@ -86,6 +87,10 @@ public:
     Marca dspAchaClifor;   // Tag 99: the picker only informs (same-name list)
     Marca qryBuscaCliFor;  // Tag 99: a record created in the register was saved
     Marca cdsAchaCliforNOME;   // Tag: the id BuscaNomeCliFor found (-1 none chosen)
+
+    // How cdsCopVeiculo's COTAS and VALORFIXO are computed (read when a record with the
+    // cooperative's vehicles is opened).
+    RegrasCliFor::RegraCotas regraCotas;
 
     // Every dataset of the record, master first.
     QList<DataSet*> DataSetsRegistro() const;

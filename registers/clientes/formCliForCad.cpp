@@ -237,7 +237,8 @@ void TformCliForCad::montaTela()
         dbgVeiculoCooperativa->setDataSet(dmCLF->cdsCopVeiculo);
         dbgVeiculoCooperativa->setEditTriggers(QAbstractItemView::NoEditTriggers);
         dbgVeiculoCooperativa->modelo()->defineColunas({QStringLiteral("PLACA"), QStringLiteral("ANO"), QStringLiteral("DTADESAO"),
-                                                        QStringLiteral("DTSAIDA"), QStringLiteral("VALOR"), QStringLiteral("VALORAGREGADO")});
+                                                        QStringLiteral("DTSAIDA"), QStringLiteral("VALOR"), QStringLiteral("VALORAGREGADO"),
+                                                        QStringLiteral("COTAS"), QStringLiteral("VALORFIXO")});
         lc->addWidget(dbgVeiculoCooperativa);
         btnImprimeVeiculoCooperativa = new QPushButton(QStringLiteral("Imprimir"), pnlVeiculoCooperativa);
         btnImprimeVeiculoCooperativa->setObjectName(QStringLiteral("btnImprimeVeiculoCooperativa"));

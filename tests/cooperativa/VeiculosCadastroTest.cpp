@@ -6,12 +6,17 @@
 #include "registers/assistencia/dmASS.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForCad.h"
+#include "registers/clientes/formCliforDocumentos.h"
 #include "registers/confeccao/dmCNF.h"
 #include "registers/veiculos/dmVCL.h"
 #include "tests/cooperativa/Associacao.h"
 #include "tests/support/Tela.h"
 
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QImage>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,5 +94,103 @@ TEST(VeiculosCadastro, IncluiComPlacaRepetidaDatasESubstituicao)
     s.a.dialogos.responde(Dialogos::Resposta::Sim);
     c.clica(QStringLiteral("btnExcluiVeiculoCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.bruno}), QStringLiteral("2"));
+    EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
+}
+
+// A saved vehicle in the register: its quotas and fixed fee part in the list, its accessories and
+// extras typed in their lists and written as each is posted, its pictures added to the
+// cooperative's folder, and the member's registration and adhesion fees in one receivable.
+TEST(VeiculosCadastro, CotasAcessoriosImagensETaxas)
+{
+    Associacao s;
+    TdmCNF cnf;
+    TdmASS ass;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+    QTemporaryDir pasta;
+    s.a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    s.a.parametro(QStringLiteral("CP_PERC_VALFIXO"), QStringLiteral("2"));
+    s.a.parametro(QStringLiteral("CP_PASTA_IMAGEM"), pasta.path());
+    for (auto [chave, valor] : {std::pair{"CO_CC_PARAO", 21}, {"CP_PC_TXINSCRICAO", 50}, {"CP_PC_TXADESAO", 51}})
+        s.a.parametro(QString::fromLatin1(chave), QString::number(valor));
+    s.a.executa(QStringLiteral("INSERT INTO COP_ACESSORIO (CODACESSORIO, NOME) VALUES (1, 'ALARME')"));
+    s.a.executa(QStringLiteral("INSERT INTO COP_ADICIONAL (CODADICIONAL, NOME) VALUES (1, 'RASTREADOR')"));
+    s.a.executa(QStringLiteral("UPDATE COP_VEICULO SET VALORAGREGADO = 15000 WHERE CODVEICULO = ?"), {s.b2});
+    auto cad = std::make_unique<TformCliForCad>();
+    SetTag(cad.get(), 1);
+    cad->SetTipoCliFor(QStringLiteral("C"));
+    cad->SetTipoPessoa(QStringLiteral("F"));
+    cad->SetIdCliFor(-s.bruno);
+    cad->show();
+    Tela c(cad.get());
+    c.abreAba(QStringLiteral("Veículos"));
+    const QString g = QStringLiteral("dbgVeiculoCooperativa");
+    // 8.000: one quota; 9.000 + 15.000 = 24.000: the three of the second band; 2 % of the value fixed.
+    EXPECT_EQ(c.coluna(g, QStringLiteral("Placa")), (QStringList{"BBB1111", "BBB2222"}));
+    EXPECT_EQ(c.coluna(g, QStringLiteral("Cotas")), (QStringList{"1,00", "3,00"}));
+    EXPECT_EQ(c.coluna(g, QStringLiteral("Valor Fixo")), (QStringList{"160,00", "180,00"}));
+
+    // The member's fees: the window as the tab's button opens it.
+    ASSERT_TRUE(c.habilitado(QStringLiteral("btnTaxasVeiculoCop")));
+    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        j.widget<QDateEdit>(QStringLiteral("dtVencimento"))->setDate(QDate(2026, 1, 20));
+        j.clica(QStringLiteral("btnGerar"));   // nothing typed
+        j.digita(QStringLiteral("edtTxInscricao"), QStringLiteral("100"));
+        j.digita(QStringLiteral("edtTxAdesao"), QStringLiteral("50,50"));
+        j.clica(QStringLiteral("btnGerar"));
+    }));
+    c.clica(QStringLiteral("btnTaxasVeiculoCop"));
+    EXPECT_TRUE(s.a.dialogos.textos().contains(QStringLiteral("Digite algum valor!")));
+    EXPECT_EQ(s.a.dialogos.textos().last(), QStringLiteral("Parcela gerada com sucesso!"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT VALOR || '/' || HISTORICO || '/' || DTVENCIMENTO || '/' || IIF(DUPLICATA = 'TX-' || LPAD(ID_CONTA, 6, '0'), 'TX', DUPLICATA) "
+                                     "FROM CNT_CONTA WHERE ID_CLIFOR = ?"),
+                      {s.bruno}),
+              QStringLiteral("150.50/TAXA(s)/2026-01-20/TX"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT LIST(CODPLANOCONTA || '=' || VALOR || '(' || PERCENTUAL || ')', ' ') FROM "
+                                     "(SELECT P.* FROM CNT_CONTAPCCC P JOIN CNT_CONTA C ON C.ID_CONTA = P.ID_CONTA WHERE C.ID_CLIFOR = ? "
+                                     "ORDER BY P.CODPLANOCONTA)"),
+                      {s.bruno}),
+              QStringLiteral("50=100.00(66.4452) 51=50.50(33.5548)"));
+
+    // Accessories and extras while the member is edited, each written as it is posted.
+    c.clica(QStringLiteral("btnAlterar"));
+    c.abreAba(QStringLiteral("Veículos"));
+    c.clicaCelula(g, 0, QStringLiteral("Placa"));
+    c.abreAba(QStringLiteral("Acessórios/Opcionais"));
+    c.clica(QStringLiteral("btnIncluiAcessorioCop"));
+    c.digitaNaCelula(QStringLiteral("dbgAcessorioCop"), QStringLiteral("Equipamento/Acessório"), QStringLiteral("ALARME"));
+    c.digitaNaCelula(QStringLiteral("dbgAcessorioCop"), QStringLiteral("Valor"), QStringLiteral("350"));
+    c.tecla(Qt::Key_Return);
+    c.clica(QStringLiteral("btnIncluiAdicionalCop"));
+    c.digitaNaCelula(QStringLiteral("dbgAdicionalCop"), QStringLiteral("Opcional"), QStringLiteral("RASTREADOR"));
+    c.digitaNaCelula(QStringLiteral("dbgAdicionalCop"), QStringLiteral("Valor"), QStringLiteral("25"));
+    c.tecla(Qt::Key_Return);
+    c.foca(QStringLiteral("dbgAcessorioCop"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT CODVEICULO || '/' || CODACESSORIO || '/' || VALOR FROM COP_VEICULO_ACESSORIO")),
+              QString::number(s.b1) + QStringLiteral("/1/350.00"))
+        << s.a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT CODVEICULO || '/' || CODADICIONAL || '/' || VALOR FROM COP_VALOR_ADICIONAL")),
+              QString::number(s.b1) + QStringLiteral("/1/25.00"));
+    // The other vehicle has none.
+    c.clicaCelula(g, 1, QStringLiteral("Placa"));
+    EXPECT_EQ(c.linhas(QStringLiteral("dbgAcessorioCop")), 0);
+
+    // A picture of the second vehicle, copied into the cooperative's folder.
+    QTemporaryDir origem;
+    QImage foto(4, 4, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    ASSERT_TRUE(foto.save(origem.filePath(QStringLiteral("frente.png"))));
+    const auto escolhia = TformCliforDocumentos::EscolheArquivo();
+    TformCliforDocumentos::EscolheArquivo() = [&origem](QWidget*) { return origem.filePath(QStringLiteral("frente.png")); };
+    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        j.clica(QStringLiteral("btnAdicionar"));
+        j.tecla(Qt::Key_Escape);
+    }));
+    c.clica(QStringLiteral("btnImagensVeiculoCop"));
+    TformCliforDocumentos::EscolheArquivo() = escolhia;
+    const QString imagem = s.texto(QStringLiteral("SELECT IMAGEM FROM COP_VEICULO_FOTO WHERE CODVEICULO = ?"), {s.b2});
+    EXPECT_TRUE(imagem.startsWith(QStringLiteral("veiculo"))) << imagem.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(imagem.trimmed())));
     EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
 }

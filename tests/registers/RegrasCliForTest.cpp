@@ -84,3 +84,33 @@ TEST(RegrasCliFor, NotaVivaImpedeExclusaoNotaExcluidaNao)
     EXPECT_EQ(ContaMovimento(comNota), 1);
     EXPECT_EQ(ContaMovimento(notaExcluida), 0);
 }
+
+// A member vehicle's quotas in the cooperative's bands, by the two ways of counting, and the fixed
+// part of its monthly fee.
+TEST(CotasVeiculoCooperativa, FaixasModosEValorFixo)
+{
+    RegraCotas r;
+    r.faixas = {{Currency(0), Currency(10000), Currency(2)}, {Currency::deCentavos(1000001), Currency(30000), Currency(3)}};
+    struct Caso {
+        const char* nome;
+        int modo;
+        Currency valor, agregado, cotas;
+    };
+    const Caso casos[] = {
+        {"soma na segunda faixa", 1, Currency(8000), Currency(4000), Currency(3)},
+        {"valor e agregado na primeira, cada um", 2, Currency(8000), Currency(4000), Currency(4)},
+        {"fim da faixa conta nela", 1, Currency(10000), Currency(), Currency(2)},
+        {"um centavo acima do fim vai à faixa seguinte", 1, Currency(10000), Currency::deCentavos(1), Currency(3)},
+        {"acima de todas", 1, Currency(40000), Currency(), Currency()},
+        {"outro modo nenhuma", 9, Currency(8000), Currency(4000), Currency()},
+    };
+    for (const Caso& c : casos) {
+        r.modo = c.modo;
+        EXPECT_EQ(r.cotas(c.valor, c.agregado), c.cotas) << c.nome;
+    }
+    r.percFixo = Currency(2);
+    EXPECT_EQ(r.valorFixo(Currency(30000)), std::optional<Currency>(Currency(600)));
+    EXPECT_EQ(r.valorFixo(Currency()), std::nullopt);
+    r.percFixo = Currency();
+    EXPECT_EQ(r.valorFixo(Currency(30000)), std::nullopt);
+}

@@ -257,4 +257,53 @@ int GeraMensalidadesCooperativa(const OpcoesMensalidadeCooperativa& o)
     return geradas;
 }
 
+int GeraTaxasAssociado(const TaxasAssociado& t)
+{
+    if (!t.vencimento.isValid()) throw RecusaCooperativa(QStringLiteral("Digite o vencimento!"));
+    const Currency total = t.inscricao + t.adesao + t.analise;
+    if (total <= Currency()) throw RecusaCooperativa(QStringLiteral("Digite algum valor!"));
+    const ParametrosLidos p({QStringLiteral("CP_PC_TXINSCRICAO"), QStringLiteral("CP_PC_TXADESAO"), QStringLiteral("CP_PC_TXANALISE"),
+                             QStringLiteral("CO_CC_PARAO"), QStringLiteral("CO_CLASSIF_PADRAO"), QStringLiteral("CO_MOEDA_PADRAO"),
+                             QStringLiteral("CO_DOC_PADRAO")});
+    struct Taxa {
+        Currency valor;
+        const char* plano;
+        const char* nome;
+    };
+    const Taxa taxas[] = {{t.inscricao, "CP_PC_TXINSCRICAO", "inscrição"}, {t.adesao, "CP_PC_TXADESAO", "adesão"},
+                          {t.analise, "CP_PC_TXANALISE", "análise cadastral"}};
+    const int centro = p.Inteiro(QStringLiteral("CO_CC_PARAO"));
+    if (centro <= 0) throw RecusaCooperativa(QStringLiteral("Configure o centro de custo padrão (CO_CC_PARAO)."));
+    for (const Taxa& x : taxas)
+        if (x.valor > Currency() && p.Inteiro(QLatin1String(x.plano)) <= 0)
+            throw RecusaCooperativa(QStringLiteral("Configure o plano de contas da taxa de %1 (%2).").arg(QString::fromUtf8(x.nome), QLatin1String(x.plano)));
+
+    Transacao tr(dmSYS->SQLConn);
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CONTA"));
+    const QDate hoje = DataServidor();
+    const QString duplicata = QStringLiteral("TX-") + QString::number(id).rightJustified(6, QLatin1Char('0'));
+    dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CONTAORIGINAL, ID_CLIFOR, CODBANCO, VALOR, DUPLICATA, DOCORIGINAL, HISTORICO, "
+                                  "DTEMISSAO, DTLANCAMENTO, DTVENCIMENTO, TIPO, CATEGORIA, ABERTA, CODCLASSIFICACAO, TIPOCONTABIL, CODMOEDA, "
+                                  "CODTIPODOCUMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, 'TAXA(s)', ?, ?, ?, 'R', 'C', 1, ?, 0, ?, ?)"),
+                   {id, id, t.idCliFor, chaveOuNulo(t.codBanco), total.paraTextoSql(2), duplicata, duplicata, hoje, hoje, t.vencimento,
+                    chaveOuNulo(p.Inteiro(QStringLiteral("CO_CLASSIF_PADRAO"))), chaveOuNulo(p.Inteiro(QStringLiteral("CO_MOEDA_PADRAO"))),
+                    chaveOuNulo(p.Inteiro(QStringLiteral("CO_DOC_PADRAO")))});
+    ComandoPreparado rateio(dmSYS->SQLConn, QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, "
+                                                           "JUROMULTADESCONTO) VALUES (?, ?, ?, ?, ?, 0)"));
+    // The percentages sum to 100: the last fee takes what the others left.
+    Currency restante(100);
+    int ultima = -1;
+    for (int i = 0; i < 3; ++i)
+        if (taxas[i].valor > Currency()) ultima = i;
+    for (int i = 0; i < 3; ++i) {
+        const Taxa& x = taxas[i];
+        if (x.valor <= Currency()) continue;
+        const Currency perc = i == ultima ? restante : Currency::deRaw(std::llround(double(x.valor.raw()) * 1000000.0 / double(total.raw())));
+        restante -= perc;
+        rateio.executa({id, centro, p.Inteiro(QLatin1String(x.plano)), perc.paraTextoSql(4), x.valor.paraTextoSql(2)});
+    }
+    tr.commit();
+    return id;
+}
+
 } // namespace Cooperativa

@@ -50,4 +50,18 @@ extern const QString MsgAdicionalSemPlano;
 // an extra type without cost centre or plan, or missing plans of accounts.
 int GeraMensalidadesCooperativa(const OpcoesMensalidadeCooperativa& o);
 
+// A member's registration, adhesion and analysis fees in one receivable ("TX-" and its id), split
+// over the plans of accounts of the fees given (CP_PC_TXINSCRICAO, CP_PC_TXADESAO, CP_PC_TXANALISE)
+// in the default cost centre.
+struct TaxasAssociado {
+    int idCliFor = 0;
+    QDate vencimento;
+    Currency inscricao, adesao, analise;
+    int codBanco = 0;   // the collection place
+};
+// Writes the receivable and its split in one transaction and returns its id. Throws
+// RecusaCooperativa (nothing written) without a due date ("Digite o vencimento!"), without a
+// positive total ("Digite algum valor!") or when a plan of accounts or the cost centre is not set.
+int GeraTaxasAssociado(const TaxasAssociado& t);
+
 } // namespace Cooperativa

@@ -10,6 +10,7 @@
 #include "verticals/cooperative/formCopConSinistro.h"
 #include "verticals/cooperative/formCopForaRateio.h"
 #include "verticals/cooperative/formCopGerParcela.h"
+#include "verticals/cooperative/formCopGerarTaxas.h"
 #include "verticals/cooperative/formCopRateio.h"
 #include "verticals/cooperative/formCopRateioPendente.h"
 #include "verticals/cooperative/formCopRelSinistro.h"
@@ -53,6 +54,11 @@ const bool menus = [] {
     // The customer register's print buttons of a cooperative (the member's, the vehicle's): the member's documents.
     TformCliForCad::DocumentosCooperativa = [](QWidget* pai, int idCliFor, int codVeiculo, const QString& tipo) {
         TformCopImpDocto janela(pai, idCliFor, codVeiculo, tipo);
+        Dialogos::Modal(janela);
+    };
+    // The vehicles tab's fees: one receivable of the member's registration, adhesion and analysis fees.
+    VeiculosCooperativa::GeraTaxas = [](QWidget* pai, int idCliFor) {
+        TformCopGerarTaxas janela(pai, idCliFor);
         Dialogos::Modal(janela);
     };
     // Leaving a vehicle's plate in the register: the other active vehicles with that plate.

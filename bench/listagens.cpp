@@ -1,7 +1,8 @@
 // The fiscal listings and copies on the embedded engine, at the volumes a busy shop reaches:
 //   - the price-check file of 200,000 products (goal 3 s, 70,000 lines/s);
 //   - the municipal service file of 5,000 notes (goal 1 s);
-//   - the invoice listing over a month of 100,000 notes: the list read (first page, goal 1 s) and
+//   - the invoice listing over a month of 100,000 notes: its first page as the window opens it (the
+//     first packet of notes read and written, goal 1 s), the rest of the list read, and
 //     1,000 pages of "Resumido" written to the port file (goal 2 s);
 //   - the fiscal copy of 100,000 notes with 500,000 lines into a second database: first run (goal
 //     90 s) and a second run with 1 % of the notes changed (goal 10 s);
@@ -113,10 +114,28 @@ int main(int argc, char** argv)
     f.classificacao = 2;
     f.situacao = 2;
     f.dadosDetalhados = false;   // as the window asks for "Resumido", the model written below
+    // The window's first page: the first packet of notes read and written, as the preview opens on it.
     t.restart();
     cpu = processadorMs();
-    const auto lista = RelatorioNotas::Notas(f);
-    std::printf("relação das notas: %d notas lidas em %lld ms (primeira página; meta 1000 ms)\n", int(lista.size()), t.elapsed());
+    std::vector<RelatorioNotas::Nota> lista;
+    {
+        RelatorioNotas::LeituraNotas leitura(f);
+        lista = leitura.proximas(200);
+        DocumentoTexto previa(pasta.filePath(QStringLiteral("PREVIA.TXT")));
+        RelatorioNotas::Escrita escrita(RelatorioNotas::Modelo::Resumido, RelatorioNotas::Saida::Video, f,
+                                        {QStringLiteral("LOJA"), QDate(2026, 4, 1), QString(), false}, previa);
+        for (const auto& n : lista) escrita.nota(n);
+        std::printf("relação das notas: primeira página (%d notas lidas, %d linhas escritas) em %lld ms (meta 1000 ms)\n", int(lista.size()),
+                    int(escrita.linhas().size()), t.elapsed());
+        processador();
+        t.restart();
+        cpu = processadorMs();
+        while (!leitura.terminada()) {
+            auto pacote = leitura.proximas(200);
+            lista.insert(lista.end(), pacote.begin(), pacote.end());
+        }
+    }
+    std::printf("relação das notas: o restante lido até a nota %d em %lld ms\n", int(lista.size()), t.elapsed());
     processador();
     const std::vector<RelatorioNotas::Nota> mil(lista.begin(), lista.begin() + qMin<size_t>(lista.size(), 27000));
     t.restart();

@@ -5,10 +5,12 @@
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/report/Diagramacao.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -62,6 +64,19 @@ TformRelVideo::TformRelVideo(QWidget* parent) : QDialog(parent)
     layout->addWidget(Memo1);
     layout->addLayout(botoes);
 
+    // The rest of a continued report, in slices between the user's events.
+    m_leitura = new QTimer(this);
+    m_leitura->setInterval(0);
+    connect(m_leitura, &QTimer::timeout, this, [this] {
+        try {
+            if (!continua(40)) m_leitura->stop();
+        } catch (const std::exception& e) {
+            m_leitura->stop();
+            m_continuacaoTerminada = true;
+            Memo1CursorChange();
+            Dialogos::MostraErro(QString::fromUtf8(e.what()));
+        }
+    });
     connect(btnImprimir, &QPushButton::clicked, this, &TformRelVideo::btnImprimirClick);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TformRelVideo::Memo1CursorChange);
 }
@@ -114,13 +129,20 @@ void TformRelVideo::FormShow()
 {
     const QString m = Modo.trimmed().toUpper();
     if (m == QLatin1String("V")) {
-        // the file the caller wrote; callers that only filled the lines get those
-        QStringList linhas = lerArquivoRelatorio();
-        if (linhas.isEmpty() && !QFile::exists(Caminhos::mapeia(QStringLiteral("c:\\rel.txt")))) linhas = linhasDoRelatorio();
+        // the file the caller wrote; callers that only filled the lines get those, and a continued
+        // report the lines written so far (its file is written once it is whole)
+        QStringList linhas;
+        if (Continuacao) {
+            linhas = Linhas;
+        } else {
+            linhas = lerArquivoRelatorio();
+            if (linhas.isEmpty() && !QFile::exists(Caminhos::mapeia(QStringLiteral("c:\\rel.txt")))) linhas = linhasDoRelatorio();
+        }
         Memo1->setPlainText(linhas.join(QLatin1Char('\n')));
         Memo1->moveCursor(QTextCursor::Start);
         resize(798, 540);
         Memo1CursorChange();
+        if (Continuacao && !m_continuacaoTerminada) m_leitura->start();
         return;
     }
     Memo1->hide();
@@ -159,6 +181,12 @@ void TformRelVideo::executaModo()
     }
     if (m.startsWith(QLatin1Char('I'))) {
         const auto f = formatoDoModo(m);
+        if (Continuacao) {
+            // opens on the first page; the continuation is read as the layout reaches it
+            Relatorio::Saida::previa(Relatorio::definicaoTexto(Linhas, Continuacao, *f, LarguraContinuacao, kCaption), kCaption);
+            fechaDepoisDaPrevia();
+            return;
+        }
         Relatorio::Saida::previa(Relatorio::diagrama(Relatorio::definicaoTexto(linhasDoRelatorio(), *f, kCaption)), kCaption);
         fechaDepoisDaPrevia();
         return;
@@ -184,8 +212,41 @@ void TformRelVideo::fechaDepoisDaPrevia()
     accept();
 }
 
+bool TformRelVideo::continua(int ms)
+{
+    if (m_continuacaoTerminada || !Continuacao) {
+        m_continuacaoTerminada = true;
+        return false;
+    }
+    QElapsedTimer fatia;
+    fatia.start();
+    QStringList novas;
+    bool mais = true;
+    while (mais && fatia.elapsed() < ms) mais = Continuacao(novas);
+    if (!novas.isEmpty()) {
+        Linhas += novas;
+        // added at the end without moving the reader's place in the text
+        QTextCursor fim(Memo1->document());
+        fim.movePosition(QTextCursor::End);
+        fim.insertText(QLatin1Char('\n') + novas.join(QLatin1Char('\n')));
+    }
+    if (!mais) {
+        m_continuacaoTerminada = true;
+        Memo1CursorChange();
+    }
+    return mais;
+}
+
+void TformRelVideo::LeRestante()
+{
+    m_leitura->stop();
+    while (continua(1000)) {
+    }
+}
+
 void TformRelVideo::btnImprimirClick()
 {
+    LeRestante();
     const auto f = formatoDoModo(QStringLiteral("I80"));
     const QStringList linhas = Memo1->toPlainText().split(QLatin1Char('\n'));
     Relatorio::Saida::previa(Relatorio::diagrama(Relatorio::definicaoTexto(linhas, *f, kCaption)), kCaption);
@@ -196,5 +257,6 @@ void TformRelVideo::Memo1CursorChange()
     if (Modo.trimmed().toUpper() != QLatin1String("V")) return;
     const QTextCursor c = Memo1->textCursor();
     setWindowTitle(kCaption + QStringLiteral(" - Linha: ") + QString::number(c.blockNumber() + 1) +
-                   QStringLiteral(" Coluna: ") + QString::number(c.positionInBlock() + 1));
+                   QStringLiteral(" Coluna: ") + QString::number(c.positionInBlock() + 1) +
+                   (!Continuacao || m_continuacaoTerminada ? QString() : QStringLiteral(" (lendo o restante: %1 linhas...)").arg(Linhas.size())));
 }

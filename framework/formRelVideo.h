@@ -14,6 +14,12 @@
 //   "PRO"     on activation, the preview of the promissory notes (`Promissorias`, the
 //             promissory-note table) in the large layout when VE_PROMISSORIA_TAM is 1, else the
 //             small one; the window closes itself after the preview.
+//
+// A long report can open on its first lines: the caller fills `Linhas` with what is written so far
+// and sets `Continuacao`, which appends the next lines and answers whether more follow. Mode "V"
+// shows the lines it has and adds the rest while the window is in use ("Imprimir" first reads
+// what is left); the "I…" modes open the page preview on the first page while the rest is laid
+// out. Closing the window early stops the reading.
 #include "platform/report/RelatorioTexto.h"
 
 #include <QDialog>
@@ -34,6 +40,10 @@ public:
     QString Modo;
     QStringList Linhas;
     std::shared_ptr<const Relatorio::FonteDados> Promissorias;
+    std::function<bool(QStringList& mais)> Continuacao;
+    // The widest line the continued report may give (the page font is fitted to it); 0: the
+    // widest of the lines given at opening.
+    int LarguraContinuacao = 0;
 
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnImprimir = nullptr;
@@ -48,6 +58,8 @@ public:
     void FormActivate();
     void btnImprimirClick();
     void Memo1CursorChange();
+    // Mode "V": reads at once whatever the continuation has left.
+    void LeRestante();
 
     // The page layout of a mode ("I80", "IM2", "P" …); nullopt for a mode that prints nothing.
     static std::optional<Relatorio::FormatoTexto> formatoDoModo(const QString& modo, int layoutCarne = 1);
@@ -61,5 +73,8 @@ private:
     QStringList linhasDoRelatorio() const;
     void fechaDepoisDaPrevia();
     void executaModo();   // 100 ms after the preview closed, through the wait service
+    bool continua(int ms);   // mode "V": the continuation's next lines for about `ms`; false at the end
     bool m_ativado = false;
+    bool m_continuacaoTerminada = false;
+    class QTimer* m_leitura = nullptr;
 };

@@ -24,35 +24,63 @@ struct Condicao {
     }
 };
 
-Condicao condicao(const Filtro& f)
+// The note kinds of the classification, as a list of codes: the kinds are a handful of rows, read
+// once, instead of the kind looked up for each note of the month. Accounting kinds move stock, and
+// so does the kind of parameter EC_NOTA_FORA_ESTAB; the others do not (with "Sair NF tipo 1", nor
+// the kinds that move stock and grades).
+QVariantList tiposDaClassificacao(const Filtro& f)
+{
+    const int foraEstab = PegaParametroInteiro(QStringLiteral("EC_NOTA_FORA_ESTAB"));
+    QVariantList codigos;
+    if (f.classificacao == 0) codigos << foraEstab;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA, BAIXASALDO, BAIXAGRADE FROM GER_TIPONOTA"));
+    while (q.next()) {
+        const int codigo = q.value(0).toInt();
+        const QString saldo = q.value(1).toString().trimmed(), grade = q.value(2).toString().trimmed();
+        if (f.classificacao == 0 && saldo == QLatin1String("S") && codigo != foraEstab) codigos << codigo;
+        if (f.classificacao == 1 && codigo != foraEstab &&
+            (saldo == QLatin1String("N") || (f.naoContabilTipo1 && saldo == QLatin1String("S") && grade == QLatin1String("S"))))
+            codigos << codigo;
+    }
+    return codigos;
+}
+
+// The tables a condition of the filter reads, besides the movement.
+enum TabelasFiltroNotas : unsigned { FiltroCliente = 1, FiltroNota = 2 };
+
+Condicao condicao(const Filtro& f, unsigned* tabelas = nullptr)
 {
     Condicao c;
+    unsigned t = 0;
     // The kind of movement without its index (it holds most of the table): the period's index
     // alone chooses the rows.
     if (f.notas == 2) c.e(QStringLiteral("MOV.TIPO || '' = '5'"));
     else c.e(f.direcao == QLatin1Char('E') ? QStringLiteral("MOV.TIPO || '' = '2'") : QStringLiteral("MOV.TIPO || '' = '1'"));
     if (f.pessoa == 0) c.e(QStringLiteral("CLF.PESSOA = 'F'"));
     if (f.pessoa == 1) c.e(QStringLiteral("CLF.PESSOA = 'J'"));
+    if (f.pessoa == 0 || f.pessoa == 1) t |= FiltroCliente;
     if (f.tipo == 1) c.e(QStringLiteral("MOV.VALORMERCADORIAS > 0"));
     if (f.tipo == 0) c.e(QStringLiteral("NFI.BASECALCULOISS > 0"));
-    const int foraEstab = PegaParametroInteiro(QStringLiteral("EC_NOTA_FORA_ESTAB"));
-    if (f.classificacao == 0) c.e(QStringLiteral("(MOV.CODTIPONOTA = ? OR TN.BAIXASALDO = 'S')"), {foraEstab});
-    if (f.classificacao == 1)
-        c.e(f.naoContabilTipo1 ? QStringLiteral("(MOV.CODTIPONOTA <> ? AND (TN.BAIXASALDO = 'N' OR (TN.BAIXASALDO = 'S' AND TN.BAIXAGRADE = 'S')))")
-                               : QStringLiteral("(MOV.CODTIPONOTA <> ? AND TN.BAIXASALDO = 'N')"),
-            {foraEstab});
+    if (f.classificacao == 0 || f.classificacao == 1) {
+        const QVariantList codigos = tiposDaClassificacao(f);
+        if (codigos.isEmpty()) c.e(QStringLiteral("1 = 0"));
+        // "+ 0": the kind's index would read most of the table.
+        else c.e(QStringLiteral("MOV.CODTIPONOTA + 0 IN (") + QStringList(codigos.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')'), codigos);
+    }
     c.e((f.porEmissao ? QStringLiteral("MOV.DTEMISSAO") : QStringLiteral("MOV.DTENTRADA")) + QStringLiteral(" BETWEEN ? AND ?"), {f.inicio, f.fim});
     if (f.situacao == 0) c.e(QStringLiteral("MOV.DTFECHAMENTO IS NULL"));
     if (f.situacao == 1) c.e(QStringLiteral("MOV.DTFECHAMENTO IS NOT NULL"));
     if (f.centroCusto > 0) c.e(QStringLiteral("NFI.CODCENTROCUSTO = ?"), {f.centroCusto});
     if (f.cfop > 0) c.e(QStringLiteral("NFI.CODCFOP = ?"), {f.cfop});
     if (f.modeloNota > 0) c.e(QStringLiteral("NFI.CODMODELONF = ?"), {f.modeloNota});
+    if (f.tipo == 0 || f.centroCusto > 0 || f.cfop > 0 || f.modeloNota > 0) t |= FiltroNota;
     const int emprestimo = PegaParametroInteiro(QStringLiteral("ES_NOTA_EMPRESTIMO"));
     if (f.notas == 0) c.e(QStringLiteral("MOV.CODTIPONOTA <> ?"), {emprestimo});
     if (f.notas == 1) c.e(QStringLiteral("MOV.CODTIPONOTA = ?"), {emprestimo});
     if (f.idCliFor > 0) c.e(QStringLiteral("MOV.ID_CLIFOR = ?"), {f.idCliFor});
     // The buyer text is matched as typed, anywhere in the note's buyer.
     if (!f.comprador.trimmed().isEmpty()) c.e(QStringLiteral("POSITION(? IN MOV.COMPRADOR) > 0"), {f.comprador.trimmed()});
+    if (tabelas) *tabelas = t;
     return c;
 }
 
@@ -61,16 +89,8 @@ const QString kJuncoes = QStringLiteral(
     "LEFT JOIN CLF_PESSOAJURIDICA JUR ON JUR.ID_CLIFOR = MOV.ID_CLIFOR LEFT JOIN CLF_PESSOAFISICA FIS ON FIS.ID_CLIFOR = MOV.ID_CLIFOR "
     "LEFT JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO "
     "LEFT JOIN GER_CONDICAOPAGAMENTO CON ON CON.CODCONDICAOPAGAMENTO = MOV.CODCONDICAOPAGAMENTO "
-    "LEFT JOIN GER_TIPONOTA TN ON TN.CODTIPONOTA = MOV.CODTIPONOTA LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NFI.CODCFOP "
+    "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NFI.CODCFOP "
     "WHERE MOV.CODTIPONOTA IS NOT NULL AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL)");
-// The same without the tables only the detailed models print (documents, condition, CFOP): the
-// filter's conditions read none of them.
-const QString kJuncoesResumo = QStringLiteral(
-    " FROM ENS_MOVIMENTO MOV LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = MOV.ID_CLIFOR "
-    "LEFT JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO "
-    "LEFT JOIN GER_TIPONOTA TN ON TN.CODTIPONOTA = MOV.CODTIPONOTA "
-    "WHERE MOV.CODTIPONOTA IS NOT NULL AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL)");
-
 QString direita(const QString& t, int n) { return t.leftJustified(n, QLatin1Char(' '), true); }
 QString brancos(int n) { return QString(qMax(0, n), QLatin1Char(' ')); }
 QString data(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yy")); }
@@ -124,10 +144,20 @@ QString ordensDeServico(int idMovimento)
     return os.join(QLatin1Char('/'));
 }
 
+QString titulo(const Filtro& f)
+{
+    if (f.notas == 2) return QStringLiteral("RELATORIO DOS CUPONS FISCAIS");
+    const bool entrada = f.direcao == QLatin1Char('E');
+    if (f.notas == 1) return entrada ? QStringLiteral("NOTAS DE ENTRADA POR EMPRESTIMO") : QStringLiteral("NOTAS DE SAIDA POR EMPRESTIMO");
+    return entrada ? QStringLiteral("RELATORIO DAS NOTAS FISCAIS DE ENTRADA") : QStringLiteral("RELATORIO DAS NOTAS FISCAIS DE SAIDA");
+}
+
+} // namespace
+
 // One run: the page frame shared by the models (header, footer with the page number, line count).
-class Pagina {
+class PaginaRelacao {
 public:
-    Pagina(DocumentoTexto& doc, QStringList& linhas, Saida saida, int comprimento, QString empresa, QDate hoje)
+    PaginaRelacao(DocumentoTexto& doc, QStringList& linhas, Saida saida, int comprimento, QString empresa, QDate hoje)
         : m_doc(doc), m_linhas(linhas), m_saida(saida), m_comprimento(comprimento), m_empresa(std::move(empresa)), m_hoje(hoje)
     {
     }
@@ -175,25 +205,31 @@ private:
     QDate m_hoje;
 };
 
-QString titulo(const Filtro& f)
-{
-    if (f.notas == 2) return QStringLiteral("RELATORIO DOS CUPONS FISCAIS");
-    const bool entrada = f.direcao == QLatin1Char('E');
-    if (f.notas == 1) return entrada ? QStringLiteral("NOTAS DE ENTRADA POR EMPRESTIMO") : QStringLiteral("NOTAS DE SAIDA POR EMPRESTIMO");
-    return entrada ? QStringLiteral("RELATORIO DAS NOTAS FISCAIS DE ENTRADA") : QStringLiteral("RELATORIO DAS NOTAS FISCAIS DE SAIDA");
-}
-
-} // namespace
 
 QString Valor(Currency v, int largura) { return moeda(v).rightJustified(largura, QLatin1Char(' ')); }
 
-std::vector<Nota> Notas(const Filtro& f)
+struct LeituraNotas::Estado {
+    QSqlQuery q;
+    bool terminada = false;
+};
+
+LeituraNotas::LeituraNotas(const Filtro& f) : m(std::make_unique<Estado>())
 {
-    const Condicao c = condicao(f);
-    static const QString ordens[] = {QStringLiteral(" ORDER BY MOV.DTEMISSAO"), QStringLiteral(" ORDER BY MOV.DTENTRADA"),
-                                     QStringLiteral(" ORDER BY MOV.NUMERO")};
-    // Amounts read as binary numbers (a month of notes has some twenty of them per note).
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
+    unsigned tabelas = 0;
+    const Condicao c = condicao(f, &tabelas);
+    static const QString ordens[] = {QStringLiteral("MOV.DTEMISSAO"), QStringLiteral("MOV.DTENTRADA"), QStringLiteral("MOV.NUMERO")};
+    // The notes of the filter and their order first, from the movements and only the tables a
+    // condition reads (narrow rows, sorted before anything else is joined).
+    const QString chaves =
+        QStringLiteral("SELECT MOV.ID_MOVIMENTO, ") + ordens[qBound(0, f.ordem, 2)] + QStringLiteral(" AS ORDEM FROM ENS_MOVIMENTO MOV ") +
+        ((tabelas & FiltroCliente) ? QStringLiteral("LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = MOV.ID_CLIFOR ") : QString()) +
+        ((tabelas & FiltroNota) ? QStringLiteral("LEFT JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO ") : QString()) +
+        QStringLiteral("WHERE MOV.CODTIPONOTA IS NOT NULL AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL) "
+                       "AND MOV.NUMERO <> 'PENDENTE' AND MOV.NUMERO <> 'EXCLUIDO'") +
+        c.sql;
+    // Then the printed columns of each note as it is read; the documents, condition and CFOP only
+    // for the models that print them. Amounts read as binary numbers (some twenty a note).
+    m->q = ExecutaSql(dmSYS->SQLConn,
         QStringLiteral("SELECT MOV.ID_MOVIMENTO, MOV.NUMERO, MOV.ID_CLIFOR, NFI.SERIE, MOV.VALORNOTA, MOV.DTEMISSAO, MOV.DTENTRADA, "
                        "MOV.DTFECHAMENTO, ") +
             // A walk-in customer's note is listed under the name typed on the sale.
@@ -207,11 +243,33 @@ std::vector<Nota> Notas(const Filtro& f)
             // The lines of every note are read only for a model that prints their quantities.
             (f.quantidadeItens ? QStringLiteral("(SELECT SUM(I.QUANTIDADE) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = MOV.ID_MOVIMENTO)")
                                : QStringLiteral("CAST(NULL AS NUMERIC(15, 4))")) +
-            (f.dadosDetalhados ? kJuncoes : kJuncoesResumo) + QStringLiteral(" AND MOV.NUMERO <> 'PENDENTE' AND MOV.NUMERO <> 'EXCLUIDO'") +
-            c.sql + ordens[qBound(0, f.ordem, 2)],
+            QStringLiteral(" FROM (") + chaves +
+            QStringLiteral(") K LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = K.ID_MOVIMENTO "
+                           "LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = MOV.ID_CLIFOR "
+                           "LEFT JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO ") +
+            (f.dadosDetalhados ? QStringLiteral("LEFT JOIN CLF_PESSOAJURIDICA JUR ON JUR.ID_CLIFOR = MOV.ID_CLIFOR "
+                                                "LEFT JOIN CLF_PESSOAFISICA FIS ON FIS.ID_CLIFOR = MOV.ID_CLIFOR "
+                                                "LEFT JOIN GER_CONDICAOPAGAMENTO CON ON CON.CODCONDICAOPAGAMENTO = MOV.CODCONDICAOPAGAMENTO "
+                                                "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NFI.CODCFOP ")
+                               : QString()) +
+            QStringLiteral("ORDER BY K.ORDEM, K.ID_MOVIMENTO"),
         c.valores, QSql::LowPrecisionDouble);
+}
+
+LeituraNotas::~LeituraNotas() = default;
+
+bool LeituraNotas::terminada() const { return m->terminada; }
+
+std::vector<Nota> LeituraNotas::proximas(int quantas)
+{
     std::vector<Nota> r;
-    while (q.next()) {
+    QSqlQuery& q = m->q;
+    while (!m->terminada && int(r.size()) < quantas) {
+        if (!q.next()) {
+            m->terminada = true;
+            q.finish();
+            break;
+        }
         Nota n;
         n.id = q.value(0).toInt();
         n.numero = q.value(1).toString().trimmed();
@@ -243,7 +301,18 @@ std::vector<Nota> Notas(const Filtro& f)
         n.documento = (juridica ? q.value(26) : q.value(28)).toString().trimmed();
         n.inscricao = (juridica ? q.value(27) : q.value(29)).toString().trimmed();
         n.quantidadeItens = MoedaDe(q.value(30));
-        r.push_back(n);
+        r.push_back(std::move(n));
+    }
+    return r;
+}
+
+std::vector<Nota> Notas(const Filtro& f)
+{
+    LeituraNotas leitura(f);
+    std::vector<Nota> r;
+    while (!leitura.terminada()) {
+        std::vector<Nota> pacote = leitura.proximas(1000);
+        r.insert(r.end(), std::make_move_iterator(pacote.begin()), std::make_move_iterator(pacote.end()));
     }
     return r;
 }
@@ -259,24 +328,36 @@ std::vector<LinhaCFOP> ResumoCFOP(const Filtro& f)
     return r;
 }
 
-QStringList Escreve(Modelo modelo, Saida saida, const Filtro& f, const Contexto& ctx, const std::vector<Nota>& notas, DocumentoTexto& doc)
-{
+struct Escrita::Estado {
+    Modelo modelo;
+    Filtro f;
+    Contexto ctx;
     QStringList linhas;
-    const bool completo = modelo == Modelo::Completo || modelo == Modelo::CompletoItens;
-    int comprimento = modelo == Modelo::ResumidoCFOP ? 62 : 64;
-    if (saida == Saida::JatoTinta) comprimento = 88;
-    Pagina pg(doc, linhas, saida, comprimento, ctx.empresa, ctx.hoje);
+    PaginaRelacao pg;
+    bool completo;
+    QString tit, periodo;
+    Currency tNota, tProd, tBaseSt, tSt, tBaseIcms, tIcms, tIpi, tServ, tQtdItens;
 
-    QString tit = titulo(f);
-    if (completo && !ctx.fornecedor.isEmpty()) tit += QStringLiteral(" - ") + ctx.fornecedor;
-    QString periodo = f.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + f.fim.toString(QStringLiteral("dd/MM/yyyy"));
-    if ((modelo == Modelo::Resumido || modelo == Modelo::ResumidoOS || modelo == Modelo::ResumidoServico) && !ctx.fornecedor.isEmpty())
-        periodo = QStringLiteral("Nome/Razao: ") + ctx.fornecedor + QStringLiteral(" - ") + periodo;
-    const QString traco132(132, QLatin1Char('-'));
-    const QString ponto132(132, QLatin1Char('.'));
-    const QString cabecalhoItens = QStringLiteral("Codigo Referencia     Descricao                               NCM       Qte     Preco   Pr.Total    Vlr.IPI  "
-                                                  "CFOP  Aliq. CST. PIS/CONFIS");
-    auto cabecalho = [&]() {
+    Estado(Modelo m, Saida saida, const Filtro& filtro, const Contexto& contexto, DocumentoTexto& doc)
+        : modelo(m), f(filtro), ctx(contexto), pg(doc, linhas, saida, comprimento(m, saida), contexto.empresa, contexto.hoje),
+          completo(m == Modelo::Completo || m == Modelo::CompletoItens)
+    {
+        tit = titulo(f);
+        if (completo && !ctx.fornecedor.isEmpty()) tit += QStringLiteral(" - ") + ctx.fornecedor;
+        periodo = f.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + f.fim.toString(QStringLiteral("dd/MM/yyyy"));
+        if ((modelo == Modelo::Resumido || modelo == Modelo::ResumidoOS || modelo == Modelo::ResumidoServico) && !ctx.fornecedor.isEmpty())
+            periodo = QStringLiteral("Nome/Razao: ") + ctx.fornecedor + QStringLiteral(" - ") + periodo;
+    }
+
+    static int comprimento(Modelo m, Saida saida)
+    {
+        if (saida == Saida::JatoTinta) return 88;
+        return m == Modelo::ResumidoCFOP ? 62 : 64;
+    }
+
+    int cabecalho()
+    {
+        const QString traco132(132, QLatin1Char('-'));
         pg.linha(tit);
         pg.branca();
         pg.linha(periodo);
@@ -309,114 +390,136 @@ QStringList Escreve(Modelo modelo, Saida saida, const Filtro& f, const Contexto&
             break;
         }
         return 8;
-    };
-
-    Currency tNota, tProd, tBaseSt, tSt, tBaseIcms, tIcms, tIpi, tServ, tQtdItens;
-    for (const Nota& n : notas) {
-        pg.testa(cabecalho);
-        const QString nome = n.nome.trimmed();
-        switch (modelo) {
-        case Modelo::Completo:
-        case Modelo::CompletoItens: {
-            pg.linha(QStringLiteral("Emissao: ") + data(n.emissao) + QStringLiteral("  Num.: ") + direita(n.numSerie(), 30) +
-                     QStringLiteral("  Vlr.Nota: ") + Valor(n.valorNota, 11) + QStringLiteral("  Frete.: ") + Valor(n.frete + n.freteFora, 9) +
-                     QStringLiteral("  IPI: ") + Valor(n.ipi, 9) + QStringLiteral("  Serv..: ") + Valor(n.baseIss, 9));
-            pg.linha(QStringLiteral("Dt.Mov.: ") + data(n.entrada) + QStringLiteral("  Nome: ") + direita(n.nome, 30) + QStringLiteral("  Vlr.Prod: ") +
-                     Valor(n.mercadorias, 11) + QStringLiteral("  Seguro: ") + Valor(n.seguro, 9) + QStringLiteral("  ST.: ") +
-                     Valor(n.st + n.stFora, 9) + QStringLiteral("  Desp..: ") + Valor(n.outras, 9));
-            pg.linha(QStringLiteral("Fecham.: ") + (n.fechamento.isValid() ? data(n.fechamento) : brancos(8)) + QStringLiteral("  Prz.: ") +
-                     direita(n.condicao, 30) + QStringLiteral("  B.Icms..: ") + Valor(n.baseIcms, 11) + QStringLiteral("  Icms..: ") +
-                     Valor(n.icms, 9) + brancos(16) + QStringLiteral("  Desc..: ") + Valor(n.desconto, 9));
-            const QString doc4 = n.pessoa == QLatin1String("J")
-                                     ? QStringLiteral("  CNPJ: ") + direita(FormataMascara(QStringLiteral("99.999.999/9999-99;0;_"), n.documento), 30) +
-                                           QStringLiteral("  IE: ") + direita(n.inscricao, 17)
-                                     : QStringLiteral("  CPF.: ") + direita(FormataMascara(QStringLiteral("999.999.999-99;0; "), n.documento), 30) +
-                                           QStringLiteral("  RG: ") + direita(n.inscricao, 17);
-            pg.linha(brancos(17) + doc4 + QStringLiteral("  CFOP..: ") + n.cfop);
-            pg.c += 4;
-            if (modelo == Modelo::Completo) {
-                pg.linha(ponto132);
-                pg.c += 1;
-                break;
-            }
-            pg.branca();
-            pg.linha(cabecalhoItens);
-            pg.linha(traco132);
-            pg.c += 3;
-            for (const Item& i : itens(n.id)) {
-                if (pg.testa(cabecalho)) {
-                    pg.linha(cabecalhoItens);
-                    pg.linha(traco132);
-                    pg.c = 8;
-                }
-                const Currency preco = ctx.precoBruto && i.precoBruto > Currency() ? i.precoBruto : i.valor;
-                const QString codigo =
-                    direita(direita(QString::number(i.idMercadoria).rightJustified(5, QLatin1Char('0')), 6) + QLatin1Char(' ') + direita(i.codigoPadrao, 20), 20);
-                pg.linha(codigo + QStringLiteral("  ") + direita(i.descricao, 37) + QLatin1Char(' ') + direita(i.ncm, 8) + QStringLiteral("  ") +
-                         FormataFloat(QStringLiteral("##0.00"), i.quantidade).rightJustified(7) + QLatin1Char(' ') +
-                         FormataFloat(QStringLiteral("###0.00"), preco).rightJustified(9) + QLatin1Char(' ') + Valor(i.quantidade * preco, 10) +
-                         QLatin1Char(' ') + Valor(i.ipi, 10) + QStringLiteral("  ") + direita(i.cfop, 4) + QStringLiteral("  ") + direita(i.aliquota, 4) +
-                         QStringLiteral("  ") + direita(i.cst, 3) + QStringLiteral("  ") + direita(i.pis, 2) + QStringLiteral("  ") + direita(i.cofins, 2));
-                pg.c += 1;
-                tQtdItens += i.quantidade;
-            }
-            pg.linha(ponto132);
-            pg.branca();
-            pg.c += 2;
-            break;
-        }
-        case Modelo::ResumidoCFOP:
-            pg.linha(data(n.emissao) + QLatin1Char(' ') + data(n.entrada) + QLatin1Char(' ') + direita(n.numSerie(), 12) + QLatin1Char(' ') +
-                     direita(n.nome, 30) + QLatin1Char(' ') + Valor(n.valorNota, 11) + QLatin1Char(' ') + Valor(n.mercadorias, 9) + QLatin1Char(' ') +
-                     Valor(n.icms, 9) + QStringLiteral("  ") + direita(n.natureza, 35));
-            pg.branca();
-            pg.c += 2;
-            break;
-        case Modelo::Resumido:
-            pg.linha(data(n.emissao) + QStringLiteral("  ") + data(n.entrada) + QStringLiteral("  ") + direita(n.numSerie(), 14) + QLatin1Char(' ') +
-                     direita(nome, 50) + QLatin1Char(' ') + Valor(n.quantidadeItens, 11) + QLatin1Char(' ') + Valor(n.valorNota, 11));
-            pg.branca();
-            pg.c += 2;
-            break;
-        case Modelo::ResumidoOS:
-            pg.linha(data(n.emissao) + QStringLiteral("  ") + data(n.entrada) + QStringLiteral("  ") + direita(n.numSerie(), 14) + QLatin1Char(' ') +
-                     direita(nome, 40) + QLatin1Char(' ') + Valor(n.valorNota, 11) + QLatin1Char(' ') + direita(ordensDeServico(n.id), 41));
-            pg.branca();
-            pg.c += 2;
-            break;
-        case Modelo::ResumidoServico:
-            pg.linha(data(n.emissao) + QStringLiteral("  ") + data(n.entrada) + QStringLiteral("  ") + direita(n.numSerie(), 14) + QLatin1Char(' ') +
-                     direita(nome, 50) + QLatin1Char(' ') + Valor(n.baseIss, 11) + QLatin1Char(' ') + Valor(n.mercadorias, 11) + QLatin1Char(' ') +
-                     Valor(n.valorNota, 11));
-            pg.branca();
-            pg.c += 2;
-            break;
-        case Modelo::ApenasProdutos:
-            break;
-        }
-        tNota += n.valorNota;
-        tProd += n.mercadorias;
-        tBaseSt += n.baseSt;
-        tSt += n.st + n.stFora;
-        tBaseIcms += n.baseIcms;
-        tIcms += n.icms;
-        tIpi += n.ipi;
-        tServ += n.baseIss;
     }
+};
 
-    const bool comTotais = tNota > Currency();
-    if (completo && comTotais) {
-        pg.linha(QStringLiteral("Total Notas....:") + Valor(tNota, 11) + QStringLiteral("  Total Produtos:") + Valor(tProd, 11) +
-                 QStringLiteral("  Total Base ST:") + Valor(tBaseSt, 11) + QStringLiteral("  Total ST:") + Valor(tSt, 11));
-        pg.linha(QStringLiteral("Total Base ICMS:") + Valor(tBaseIcms, 11) + QStringLiteral("  Total ICMS....:") + Valor(tIcms, 11) +
-                 QStringLiteral("  Total IPI....:") + Valor(tIpi, 11) + QStringLiteral("  ") +
-                 (modelo == Modelo::CompletoItens ? QStringLiteral("Qt.Itens: ") + moeda(tQtdItens) : QString()));
+Escrita::Escrita(Modelo modelo, Saida saida, const Filtro& f, const Contexto& ctx, DocumentoTexto& doc)
+    : m(std::make_unique<Estado>(modelo, saida, f, ctx, doc))
+{
+}
+
+Escrita::~Escrita() = default;
+
+const QStringList& Escrita::linhas() const { return m->linhas; }
+
+void Escrita::nota(const Nota& n)
+{
+    Estado& e = *m;
+    PaginaRelacao& pg = e.pg;
+    const auto cabecalho = [&e] { return e.cabecalho(); };
+    const QString traco132(132, QLatin1Char('-'));
+    const QString ponto132(132, QLatin1Char('.'));
+    static const QString cabecalhoItens = QStringLiteral("Codigo Referencia     Descricao                               NCM       Qte     Preco   Pr.Total    Vlr.IPI  "
+                                                         "CFOP  Aliq. CST. PIS/CONFIS");
+    pg.testa(cabecalho);
+    const QString nome = n.nome.trimmed();
+    switch (e.modelo) {
+    case Modelo::Completo:
+    case Modelo::CompletoItens: {
+        pg.linha(QStringLiteral("Emissao: ") + data(n.emissao) + QStringLiteral("  Num.: ") + direita(n.numSerie(), 30) +
+                 QStringLiteral("  Vlr.Nota: ") + Valor(n.valorNota, 11) + QStringLiteral("  Frete.: ") + Valor(n.frete + n.freteFora, 9) +
+                 QStringLiteral("  IPI: ") + Valor(n.ipi, 9) + QStringLiteral("  Serv..: ") + Valor(n.baseIss, 9));
+        pg.linha(QStringLiteral("Dt.Mov.: ") + data(n.entrada) + QStringLiteral("  Nome: ") + direita(n.nome, 30) + QStringLiteral("  Vlr.Prod: ") +
+                 Valor(n.mercadorias, 11) + QStringLiteral("  Seguro: ") + Valor(n.seguro, 9) + QStringLiteral("  ST.: ") +
+                 Valor(n.st + n.stFora, 9) + QStringLiteral("  Desp..: ") + Valor(n.outras, 9));
+        pg.linha(QStringLiteral("Fecham.: ") + (n.fechamento.isValid() ? data(n.fechamento) : brancos(8)) + QStringLiteral("  Prz.: ") +
+                 direita(n.condicao, 30) + QStringLiteral("  B.Icms..: ") + Valor(n.baseIcms, 11) + QStringLiteral("  Icms..: ") +
+                 Valor(n.icms, 9) + brancos(16) + QStringLiteral("  Desc..: ") + Valor(n.desconto, 9));
+        const QString doc4 = n.pessoa == QLatin1String("J")
+                                 ? QStringLiteral("  CNPJ: ") + direita(FormataMascara(QStringLiteral("99.999.999/9999-99;0;_"), n.documento), 30) +
+                                       QStringLiteral("  IE: ") + direita(n.inscricao, 17)
+                                 : QStringLiteral("  CPF.: ") + direita(FormataMascara(QStringLiteral("999.999.999-99;0; "), n.documento), 30) +
+                                       QStringLiteral("  RG: ") + direita(n.inscricao, 17);
+        pg.linha(brancos(17) + doc4 + QStringLiteral("  CFOP..: ") + n.cfop);
+        pg.c += 4;
+        if (e.modelo == Modelo::Completo) {
+            pg.linha(ponto132);
+            pg.c += 1;
+            break;
+        }
+        pg.branca();
+        pg.linha(cabecalhoItens);
+        pg.linha(traco132);
+        pg.c += 3;
+        for (const Item& i : itens(n.id)) {
+            if (pg.testa(cabecalho)) {
+                pg.linha(cabecalhoItens);
+                pg.linha(traco132);
+                pg.c = 8;
+            }
+            const Currency preco = e.ctx.precoBruto && i.precoBruto > Currency() ? i.precoBruto : i.valor;
+            const QString codigo =
+                direita(direita(QString::number(i.idMercadoria).rightJustified(5, QLatin1Char('0')), 6) + QLatin1Char(' ') + direita(i.codigoPadrao, 20), 20);
+            pg.linha(codigo + QStringLiteral("  ") + direita(i.descricao, 37) + QLatin1Char(' ') + direita(i.ncm, 8) + QStringLiteral("  ") +
+                     FormataFloat(QStringLiteral("##0.00"), i.quantidade).rightJustified(7) + QLatin1Char(' ') +
+                     FormataFloat(QStringLiteral("###0.00"), preco).rightJustified(9) + QLatin1Char(' ') + Valor(i.quantidade * preco, 10) +
+                     QLatin1Char(' ') + Valor(i.ipi, 10) + QStringLiteral("  ") + direita(i.cfop, 4) + QStringLiteral("  ") + direita(i.aliquota, 4) +
+                     QStringLiteral("  ") + direita(i.cst, 3) + QStringLiteral("  ") + direita(i.pis, 2) + QStringLiteral("  ") + direita(i.cofins, 2));
+            pg.c += 1;
+            e.tQtdItens += i.quantidade;
+        }
+        pg.linha(ponto132);
+        pg.branca();
+        pg.c += 2;
+        break;
+    }
+    case Modelo::ResumidoCFOP:
+        pg.linha(data(n.emissao) + QLatin1Char(' ') + data(n.entrada) + QLatin1Char(' ') + direita(n.numSerie(), 12) + QLatin1Char(' ') +
+                 direita(n.nome, 30) + QLatin1Char(' ') + Valor(n.valorNota, 11) + QLatin1Char(' ') + Valor(n.mercadorias, 9) + QLatin1Char(' ') +
+                 Valor(n.icms, 9) + QStringLiteral("  ") + direita(n.natureza, 35));
+        pg.branca();
+        pg.c += 2;
+        break;
+    case Modelo::Resumido:
+        pg.linha(data(n.emissao) + QStringLiteral("  ") + data(n.entrada) + QStringLiteral("  ") + direita(n.numSerie(), 14) + QLatin1Char(' ') +
+                 direita(nome, 50) + QLatin1Char(' ') + Valor(n.quantidadeItens, 11) + QLatin1Char(' ') + Valor(n.valorNota, 11));
+        pg.branca();
+        pg.c += 2;
+        break;
+    case Modelo::ResumidoOS:
+        pg.linha(data(n.emissao) + QStringLiteral("  ") + data(n.entrada) + QStringLiteral("  ") + direita(n.numSerie(), 14) + QLatin1Char(' ') +
+                 direita(nome, 40) + QLatin1Char(' ') + Valor(n.valorNota, 11) + QLatin1Char(' ') + direita(ordensDeServico(n.id), 41));
+        pg.branca();
+        pg.c += 2;
+        break;
+    case Modelo::ResumidoServico:
+        pg.linha(data(n.emissao) + QStringLiteral("  ") + data(n.entrada) + QStringLiteral("  ") + direita(n.numSerie(), 14) + QLatin1Char(' ') +
+                 direita(nome, 50) + QLatin1Char(' ') + Valor(n.baseIss, 11) + QLatin1Char(' ') + Valor(n.mercadorias, 11) + QLatin1Char(' ') +
+                 Valor(n.valorNota, 11));
+        pg.branca();
+        pg.c += 2;
+        break;
+    case Modelo::ApenasProdutos:
+        break;
+    }
+    e.tNota += n.valorNota;
+    e.tProd += n.mercadorias;
+    e.tBaseSt += n.baseSt;
+    e.tSt += n.st + n.stFora;
+    e.tBaseIcms += n.baseIcms;
+    e.tIcms += n.icms;
+    e.tIpi += n.ipi;
+    e.tServ += n.baseIss;
+}
+
+void Escrita::termina()
+{
+    Estado& e = *m;
+    PaginaRelacao& pg = e.pg;
+    const Modelo modelo = e.modelo;
+    const bool comTotais = e.tNota > Currency();
+    if (e.completo && comTotais) {
+        pg.linha(QStringLiteral("Total Notas....:") + Valor(e.tNota, 11) + QStringLiteral("  Total Produtos:") + Valor(e.tProd, 11) +
+                 QStringLiteral("  Total Base ST:") + Valor(e.tBaseSt, 11) + QStringLiteral("  Total ST:") + Valor(e.tSt, 11));
+        pg.linha(QStringLiteral("Total Base ICMS:") + Valor(e.tBaseIcms, 11) + QStringLiteral("  Total ICMS....:") + Valor(e.tIcms, 11) +
+                 QStringLiteral("  Total IPI....:") + Valor(e.tIpi, 11) + QStringLiteral("  ") +
+                 (modelo == Modelo::CompletoItens ? QStringLiteral("Qt.Itens: ") + moeda(e.tQtdItens) : QString()));
     }
     if (modelo == Modelo::ResumidoCFOP) {
         if (comTotais)
-            pg.linha(QStringLiteral("Total das Notas: ") + moeda(tNota) + brancos(10) + QStringLiteral("Total das Mercadorias: ") + moeda(tProd) +
-                     brancos(10) + QStringLiteral("Total ICMS: ") + moeda(tIcms));
-        const std::vector<LinhaCFOP> cfops = ResumoCFOP(f);
+            pg.linha(QStringLiteral("Total das Notas: ") + moeda(e.tNota) + brancos(10) + QStringLiteral("Total das Mercadorias: ") + moeda(e.tProd) +
+                     brancos(10) + QStringLiteral("Total ICMS: ") + moeda(e.tIcms));
+        const std::vector<LinhaCFOP> cfops = ResumoCFOP(e.f);
         if (!cfops.empty()) {
             pg.branca();
             pg.branca();
@@ -426,11 +529,18 @@ QStringList Escreve(Modelo modelo, Saida saida, const Filtro& f, const Contexto&
             }
         }
     }
-    if ((modelo == Modelo::Resumido || modelo == Modelo::ResumidoOS) && comTotais) pg.linha(QStringLiteral("Total das Notas: ") + moeda(tNota));
+    if ((modelo == Modelo::Resumido || modelo == Modelo::ResumidoOS) && comTotais) pg.linha(QStringLiteral("Total das Notas: ") + moeda(e.tNota));
     if (modelo == Modelo::ResumidoServico && comTotais)
-        pg.linha(QStringLiteral("Total das Notas: ") + moeda(tNota) + brancos(4) + QStringLiteral("Total Serviços: ") + moeda(tServ) + brancos(4) +
-                 QStringLiteral("Total Produtos: ") + moeda(tProd));
-    return linhas;
+        pg.linha(QStringLiteral("Total das Notas: ") + moeda(e.tNota) + brancos(4) + QStringLiteral("Total Serviços: ") + moeda(e.tServ) + brancos(4) +
+                 QStringLiteral("Total Produtos: ") + moeda(e.tProd));
+}
+
+QStringList Escreve(Modelo modelo, Saida saida, const Filtro& f, const Contexto& ctx, const std::vector<Nota>& notas, DocumentoTexto& doc)
+{
+    Escrita escrita(modelo, saida, f, ctx, doc);
+    for (const Nota& n : notas) escrita.nota(n);
+    escrita.termina();
+    return escrita.linhas();
 }
 
 std::vector<ItemProduto> Produtos(const Filtro& f, int codPis, int codCofins)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class DocumentoTexto;
@@ -47,6 +48,26 @@ struct Nota {
     QString numSerie() const { return (numero + QLatin1Char(' ') + serie).left(12); }
 };
 
+// The note list of the filter, in its order, read a packet at a time: a month of notes opens its
+// report on the first page while the rest is still to be read. The notes are chosen and ordered on
+// the movement table alone (and the tables a condition names); the columns printed are joined only
+// to the rows read.
+class LeituraNotas {
+public:
+    explicit LeituraNotas(const Filtro& f);
+    ~LeituraNotas();
+    LeituraNotas(const LeituraNotas&) = delete;
+    LeituraNotas& operator=(const LeituraNotas&) = delete;
+    // Up to `n` more notes (fewer at the end, none once every note was read).
+    std::vector<Nota> proximas(int n);
+    bool terminada() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
+};
+
+// The whole list.
 std::vector<Nota> Notas(const Filtro& f);
 
 struct LinhaCFOP {
@@ -63,6 +84,25 @@ struct Contexto {
     QDate hoje;
     QString fornecedor;     // the supplier edit's text (titles)
     bool precoBruto = false;
+};
+
+// One run of a model written note by note into `doc` (control bytes only reach a port), so the
+// notes can be handed over as they are read; the lines as written are kept for the preview.
+class Escrita {
+public:
+    Escrita(Modelo modelo, Saida saida, const Filtro& f, const Contexto& ctx, DocumentoTexto& doc);
+    ~Escrita();
+    Escrita(const Escrita&) = delete;
+    Escrita& operator=(const Escrita&) = delete;
+    // The note's lines, after the page break they need.
+    void nota(const Nota& n);
+    // The totals (and the CFOP summary) after the last note.
+    void termina();
+    const QStringList& linhas() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
 };
 
 // Writes the report of the model over `notas` (the list of the filter) into `doc` (control bytes only

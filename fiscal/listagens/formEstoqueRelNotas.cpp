@@ -231,8 +231,12 @@ void TformEstoqueRelNotas::btnImpMatricialClick()
         return;
     }
     try {
-        const std::vector<Nota> notas = Notas(f);
-        if (notas.empty()) {
+        // The notes are read a packet at a time and written as they come: the preview opens on the
+        // first page while the rest of the month is read.
+        constexpr int kNotasPorPacote = 200;
+        LeituraNotas leitura(f);
+        std::vector<Nota> pacote = leitura.proximas(kNotasPorPacote);
+        if (pacote.empty()) {
             Dialogos::Mensagem(QStringLiteral("Não há dados para as opções!"));
             return;
         }
@@ -243,12 +247,38 @@ void TformEstoqueRelNotas::btnImpMatricialClick()
         const Saida saida = Saida(escolha);
         Contexto ctx{ModeloRelatorio::NomeEmpresa(), DataServidor(), eCli->text().trimmed(), chbPbruto->isChecked()};
         DocumentoTexto doc(saida == Saida::Matricial ? DestinoImpressaoTexto() : QStringLiteral("C:\\REL.TXT"));
-        const QStringList linhas = Escreve(modelo, saida, f, ctx, notas, doc);
-        doc.fecha();
-        if (saida == Saida::Matricial) return;
+        Escrita escrita(modelo, saida, f, ctx, doc);
+        // Writes the packet read and reads the next; after the last note the totals, and the output
+        // is closed (a preview closed before that leaves no half-written file).
+        bool terminada = false;
+        const auto avanca = [&]() {
+            for (const Nota& n : pacote) escrita.nota(n);
+            pacote = leitura.terminada() ? std::vector<Nota>() : leitura.proximas(kNotasPorPacote);
+            if (pacote.empty()) {
+                escrita.termina();
+                doc.fecha();
+                terminada = true;
+            }
+            return !terminada;
+        };
+        if (saida == Saida::Matricial) {
+            while (avanca()) {
+            }
+            return;
+        }
+        avanca();
         TformRelVideo video(this);
         video.Modo = saida == Saida::Video ? QStringLiteral("V") : QStringLiteral("I");
-        video.Linhas = linhas;
+        video.Linhas = escrita.linhas();
+        if (!terminada) {
+            video.LarguraContinuacao = 134;   // the item lines of "Completo/ìtens"
+            video.Continuacao = [&](QStringList& mais) {
+                const qsizetype antes = escrita.linhas().size();
+                const bool continua = avanca();
+                mais += escrita.linhas().mid(antes);
+                return continua;
+            };
+        }
         Dialogos::Modal(video);
     } catch (const std::exception& e) {
         Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace Relatorio {
 
 struct FormatoTexto {
@@ -20,5 +22,12 @@ constexpr double pixelsParaMm(double pixels) { return pixels * 25.4 / 96; }
 
 // A report of the lines. A line holding a form feed (character 12) ends its page there.
 Definicao definicaoTexto(const QStringList& linhas, const FormatoTexto& formato, const QString& titulo = {});
+
+// The same for a report still being written: `primeiras` are the lines written so far, `mais`
+// appends the next ones and answers whether more follow (it is not called again once it said no).
+// The lines are read as the layout reaches them, so the preview opens on the first page. The font
+// is fitted to `largura` characters, or to the widest of `primeiras` when that is wider.
+Definicao definicaoTexto(const QStringList& primeiras, std::function<bool(QStringList& mais)> mais, const FormatoTexto& formato,
+                         int largura, const QString& titulo = {});
 
 } // namespace Relatorio

@@ -3,12 +3,15 @@
 #include "fiscal/listagens/RelatorioNotas.h"
 #include "framework/formRelVideo.h"
 #include "platform/devices/DocumentoTexto.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "tests/fiscal/listagens/AmbienteListagens.h"
 #include "tests/support/Tela.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace RelatorioNotas;
@@ -124,6 +127,108 @@ TEST(RelatorioNotas, ResumoCFOPContaPendentes)
     l = m.escreve(Modelo::ResumidoCFOP);
     EXPECT_TRUE(l.filter(QStringLiteral("Total das Notas")).isEmpty());
     EXPECT_EQ(l.value(l.size() - 2), QStringLiteral("5102  ") + QStringLiteral("VENDA").leftJustified(50) + QStringLiteral("        0,00"));
+}
+
+// The classification reads the note kinds' stock flags: "Contábil" is a kind that moves stock or the
+// kind of EC_NOTA_FORA_ESTAB; "Não Contábil" a kind that does not, other than that one (with "Sair NF
+// tipo 1" also a kind that moves stock and grades); "Todas" every kind. Kind of person and order
+// by number apply with it.
+TEST(RelatorioNotas, ClassificacaoPessoaEOrdem)
+{
+    Mes m;   // notes 101 (company) and 102 (person) of a kind moving stock and grades
+    m.a.executa(QStringLiteral("DELETE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO IN (SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE NUMERO = '102')"));
+    m.a.executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE NUMERO = '102'"));
+    const int soSaldo = m.a.tipoNota(QStringLiteral("SO SALDO"));
+    m.a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET BAIXAGRADE = 'N' WHERE CODTIPONOTA = ?"), {soSaldo});
+    const int remessa = m.a.tipoNota(QStringLiteral("REMESSA"), QStringLiteral("N"));
+    const int fora = m.a.tipoNota(QStringLiteral("FORA DO ESTAB"), QStringLiteral("N"));
+    m.a.parametro(QStringLiteral("EC_NOTA_FORA_ESTAB"), QString::number(fora));
+    m.a.nota(QStringLiteral("1"), soSaldo, QStringLiteral("105"), m.dia, m.pessoa, 0, 10);
+    m.a.nota(QStringLiteral("1"), remessa, QStringLiteral("104"), m.dia, m.empresa, 0, 10);
+    m.a.nota(QStringLiteral("1"), fora, QStringLiteral("103"), m.dia, m.pessoa, 0, 10);
+    m.filtro.ordem = 2;
+    const struct {
+        int classificacao;
+        bool tipo1;
+        int pessoa;
+        QStringList numeros;
+    } casos[] = {
+        {0, false, 2, {"101", "103", "105"}},
+        {1, false, 2, {"104"}},
+        {1, true, 2, {"101", "104"}},
+        {2, false, 2, {"101", "103", "104", "105"}},
+        {2, false, 0, {"103", "105"}},
+        {2, false, 1, {"101", "104"}},
+    };
+    for (const auto& c : casos) {
+        m.filtro.classificacao = c.classificacao;
+        m.filtro.naoContabilTipo1 = c.tipo1;
+        m.filtro.pessoa = c.pessoa;
+        QStringList numeros;
+        for (const Nota& n : Notas(m.filtro)) numeros << n.numero;
+        EXPECT_EQ(numeros, c.numeros) << c.classificacao << " " << c.tipo1 << " " << c.pessoa;
+    }
+}
+
+// A month longer than a packet of notes: the preview opens on what the first packet wrote, and the
+// rest is read and written while it shows, ending exactly as the whole list written at once. On
+// the page printer the page preview opens on page one; the rest follows.
+TEST(RelatorioNotas, JanelaAbreNaPrimeiraPaginaELeORestante)
+{
+    Mes m(450);
+    m.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = DTEMISSAO"));
+    PrincipalTeste principal(m.a.amb);
+    PreviaGravada previa;
+    SaidaGravada saida;
+    QStringList naAbertura, video;
+    bool continuada = false;
+    m.a.amb.dialogos.escolhe(2).escolhe(3);   // "Vídeo", then "J.Tinta/Laser"
+    m.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDataf"))->setDate(QDate(2026, 3, 31));
+        t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Todas"));
+        t.clica(QStringLiteral("rbMod2"));
+        m.a.amb.dialogos.naJanela([&](QDialog& d) {
+            auto* v = dynamic_cast<TformRelVideo*>(&d);
+            if (!v) return int(QDialog::Rejected);
+            naAbertura = v->Linhas;
+            continuada = bool(v->Continuacao);
+            v->LeRestante();
+            video = v->Linhas;
+            return int(QDialog::Accepted);
+        });
+        t.clica(QStringLiteral("btnImpMatricial"));
+        m.a.amb.dialogos.naJanela([&](QDialog&) {
+            // the page preview opens once the window is up
+            for (int i = 0; i < 20 && previa.paginasNaAbertura.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return int(QDialog::Accepted);
+        });
+        t.clica(QStringLiteral("btnImpMatricial"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Relação das Notas de Saída")});
+
+    EXPECT_TRUE(continuada);
+    EXPECT_LT(naAbertura.size(), video.size());
+    EXPECT_FALSE(naAbertura.contains(QStringLiteral("Total das Notas: 1.239.117,89")));
+    EXPECT_EQ(video.mid(0, naAbertura.size()), naAbertura);
+    m.filtro.situacao = 1;
+    m.filtro.classificacao = 2;
+    m.filtro.porEmissao = false;
+    const QStringList inteiro = [&] {
+        DocumentoTexto doc(QStringLiteral("C:\\REL.TXT"));
+        return Escreve(Modelo::Resumido, Saida::Video, m.filtro, {video.value(0), QDate::currentDate(), QString(), false}, Notas(m.filtro), doc);
+    }();
+    EXPECT_EQ(video.size(), inteiro.size());
+    EXPECT_EQ(video.filter(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d  "))).size(), 452);   // each note once
+    EXPECT_EQ(video.last(), QStringLiteral("Total das Notas: 1.239.117,89"));
+    EXPECT_EQ(video.filter(QStringLiteral("Pagina: ")).size(), inteiro.filter(QStringLiteral("Pagina: ")).size());
+
+    ASSERT_EQ(previa.paginasNaAbertura.size(), 1u);
+    EXPECT_EQ(previa.paginasNaAbertura[0], 1);
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_GT(saida.previas[0].quantidade(), 1);
+    EXPECT_TRUE(saida.previas[0][saida.previas[0].quantidade() - 1].textos().contains(QStringLiteral("Total das Notas: 1.239.117,89")));
 }
 
 // From the menu: the exit window prints "Resumido/Serviço" to the screen preview; an empty period

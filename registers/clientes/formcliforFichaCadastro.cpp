@@ -223,6 +223,163 @@ Relatorio::Definicao Definicao(const Dados& dados, int tamanho, const Empresa& e
     return d;
 }
 
+QStringList BlocoTransporte(const QList<FoneTransporte>& fones, const QList<VeiculoTransporte>& veiculos,
+                            const QList<SocioTransporte>& socios, bool empresa)
+{
+    const auto p = [](const QString& t, int n) { return PreencheEspacosDireita(t.trimmed(), n); };
+    QStringList l;
+    if (!fones.isEmpty()) {
+        l << QStringLiteral("DDD  Telefone   Tipo") << QString(38, QLatin1Char('-'));
+        for (const FoneTransporte& f : fones)
+            l << (p(f.ddd, 3) + QStringLiteral("  ") + p(f.numero, 9) + QStringLiteral("  ") + p(f.tipo, 20)).trimmed();
+    }
+    if (!veiculos.isEmpty()) {
+        l << QString() << QStringLiteral("Categoria  Placa    Adesao   Carreta    Marca      Modelo       Cor      Mod/Fab   Chassi")
+          << QString(98, QLatin1Char('-'));
+        const auto ano = [](int a) { return a > 0 ? QString::number(a) : QString(); };
+        for (const VeiculoTransporte& v : veiculos)
+            l << QStringList{p(v.categoria, 10),
+                             p(v.placa, 8),
+                             p(v.adesao.toString(QStringLiteral("dd/MM/yy")), 8),
+                             p(v.carreta, 10),
+                             p(v.marca, 10),
+                             p(v.modelo, 12),
+                             p(v.cor, 8),
+                             p(ano(v.anoModelo), 4) + QLatin1Char('/') + p(ano(v.anoFabricacao), 4),
+                             p(v.chassi, 15)}
+                     .join(QLatin1Char(' '))
+                     .trimmed();
+    }
+    if (empresa && !socios.isEmpty()) {
+        l << QString() << (p(QStringLiteral("Sócio Administrador"), 50) + p(QStringLiteral("CPF"), 20) + QStringLiteral("RG"))
+          << QString(88, QLatin1Char('-'));
+        for (const SocioTransporte& s : socios) {
+            const QString cpf = SoNumeros(s.cpf);
+            l << (p(s.nome, 50) + p(cpf.size() == 11 ? FormataMascara(ValidadorDocumento::MascaraCPF, cpf) : s.cpf, 20) + p(s.rg, 18)).trimmed();
+        }
+    }
+    return l;
+}
+
+Transporte LeTransporte(int idCliFor, bool dataDeHoje, const QDate& hoje)
+{
+    Transporte t;
+    Dados& d = t.dados;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT E.*, T.INSCRICAOINSS, T.CNH, T.CATEGORIA AS CATEGORIACNH, J.RAMOATIVIDADE "
+                                                "FROM VW_CLIFORENDERECO E LEFT JOIN TRA_CLIFOR T ON T.ID_CLIFOR = E.ID_CLIFOR "
+                                                "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = E.ID_CLIFOR WHERE E.ID_CLIFOR = ?"),
+                                 {idCliFor});
+    if (!q.next()) return t;
+    d.nome = texto(q, "NOME");
+    const bool pj = texto(q, "PESSOA") == QLatin1String("J");
+    auto f = [&d](const char* rotulo, const QString& v) { d.campos << qMakePair(QString::fromUtf8(rotulo), v); };
+    f("Cód.Cliente.:", texto(q, "CODCF"));
+    f("Cliente.....:", d.nome);
+    if (pj) {
+        f("CNPJ........:", documento(texto(q, "CPFCNPJ")));
+        f("N.Fantasia..:", texto(q, "NOMEFANTASIA"));
+        f("Ins.Estadual:", texto(q, "INSCESTADUAL"));
+        f("Ramo Ativid.:", texto(q, "RAMOATIVIDADE"));
+    } else {
+        f("CPF.........:", documento(texto(q, "CPFCNPJ")));
+        f("RG.........:", texto(q, "RG"));
+        f("Insc.INSS...:", texto(q, "INSCRICAOINSS"));
+        f("Registro CNH:", texto(q, "CNH"));
+        f("Categ.CNH..:", texto(q, "CATEGORIACNH"));
+    }
+    const QString endereco = texto(q, "ENDERECO") + QLatin1Char(' ') + texto(q, "NUMERORUA") + QLatin1Char(' ') + texto(q, "COMPLEMENTO");
+    f("Endereço....:", endereco.simplified());
+    f("Bairro......:", texto(q, "BAIRRO"));
+    f("Cidade......:", texto(q, "CIDADE"));
+    f("Estado.....:", texto(q, "ESTADO"));
+    const QString cep = SoNumeros(texto(q, "CEP"));
+    f("CEP:", cep.isEmpty() ? QString() : FormataMascara(QStringLiteral("00000-000;0;_"), cep));
+    if (dataDeHoje)
+        f("Dt.Emissão.:", hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    else
+        f("Dt.Cadastro:", texto(q, "DTCADASTRO"));
+
+    QList<FoneTransporte> fones;
+    QSqlQuery tq = dmSYS->Executa(QStringLiteral("SELECT DDD, NUMERO, TIPOTELEFONE FROM VW_TELEFONE WHERE ID_CLIFOR = ? ORDER BY CODTELEFONE"),
+                                  {idCliFor});
+    while (tq.next()) fones << FoneTransporte{texto(tq, "DDD"), texto(tq, "NUMERO"), texto(tq, "TIPOTELEFONE")};
+    QList<VeiculoTransporte> veiculos;
+    QSqlQuery vq = dmSYS->Executa(QStringLiteral("SELECT C.NOME AS CATEGORIA, V.PLACA, V.DTADESAO, VV.PLACA AS CARRETA, MA.NOME AS MARCA, "
+                                                 "MO.NOME AS MODELO, CO.NOME AS COR, V.ANOMODELO, V.ANOFABRICACAO, V.CHASSI FROM TRA_VEICULO V "
+                                                 "LEFT JOIN TRA_CATEGORIA C ON C.CODCATVEICULO = V.CODCATVEICULO "
+                                                 "LEFT JOIN TRA_VEICULO VV ON VV.CODVEICULO = V.CODVEICULO_VINCULADO "
+                                                 "LEFT JOIN VCL_MODELO MO ON MO.CODMODELO = V.CODMODELO "
+                                                 "LEFT JOIN VCL_MARCA MA ON MA.CODMARCA = MO.CODMARCA "
+                                                 "LEFT JOIN VCL_COR CO ON CO.CODCOR = V.CODCOR WHERE V.ID_CLIFOR = ? ORDER BY V.PLACA"),
+                                  {idCliFor});
+    while (vq.next()) {
+        VeiculoTransporte v;
+        v.categoria = texto(vq, "CATEGORIA");
+        v.placa = texto(vq, "PLACA");
+        v.adesao = vq.value(QStringLiteral("DTADESAO")).toDate();
+        v.carreta = texto(vq, "CARRETA");
+        v.marca = texto(vq, "MARCA");
+        v.modelo = texto(vq, "MODELO");
+        v.cor = texto(vq, "COR");
+        v.anoModelo = vq.value(QStringLiteral("ANOMODELO")).toInt();
+        v.anoFabricacao = vq.value(QStringLiteral("ANOFABRICACAO")).toInt();
+        v.chassi = texto(vq, "CHASSI");
+        veiculos << v;
+    }
+    QList<SocioTransporte> socios;
+    if (pj) {
+        QSqlQuery sq = dmSYS->Executa(QStringLiteral("SELECT NOME, CPF, RG FROM CLF_CLIFORSOCIO WHERE ID_CLIFOR = ? ORDER BY ID_SOCIO"), {idCliFor});
+        while (sq.next()) socios << SocioTransporte{texto(sq, "NOME"), texto(sq, "CPF"), texto(sq, "RG")};
+    }
+    t.bloco = BlocoTransporte(fones, veiculos, socios, pj);
+    return t;
+}
+
+Relatorio::Definicao DefinicaoTransporte(const Transporte& t, const EmpresaTransporte& empresa)
+{
+    using namespace Relatorio;
+    Relatorio::Definicao d;
+    d.titulo = QStringLiteral("Ficha Cadastral");
+    d.papel.margemTopo = 5;
+    d.papel.margemBase = 15;
+    d.papel.margemEsquerda = d.papel.margemDireita = 10;
+    const double w = d.papel.tamanhoMm().width() - 20;
+    Banda& b = d.bandaTitulo;
+    double y = 0;
+    b.texto({0, y, w, 6}, empresa.nome).negrito().tamanho(11);
+    y += 6;
+    b.texto({0, y, w, 4.5}, empresa.complemento + QStringLiteral("  -  CNPJ: ") + empresa.cnpj).tamanho(8);
+    y += 4.5;
+    b.texto({0, y, w, 4.5}, empresa.endereco + QStringLiteral(" - ") + empresa.cidade + QStringLiteral("  -  Fone: ") + empresa.telefone +
+                                QStringLiteral(" - email: ") + empresa.email)
+        .tamanho(8);
+    y += 6;
+    b.texto({0, y, w, 7}, QStringLiteral("FICHA DE CADASTRO")).negrito().tamanho(13).alinha(Alinhamento::Centro);
+    y += 8;
+    b.linha({0, y}, {w, y});
+    y += 1.5;
+    const double linha = 5.5, largura = w / 2, rotulo = 28;
+    for (int i = 0; i < t.dados.campos.size(); ++i) {
+        const int c = i % 2;
+        if (c == 0 && i > 0) y += linha;
+        b.texto({c * largura, y, rotulo, linha}, t.dados.campos[i].first).tamanho(9).familia(QStringLiteral("Courier New"));
+        b.texto({c * largura + rotulo, y, largura - rotulo, linha}, t.dados.campos[i].second).tamanho(9).negrito();
+    }
+    y += linha + 3;
+    // The phones, vehicles and partners in columns of fixed width.
+    const double linhaBloco = 3.6;
+    for (const QString& l : t.bloco) {
+        b.texto({0, y, w, linhaBloco}, l).tamanho(7).familia(QStringLiteral("Courier New"));
+        y += linhaBloco;
+    }
+    y += 3 * linhaBloco + 6;
+    b.texto({20, y, w - 20, linhaBloco}, QString(50, QLatin1Char('_'))).tamanho(9).familia(QStringLiteral("Courier New"));
+    y += linhaBloco + 1;
+    b.texto({38, y, w - 38, linhaBloco}, QStringLiteral("Assinatura do Cliente")).tamanho(9).familia(QStringLiteral("Courier New"));
+    b.altura = y + linhaBloco;
+    return d;
+}
+
 Relatorio::Definicao Comprovante(const QString& cliente, const QString& cheque, const QString& banco, const QString& agencia,
                                  const Empresa& empresa, const QDate& hoje)
 {
@@ -294,7 +451,8 @@ TformcliforFichaCadastro::TformcliforFichaCadastro(QWidget* parent, int idCliFor
     setObjectName(QStringLiteral("formcliforFichaCadastro"));
     setWindowTitle(QStringLiteral("Impressão da Ficha Cadastral"));
     auto* l = new QVBoxLayout(this);
-    auto* gbAutoriza = new QGroupBox(QStringLiteral("Imprimir com autorização de compras para...           (opcional) "), this);
+    gbAutoriza = new QGroupBox(QStringLiteral("Imprimir com autorização de compras para...           (opcional) "), this);
+    gbAutoriza->setObjectName(QStringLiteral("gbAutoriza"));
     auto* la = new QVBoxLayout(gbAutoriza);
     edtAutorizado = new QLineEdit(gbAutoriza);
     edtAutorizado->setObjectName(QStringLiteral("edtAutorizado"));
@@ -302,7 +460,26 @@ TformcliforFichaCadastro::TformcliforFichaCadastro(QWidget* parent, int idCliFor
     la->addWidget(edtAutorizado);
     la->addWidget(new QLabel(QStringLiteral("Obs: Dependentes autorizados sairão automaticamente"), gbAutoriza));
     l->addWidget(gbAutoriza);
-    auto* gbObs = new QGroupBox(QStringLiteral("Impressão da Obervação"), this);
+    // The transport activity's box: which date prints, with its own buttons.
+    gbImpressaoTransporte = new QGroupBox(QStringLiteral("Impressão"), this);
+    gbImpressaoTransporte->setObjectName(QStringLiteral("gbImpressaoTransporte"));
+    auto* lt = new QVBoxLayout(gbImpressaoTransporte);
+    lt->addWidget(new QLabel(QStringLiteral("Sair data"), gbImpressaoTransporte));
+    rbDataCadastro = Nomeado(new QRadioButton(QStringLiteral("Data do Cadastro"), gbImpressaoTransporte), "rbDataCadastro");
+    rbDataHoje = Nomeado(new QRadioButton(QStringLiteral("Data de Hoje"), gbImpressaoTransporte), "rbDataHoje");
+    rbDataHoje->setChecked(true);
+    lt->addWidget(rbDataCadastro);
+    lt->addWidget(rbDataHoje);
+    auto* bt = new QHBoxLayout;
+    btnImprimirTransporte = Nomeado(new QPushButton(QStringLiteral("&Imprimir"), gbImpressaoTransporte), "btnImprimirTransporte");
+    btnCancelarTransporte = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbImpressaoTransporte), "btnCancelarTransporte");
+    bt->addWidget(btnImprimirTransporte);
+    bt->addWidget(btnCancelarTransporte);
+    lt->addLayout(bt);
+    l->addWidget(gbImpressaoTransporte);
+    gbObservacao = new QGroupBox(QStringLiteral("Impressão da Obervação"), this);
+    gbObservacao->setObjectName(QStringLiteral("gbObservacao"));
+    auto* gbObs = gbObservacao;
     auto* lo = new QVBoxLayout(gbObs);
     rbSemObservacao = new QRadioButton(QStringLiteral("Não sair observação"), gbObs);
     rbObservacaoFicha = new QRadioButton(QStringLiteral("Sair observação da Ficha do Cliente"), gbObs);
@@ -347,6 +524,16 @@ TformcliforFichaCadastro::TformcliforFichaCadastro(QWidget* parent, int idCliFor
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnChequeCalcao, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnChequeCalcaoClick(); }); });
     connect(btnImprimirCheque, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirChequeClick(); }); });
+    connect(btnImprimirTransporte, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirTransporteClick(); }); });
+    connect(btnCancelarTransporte, &QPushButton::clicked, this, &QDialog::reject);
+    // In the transport activity the sheet prints the member's data: the authorisation and remarks
+    // give way to the date box.
+    const bool transporte = PegaRamoAtividade().toUpper().contains(QLatin1String("TRANSPORTE"));
+    gbImpressaoTransporte->setVisible(transporte);
+    gbAutoriza->setVisible(!transporte);
+    gbObservacao->setVisible(!transporte);
+    btnImprimir->setVisible(!transporte);
+    btnCancelar->setVisible(!transporte);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME_AUTORIZADO, NUMCHEQUE, NUMBANCO, NUMAGENCIA FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"),
                                  {idCliFor});
     if (registroNaTela(idCliFor) && dmCLF->cdsCliente->Active() && !dmCLF->cdsCliente->IsEmpty()) {
@@ -417,6 +604,22 @@ void TformcliforFichaCadastro::btnImprimirClick()
         }
     }
     Relatorio::Saida::previa(Relatorio::diagrama(FichaCadastro::Definicao(dados, tamanho, empresaAtual())), windowTitle());
+    accept();
+}
+
+void TformcliforFichaCadastro::btnImprimirTransporteClick()
+{
+    const FichaCadastro::Transporte t = FichaCadastro::LeTransporte(m_id, rbDataHoje->isChecked(), DataServidor());
+    const FichaCadastro::Empresa e = empresaAtual();
+    FichaCadastro::EmpresaTransporte et{e.nome, e.endereco, e.cidade, e.telefone, {}, {}, {}};
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CNPJ FROM ECF_CONFIGURACAO"));
+    if (q.next()) {
+        const QString cnpj = SoNumeros(q.value(0).toString());
+        et.cnpj = cnpj.size() == 14 ? FormataMascara(ValidadorDocumento::MascaraCNPJ, cnpj) : cnpj;
+    }
+    et.complemento = PegaParametro(QStringLiteral("TR_COMPLEMENTO_IMPCF")).Texto().trimmed();
+    et.email = PegaParametro(QStringLiteral("TR_EMAIL")).Texto().trimmed();
+    Relatorio::Saida::previa(Relatorio::diagrama(FichaCadastro::DefinicaoTransporte(t, et)), windowTitle());
     accept();
 }
 

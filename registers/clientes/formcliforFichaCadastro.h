@@ -5,6 +5,7 @@
 
 #include "platform/report/Definicao.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -40,6 +41,33 @@ struct Empresa {
 // The sheet: size 1 the full one with the company heading, 3 the small card, any other the full
 // one without the heading.
 Relatorio::Definicao Definicao(const Dados& dados, int tamanho, const Empresa& empresa);
+// The transport activity's sheet: the member's fields (a natural person's CPF, RG, INSS and
+// driving licence; a company's CNPJ, trade name, state registration and line of business), the
+// registration date or, with `dataDeHoje`, today as the issue date, and below them the fixed-width
+// block of phones, vehicles still or once in the fleet and, for a company, its partners.
+struct FoneTransporte {
+    QString ddd, numero, tipo;
+};
+struct VeiculoTransporte {
+    QString categoria, placa, carreta, marca, modelo, cor, chassi;
+    QDate adesao;
+    int anoModelo = 0, anoFabricacao = 0;
+};
+struct SocioTransporte {
+    QString nome, cpf, rg;
+};
+QStringList BlocoTransporte(const QList<FoneTransporte>& fones, const QList<VeiculoTransporte>& veiculos,
+                            const QList<SocioTransporte>& socios, bool empresa);
+struct Transporte {
+    Dados dados;
+    QStringList bloco;
+};
+Transporte LeTransporte(int idCliFor, bool dataDeHoje, const QDate& hoje);
+struct EmpresaTransporte {
+    QString nome, endereco, cidade, telefone, cnpj, complemento, email;
+};
+Relatorio::Definicao DefinicaoTransporte(const Transporte& t, const EmpresaTransporte& empresa);
+
 // The receipt of a guarantee cheque.
 Relatorio::Definicao Comprovante(const QString& cliente, const QString& cheque, const QString& banco, const QString& agencia,
                                  const Empresa& empresa, const QDate& hoje);
@@ -51,7 +79,11 @@ class TformcliforFichaCadastro : public QDialog {
 public:
     TformcliforFichaCadastro(QWidget* parent, int idCliFor);
 
+    QGroupBox *gbAutoriza, *gbObservacao, *gbImpressaoTransporte;
     QLineEdit* edtAutorizado;
+    // The transport activity: which date the sheet prints, with its own buttons.
+    QRadioButton *rbDataCadastro, *rbDataHoje;
+    QPushButton *btnImprimirTransporte, *btnCancelarTransporte;
     QRadioButton *rbSemObservacao, *rbObservacaoFicha, *rbObservacaoPadrao;
     QPushButton *btnImprimir, *btnCancelar, *btnChequeCalcao;
     QGroupBox* gbCheque;
@@ -60,6 +92,7 @@ public:
 
     void btnImprimirClick();
     void btnChequeCalcaoClick();
+    void btnImprimirTransporteClick();
     void btnImprimirChequeClick();
 
 protected:

@@ -159,3 +159,81 @@ TEST(FichaCadastro, FichaPequenaEChequeCalcao)
                   .toString(),
               QStringLiteral("000123/001/4321"));
 }
+
+// A carrier's sheet: the date box replaces the authorisation, and below the company's fields the
+// phones, vehicles and partners print in the columns of fixed width the form has.
+TEST(FichaCadastro, TransporteComTelefonesVeiculosESocios)
+{
+    AmbienteClientes a;
+    SaidaGravada saida;
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'TRANSPORTE')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    a.parametro(QStringLiteral("TR_EMAIL"), QStringLiteral("frete@exemplo.com.br"));
+    a.parametro(QStringLiteral("TR_COMPLEMENTO_IMPCF"), QStringLiteral("TRANSPORTES EXEMPLO"));
+    const int id = a.criaCliFor(QStringLiteral("RODOVIAS DO NORTE LTDA"), QStringLiteral("C"), QStringLiteral("11222333000181"), QStringLiteral("J"));
+    executaSql(a.db(), QStringLiteral("UPDATE CLF_PESSOAJURIDICA SET NOMEFANTASIA = 'RODONORTE', RAMOATIVIDADE = 'CARGAS' WHERE ID_CLIFOR = ?"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONEJURIDICA (CODTELEFONEJURIDICA, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) "
+                                      "VALUES (1, ?, 1, '65', '999887766', 'S')"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO TRA_CATEGORIA (CODCATVEICULO, NOME) VALUES (1, 'CAVALO MECANICO')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO TRA_CATEGORIA (CODCATVEICULO, NOME) VALUES (2, 'CARRETA')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MARCA (CODMARCA, NOME) VALUES (1, 'SCANIA')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MODELO (CODMODELO, CODMARCA, NOME) VALUES (1, 1, 'R440 HIGHLINE 6X4')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_COR (CODCOR, NOME) VALUES (1, 'BRANCA')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO TRA_VEICULO (CODVEICULO, ID_CLIFOR, CODCATVEICULO, PLACA, DTADESAO) VALUES (2, ?, 2, 'BBB2222', '2024-03-05')"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO TRA_VEICULO (CODVEICULO, ID_CLIFOR, CODCATVEICULO, CODMODELO, CODCOR, CODVEICULO_VINCULADO, PLACA, "
+                                      "ANOMODELO, ANOFABRICACAO, CHASSI, DTADESAO) VALUES (1, ?, 1, 1, 1, 2, 'AAA1111', 2021, 2020, "
+                                      "'9BSR6X400M3912345', '2024-03-01')"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORSOCIO (ID_SOCIO, ID_CLIFOR, NOME, CPF, RG) VALUES (1, ?, 'JOSE DA SILVA', '52998224725', '1234567')"), {id});
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id, QStringLiteral("J"));
+    Tela t(cad.get());
+    a.amb.dialogos.naJanela(Tela::roteiro([](Tela& f) {
+        EXPECT_FALSE(f.visivel(QStringLiteral("gbAutoriza")));
+        EXPECT_FALSE(f.visivel(QStringLiteral("btnImprimir")));
+        EXPECT_TRUE(f.visivel(QStringLiteral("gbImpressaoTransporte")));
+        f.clica(QStringLiteral("rbDataCadastro"));
+        f.clica(QStringLiteral("btnImprimirTransporte"));
+    }));
+    t.clica(QStringLiteral("btnImprimir"));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0][0].textos();
+    const QString tudo = textos.join(QLatin1Char('|'));
+    EXPECT_TRUE(textos.contains(QStringLiteral("TRANSPORTES EXEMPLO  -  CNPJ: "))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral(" - email: frete@exemplo.com.br"))) << tudo.toStdString();
+    for (const char* campo : {"CNPJ........:", "N.Fantasia..:", "Ins.Estadual:", "Ramo Ativid.:", "Dt.Cadastro:"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(campo))) << campo;
+    EXPECT_TRUE(textos.contains(QStringLiteral("11.222.333/0001-81")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("RODONORTE")));
+    EXPECT_FALSE(textos.contains(QStringLiteral("Registro CNH:")));
+    // The block, column by column as the form lays it out.
+    const QStringList bloco{
+        QStringLiteral("DDD  Telefone   Tipo"),
+        QString(38, QLatin1Char('-')),
+        QStringLiteral("65   999887766  CELULAR"),
+        QString(),
+        QStringLiteral("Categoria  Placa    Adesao   Carreta    Marca      Modelo       Cor      Mod/Fab   Chassi"),
+        QString(98, QLatin1Char('-')),
+        QStringLiteral("CAVALO MEC AAA1111  01/03/24 BBB2222    SCANIA     R440 HIGHLIN BRANCA   2021/2020 9BSR6X400M39123"),
+        QStringLiteral("CARRETA    BBB2222  05/03/24") + QString(49, QLatin1Char(' ')) + QLatin1Char('/'),
+        QString(),
+        QStringLiteral("Sócio Administrador                               CPF                 RG"),
+        QString(88, QLatin1Char('-')),
+        QStringLiteral("JOSE DA SILVA                                     529.982.247-25      1234567"),
+    };
+    EXPECT_EQ(FichaCadastro::LeTransporte(id, false, QDate(2026, 1, 2)).bloco, bloco);
+    for (const QString& l : bloco) {
+        if (!l.isEmpty()) {
+            EXPECT_TRUE(textos.contains(l)) << l.toStdString();
+        }
+    }
+    EXPECT_TRUE(textos.contains(QStringLiteral("Assinatura do Cliente")));
+
+    // A natural person: the driver's documents, and today as the issue date; no partners' block.
+    const int motorista = a.criaCliFor(QStringLiteral("CARLOS MOTORISTA"), QStringLiteral("C"), QStringLiteral("52998224725"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO TRA_CLIFOR (ID_CLIFOR, INSCRICAOINSS, CNH, CATEGORIA) VALUES (?, '12345678901', '04512345678', 'E')"), {motorista});
+    const FichaCadastro::Transporte p = FichaCadastro::LeTransporte(motorista, true, QDate(2026, 1, 2));
+    QStringList rotulos;
+    for (const auto& [rotulo, valor] : p.dados.campos) rotulos << rotulo + valor;
+    for (const char* c : {"CPF.........:529.982.247-25", "Insc.INSS...:12345678901", "Registro CNH:04512345678", "Categ.CNH..:E", "Dt.Emissão.:02/01/2026"})
+        EXPECT_TRUE(rotulos.contains(QString::fromUtf8(c))) << c;
+    EXPECT_TRUE(p.bloco.isEmpty());
+}

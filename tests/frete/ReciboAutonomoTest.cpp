@@ -72,10 +72,12 @@ TEST(ReciboAutonomo, ProprietariosEViasComValorPorExtenso)
     EXPECT_TRUE(Recibos(f).isEmpty());
 }
 
-// The receipts' lines are summed from the freight tables; the receipt view (freights and taxes with
-// the owner's name) must give the same lines for every filter: sums over several freights, a tax
-// of value 0 left out, freights outside the period or in another state left out, the net freight
-// with the administration fee's kinds left out when TR_BC is 2.
+// The receipts' lines are summed from the freights' daily sums, which the freights' and taxes'
+// triggers keep; the receipt view (freights and taxes with the owner's name) must give the same
+// lines for every filter: sums over several freights, a freight saved twice, moved out of the
+// period, given to another owner or deleted, a tax of value 0 left out, freights outside the
+// period or in another state left out, the net freight with the administration fee's kinds left
+// out when TR_BC is 2.
 TEST(ReciboAutonomo, MesmasLinhasQueAVisaoDoRecibo)
 {
     Periodo r;
@@ -85,6 +87,31 @@ TEST(ReciboAutonomo, MesmasLinhasQueAVisaoDoRecibo)
     Frete::Frete fora = GravaFrete(r.t.frete(QDate(2026, 4, 2), "700.00"));
     r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'F' WHERE CODFRETE = ?"), {fora.codFrete});
     GravaFrete(r.t.frete(QDate(2026, 3, 15), "900.00"));   // still active
+    // Saved twice (its taxes rebuilt), moved to another month, given to another owner, deleted.
+    Frete::Frete duas = GravaFrete(r.t.frete(QDate(2026, 3, 22), "450.00"));
+    duas.valorTotal = Currency(460);
+    GravaFrete(duas);
+    Frete::Frete movido = GravaFrete(r.t.frete(QDate(2026, 3, 25), "610.00"));
+    r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET DATA = '2026-04-03' WHERE CODFRETE = ?"), {movido.codFrete});
+    Frete::Frete trocado = GravaFrete(r.t.frete(QDate(2026, 3, 26), "820.00"));
+    r.t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET CODPROPRIETARIO = ?, STATUS = 'F' WHERE CODFRETE = ?"), {r.outro, trocado.codFrete});
+    Frete::Frete excluido = GravaFrete(r.t.frete(QDate(2026, 3, 27), "530.00"));
+    r.t.a.executa(QStringLiteral("DELETE FROM TRA_FRETE WHERE CODFRETE = ?"), {excluido.codFrete});
+    // The sums by owner, day and state are those of the tables, before and after they are folded.
+    const QString somas = QStringLiteral(
+        "SELECT LIST(L, ' ') FROM (SELECT CODPROPRIETARIO || '/' || DATA || '/' || STATUS || '/' || CODIGO || '=' || SUM(VALORTOTAL) || '|' || "
+        "SUM(VALORLIQUIDO) AS L FROM (%1) GROUP BY CODPROPRIETARIO, DATA, STATUS, CODIGO HAVING SUM(QTD) <> 0 ORDER BY 1)");
+    const QString tabelas = somas.arg(QStringLiteral(
+        "SELECT F.CODPROPRIETARIO, F.DATA, F.STATUS, 0 AS CODIGO, 1 AS QTD, COALESCE(F.VALORTOTAL, 0) AS VALORTOTAL, "
+        "COALESCE(F.VALORTOTAL, 0) - COALESCE(F.VALORTXADM, 0) AS VALORLIQUIDO FROM TRA_FRETE F WHERE F.STATUS <> 'E' "
+        "UNION ALL SELECT F.CODPROPRIETARIO, F.DATA, F.STATUS, I.CODIMPOSTO, 1, I.VALOR, I.VALOR FROM TRA_FRETE_IMPOSTO I "
+        "JOIN TRA_FRETE F ON F.CODFRETE = I.CODFRETE WHERE F.STATUS <> 'E'"));
+    const QString diarias = somas.arg(QStringLiteral("SELECT * FROM TRA_RPA_DIA UNION ALL SELECT * FROM TRA_RPA_DIA_MOV"));
+    EXPECT_GT(r.t.texto(QStringLiteral("SELECT COUNT(*) FROM TRA_RPA_DIA_MOV")).toInt(), 0);
+    EXPECT_EQ(r.t.texto(diarias), r.t.texto(tabelas));
+    r.t.a.executa(QStringLiteral("EXECUTE PROCEDURE TRA_CONSOLIDA_RPA"));
+    EXPECT_EQ(r.t.texto(QStringLiteral("SELECT COUNT(*) FROM TRA_RPA_DIA_MOV")).toInt(), 0);
+    EXPECT_EQ(r.t.texto(diarias), r.t.texto(tabelas));
     auto daVisao = [&r](const FiltroRecibo& f, bool liquido, int taxa) {
         QString sql = QStringLiteral("SELECT ID_CLIFOR, CODIGO, DESCRICAO, SUM(VALORTOTAL), SUM(VALORLIQUIDO) FROM VW_TRA_RPA "
                                      "WHERE DATA >= ? AND DATA <= ? AND STATUS = ?");

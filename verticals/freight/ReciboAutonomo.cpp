@@ -126,17 +126,29 @@ LeitorRecibos::LeitorRecibos(const FiltroRecibo& f) : m(std::make_unique<Estado>
         v << f.pessoa;
     }
     m->donos = dmSYS->Executa(sql + QStringLiteral(" ORDER BY TRIM(C.NOME), C.ID_CLIFOR"), v);
-    // One owner's freight values (code 0) and withheld taxes per kind. The taxes are joined from
-    // the freights (an outer join keeps the freights first: the inner join made the engine read
-    // every tax row of the table).
-    m->somas = std::make_unique<ComandoPreparado>(
-        dmSYS->SQLConn,
-        QStringLiteral("SELECT 0, SUM(F.VALORTOTAL), SUM(COALESCE(F.VALORTOTAL, 0) - COALESCE(F.VALORTXADM, 0)) FROM TRA_FRETE F "
-                       "WHERE F.CODPROPRIETARIO = ?") +
-            c.sql +
-            QStringLiteral(" UNION ALL SELECT I.CODIMPOSTO, SUM(I.VALOR), SUM(I.VALOR) FROM TRA_FRETE F "
-                           "LEFT JOIN TRA_FRETE_IMPOSTO I ON I.CODFRETE = F.CODFRETE WHERE F.CODPROPRIETARIO = ?") +
-            c.sql + QStringLiteral(" GROUP BY 1"));
+    // One owner's freight values (code 0) and withheld taxes per kind.
+    if (f.numeroFrete > 0) {
+        // One freight: read from it and its tax rows. The taxes are joined from the freights (an
+        // outer join keeps the freights first: the inner join made the engine read every tax row
+        // of the table).
+        m->somas = std::make_unique<ComandoPreparado>(
+            dmSYS->SQLConn,
+            QStringLiteral("SELECT 0, SUM(F.VALORTOTAL), SUM(COALESCE(F.VALORTOTAL, 0) - COALESCE(F.VALORTXADM, 0)) FROM TRA_FRETE F "
+                           "WHERE F.CODPROPRIETARIO = ?") +
+                c.sql +
+                QStringLiteral(" UNION ALL SELECT I.CODIMPOSTO, SUM(I.VALOR), SUM(I.VALOR) FROM TRA_FRETE F "
+                               "LEFT JOIN TRA_FRETE_IMPOSTO I ON I.CODFRETE = F.CODFRETE WHERE F.CODPROPRIETARIO = ?") +
+                c.sql + QStringLiteral(" GROUP BY 1"));
+    } else {
+        // A period: the owner's sums by day (the folded rows and the changes not yet folded).
+        ConsolidaPendentes(dmSYS->SQLConn, QStringLiteral("TRA_RPA_DIA_MOV"), QStringLiteral("TRA_CONSOLIDA_RPA"));
+        const QString dias = QStringLiteral(" WHERE CODPROPRIETARIO = ? AND DATA >= ? AND DATA <= ? AND STATUS = ?");
+        m->somas = std::make_unique<ComandoPreparado>(
+            dmSYS->SQLConn, QStringLiteral("SELECT CODIGO, SUM(VALORTOTAL), SUM(VALORLIQUIDO) FROM (SELECT CODIGO, VALORTOTAL, VALORLIQUIDO "
+                                           "FROM TRA_RPA_DIA") +
+                                dias + QStringLiteral(" UNION ALL SELECT CODIGO, VALORTOTAL, VALORLIQUIDO FROM TRA_RPA_DIA_MOV") + dias +
+                                QStringLiteral(") GROUP BY 1"));
+    }
     m->dados = std::make_unique<ComandoPreparado>(dmSYS->SQLConn, SqlDadosProprietario);
 }
 
@@ -149,7 +161,8 @@ QList<Recibo> LeitorRecibos::proximo()
         r.idProprietario = m->donos.value(0).toInt();
         QMap<int, std::pair<QVariant, QVariant>> somas;   // code (0 the freight, else the tax kind) → total, net
         {
-            QSqlQuery& q = m->somas->executa(QVariantList{r.idProprietario} + m->valoresFretes + QVariantList{r.idProprietario} + m->valoresFretes);
+            const QVariantList valores = QVariantList{r.idProprietario} + m->valoresFretes;
+            QSqlQuery& q = m->somas->executa(valores + valores);
             while (q.next())
                 if (!q.value(0).isNull()) somas.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
         }

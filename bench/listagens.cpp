@@ -107,6 +107,11 @@ int main(int argc, char** argv)
     const auto pm = ArquivoPrefeitura::Gera(QDate(2026, 3, 1), QDate(2026, 3, 31), pasta.filePath(QStringLiteral("pm")), QStringLiteral("2.00"));
     std::printf("EMPRESA.TXT: %d registros em %lld ms (meta 1000 ms)\n", pm.registros, t.elapsed());
     processador();
+    t.restart();
+    cpu = processadorMs();
+    const auto pmNotas = ArquivoPrefeitura::Notas(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    std::printf("    (a leitura das %d notas, de novo: %lld ms)\n", int(pmNotas.size()), t.elapsed());
+    processador();
 
     RelatorioNotas::Filtro f;
     f.inicio = QDate(2026, 3, 1);

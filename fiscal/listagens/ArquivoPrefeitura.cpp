@@ -64,22 +64,25 @@ std::vector<Nota> Notas(const QDate& inicio, const QDate& fim)
     const int cancelada = PegaParametroInteiro(QStringLiteral("ES_NF_CANCELADA"));
     // The month's movements through the entry-date index (the direction and kind tested without
     // theirs, which would read most of the table), their notes with ISS before anything else is
-    // joined: the address view's look-ups only for the notes written.
+    // joined; the customer's main address (as the customer address view gives it) read from the
+    // three tables that hold it, not through the view's dozen look-ups a note.
     QSqlQuery q = dmSYS->Executa(
         QStringLiteral(
             "SELECT DISTINCT MOV.ID_MOVIMENTO, MOV.NUMERO, MOV.DTEMISSAO, NFI.BASECALCULOISS, CLF.NOME, "
             "CASE WHEN CLF.PESSOA = 'J' OR (JUR.CNPJ IS NOT NULL AND TRIM(JUR.CNPJ) <> '') THEN '1' "
             "WHEN CLF.PESSOA = 'F' OR (FIS.CPF IS NOT NULL AND TRIM(FIS.CPF) <> '') THEN '0' END, "
             "CASE WHEN CLF.PESSOA = 'J' OR (JUR.CNPJ IS NOT NULL AND TRIM(JUR.CNPJ) <> '') THEN JUR.CNPJ ELSE FIS.CPF END, "
-            "CASE WHEN MOV.CODTIPONOTA = ? THEN 1 ELSE 0 END, CE.ESTADO, CE.CIDADE, CE.ENDERECO, CE.NUMERORUA, CE.CEP, "
-            "CE.CODCIDADE "
+            "CASE WHEN MOV.CODTIPONOTA = ? THEN 1 ELSE 0 END, CI.SIGLAESTADO, CI.NOME, EN.LOGRADOURO, EN.NUMERO, EN.CEP, "
+            "EN.CODCIDADE "
             "FROM ENS_MOVIMENTO MOV "
             "JOIN ENS_NOTAFISCAL NFI ON NFI.ID_MOVIMENTO = MOV.ID_MOVIMENTO "
             "LEFT JOIN GER_TIPONOTA TIP ON TIP.CODTIPONOTA = MOV.CODTIPONOTA "
             "LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = MOV.ID_CLIFOR "
             "LEFT JOIN CLF_PESSOAJURIDICA JUR ON JUR.ID_CLIFOR = MOV.ID_CLIFOR "
             "LEFT JOIN CLF_PESSOAFISICA FIS ON FIS.ID_CLIFOR = MOV.ID_CLIFOR "
-            "LEFT JOIN VW_CLIFORENDERECO CE ON CE.ID_CLIFOR = MOV.ID_CLIFOR "
+            "LEFT JOIN CLF_CLIFORPRINCIPAL PRI ON PRI.ID_CLIFOR = MOV.ID_CLIFOR "
+            "LEFT JOIN CLF_CLIFORENDERECO EN ON EN.CODCLIFORENDERECO = PRI.CODCLIFORENDERECO "
+            "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = EN.CODCIDADE "
             "WHERE TIP.BAIXASALDO = 'S' AND NFI.BASECALCULOISS > 0 AND (MOV.STATUS <> 'E' OR MOV.STATUS IS NULL) "
             "AND MOV.DTENTRADA BETWEEN ? AND ? AND (MOV.TIPO || '' = '1' OR MOV.CODTIPONOTA + 0 = ?) "
             "ORDER BY MOV.DTEMISSAO, MOV.NUMERO"),

@@ -395,11 +395,11 @@ private:
     void acrescimoSaiu();
     void atualizaCaption();
     bool faturaNota();
-    void gravaDescontoAutomatico(int quem, Currency mercadorias);
-    bool salvaDescontoCarimbado(int quem);
     bool funcionarioDoFaturamento();
     // The invoicing command's questions, answered by the window.
     struct PerguntasFaturamentoJanela;
+    // The discount command's questions, answered by the window.
+    struct PerguntasDescontoJanela;
     bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
     std::optional<PlanoParcelas> perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao);
     bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"

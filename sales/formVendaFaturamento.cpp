@@ -19,6 +19,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/formCliForCad.h"
+#include "sales/ComandoDesconto.h"
 #include "sales/ComandoFaturamento.h"
 #include "sales/Faturamento.h"
 #include "sales/RegrasVenda.h"
@@ -47,16 +48,6 @@ namespace {
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
-// The accessories' figures of a consignment note on its consignment row (inserted when missing); a
-// null percentage keeps the agreed one.
-void gravaConsignacao(int id, const QVariant& valorAcessorio, const QVariant& descontoAcessorio, const QVariant& percentual)
-{
-    if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id}).next())
-        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO) VALUES (?)"), {id});
-    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_CONSIGNACAO SET VALORACESSORIO = ?, DESCONTOACESSORIO = ?, "
-                                  "PERCENTUALDESCONTO = COALESCE(?, PERCENTUALDESCONTO) WHERE ID_MOVIMENTO = ?"),
-                   {valorAcessorio, descontoAcessorio, percentual, id});
-}
 } // namespace
 
 // --- "Faturar" -----------------------------------------------------------------------------------
@@ -345,209 +336,44 @@ void TformVendaCadastro::btnAtivarClick()
 
 // --- "Desconto" ----------------------------------------------------------------------------------
 
-namespace {
+// The discount command's questions, answered by the window.
+struct TformVendaCadastro::PerguntasDescontoJanela : PerguntasDesconto {
+    explicit PerguntasDescontoJanela(TformVendaCadastro& j) : janela(j) {}
+    TformVendaCadastro& janela;
 
-// While the discount is written the note's notices wait (no window opens inside the transaction):
-// they are shown once it committed, and dropped when it rolled back (nothing they tell was kept).
-class AvisosDoDesconto {
-public:
-    explicit AvisosDoDesconto(PerguntasVenda& perguntas) : m_perguntas(perguntas), m_mostra(perguntas.mostra)
+    void mensagem(const QString& texto) override { Dialogos::Mensagem(texto); }
+    std::optional<int> funcionario() override
     {
-        perguntas.mostra = [this](const RecusaVenda& r) { m_avisos << r; };
+        sessao().TagFuncionario = 0;
+        if (!TemAcesso(janela.btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), janela.btnDesconto->toolTip())) return std::nullopt;
+        return sessao().TagFuncionario;
     }
-    ~AvisosDoDesconto() { m_perguntas.mostra = m_mostra; }
-    AvisosDoDesconto(const AvisosDoDesconto&) = delete;
-    AvisosDoDesconto& operator=(const AvisosDoDesconto&) = delete;
-    // Called after the commit.
-    void mostra()
+    std::optional<double> desconto(OpcoesVenda& opcoes) override
     {
-        m_perguntas.mostra = m_mostra;
-        for (const RecusaVenda& r : std::as_const(m_avisos))
-            if (m_mostra) m_mostra(r);
-        m_avisos.clear();
+        TformVendaDesconto d(&janela, opcoes);
+        Dialogos::Modal(d);
+        if (!d.Confirmado) return std::nullopt;
+        double mostrado = 0;
+        QString t = d.PercentualMostrado;
+        LeNumeroDigitado(t.remove(QLatin1Char('%')), mostrado);
+        return mostrado;
     }
-
-private:
-    PerguntasVenda& m_perguntas;
-    std::function<void(const RecusaVenda&)> m_mostra;
-    QList<RecusaVenda> m_avisos;
+    bool revisaDescontos(int idMovimento) override
+    {
+        TformVendaVerificaDesconto v(&janela, idMovimento);
+        Dialogos::Modal(v);
+        return v.Gravado;
+    }
 };
-
-} // namespace
-
-// Stamps who gave the discount, and when, and stores the note; refused, the change is dropped and
-// the refusal left in m_nota.recusa() for the caller to show once its transaction is over.
-bool TformVendaCadastro::salvaDescontoCarimbado(int quem)
-{
-    cab("ID_USRCONFERIU").SetValue(quem);
-    cab("DT_DESCONTO").SetAsDate(DataServidor());
-    cab("HR_DESCONTO").SetValue(HoraServidor());
-    if (m_nota.Salvar()) return true;
-    m_nota.CancelaCabecalho();
-    return false;
-}
-
-// The discount of a note whose kind takes the consignment ranges: the percentage typed over the
-// goods (above VE_DESC_MAX_MERC only with the right), or the ranges' own; stamped with who gave it.
-void TformVendaCadastro::gravaDescontoAutomatico(int quem, Currency mercadorias)
-{
-    const int id = m_nota.idMovimento();
-    const double p = Opcoes.descontoPercentual;
-    if (p > PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) &&
-        VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"),
-                                  QStringLiteral("Dar desconto além do permitido")) <= 0) {
-        Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
-        return;
-    }
-    AvisosDoDesconto avisos(m_nota.perguntas);
-    const bool gravado = [&] {
-        Transacao t(dmSYS->SQLConn);
-        const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
-        if (p > 0)
-            gravaConsignacao(id, MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
-        else gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
-        if (!m_nota.Alterar()) return false;
-        if (p > 0) {
-            cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
-            cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
-        } else {
-            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-            if (faixas.total() > Currency() && mercadorias > Currency())
-                cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
-        }
-        if (!salvaDescontoCarimbado(quem)) return false;
-        t.commit();
-        return true;
-    }();
-    if (gravado) avisos.mostra();
-    else MostraRecusa(m_nota.recusa());
-    CarregaNota(id);
-}
 
 void TformVendaCadastro::btnDescontoClick()
 {
     const int id = m_nota.idMovimento();
     if (id <= 0 || linhaAberta() || editando() || !m_nota.aberta()) return;
-    const int codTipo = int(cab("CODTIPONOTA").AsInteger());
-    const bool automatico = DescontoAutomatico(codTipo);
-    if (automatico) Dialogos::Mensagem(QStringLiteral("Desconto para esta nota é automático!\r\rSó altere se for necessário!"));
-    sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), btnDesconto->toolTip())) return;
-    const int quem = sessao().TagFuncionario;
-    if (quem == UsuarioMestre) {
-        Dialogos::Mensagem(QStringLiteral("O botão de \"Desconto\" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado "
-                                          "o funcionário que\restá efetuando a operação!") + ComoConfigurarPedirSenha());
-        return;
-    }
-    if (quem == 0) return;
-    m_nota.RecalculaTotais();
-    const bool servico = NotaPrestacaoServico();
-    Currency valorServico, descServico;
-    double percServico = 0, percConsignacao = 0;
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORSERVICO, VALORDESCONTOSERVICO, DESCPERCENTUALSERV FROM ENS_ORDEMSERVICO "
-                                                    "WHERE ID_MOVIMENTO = ?"),
-                                     {id});
-        if (q.next()) {
-            valorServico = MoedaDe(q.value(0));
-            descServico = MoedaDe(q.value(1));
-            percServico = q.value(2).toDouble();
-        }
-        QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT PERCENTUALDESCONTO FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id});
-        if (k.next()) percConsignacao = k.value(0).toDouble();
-    }
-    const Currency mercadorias = cab("VALORMERCADORIAS").AsCurrency();
-    Opcoes = OpcoesVenda{};
-    Opcoes.mercAvulsa = m_nota.mercAvulsa();
-    Opcoes.valorPecas = mercadorias - Opcoes.mercAvulsa;
-    Opcoes.automatico = automatico;
-    Opcoes.servicos = servico;
-    if (automatico) {
-        Opcoes.descontoPercentual = percConsignacao;
-    } else {
-        Opcoes.valorServico = valorServico;
-        Opcoes.descontoValor = cab("VALORDESCONTO").AsCurrency();
-        Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
-        Opcoes.sDescontoValor = descServico;
-        Opcoes.sDescontoPercentual = percServico;
-    }
-    TformVendaDesconto d(this, Opcoes);
-    Dialogos::Modal(d);
-    m_nota.funcionarioAuditoria = quem;
-    if (!d.Confirmado) {
-        // A note left without goods loses a discount it still carries.
-        if (mercadorias.isZero() && (cab("DESCONTOPERCENTUAL").AsFloat() > 0 || cab("VALORDESCONTO").AsCurrency() > Currency()) && m_nota.Alterar()) {
-            cab("DESCONTOPERCENTUAL").SetValue(0);
-            cab("VALORDESCONTO").SetValue(0);
-            if (!m_nota.Salvar()) {
-                MostraRecusa(m_nota.recusa());
-                m_nota.CancelaCabecalho();
-            }
-        }
-        CarregaNota(id);
-        return;
-    }
-    double mostrado = 0;
-    {
-        QString t = d.PercentualMostrado;
-        LeNumeroDigitado(t.remove(QLatin1Char('%')), mostrado);
-    }
-    if (automatico) return gravaDescontoAutomatico(quem, mercadorias);
-    // Manual: the goods and the services are decided apart.
-    bool s = Opcoes.sDescontoPercentual != percServico;
-    bool g = Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat() || cab("VALORDESCONTO").AsCurrency().isZero();
-    if (Opcoes.sDescontoPercentual > 0 && Opcoes.sDescontoPercentual != percServico) s = ConfereDescontoMaximo(Opcoes.sDescontoPercentual, m_nota.perguntas);
-    if (Opcoes.descontoPercentual > 0 && Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat()) {
-        FigurasDescontoNota n;
-        n.idMovimento = id;
-        n.codTipoNota = codTipo;
-        n.valorMercadorias = mercadorias;
-        n.mercAvulsa = Opcoes.mercAvulsa;
-        n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
-        g = ConfereDescontoNota(n, Opcoes.descontoValor, Opcoes.descontoPercentual, mostrado, m_nota.perguntas);
-    }
-    if (mercadorias <= Currency()) g = false;
-    if (valorServico <= Currency()) s = false;
-    if (!g && !s) {
-        CarregaNota(id);
-        return;
-    }
-    AvisosDoDesconto avisos(m_nota.perguntas);
-    const bool gravado = [&] {
-        Transacao t(dmSYS->SQLConn);
-        if (s)
-            dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
-                           {Opcoes.sDescontoValor.paraTextoSql(2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
-        if (!m_nota.Alterar()) return false;
-        if (g) {
-            cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(Opcoes.descontoPercentual, 6, Desempate::Par));
-            cab("VALORDESCONTO").SetAsCurrency(Opcoes.descontoValor);
-        }
-        if (RamoConsignado()) {
-            const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
-            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-            gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)));
-            if (faixas.total() > Currency() && mercadorias > Currency())
-                cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
-        }
-        if (!salvaDescontoCarimbado(quem)) return false;
-        t.commit();
-        return true;
-    }();
-    if (!gravado) {
-        MostraRecusa(m_nota.recusa());
-        CarregaNota(id);
-        return;
-    }
-    avisos.mostra();
-    if (g && PegaParametro(QStringLiteral("VE_GRAVA_DESC_INDIV")).Ligado()) {
-        TformVendaVerificaDesconto v(this, id);
-        Dialogos::Modal(v);
-        if (!v.Gravado)
-            Dialogos::MostraAviso(QStringLiteral("O desconto da nota não pôde ser distribuído entre os ítens:\ro restante do desconto "
-                                                 "é maior que o valor das mercadorias sem desconto próprio."));
-    }
-    CarregaNota(id);
+    PerguntasDescontoJanela perguntas(*this);
+    const ResultadoDesconto r = DescontoNota(m_nota, perguntas).executa();
+    MostraRecusa(r.recusa);
+    if (r.perguntou) CarregaNota(id);
 }
 
 // --- instalments and payment condition ---------------------------------------------------------

@@ -549,6 +549,57 @@ TEST_F(Faturamento, DescontoAvisaDasParcelasDepoisDeGravar)
     EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA = ?"), {parcela}), QStringList {QStringLiteral("E")});
 }
 
+// The discount of a service order is one write: when the note's save is refused ("Cliente
+// obrigatório!") the services' discount typed beside the goods' is not kept either, and the
+// refusal is shown once the transaction is over.
+TEST_F(Faturamento, DescontoDaOrdemDeServicoRecusadoNaoGuardaODosServicos)
+{
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {venda});
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("78"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("20"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_SERV"), QStringLiteral("20"));
+    a.parametro(QStringLiteral("VE_EXIBIR_DESCONTO"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"), 2);
+    const int id = notaComKit();
+    a.executa(QStringLiteral("INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO, VALORSERVICO, DESCPERCENTUALSERV, VALORDESCONTOSERVICO) "
+                             "VALUES (?, 100, 0, 0)"),
+              {id});
+    auto desconto = [&] {
+        a.dialogos.digita(QStringLiteral("ger-9"));
+        abreNota(id, [&](Tela& t) { t.clica("btnDesconto"); },
+                 [&] {
+                     a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
+                         EXPECT_TRUE(d.visivel("pnServ"));
+                         d.digita("DBEdit1", QStringLiteral("10"));
+                         d.tecla(Qt::Key_Return);
+                         d.digita("DBEdit4", QStringLiteral("5"));
+                         d.tecla(Qt::Key_Return);
+                         EXPECT_EQ(d.texto("DBEdit5"), QStringLiteral("5,00"));
+                         d.clica("btnConfirmaData");
+                     }));
+                 });
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    };
+    auto gravado = [&] {
+        return linhas(QStringLiteral("SELECT M.VALORDESCONTO, S.VALORDESCONTOSERVICO, S.DESCPERCENTUALSERV, M.ID_USRCONFERIU "
+                                     "FROM ENS_MOVIMENTO M JOIN ENS_ORDEMSERVICO S ON S.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"),
+                      {id});
+    };
+
+    // The service notes of this shop require the customer, and this one has lost it.
+    a.parametro(QStringLiteral("VE_OS_CLIOBRIGATORIO"), QStringLiteral("S"));
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = NULL WHERE ID_MOVIMENTO = ?"), {id});
+    desconto();
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cliente obrigatório!"));
+    EXPECT_EQ(gravado(), QStringList{QStringLiteral("|0.00|0.00|")});
+
+    // With its customer the same answers are written together, stamped with who gave them.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ? WHERE ID_MOVIMENTO = ?"), {cli, id});
+    desconto();
+    EXPECT_EQ(gravado(), QStringList{QStringLiteral("11.00|5.00|5.00|%1").arg(supervisor)});
+}
+
 TEST_F(Faturamento, CondicaoDePagamentoRefazOsPrecosDasLinhas)
 {
     const int id = notaComKit();

@@ -141,8 +141,9 @@ ProdutoEncontrado LocalizaProduto(const QString& codigo)
         return {0, QStringLiteral("Código não encontrado!")};
     }
     if (preferido == 2) {
-        const int id = PrimeiraMercadoriaPorCodigoPadrao(c);
+        const int id = MercadoriaPorCodigoPadrao(c, pl("GE_TRABALHA_GRUPOSEQ"));
         if (id > 0) return {id, {}};
+        if (id < 0) return {0, {}, true};
         return {0, QStringLiteral("Código não encontrado!")};
     }
     return {};

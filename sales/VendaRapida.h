@@ -30,11 +30,14 @@ struct CodigoDigitado {
 CodigoDigitado SeparaQuantidade(const QString& texto);
 
 // The product a code names by VE_CODIGO_PREFERIDO (4 barcode of type VE_CODIGO_BARRA; 1 or 6 the
-// product id; 2 the standard code, the first one in code order that begins with it); active,
-// not deleted products only. Not found: the message to show.
+// product id; 2 the standard code: the one code that begins with it, or, with
+// GE_TRABALHA_GRUPOSEQ, the code equal to it); active, not deleted products only. Not found: the
+// message to show. Several standard codes beginning with it: none taken, `varios` set (the window
+// lets the user pick one).
 struct ProdutoEncontrado {
     int idMercadoria = 0;
     QString recusa;
+    bool varios = false;
 };
 ProdutoEncontrado LocalizaProduto(const QString& codigo);
 // The first active, not deleted product whose description begins with VE_BUSCA_MERC_VR (none when

@@ -797,7 +797,24 @@ void TformVendaRapida::LocalizaProduto()
 {
     const CodigoDigitado d = SeparaQuantidade(edtCodigo->text());
     if (d.codigo.isEmpty()) return;
-    const ProdutoEncontrado p = ::LocalizaProduto(d.codigo);
+    ProdutoEncontrado p = ::LocalizaProduto(d.codigo);
+    if (p.varios) {
+        // Several standard codes begin with it: the one the user picks, whose code replaces the
+        // typed one (the first in code order when the finder gives none).
+        const int achou = AchaMercadoria(d.codigo, QStringLiteral("C"));
+        if (achou < 0) {
+            edtCodigo->setFocus();
+            return;
+        }
+        if (achou > 0) {
+            p.idMercadoria = dmEST->cdsCodigoPadrao->Tag;
+            const int asterisco = edtCodigo->text().indexOf(QLatin1Char('*'));
+            edtCodigo->setText((asterisco >= 0 ? edtCodigo->text().left(asterisco + 1) : QString()) +
+                               dmEST->CodigoDoTipo(p.idMercadoria, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed());
+        } else {
+            p.idMercadoria = PrimeiraMercadoriaPorCodigoPadrao(d.codigo);
+        }
+    }
     if (p.idMercadoria <= 0) {
         if (!p.recusa.isEmpty()) Dialogos::MostraAviso(p.recusa);
         edtCodigo->setFocus();

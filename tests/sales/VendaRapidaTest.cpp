@@ -1036,6 +1036,74 @@ TEST_F(VendaRapidaTela, SemCampoDeQuantidade)
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
 }
 
+// Standard codes (VE_CODIGO_PREFERIDO 2): the one code that begins with the typed text is taken;
+// several open the finder, and the code picked replaces the typed one after the quantity; the
+// finder cancelled leaves the code to correct. With group-sequence codes only a code typed whole
+// names a product.
+TEST_F(VendaRapidaTela, CodigoPadraoUnicoEscolhidoEntreVariosOuInteiro)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(a.tipoCodigoBarras));
+    const int vermelha = a.mercadoria(QStringLiteral("CANETA VERMELHA"), 3, 50, QStringLiteral("7891234567000"));
+    auto escolhe = [&](const QString& descricao) {
+        a.dialogos.naJanela(Tela::roteiro([&, descricao](Tela& u) {
+            const QStringList descricoes = u.coluna(QStringLiteral("dbgMercadorias"), QStringLiteral("DESCRICAO"));
+            EXPECT_EQ(descricoes.size(), 2);
+            if (descricao.isEmpty()) {
+                u.tecla(Qt::Key_Escape);
+                return;
+            }
+            u.clicaCelula(QStringLiteral("dbgMercadorias"), int(descricoes.indexOf(descricao)), QStringLiteral("DESCRICAO"));
+            u.tecla(Qt::Key_Return);
+        }));
+    };
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        // One code begins with it.
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("20000"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("QUEIJO MINAS KG"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        // Two begin with it: the finder; cancelled, the code stays to be corrected.
+        escolhe(QString());
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7891234567"));
+        t.tecla(Qt::Key_Return);
+        ASSERT_NE(t.janela()->focusWidget(), nullptr);   // the window gets its focus back once the finder is closed
+        EXPECT_EQ(t.janela()->focusWidget()->objectName(), QStringLiteral("edtCodigo"));
+        EXPECT_TRUE(t.texto(QStringLiteral("dbeProduto")).isEmpty());
+        // The one picked, after the quantity.
+        escolhe(QStringLiteral("CANETA VERMELHA"));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2*7891234567"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral("2*7891234567000"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("CANETA VERMELHA"));
+        ASSERT_NE(t.janela()->focusWidget(), nullptr);
+        EXPECT_EQ(t.janela()->focusWidget()->objectName(), QStringLiteral("dbeQuant"));
+        t.foca(QStringLiteral("dbeQuant"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Total")), (QStringList{QStringLiteral("40,00"), QStringLiteral("6,00")}));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formEstoqueCodigoSemelhante")), 2);
+
+    // Group-sequence codes: the code typed whole, or none.
+    a.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("SIM"));
+    EXPECT_EQ(LocalizaProduto(QStringLiteral("7891234567000")).idMercadoria, vermelha);
+    const ProdutoEncontrado parte = LocalizaProduto(QStringLiteral("7891234567"));
+    EXPECT_FALSE(parte.varios);
+    EXPECT_EQ(parte.recusa, QStringLiteral("Código não encontrado!"));
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {

@@ -9,6 +9,7 @@
 //  - the main window's pending-release check and the credit desk's list refresh among the past
 //    requests (goal 5 ms each).
 //   bench_lista_venda   (BENCH_MOVIMENTOS, BENCH_PRODUTOS and BENCH_LIBERACOES scale the data)
+#include "bench/EstatisticasIndices.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv)
                        .arg(liberacoes)
                        .arg(vendedor));
     std::printf("carga: %d movimentos, %d mercadorias, %d liberações em %.1f s\n", movimentos, produtos, liberacoes, t.elapsed() / 1000.0);
+    t.restart();
+    RecalculaEstatisticas(db, {QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("CLF_CLIFOR"), QStringLiteral("EST_MERCADORIA"),
+                               QStringLiteral("EST_MERCADORIAGRADE"), QStringLiteral("ENS_LIBERACAO")});
+    std::printf("estatísticas dos índices recalculadas em %.1f s\n", t.elapsed() / 1000.0);
     TdmEST est;
     TdmENS ens;
     const QDate hoje = DataServidor();

@@ -123,11 +123,14 @@ Resultado Gera(const QDate& inicio, const QDate& fim, const QString& pasta, cons
     e.simples = simples;
 
     Resultado r;
+    // The whole file in one buffer sized once (5,000 records are some 5 MB).
     QByteArray conteudo;
+    conteudo.reserve(qsizetype(notas.size()) * (kTamanhoRegistro + 2));
     QList<const Nota*> escritas;
     for (const Nota& n : notas) {
         if (ignorada(n.numero)) continue;
-        conteudo += Codificacao::paraWindows1252(Registro(n, e)) + "\r\n";
+        conteudo.append(Codificacao::paraWindows1252(Registro(n, e)));
+        conteudo.append("\r\n", 2);
         escritas.append(&n);
         r.totalBruto += n.baseIss;
         r.totalLiquido += n.baseIss;

@@ -1,8 +1,9 @@
 // The cooperative on the embedded engine: 5,000 members with 8,000 vehicles (3,000 members with
 // two). Prints the time to apportion a claim over every vehicle (goal 2 s), to generate the
 // month's fees of every member with their splits, per-vehicle rows and slip-lot rows (goal 10 s),
-// to add that claim to the slip lot (goal 5 s) and to simulate a member's share of 50 claims
-// (goal 200 ms).
+// to add that claim to the slip lot (goal 5 s), to simulate a member's share of 50 claims
+// (goal 200 ms) and to read and lay out each cooperative report whole (goal: first page 1 s; a
+// report laid out whole within it opens on its first page within it too).
 //   bench_cooperativa
 #include "finance/dmCNT.h"
 #include "framework/ExecutaSql.h"
@@ -11,6 +12,9 @@
 #include "verticals/cooperative/AdicaoLote.h"
 #include "verticals/cooperative/Mensalidades.h"
 #include "verticals/cooperative/Rateio.h"
+#include "verticals/cooperative/RelatoriosCooperativa.h"
+#include "verticals/cooperative/formCopRelSinistro.h"
+#include "platform/report/DiagramacaoProgressiva.h"
 #include "verticals/cooperative/Simulacao.h"
 #include "verticals/cooperative/Sinistros.h"
 
@@ -19,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <functional>
 
 using namespace Cooperativa;
 
@@ -90,5 +95,58 @@ int main(int argc, char** argv)
     const Simulacao s = Simula(sinistros, 10, true);
     std::printf("Simulação de um associado sobre 50 sinistros (%lld linhas): %lld ms (meta 200)\n", static_cast<long long>(s.linhas.size()),
                 static_cast<long long>(t.elapsed()));
+
+    // The reports over the whole cooperative, each read and laid out whole.
+    auto relatorio = [&t](const char* nome, const std::function<Relatorio::Documento()>& monta) {
+        t.start();
+        const Relatorio::Documento d = monta();
+        std::printf("Relatório %s (%d páginas) lido e diagramado inteiro: %lld ms (meta primeira página 1000)\n", nome, d.quantidade(),
+                    static_cast<long long>(t.elapsed()));
+    };
+    relatorio("de associados ativos com valores", [] {
+        FiltroAssociados f;
+        f.de = QDate(2019, 1, 1);
+        f.ate = QDate(2024, 12, 31);
+        f.comValores = true;
+        return RelatorioAssociados(LeAssociados(f), true);
+    });
+    relatorio("de adesões do período", [] {
+        return RelatorioAdesoes(Adesoes(QDate(2019, 1, 1), QDate(2024, 12, 31), FiltroAdesao::Todas, 0), QDate(2019, 1, 1), QDate(2024, 12, 31),
+                                QStringLiteral("Todas"));
+    });
+    relatorio("extrato dos associados do vencimento", [] { return ExtratoClientes(QDate(2024, 6, 10), 0, false); });
+    relatorio("de valores adicionais", [] { return RelatorioAdicionais(QString()); });
+    relatorio("da comissão", [] {
+        FiltroComissao f;
+        f.de = QDate(2024, 1, 1);
+        f.ate = QDate(2024, 12, 31);
+        f.data = DataComissao::Vencimento;
+        try {
+            MontaComissao(f);
+        } catch (const std::exception&) {
+            return Relatorio::Documento();
+        }
+        return RelatorioComissao(LinhasComissao(), f);
+    });
+    relatorio("demonstrativo de resultado de um associado", [] { return ResultadoCliente(10, QStringLiteral("ASSOCIADO 00010"), QDate(2024, 1, 1), QDate(2024, 12, 31)); });
+    // The two long ones open on their first page: rows read and page one laid out.
+    auto primeira = [&t](const char* nome, const std::function<Relatorio::Definicao()>& define) {
+        t.start();
+        Relatorio::DiagramacaoProgressiva dg(define());
+        dg.preparaAte(1);
+        const qint64 ms = t.elapsed();
+        const int paginas = dg.termina().quantidade();
+        std::printf("Relatório %s: primeira página em %lld ms (meta 1000); %d páginas ao terminar em %lld ms\n", nome, static_cast<long long>(ms),
+                    paginas, static_cast<long long>(t.elapsed()));
+    };
+    primeira("de associados ativos com valores", [] {
+        FiltroAssociados f;
+        f.de = QDate(2019, 1, 1);
+        f.ate = QDate(2024, 12, 31);
+        f.comValores = true;
+        return DefinicaoAssociados(LeAssociados(f), true);
+    });
+    primeira("extrato dos associados do vencimento", [] { return DefinicaoExtratoClientes(QDate(2024, 6, 10), 0, false); });
+    relatorio("dos sinistros", [] { return RelacaoSinistros(0, QString(), QDate(2024, 1, 1), QDate(2024, 12, 31)); });
     return 0;
 }

@@ -2,6 +2,7 @@
 // fee, only vehicles with a seller, the seller filter, the empty period), the result statement of
 // a member from the menu, the extras by name, the extract of a due date and the adhesions.
 #include "framework/formgeExportarExcel.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/cooperativa/Associacao.h"
 #include "tests/support/Tela.h"
@@ -295,11 +296,12 @@ TEST(RelatoriosCooperativa, AssociadosAtivosInativosEComValores)
 }
 
 // From the menu: the extras box follows "Imprimir Relatório com Valores", the print previews the
-// members, and "&Excel" offers the rows to the column-choice export.
+// members from the first page, and "&Excel" offers the rows to the column-choice export.
 TEST(RelatoriosCooperativa, AssociadosPeloMenu)
 {
     Relatorios r;
     SaidaGravada saida;
+    PreviaGravada previa;
     PrincipalTeste principal(r.a);
     int linhasExportadas = -1;
     r.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
@@ -318,6 +320,7 @@ TEST(RelatoriosCooperativa, AssociadosPeloMenu)
     }));
     principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Relação de Clientes")});
     ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_EQ(previa.paginasNaAbertura, std::vector<int>{1});   // the preview opened on the first page
     EXPECT_TRUE(textoDe(saida.previas[0]).contains(QStringLiteral("Clientes Ativos - Dt.adesao entre 01/01/2020 e 31/12/2020")));
     EXPECT_EQ(linhasExportadas, 4);   // the titles and the three vehicles
 }

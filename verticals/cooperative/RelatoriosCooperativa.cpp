@@ -306,6 +306,11 @@ Relatorio::Documento RelatorioAdicionais(const QString& nome)
 
 Relatorio::Documento ExtratoClientes(const QDate& vencimento, int idCliFor, bool paginaPorCliente)
 {
+    return Relatorio::diagrama(DefinicaoExtratoClientes(vencimento, idCliFor, paginaPorCliente));
+}
+
+Relatorio::Definicao DefinicaoExtratoClientes(const QDate& vencimento, int idCliFor, bool paginaPorCliente)
+{
     using namespace Relatorio;
     const ParametrosLidos p({QStringLiteral("CP_PC_VALFIXO"), QStringLiteral("CP_PC_MENSALID")});
     QString sql = QStringLiteral(
@@ -385,7 +390,7 @@ Relatorio::Documento ExtratoClientes(const QDate& vencimento, int idCliFor, bool
                                                                                    : QString())
             .tamanho(8)
             .alinha(c.direita ? DireitaRelCoop : Alinhamento::Esquerda);
-    return diagrama(d);
+    return d;
 }
 
 QList<LinhaAdesao> Adesoes(const QDate& de, const QDate& ate, FiltroAdesao filtro, int grupo, const QString& ordem)
@@ -535,6 +540,11 @@ Associados LeAssociados(const FiltroAssociados& f)
 
 Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores)
 {
+    return Relatorio::diagrama(DefinicaoAssociados(a, comValores));
+}
+
+Relatorio::Definicao DefinicaoAssociados(const Associados& a, bool comValores)
+{
     using namespace Relatorio;
     auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("PLACA"),
                                                              QStringLiteral("MODELO"), QStringLiteral("MARCA"), QStringLiteral("ANO"),
@@ -613,7 +623,7 @@ Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores)
         rotulo(100, 7, QStringLiteral("Valor Fixo:"));
         r.texto({140, 7, w - 140, 5}, a.valorFixo ? valorRelCoop(*a.valorFixo) : QString()).negrito().tamanho(8.5).alinha(DireitaRelCoop);
     }
-    return diagrama(d);
+    return d;
 }
 
 } // namespace Cooperativa

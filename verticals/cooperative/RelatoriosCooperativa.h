@@ -5,6 +5,7 @@
 // bound; the statements go to the main window's SQL panel as they ran.
 
 #include "platform/core/Currency.h"
+#include "platform/report/Definicao.h"
 #include "platform/report/Pagina.h"
 
 #include <QDate>
@@ -53,6 +54,8 @@ Relatorio::Documento RelatorioAdicionais(const QString& nome);
 // "Relação de Mensalidade e Rateio": the apportionment shares billed in the receivables due on
 // the day, per member and plate.
 Relatorio::Documento ExtratoClientes(const QDate& vencimento, int idCliFor, bool paginaPorCliente);
+// Its definition, the rows read: the preview lays it out from the first page.
+Relatorio::Definicao DefinicaoExtratoClientes(const QDate& vencimento, int idCliFor, bool paginaPorCliente);
 
 // "Relatório de Adesões": the vehicles that joined in the period.
 enum class FiltroAdesao { Novas, Substituidos, Todas };
@@ -90,5 +93,7 @@ struct Associados {
 };
 Associados LeAssociados(const FiltroAssociados& f);
 Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores);
+// Its definition: the preview lays it out from the first page.
+Relatorio::Definicao DefinicaoAssociados(const Associados& a, bool comValores);
 
 } // namespace Cooperativa

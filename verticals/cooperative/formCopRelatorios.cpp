@@ -3,6 +3,7 @@
 #include "framework/dmSYS.h"
 #include "framework/formgeExportarExcel.h"
 #include "platform/data/DataSet.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -225,7 +226,8 @@ TformCopExtrato::TformCopExtrato(QWidget* owner) : QDialog(owner)
     });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            Relatorio::Saida::previa(ExtratoClientes(dtVencimento->date(), cbCliente->currentData().toInt(), chkSaltaPagina->isChecked()),
+            // The preview opens on the first page; the rest is laid out while it shows.
+            Relatorio::Saida::previa(DefinicaoExtratoClientes(dtVencimento->date(), cbCliente->currentData().toInt(), chkSaltaPagina->isChecked()),
                                      windowTitle());
         });
     });
@@ -304,7 +306,8 @@ void TformCopRelAssociado::imprime(bool excel)
     f.adicional = f.comValores ? cbAdicional->currentData().toInt() : 0;
     const Associados a = LeAssociados(f);
     if (!excel) {
-        Relatorio::Saida::previa(RelatorioAssociados(a, f.comValores), windowTitle());
+        // The preview opens on the first page; the rest is laid out while it shows.
+        Relatorio::Saida::previa(DefinicaoAssociados(a, f.comValores), windowTitle());
         return;
     }
     // The spreadsheet offers the row's first sixteen columns.

@@ -1,6 +1,7 @@
 // The receivables by class, month by month, on the real engine.
 #include "tests/escola/EscolaTeste.h"
 #include "tests/support/ImprimeQString.h"
+#include "platform/report/Diagramacao.h"
 #include "verticals/school/ContasTurma.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,35 @@ TEST(ContasTurma, MesesPorAlunoETurma)
 
     EXPECT_EQ(ContasTurma::AnoInicial(QDate(2026, 10, 31)), 2026);
     EXPECT_EQ(ContasTurma::AnoInicial(QDate(2026, 11, 1)), 2027);
+}
+
+// The printed report: each class closed by its month sums, the whole report by the grand total, and
+// every class after the first on a page of its own only when asked.
+TEST(ContasTurma, TotaisPorTurmaEPaginaPorTurma)
+{
+    auto linha = [](const char* turma, const char* nome, int mes, const char* valor) {
+        ContasTurma::Linha l;
+        l.turma = QString::fromUtf8(turma);
+        l.nome = QString::fromUtf8(nome);
+        l.mes[size_t(mes - 1)] = Currency::deTextoOuZero(QString::fromLatin1(valor));
+        return l;
+    };
+    const QList<ContasTurma::Linha> linhas{linha("1º ANO A", "ANA", 2, "100.00"), linha("1º ANO A", "BIA", 2, "50.50"),
+                                           linha("2º ANO B", "CAIO", 3, "80.00")};
+    const Relatorio::Documento junto = Relatorio::diagrama(ContasTurma::Definicao(linhas, QStringLiteral("Relatório das Contas"), false, QString()));
+    ASSERT_EQ(junto.quantidade(), 1);
+    const QStringList t = junto[0].textos();
+    const QString tudo = t.join(QLatin1Char('|'));
+    EXPECT_TRUE(tudo.contains(QStringLiteral("TOTAL TURMA: 1º ANO A|0,00|150,50|0,00|"))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("TOTAL TURMA: 2º ANO B|0,00|0,00|80,00|0,00|"))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("TOTAL GERAL:|0,00|150,50|80,00|0,00|"))) << tudo.toStdString();
+    // A month without instalments prints blank on the pupil's line.
+    EXPECT_TRUE(tudo.contains(QStringLiteral("ANA||100,00||"))) << tudo.toStdString();
+    for (const char* titulo : {"NOME", "JAN", "DEZ", "FONE"}) EXPECT_TRUE(t.contains(QLatin1String(titulo))) << titulo;
+
+    const Relatorio::Documento separado = Relatorio::diagrama(ContasTurma::Definicao(linhas, QStringLiteral("Relatório das Contas"), true, QString()));
+    ASSERT_EQ(separado.quantidade(), 2);
+    EXPECT_FALSE(separado[0].acha(QStringLiteral("ANA")).empty());
+    EXPECT_TRUE(separado[0].acha(QStringLiteral("CAIO")).empty());
+    EXPECT_FALSE(separado[1].acha(QStringLiteral("CAIO")).empty());
 }

@@ -14,18 +14,6 @@
 
 namespace {
 
-// The rows of the generic print window's data: the given fields joined by "|".
-QStringList linhasImpressas(QDialog& janela, const QStringList& campos)
-{
-    DataSet* d = static_cast<TformgeImpressao&>(janela).Dados;
-    QStringList r;
-    for (d->First(); !d->Eof(); d->Next()) {
-        QStringList l;
-        for (const QString& c : campos) l << d->FieldByName(c).AsString().trimmed();
-        r << l.join(QLatin1Char('|'));
-    }
-    return r;
-}
 
 } // namespace
 
@@ -200,22 +188,22 @@ TEST(JanelasEscola, ContasPorTurmaPeloMenuECursoNaDeclaracao)
         e.a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_MOVIMENTOESCOLA = ? WHERE ID_CONTA = ?"), {m, id});
     }
     PrincipalTeste principal(e.a);
+    SaidaGravada saida;
     auto& d = e.a.dialogos;
-    QStringList impressas;
     d.naJanela(Tela::roteiro([&](Tela& j) {
         j.digita(QStringLiteral("speAno"), QString::number(ano));
         j.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
-        d.naJanela([&](QDialog& p) {
-            EXPECT_EQ(static_cast<TformgeImpressao&>(p).CampoQuebra, QStringLiteral("TURMA"));
-            impressas = linhasImpressas(p, {QStringLiteral("TURMA"), QStringLiteral("NOME"), QStringLiteral("JAN"), QStringLiteral("FEV"),
-                                            QStringLiteral("MAR")});
-            return int(QDialog::Rejected);
-        });
         j.clica(QStringLiteral("btnImprimir"));
         j.clica(QStringLiteral("BtnFechar"));
     }));
     principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Contas por Turma")});
-    EXPECT_EQ(impressas, (QStringList{QStringLiteral("5º ANO A|ANA||100,00|100,00")}));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0][0].textos();
+    for (const QString& t : {QStringLiteral("5º ANO A"), QStringLiteral("ANA"), QStringLiteral("FEV"), QStringLiteral("TOTAL TURMA: 5º ANO A"),
+                             QStringLiteral("TOTAL GERAL:"), QStringLiteral("100,00")})
+        EXPECT_TRUE(textos.contains(t)) << t.toStdString() << " | " << textos.join(QLatin1Char('|')).toStdString();
+    // February and March: the pupil's line, the class's total and the report's.
+    EXPECT_EQ(textos.count(QStringLiteral("100,00")), 6) << textos.join(QLatin1Char('|')).toStdString();
 
     // The documents window reads the pupil's course through the program's own school side.
     ASSERT_TRUE(bool(DeclaracaoEscolar::CursoAtual()));

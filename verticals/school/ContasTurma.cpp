@@ -6,6 +6,8 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -109,6 +111,83 @@ QList<Linha> Linhas(const Filtro& f)
         r.last().mes[size_t(vencimento.month() - 1)] += v;
     }
     return r;
+}
+
+Relatorio::Definicao Definicao(const QList<Linha>& linhas, const QString& cabecalho, bool paginaPorTurma, const QString& logomarca)
+{
+    using namespace Relatorio;
+    static const char* const meses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+    QStringList campos{QStringLiteral("TURMA"), QStringLiteral("NOME"), QStringLiteral("TELEFONE")};
+    for (const char* m : meses) campos << QLatin1String(m);
+    auto tabela = std::make_shared<TabelaMemoria>(campos);
+    for (const Linha& l : linhas) {
+        QVariantList v{l.turma, l.nome, l.telefone};
+        // A month without instalments prints blank.
+        for (const Currency& c : l.mes) v << (c == Currency() ? QVariant() : QVariant(c.toDouble()));
+        tabela->acrescenta(v);
+    }
+    Relatorio::Definicao d;
+    d.titulo = QStringLiteral("Relatório de Contas por Turma");
+    d.papel.orientacao = QPageLayout::Landscape;
+    d.dados = tabela;
+    const double largura = d.papel.tamanhoMm().width() - d.papel.margemEsquerda - d.papel.margemDireita;
+    const double nome = 68, mes = 15.5, fone = largura - nome - 12 * mes;
+    const QString dinheiro = QStringLiteral("#0.00");
+
+    Banda& c = d.cabecalhoPagina;
+    double x = 0;
+    if (!logomarca.isEmpty() && QFileInfo::exists(logomarca)) {
+        const QImage logo(logomarca);
+        if (!logo.isNull()) {
+            c.imagem({0, 0, 30, 14}, logo);
+            x = 32;
+        }
+    }
+    c.texto({x, 0, largura - x, 6}, QStringLiteral("RELATÓRIO DE CONTAS POR TURMA")).negrito().tamanho(12);
+    c.texto({x, 7, largura - x, 5}, cabecalho).tamanho(9);
+    c.linha({0, 15}, {largura, 15});
+    c.altura = 16;
+
+    // The class's name over the column titles; every class after the first on a new page when asked.
+    Grupo g;
+    g.campoQuebra = QStringLiteral("TURMA");
+    g.novaPagina = paginaPorTurma;
+    g.repeteCabecalho = true;
+    g.cabecalho.campo({0, 1, largura, 5}, QStringLiteral("TURMA")).negrito().tamanho(9);
+    g.cabecalho.texto({0, 6.5, nome, 4}, QStringLiteral("NOME")).negrito().tamanho(7);
+    for (int m = 0; m < 12; ++m)
+        g.cabecalho.texto({nome + m * mes, 6.5, mes, 4}, QLatin1String(meses[m])).negrito().tamanho(7).alinha(Alinhamento::Direita);
+    g.cabecalho.texto({nome + 12 * mes + 2, 6.5, fone - 2, 4}, QStringLiteral("FONE")).negrito().tamanho(7);
+    g.cabecalho.linha({0, 10.8}, {largura, 10.8});
+    g.cabecalho.altura = 11.5;
+    g.rodape.linha({0, 0.3}, {largura, 0.3});
+    g.rodape.expressao({0, 0.8, nome, 4}, [](const Contexto& ctx) { return QStringLiteral("TOTAL TURMA: ") + ctx.valor(QStringLiteral("TURMA")).toString(); })
+        .negrito()
+        .tamanho(7);
+    for (int m = 0; m < 12; ++m)
+        g.rodape.soma({nome + m * mes, 0.8, mes, 4}, QLatin1String(meses[m]), Escopo::Grupo, dinheiro).negrito().tamanho(7).alinha(Alinhamento::Direita);
+    g.rodape.altura = 6;
+    d.grupos.push_back(g);
+
+    d.detalhe.campo({0, 0, nome, 4}, QStringLiteral("NOME")).tamanho(7);
+    for (int m = 0; m < 12; ++m)
+        d.detalhe.campo({nome + m * mes, 0, mes, 4}, QLatin1String(meses[m]), dinheiro).tamanho(7).alinha(Alinhamento::Direita);
+    d.detalhe.campo({nome + 12 * mes + 2, 0, fone - 2, 4}, QStringLiteral("TELEFONE")).tamanho(7);
+    d.detalhe.altura = 4;
+
+    d.resumo.linha({0, 0.5}, {largura, 0.5}, 0.4);
+    d.resumo.texto({0, 1, nome, 4.5}, QStringLiteral("TOTAL GERAL:")).negrito().tamanho(7.5);
+    for (int m = 0; m < 12; ++m)
+        d.resumo.soma({nome + m * mes, 1, mes, 4.5}, QLatin1String(meses[m]), Escopo::Relatorio, dinheiro).negrito().tamanho(7).alinha(Alinhamento::Direita);
+    d.resumo.altura = 6;
+
+    Banda& r = d.rodapePagina;
+    r.altura = 6;
+    r.linha({0, 0.5}, {largura, 0.5});
+    r.texto({0, 1, 110, 4}, QStringLiteral("CORVANE SOFTWARE - Sistema Balcora")).tamanho(7);
+    r.sistema({110, 1, 90, 4}, QStringLiteral("Impresso em: {data} {hora}")).tamanho(7);
+    r.sistema({largura - 50, 1, 50, 4}, QStringLiteral("Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+    return d;
 }
 
 } // namespace ContasTurma

@@ -4,6 +4,7 @@
 // generated for; receivables of no enrolment under an empty class name).
 
 #include "platform/core/Currency.h"
+#include "platform/report/Definicao.h"
 
 #include <QDate>
 #include <QList>
@@ -38,5 +39,11 @@ QString Cabecalho(const Filtro& f);
 // The statement (every value bound) as the SQL panel shows it, and its rows.
 QString Comando(const Filtro& f);
 QList<Linha> Linhas(const Filtro& f);
+
+// The printed report: one line per pupil and class with the twelve months and the phone, a group
+// per class headed by its name and the column titles and closed by "TOTAL TURMA:" with each month's
+// sum, "TOTAL GERAL:" after the last class; each class on a page of its own with `paginaPorTurma`.
+// `logomarca` is the logo file ("" = none).
+Relatorio::Definicao Definicao(const QList<Linha>& linhas, const QString& cabecalho, bool paginaPorTurma, const QString& logomarca);
 
 } // namespace ContasTurma

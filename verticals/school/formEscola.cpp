@@ -466,9 +466,6 @@ void TformEscolaRelDiario::imprime()
 
 // --- receivables by class -----------------------------------------------------------------------
 
-namespace {
-const char* const MesesTurma[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
-}
 
 TformContaRelRecTurma::TformContaRelRecTurma(QWidget* owner) : QDialog(owner)
 {
@@ -520,14 +517,6 @@ TformContaRelRecTurma::TformContaRelRecTurma(QWidget* owner) : QDialog(owner)
     b->addWidget(BtnFechar);
     l->addLayout(b);
 
-    m_rel = new DataSet(this);
-    int tag = 0;
-    DefineColunaImpressao(m_rel, "TURMA", TipoCampo::Texto, "TURMA", 20, ++tag);
-    DefineColunaImpressao(m_rel, "NOME", TipoCampo::Texto, "NOME", 30, ++tag);
-    for (const char* m : MesesTurma) DefineColunaImpressao(m_rel, m, TipoCampo::Moeda, m, 9, ++tag, "#0.00");
-    DefineColunaImpressao(m_rel, "TELEFONE", TipoCampo::Texto, "FONE", 11, ++tag);
-    m_rel->Tag = tag;
-    m_rel->CreateDataSet();
     resize(376, 322);
 }
 
@@ -542,16 +531,6 @@ void TformContaRelRecTurma::imprime()
     f.sairJuros = cbJuros->isChecked();
     f.idCliFor = eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor;
     f.codBanco = DBlCobranca->currentData().toInt();
-    m_rel->EmptyDataSet();
-    for (const ContasTurma::Linha& x : ContasTurma::Linhas(f)) {
-        m_rel->Append();
-        m_rel->FieldByName(QStringLiteral("TURMA")).SetValue(x.turma);
-        m_rel->FieldByName(QStringLiteral("NOME")).SetValue(x.nome);
-        m_rel->FieldByName(QStringLiteral("TELEFONE")).SetValue(x.telefone);
-        for (int m = 0; m < 12; ++m)
-            if (x.mes[size_t(m)] != Currency()) m_rel->FieldByName(QLatin1String(MesesTurma[m])).SetAsCurrency(x.mes[size_t(m)]);
-        m_rel->Post();
-    }
-    m_rel->First();
-    AbreImpressao(ContasTurma::Cabecalho(f), QStringLiteral("TURMA"), *m_rel);
+    Relatorio::Saida::previa(Relatorio::diagrama(ContasTurma::Definicao(ContasTurma::Linhas(f), ContasTurma::Cabecalho(f), chbMudar->isChecked(), PegaLogomarca())),
+                             windowTitle());
 }

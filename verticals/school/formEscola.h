@@ -102,6 +102,5 @@ public:
 
 private:
     void imprime();
-    DataSet* m_rel;
     int m_idCliFor = 0;
 };

@@ -14,8 +14,11 @@
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
 #include "framework/dmGER.h"
+#include "framework/formRelVideo.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/DiagramacaoProgressiva.h"
 #include "platform/report/Pintura.h"
+#include "platform/report/RelatorioTexto.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
@@ -118,9 +121,28 @@ int main(int argc, char** argv)
         o.sintetico = false;
         o.codCaixa = 3;
         o.fim = QDate(2025, 1, 31);
+        // As the preview opens it: the lines written a packet at a time until page one is laid out,
+        // then the rest.
         t.restart();
-        const QStringList a = RelatoriosCaixa::LinhasFluxoCaixa(o);
-        std::printf("Fluxo de caixa analítico de um mês dessa conta: %lld linhas em %.0f ms (meta 1 s para a primeira página)\n", (long long)a.size(), ms(t));
+        RelatoriosCaixa::FluxoCaixa fluxo(o);
+        int escritas = 0;
+        const Relatorio::FormatoTexto formato = *TformRelVideo::formatoDoModo(QStringLiteral("I"));
+        Relatorio::DiagramacaoProgressiva dg(Relatorio::definicaoTexto(
+            {},
+            [&](QStringList& l) {
+                const qsizetype antes = l.size();
+                const bool mais = fluxo.proximas(l);
+                escritas += int(l.size() - antes);
+                return mais;
+            },
+            formato, RelatoriosCaixa::FluxoCaixa::Largura));
+        dg.preparaAte(1);
+        const double primeira = ms(t);
+        const int naPrimeira = escritas;
+        dg.termina();
+        std::printf("Fluxo de caixa analítico de um mês dessa conta: primeira página em %.0f ms (%d linhas escritas; meta 1 s), "
+                    "%d páginas, %d linhas em %.0f ms\n",
+                    primeira, naPrimeira, dg.documento().quantidade(), escritas, ms(t));
     }
     {
         QList<ImpressaoContas::ContaImpressa> contas;

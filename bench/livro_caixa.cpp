@@ -2,7 +2,8 @@
 //  - the book of an account with 300,000 movements opened on a month of 10,000 rows with the
 //    balance before the range (goal: 500 ms): the statement read whole with the balances, and the
 //    window itself filtered on that month to its first page drawn;
-//  - a transfer between two accounts and a deposit of 200 cheques saved (goal: 500 ms each);
+//  - a transfer between two accounts, a deposit of 200 cheques and a discount batch of 200
+//    duplicates saved (goal: 500 ms each);
 //  - balances per account and payment form up to a date over 1,000,000 movements (goal: 2 s);
 //  - the cheque register's search among 200,000 cheques by each of its five criteria, to the first
 //    page of 100 rows (goal: 150 ms).
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -37,9 +39,12 @@ constexpr int MovimentosOutros = 700000;  // accounts 3 to 12
 constexpr int Cheques = 200000;
 constexpr int ChequesDeposito = 200;
 
+// Each figure with the machine's load of the last minute beside it.
 void mostra(const char* oque, double ms, double meta)
 {
-    std::printf("%-62s %9.1f ms  (meta %.0f ms)%s\n", oque, ms, meta, ms > meta ? "  ACIMA DA META" : "");
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("%-62s %9.1f ms  (meta %.0f ms; carga %.1f)%s\n", oque, ms, meta, carga, ms > meta ? "  ACIMA DA META" : "");
     std::fflush(stdout);
 }
 
@@ -210,6 +215,28 @@ int main(int argc, char** argv)
         const GruposGerados g = GeraAgrupamento(a, ids);
         mostra("Depósito de 200 cheques gravado", ms(t), 500);
         std::printf("  grupos: %lld\n", static_cast<long long>(g.grupos.size()));
+    }
+
+    // A discount batch of 200 duplicates at the bank (account 2): the duplicates added one by one
+    // as the cashier types them, then the batch confirmed.
+    {
+        amb.sys.MudaValorParametro(QStringLiteral("CO_DOC_DESC_DUP"), QStringLiteral("5"));
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DOCORIGINAL, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR, ABERTA, "
+                                      "ID_CONTAORIGINAL) VALUES (:I, 1, 'R', :I, :I || '-01', DATE '%2' - 30, DATE '%2' + 30 + MOD(:I, 60), "
+                                      "100 + MOD(:I, 37) + 0.45, 1, :I); I = I + 1; END END")
+                                      .arg(ChequesDeposito)
+                                      .arg(hoje.toString(Qt::ISODate)));
+        QElapsedTimer t;
+        t.start();
+        int lote = 0;
+        for (int i = 1; i <= ChequesDeposito; ++i) lote = AdicionaDuplicataDesconto(lote, i, 2, hoje, func);
+        const double adicionadas = ms(t);
+        t.restart();
+        const Currency valor = ConfirmaDescontoDuplicatas(lote, 2, hoje, false);
+        mostra("Lote de desconto de 200 duplicatas confirmado", ms(t), 500);
+        std::printf("  lote de %s; as 200 duplicatas incluídas uma a uma em %.1f ms (%.2f ms cada)\n", qPrintable(valor.formatado(2)), adicionadas,
+                    adicionadas / ChequesDeposito);
     }
 
     // Balances per account and payment form up to today over every movement.

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace RelatoriosCaixa {
 
@@ -84,6 +85,30 @@ bool MostraArquivo(QWidget* dono, const QStringList& linhas, const QString& modo
     video.Linhas = linhas;
     Dialogos::Modal(video);
     return true;
+}
+
+void MostraArquivoEmPacotes(QWidget* dono, std::function<bool(QStringList&)> leitor, int largura, const QString& modo)
+{
+    const QString destino = QStringLiteral("C:\\REL.TXT");
+    auto bytes = std::make_shared<QByteArray>();
+    TformRelVideo video(dono);
+    video.Modo = modo;
+    video.LarguraContinuacao = largura;
+    video.Continuacao = [leitor = std::move(leitor), bytes, destino](QStringList& linhas) {
+        const qsizetype antes = linhas.size();
+        const bool mais = leitor(linhas);
+        for (qsizetype i = antes; i < linhas.size(); ++i) *bytes += Codificacao::paraWindows1252(linhas[i]) + "\r\n";
+        if (!mais) {
+            try {
+                Portas::envia(destino, *bytes);
+            } catch (const std::runtime_error& e) {
+                Dialogos::MostraErro(QStringLiteral("Não foi possível gravar em %1:\n%2").arg(destino, QString::fromUtf8(e.what())));
+            }
+            bytes->clear();
+        }
+        return mais;
+    };
+    Dialogos::Modal(video);
 }
 
 // --- daily financial movement ---------------------------------------------------------------------
@@ -433,46 +458,203 @@ LinhaFluxoCaixa linhaFluxoCaixa(const QSqlQuery& m)
             MoedaDe(m.value(8))};
 }
 
-// The account's compensated and not compensated movements of the range: a cash account's by
-// movement date; the others' by status letter and compensation date, with older not compensated
-// ones still waiting. Read from the movements table with only the tables the listing shows (the
-// movements view joins a dozen for every row): the live cheque gives the due date, history and
-// name as the view does, the instalment its number and customer.
-QList<LinhaFluxoCaixa> linhasFluxoCaixa(int cod, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
-{
-    const QString data = DataCompensacaoMovimento();
-    QString sql = QStringLiteral("SELECT M.DTMOVIMENTO, ") + data +
-                  QStringLiteral(", M.STATUS, COALESCE(M.DOCUMENTO, CT.DUPLICATA), FC.NOME, M.CODFLUXOCAIXA, COALESCE(CH.HISTORICO, M.HISTORICO), "
-                                 "COALESCE(CHF.NOME, CF.NOME), IIF(M.TIPO = 'E', M.VALOR, -M.VALOR) FROM CXA_CAIXAMOVIMENTO M "
-                                 "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
-                                 "LEFT JOIN CLF_CLIFOR CHF ON CHF.ID_CLIFOR = CH.ID_CLIFOR "
-                                 "LEFT JOIN CNT_CONTA CT ON CT.ID_CONTA = M.ID_CONTA "
-                                 "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = CT.ID_CLIFOR "
-                                 "LEFT JOIN CNT_TIPOFLUXOCAIXA FC ON FC.CODFLUXOCAIXA = M.CODFLUXOCAIXA "
-                                 "WHERE M.CODCAIXA = ? AND M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') AND ");
-    QVariantList valores{cod, inicio, fim};
-    if (caixa) {
-        sql += QStringLiteral("M.DTMOVIMENTO BETWEEN ? AND ? ORDER BY M.DTMOVIMENTO, M.ID_CAIXAMOVIMENTO");
-    } else {
-        sql += QStringLiteral("(") + data + QStringLiteral(" BETWEEN ? AND ? OR (M.STATUS = 'N' AND ") + DataSaldoMovimento(contaComBanco) +
-               QStringLiteral(" <= ?)) ORDER BY M.STATUS, ") + data + QStringLiteral(", M.ID_CAIXAMOVIMENTO");
-        valores << inicio;
+// The account's compensated and not compensated movements of the range in the listing's order: a
+// cash account's by movement date; the others' compensated ones by compensation date, then the
+// not compensated ones, older ones still waiting among them. Read from the movements table with
+// only the tables the listing shows (the movements view joins a dozen for every row): the live
+// cheque gives the due date, history and name as the view does, the instalment its number and
+// customer. The dated rows are read a window of days at a time, each window through the indexes
+// of its dates, so the first lines come before the whole range is read and sorted.
+class MovimentosFluxo {
+public:
+    MovimentosFluxo(int cod, bool caixa, bool contaComBanco, const QDate& inicio, const QDate& fim)
+        : m_cod(cod), m_caixa(caixa), m_comBanco(contaComBanco), m_inicio(inicio), m_fim(fim), m_de(inicio)
+    {
     }
-    registra(sql);
-    QList<LinhaFluxoCaixa> r;
-    QSqlQuery m = dmSYS->Executa(sql, valores);
-    m.setForwardOnly(true);
-    while (m.next()) r << linhaFluxoCaixa(m);
-    return r;
+    // The next movement; false after the last.
+    bool proximo(LinhaFluxoCaixa& l)
+    {
+        for (;;) {
+            if (m_q && m_q->next()) {
+                l = linhaFluxoCaixa(*m_q);
+                return true;
+            }
+            if (!abreProxima()) return false;
+        }
+    }
+
+private:
+    static QString colunas()
+    {
+        return QStringLiteral("SELECT M.DTMOVIMENTO, ") + DataCompensacaoMovimento() +
+               QStringLiteral(", M.STATUS, COALESCE(M.DOCUMENTO, CT.DUPLICATA), FC.NOME, M.CODFLUXOCAIXA, COALESCE(CH.HISTORICO, M.HISTORICO), "
+                              "COALESCE(CHF.NOME, CF.NOME), IIF(M.TIPO = 'E', M.VALOR, -M.VALOR), M.ID_CAIXAMOVIMENTO ");
+    }
+    static QString junta(bool comCheque)
+    {
+        const QString cheque = QStringLiteral("CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') ");
+        return (comCheque ? QString() : QStringLiteral("LEFT JOIN ") + cheque) +
+               QStringLiteral("LEFT JOIN CLF_CLIFOR CHF ON CHF.ID_CLIFOR = CH.ID_CLIFOR "
+                              "LEFT JOIN CNT_CONTA CT ON CT.ID_CONTA = M.ID_CONTA "
+                              "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = CT.ID_CLIFOR "
+                              "LEFT JOIN CNT_TIPOFLUXOCAIXA FC ON FC.CODFLUXOCAIXA = M.CODFLUXOCAIXA ");
+    }
+    void executa(const QString& sql, const QVariantList& valores)
+    {
+        registra(sql);
+        m_q.emplace(dmSYS->Executa(sql, valores));
+        m_q->setForwardOnly(true);
+    }
+    // The next window of days (one day first, then twice as many each time), or the not
+    // compensated movements once the dated ones are read; false when everything was read.
+    bool abreProxima()
+    {
+        if (m_de > m_fim) {
+            if (m_caixa || m_pendentesLidos) return false;
+            m_pendentesLidos = true;
+            const QString data = DataCompensacaoMovimento();
+            executa(colunas() + QStringLiteral("FROM CXA_CAIXAMOVIMENTO M ") + junta(false) +
+                        QStringLiteral("WHERE M.CODCAIXA = ? AND M.STATUS = 'N' AND M.ID_DEPOSITO + 0 IS NULL AND (") + data +
+                        QStringLiteral(" BETWEEN ? AND ? OR ") + DataSaldoMovimento(m_comBanco) + QStringLiteral(" <= ?) ORDER BY ") + data +
+                        QStringLiteral(", M.ID_CAIXAMOVIMENTO"),
+                    {m_cod, m_inicio, m_fim, m_inicio});
+            return true;
+        }
+        const QDate ate = std::min(m_fim, m_de.addDays(m_dias - 1));
+        if (m_caixa) {
+            executa(colunas() + QStringLiteral("FROM CXA_CAIXAMOVIMENTO M ") + junta(false) +
+                        QStringLiteral("WHERE M.CODCAIXA = ? AND M.DTMOVIMENTO BETWEEN ? AND ? AND M.STATUS IN ('C', 'N') AND M.ID_DEPOSITO + 0 IS NULL "
+                                       "ORDER BY M.DTMOVIMENTO, M.ID_CAIXAMOVIMENTO"),
+                    {m_cod, m_de, ate});
+        } else {
+            // A compensated movement is dated by its compensation, else by its live cheque's due
+            // date, else by the movement's own date: each of the three read through its own index.
+            const QString comum = QStringLiteral("M.STATUS || '' = 'C' AND M.ID_DEPOSITO + 0 IS NULL ");
+            const QString semCompensacao = QStringLiteral("M.DTCOMPENSACAO + 0 IS NULL AND ");
+            executa(colunas() + QStringLiteral("FROM CXA_CAIXAMOVIMENTO M ") + junta(false) +
+                        QStringLiteral("WHERE M.CODCAIXA = ? AND M.DTCOMPENSACAO BETWEEN ? AND ? AND ") + comum +
+                        QStringLiteral("UNION ALL ") + colunas() + QStringLiteral("FROM CXA_CAIXAMOVIMENTO M ") + junta(false) +
+                        QStringLiteral("WHERE M.CODCAIXA = ? AND M.DTMOVIMENTO BETWEEN ? AND ? AND ") + semCompensacao +
+                        QStringLiteral("(CH.ID_CHEQUE IS NULL OR CH.DTVENCIMENTO IS NULL) AND ") + comum + QStringLiteral("UNION ALL ") + colunas() +
+                        QStringLiteral("FROM CNT_CHEQUE CH JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CHEQUE = CH.ID_CHEQUE AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') ") +
+                        junta(true) + QStringLiteral("WHERE CH.DTVENCIMENTO BETWEEN ? AND ? AND M.CODCAIXA + 0 = ? AND ") + semCompensacao + comum +
+                        QStringLiteral("ORDER BY 2, 10"),
+                    {m_cod, m_de, ate, m_cod, m_de, ate, m_de, ate, m_cod});
+        }
+        m_de = ate.addDays(1);
+        m_dias = std::min(m_dias * 2, 64);
+        return true;
+    }
+
+    int m_cod;
+    bool m_caixa, m_comBanco;
+    QDate m_inicio, m_fim, m_de;
+    int m_dias = 1;
+    bool m_pendentesLidos = false;
+    std::optional<QSqlQuery> m_q;
+};
+
+struct ContaFluxo {
+    int cod = 0;
+    QString nome;
+    int tipo = 0;
+    bool financeiro = false, comBanco = false;
+};
+
+} // namespace
+
+struct FluxoCaixa::Estado {
+    Estado(const OpcoesFluxo& opcoes, std::function<void(const QString&)> p) : o(opcoes), passo(std::move(p)), t(o) {}
+    OpcoesFluxo o;
+    std::function<void(const QString&)> passo;
+    TextoFluxo t;
+    bool funcionario = false;
+    QList<Classe> classes;
+    QHash<int, QString> nomesClasses;
+    Currency somaP, somaE, somaS, debitoFuncionarios;
+    QList<ContaFluxo> contas;
+    int proxima = 0;
+    bool iniciado = false, terminado = false;
+    // The account being listed (analytic), its movements still to be read.
+    ContaFluxo conta;
+    std::optional<MovimentosFluxo> movimentos;
+    Currency p, e, s, b;
+
+    void inicia();
+    void abreConta(const ContaFluxo& c);
+    void listaMovimentos(int quantas);
+    void fechaConta();
+    void fecha();
+};
+
+void FluxoCaixa::Estado::inicia()
+{
+    ConsolidaSaldosCaixa();
+    funcionario = o.tipos.contains(5);
+    if (o.sintetico) {
+        QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA"));
+        while (k.next()) nomesClasses.insert(k.value(0).toInt(), k.value(1).toString().trimmed());
+    }
+    // The active accounts (VW_CAIXA_ATIVO's), with their bank; read whole, as the listing of one
+    // account reads its movements while the next ones wait.
+    const QString ativas = QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO, CODBANCO FROM CXA_CAIXA WHERE ATIVO = 'S'");
+    QSqlQuery q = o.codCaixa > 0 ? dmSYS->Executa(ativas + QStringLiteral(" AND CODCAIXA = ?"), {o.codCaixa})
+                                 : dmSYS->Executa(ativas + QStringLiteral(" ORDER BY NOME"));
+    while (q.next())
+        contas.append({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toInt(), q.value(3).toString().trimmed() == QLatin1String("S"),
+                       !q.value(4).isNull()});
 }
 
-// The analytic listing of one account's movements with the running balance from `anterior`; its
-// entries, exits and classes are added to the report's.
-void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, bool contaComBanco, bool funcionario, Currency anterior,
-                     QList<Classe>& classes, Currency& e, Currency& s)
+void FluxoCaixa::Estado::abreConta(const ContaFluxo& c)
 {
-    Currency b = anterior;
-    for (const LinhaFluxoCaixa& m : linhasFluxoCaixa(cod, caixa, contaComBanco, o.inicio, o.fim)) {
+    if (passo) passo(QStringLiteral("Verificando Conta: ") + c.nome);
+    t.confere();
+    if (!c.financeiro || !o.tipos.contains(c.tipo)) return;
+    conta = c;
+    t.dentroDaConta = true;
+    // The previous balance: compensated values only, up to the day before the start.
+    p = o.saldoAnterior ? SaldoAte(c.cod, o.inicio.addDays(-1), c.tipo == 2 || c.tipo == 3) : Currency();
+    e = s = Currency();
+    b = p;
+    // The movements: a cash account's by movement date; the others' by status letter and
+    // compensation date, with older not compensated ones still waiting.
+    const bool caixa = c.tipo == 1;
+    if (o.sintetico) {
+        QList<SomaFluxoCaixa> daConta;
+        for (const SomaFluxoCaixa& g : somasFluxoCaixa(c.cod, caixa, c.comBanco, o.inicio, o.fim)) {
+            if (g.compensado || !o.apenasCompensado || funcionario) (g.positiva ? e : s) += g.soma;
+            if (g.compensado && g.classe > 0) daConta << g;
+        }
+        std::stable_sort(daConta.begin(), daConta.end(), [](const SomaFluxoCaixa& a, const SomaFluxoCaixa& z) {
+            return a.primeira != z.primeira ? a.primeira < z.primeira : a.classe < z.classe;
+        });
+        for (const SomaFluxoCaixa& g : daConta) {
+            auto k = std::find_if(classes.begin(), classes.end(), [&g](const Classe& x) { return x.codigo == g.classe; });
+            if (k == classes.end()) {
+                classes.append({g.classe, nomesClasses.value(g.classe), {}, {}});
+                k = classes.end() - 1;
+            }
+            (g.positiva ? k->entrada : k->saida) += g.soma;
+        }
+        fechaConta();
+        return;
+    }
+    t.poe(esq(c.nome, 99) + QStringLiteral(" Saldo Anterior:") + dir(p, 13));
+    t.poe(QString(131, u'-'));
+    movimentos.emplace(c.cod, caixa, c.comBanco, o.inicio, o.fim);
+}
+
+// The next movements of the analytic listing with the running balance; their entries, exits and
+// classes are added to the account's and the report's. The account is closed after its last one.
+void FluxoCaixa::Estado::listaMovimentos(int quantas)
+{
+    for (int lidas = 0; lidas < quantas; ++lidas) {
+        LinhaFluxoCaixa m;
+        if (!movimentos->proximo(m)) {
+            movimentos.reset();
+            fechaConta();
+            return;
+        }
         const QString& letra = m.letra;
         const Currency valor = m.valor;
         const bool mostra = !o.apenasCompensado || letra == QLatin1String("C");
@@ -484,112 +666,62 @@ void listaFluxoCaixa(TextoFluxo& t, const OpcoesFluxo& o, int cod, bool caixa, b
             t.confere();
             const QDate data = letra == QLatin1String("N") ? m.dtMovimento : m.dtCompensacao2;
             t.poe(data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(m.documento, 15) + QLatin1Char(' ') +
-                  (o.umPorFolha ? QString(12, u' ') : esq(m.classe, 12)) + QLatin1Char(' ') +
-                  esq(m.historico + QLatin1Char('-') + m.nome, 65) + QLatin1Char(' ') + dir(valor, 11) +
-                  QLatin1Char(' ') + dir(b, 12) + QLatin1Char(' ') + (letra == QLatin1String("N") ? QStringLiteral("N") : QString()));
+                  (o.umPorFolha ? QString(12, u' ') : esq(m.classe, 12)) + QLatin1Char(' ') + esq(m.historico + QLatin1Char('-') + m.nome, 65) +
+                  QLatin1Char(' ') + dir(valor, 11) + QLatin1Char(' ') + dir(b, 12) + QLatin1Char(' ') +
+                  (letra == QLatin1String("N") ? QStringLiteral("N") : QString()));
         }
         const int codClasse = m.codClasse;
         if (letra == QLatin1String("C") && codClasse > 0) {
-            auto c = std::find_if(classes.begin(), classes.end(), [codClasse](const Classe& k) { return k.codigo == codClasse; });
-            if (c == classes.end()) {
+            auto k = std::find_if(classes.begin(), classes.end(), [codClasse](const Classe& x) { return x.codigo == codClasse; });
+            if (k == classes.end()) {
                 classes.append({codClasse, m.classe, {}, {}});
-                c = classes.end() - 1;
+                k = classes.end() - 1;
             }
-            (valor > Currency() ? c->entrada : c->saida) += valor;
+            (valor > Currency() ? k->entrada : k->saida) += valor;
         }
     }
 }
 
-} // namespace
-
-QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(const QString&)>& passo)
+void FluxoCaixa::Estado::fechaConta()
 {
-    ConsolidaSaldosCaixa();
-    TextoFluxo t(o);
-    const bool funcionario = o.tipos.contains(5);
-    QList<Classe> classes;
-    QHash<int, QString> nomesClasses;
+    const Currency total = p + e - abs(s);
     if (o.sintetico) {
-        QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA"));
-        while (k.next()) nomesClasses.insert(k.value(0).toInt(), k.value(1).toString().trimmed());
+        t.poe(esq(conta.nome, 37) + QLatin1Char(' ') + dir(p, 12) + QLatin1Char(' ') + (e.isZero() ? QString(13, u' ') : dir(e, 12) + QLatin1Char(' ')) +
+              (s.isZero() ? QString(13, u' ') : dir(abs(s), 12) + QLatin1Char(' ')) + dir(total, 12));
+    } else {
+        t.poe(QStringLiteral(" "));
+        t.poe((conta.nome + QString(29, u'-')).left(29) + QStringLiteral("-> SLD.ANTERIOR: ") + dir(p, 12) + QStringLiteral("   ENTRADAS: ") + dir(e, 12) +
+              QStringLiteral("   SAIDAS: ") + dir(abs(s), 12) + QStringLiteral("   TOTAL: ") + dir(total, 12));
     }
-    Currency somaP, somaE, somaS, debitoFuncionarios;
-    // The active accounts (VW_CAIXA_ATIVO's), with their bank.
-    const QString ativas = QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO, CODBANCO FROM CXA_CAIXA WHERE ATIVO = 'S'");
-    QSqlQuery contas = o.codCaixa > 0 ? dmSYS->Executa(ativas + QStringLiteral(" AND CODCAIXA = ?"), {o.codCaixa})
-                                      : dmSYS->Executa(ativas + QStringLiteral(" ORDER BY NOME"));
-    while (contas.next()) {
-        const int cod = contas.value(0).toInt();
-        const QString nome = contas.value(1).toString().trimmed();
-        const int tipo = contas.value(2).toInt();
-        if (passo) passo(QStringLiteral("Verificando Conta: ") + nome);
-        t.confere();
-        if (contas.value(3).toString().trimmed() != QLatin1String("S") || !o.tipos.contains(tipo)) continue;
-        t.dentroDaConta = true;
-        // The previous balance: compensated values only, up to the day before the start.
-        const Currency p = o.saldoAnterior ? SaldoAte(cod, o.inicio.addDays(-1), tipo == 2 || tipo == 3) : Currency();
-        // The movements: a cash account's by movement date; the others' by status letter and
-        // compensation date, with older not compensated ones still waiting.
-        const bool caixa = tipo == 1;
-        const bool comBanco = !contas.value(4).isNull();
-        Currency e, s;
-        if (o.sintetico) {
-            QList<SomaFluxoCaixa> daConta;
-            for (const SomaFluxoCaixa& g : somasFluxoCaixa(cod, caixa, comBanco, o.inicio, o.fim)) {
-                if (g.compensado || !o.apenasCompensado || funcionario) (g.positiva ? e : s) += g.soma;
-                if (g.compensado && g.classe > 0) daConta << g;
-            }
-            std::stable_sort(daConta.begin(), daConta.end(), [](const SomaFluxoCaixa& a, const SomaFluxoCaixa& z) {
-                return a.primeira != z.primeira ? a.primeira < z.primeira : a.classe < z.classe;
-            });
-            for (const SomaFluxoCaixa& g : daConta) {
-                auto c = std::find_if(classes.begin(), classes.end(), [&g](const Classe& k) { return k.codigo == g.classe; });
-                if (c == classes.end()) {
-                    classes.append({g.classe, nomesClasses.value(g.classe), {}, {}});
-                    c = classes.end() - 1;
-                }
-                (g.positiva ? c->entrada : c->saida) += g.soma;
-            }
-        } else {
-            t.poe(esq(nome, 99) + QStringLiteral(" Saldo Anterior:") + dir(p, 13));
-            t.poe(QString(131, u'-'));
-            listaFluxoCaixa(t, o, cod, caixa, comBanco, funcionario, p, classes, e, s);
+    somaP += p;
+    somaE += e;
+    somaS += s;
+    if (funcionario && total < Currency()) debitoFuncionarios += abs(total);
+    if (!o.sintetico) {
+        const QString proventos = QStringLiteral("TOTAL DE PROVENTOS: ") + FormataFloat(QStringLiteral("#,##0.00"), e) +
+                                  QStringLiteral("      TOTAL DE DESCONTOS: ") + FormataFloat(QStringLiteral("#,##0.00"), abs(s)) +
+                                  QStringLiteral("      SALDO A RECEBER: ") + FormataFloat(QStringLiteral("#,##0.00"), total);
+        if (o.umPorFolha) {
+            t.poe(QString());
+            t.poe(QString());
+            t.poe(CentralizaTexto(proventos, 131));
+            t.poe(QString());
+            t.poe(QString());
+            t.poe(CentralizaTexto(o.cidade + QStringLiteral(", ___ de ___________ de _____"), 131));
+            for (int i = 0; i < 3; ++i) t.poe(QString());
+            t.poe(CentralizaTexto(QString(50, u'-'), 131));
+            t.poe(CentralizaTexto(QStringLiteral("Assinatura do Funcionario"), 131));
+            while (t.conta() < TextoFluxo::Pagina - 2) t.poe(QString());
+        } else if (funcionario) {
+            t.poe(CentralizaTexto(proventos, 131));
         }
-        const Currency total = p + e - abs(s);
-        if (o.sintetico) {
-            t.poe(esq(nome, 37) + QLatin1Char(' ') + dir(p, 12) + QLatin1Char(' ') + (e.isZero() ? QString(13, u' ') : dir(e, 12) + QLatin1Char(' ')) +
-                  (s.isZero() ? QString(13, u' ') : dir(abs(s), 12) + QLatin1Char(' ')) + dir(total, 12));
-        } else {
-            t.poe(QStringLiteral(" "));
-            t.poe((nome + QString(29, u'-')).left(29) + QStringLiteral("-> SLD.ANTERIOR: ") + dir(p, 12) + QStringLiteral("   ENTRADAS: ") + dir(e, 12) +
-                  QStringLiteral("   SAIDAS: ") + dir(abs(s), 12) + QStringLiteral("   TOTAL: ") + dir(total, 12));
-        }
-        somaP += p;
-        somaE += e;
-        somaS += s;
-        if (funcionario && total < Currency()) debitoFuncionarios += abs(total);
-        if (!o.sintetico) {
-            const QString proventos = QStringLiteral("TOTAL DE PROVENTOS: ") + FormataFloat(QStringLiteral("#,##0.00"), e) +
-                                      QStringLiteral("      TOTAL DE DESCONTOS: ") + FormataFloat(QStringLiteral("#,##0.00"), abs(s)) +
-                                      QStringLiteral("      SALDO A RECEBER: ") + FormataFloat(QStringLiteral("#,##0.00"), total);
-            if (o.umPorFolha) {
-                t.poe(QString());
-                t.poe(QString());
-                t.poe(CentralizaTexto(proventos, 131));
-                t.poe(QString());
-                t.poe(QString());
-                t.poe(CentralizaTexto(o.cidade + QStringLiteral(", ___ de ___________ de _____"), 131));
-                for (int i = 0; i < 3; ++i) t.poe(QString());
-                t.poe(CentralizaTexto(QString(50, u'-'), 131));
-                t.poe(CentralizaTexto(QStringLiteral("Assinatura do Funcionario"), 131));
-                while (t.conta() < TextoFluxo::Pagina - 2) t.poe(QString());
-            } else if (funcionario) {
-                t.poe(CentralizaTexto(proventos, 131));
-            }
-            t.poe(QStringLiteral("   "));
-        }
-        t.dentroDaConta = false;
+        t.poe(QStringLiteral("   "));
     }
+    t.dentroDaConta = false;
+}
+
+void FluxoCaixa::Estado::fecha()
+{
     if (!somaE.isZero() || !somaS.isZero()) {
         if (o.sintetico) {
             t.poe(QString(131, u'-'));
@@ -616,7 +748,41 @@ QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(cons
             t.poe(QString(51, u' ') + dir(entradas, 12) + QLatin1Char(' ') + dir(abs(saidas), 12) + QLatin1Char(' ') + dir(entradas - abs(saidas), 12));
         }
     }
-    return t.linhas;
+}
+
+FluxoCaixa::FluxoCaixa(const OpcoesFluxo& o, std::function<void(const QString&)> passo) : m(std::make_unique<Estado>(o, std::move(passo))) {}
+
+FluxoCaixa::~FluxoCaixa() = default;
+
+bool FluxoCaixa::proximas(QStringList& linhas, int quantas)
+{
+    if (m->terminado) return false;
+    if (!m->iniciado) {
+        m->iniciado = true;
+        m->inicia();
+    }
+    while (m->t.linhas.size() < quantas && !m->terminado) {
+        if (m->movimentos)
+            m->listaMovimentos(quantas - int(m->t.linhas.size()));
+        else if (m->proxima < m->contas.size())
+            m->abreConta(m->contas[m->proxima++]);
+        else {
+            m->fecha();
+            m->terminado = true;
+        }
+    }
+    linhas += m->t.linhas;
+    m->t.linhas.clear();
+    return !m->terminado;
+}
+
+QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(const QString&)>& passo)
+{
+    FluxoCaixa f(o, passo);
+    QStringList linhas;
+    while (f.proximas(linhas, 1000)) {
+    }
+    return linhas;
 }
 
 } // namespace RelatoriosCaixa

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -26,6 +27,10 @@ int EscolheSaida();
 bool Imprime(QWidget* dono, int saida, const QStringList& linhas);
 // Writes the lines to the report file (replaced whole) and shows them in the preview's mode.
 bool MostraArquivo(QWidget* dono, const QStringList& linhas, const QString& modo);
+// The same for a report written while its preview shows (`leitor` appends the next lines and says
+// whether more follow; `largura` is its widest line): the preview opens on the first page, and the
+// report file is written whole once the last line is in.
+void MostraArquivoEmPacotes(QWidget* dono, std::function<bool(QStringList&)> leitor, int largura, const QString& modo);
 
 // --- daily financial movement ---------------------------------------------------------------------
 
@@ -80,7 +85,24 @@ struct OpcoesFluxo {
     QString cidade;                // the place of the salary receipt's date line
     QDate emissao;
 };
-// The report's lines (pages of 87 lines with their footers); `passo` is told each account.
+// The report written a packet of lines at a time, so its preview can open on the first page while
+// the rest is read: `proximas` appends the next lines (about `quantas`: an account's movements are
+// read that many at a time) and returns false once the report is whole. `passo` is told each
+// account as it is reached.
+class FluxoCaixa {
+public:
+    explicit FluxoCaixa(const OpcoesFluxo& o, std::function<void(const QString&)> passo = {});
+    ~FluxoCaixa();
+    FluxoCaixa(const FluxoCaixa&) = delete;
+    FluxoCaixa& operator=(const FluxoCaixa&) = delete;
+    bool proximas(QStringList& linhas, int quantas = 200);
+    static constexpr int Largura = 131;   // the widest line written
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
+};
+// The whole report's lines (pages of 87 lines with their footers); `passo` is told each account.
 QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(const QString&)>& passo = {});
 
 } // namespace RelatoriosCaixa

@@ -226,7 +226,15 @@ void TformCaixaFluxoCaixa::btnImprimirClick()
     o.cidade = TformgeImpressao::CidadeEmpresa ? TformgeImpressao::CidadeEmpresa().trimmed() : QString();
     o.emissao = DataServidor();
     mmProcessamento->clear();
-    RelatoriosCaixa::MostraArquivo(this, RelatoriosCaixa::LinhasFluxoCaixa(o, passos(mmProcessamento)), QStringLiteral("I"));
+    // The preview opens on the first page; the rest of the accounts are read while it shows, in
+    // the preview's own turns of the event loop (so the account being read is only noted here).
+    QPlainTextEdit* memo = mmProcessamento;
+    auto fluxo = std::make_shared<RelatoriosCaixa::FluxoCaixa>(o, [memo](const QString& t) {
+        if (!memo->toPlainText().isEmpty()) memo->appendPlainText(QString());
+        memo->appendPlainText(t);
+    });
+    RelatoriosCaixa::MostraArquivoEmPacotes(
+        this, [fluxo](QStringList& linhas) { return fluxo->proximas(linhas); }, RelatoriosCaixa::FluxoCaixa::Largura, QStringLiteral("I"));
 }
 
 bool TformCaixaFluxoCaixa::eventFilter(QObject* alvo, QEvent* e)

@@ -5,11 +5,14 @@
 #include "framework/geFuncoes.h"
 #include "framework/formgeImpressao.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/PreviaProgressiva.h"
+#include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -311,8 +314,15 @@ struct Fluxo : Dia {
             t.clica(QStringLiteral("btnImprimir"));
         }));
         a.dialogos.naJanela([&](QDialog& j) {
-            EXPECT_EQ(static_cast<TformRelVideo&>(j).Modo, QStringLiteral("I"));
-            linhas = static_cast<TformRelVideo&>(j).Linhas;
+            auto& v = static_cast<TformRelVideo&>(j);
+            EXPECT_EQ(v.Modo, QStringLiteral("I"));
+            if (!v.Continuacao) {
+                ADD_FAILURE() << "o fluxo não entregou suas linhas à prévia";
+                return 0;
+            }
+            linhas = v.Linhas;
+            while (v.Continuacao(linhas)) {
+            }
             return 0;
         });
         principal.menu({QStringLiteral("Caixa"), QStringLiteral("Relatórios"), QStringLiteral("Fluxo de Caixa")});
@@ -608,4 +618,99 @@ TEST(FluxoCaixaConta, AnaliticoNomeiaComoAVisaoDosMovimentos)
     }
     EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.contains(QStringLiteral("CHEQUE DO JOSE-JOSE PEREIRA")); }));
     EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.contains(QStringLiteral("5501-01")); }));
+}
+
+// A long analytic flow opens its preview on the first page while later accounts are still to be
+// read; the whole report reaches the preview and the report file once the preview takes the rest.
+TEST(FluxoCaixaConta, AnaliticoAbreNaPrimeiraPaginaEnquantoLeAsOutrasContas)
+{
+    Fluxo f;
+    f.a.executa(QStringLiteral("EXECUTE BLOCK (C INTEGER = ?, D DATE = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
+                               "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, TIPO, STATUS, VALOR, DTMOVIMENTO, CODFORMAPAGAMENTO, HISTORICO) "
+                               "VALUES (200000 + :I, :C, 'E', 'C', 1, :D + MOD(:I, 10), 1, 'LOTE ' || LPAD(:I, 4, '0')); I = I + 1; END END"),
+                {f.banco, f.d1});
+    SaidaGravada saida;
+    PreviaGravada previa;
+    QPlainTextEdit* processamento = nullptr;
+    QString naAbertura;
+    previa.aoAbrir = [&](const Relatorio::DiagramacaoProgressiva& dg) {
+        EXPECT_FALSE(dg.terminada());
+        if (processamento) naAbertura = processamento->toPlainText();
+    };
+    f.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        processamento = t.janela()->findChild<QPlainTextEdit*>(QStringLiteral("mmProcessamento"));
+        t.digita(QStringLiteral("dtpInicial"), f.d1.toString(QStringLiteral("dd/MM/yyyy")));
+        t.digita(QStringLiteral("dtpFinal"), f.d2.toString(QStringLiteral("dd/MM/yyyy")));
+        t.clica(QStringLiteral("btnImprimir"));
+    }));
+    f.a.dialogos.naJanela([&](QDialog& j) {
+        // The preview window as it shows itself.
+        auto& v = static_cast<TformRelVideo&>(j);
+        v.FormShow();
+        v.FormActivate();
+        return 0;
+    });
+    f.principal.menu({QStringLiteral("Caixa"), QStringLiteral("Relatórios"), QStringLiteral("Fluxo de Caixa")});
+
+    ASSERT_EQ(previa.paginasNaAbertura, std::vector<int>{1});
+    EXPECT_TRUE(naAbertura.contains(QStringLiteral("Verificando Conta: Banco do Brasil")));
+    EXPECT_FALSE(naAbertura.contains(QStringLiteral("Verificando Conta: Func Joao"))) << naAbertura.toStdString();
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList arquivo = TformRelVideo::lerArquivoRelatorio();
+    EXPECT_EQ(std::count_if(arquivo.begin(), arquivo.end(), [](const QString& l) { return l.contains(QStringLiteral("LOTE ")); }), 400);
+    EXPECT_GT(saida.previas[0].quantidade(), 1);
+    EXPECT_TRUE(std::any_of(arquivo.begin(), arquivo.end(), [](const QString& l) { return l.startsWith(QStringLiteral("TOTAL GERAL ---")); }));
+}
+
+// A bank account lists its compensated movements by compensation date, whichever date that is: the
+// compensation's, the live cheque's due date or the movement's own. The lines are the movements
+// view's compensated rows of the period, in the order of its compensation date, whatever the
+// movement dates, and the not compensated ones follow.
+TEST(FluxoCaixaConta, AnaliticoDeBancoPelaDataDeCompensacaoDeCadaTipo)
+{
+    Fluxo f;
+    const int banco = f.a.caixa(QStringLiteral("Banco Datas"), 2);
+    const QVariant nenhum(QMetaType(QMetaType::Int));
+    const QVariant semData(QMetaType(QMetaType::QDate));
+    auto mov = [&](const char* historico, const char* status, const QDate& movimento, const QVariant& compensacao, const QVariant& cheque) {
+        const int id = f.a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        f.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, TIPO, STATUS, VALOR, DTMOVIMENTO, DTCOMPENSACAO, "
+                                   "CODFORMAPAGAMENTO, HISTORICO) VALUES (?, ?, ?, 'E', ?, 1, ?, ?, 1, ?)"),
+                    {id, banco, cheque, QString::fromLatin1(status), movimento, compensacao, QString::fromLatin1(historico)});
+    };
+    auto cheque = [&](const char* numero, const QDate& vencimento, bool vivo) {
+        const int ch = f.a.cheque(f.cliente, QString::fromLatin1(numero), QStringLiteral("1.00"));
+        f.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ?, STATUS = ? WHERE ID_CHEQUE = ?"),
+                    {vencimento, vivo ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("E")), ch});
+        return ch;
+    };
+    const QDate d1 = f.d1;
+    mov("COMPENSADO NO FIM", "C", d1.addDays(-20), f.d2, nenhum);                  // moved long before, compensated in the period
+    mov("COMPENSADO DEPOIS", "C", d1.addDays(1), f.d2.addDays(3), nenhum);         // moved in the period, compensated after it
+    mov("DATA PROPRIA", "C", d1.addDays(4), semData, nenhum);
+    mov("CHEQUE NO PERIODO", "C", d1.addDays(-40), semData, cheque("000901", d1.addDays(2), true));
+    mov("CHEQUE VENCE DEPOIS", "C", d1.addDays(3), semData, cheque("000902", f.d2.addDays(30), true));
+    mov("CHEQUE EXCLUIDO", "C", d1.addDays(6), semData, cheque("000903", f.d2.addDays(30), false));   // dated by the movement
+    mov("CHEQUE COMPENSADO", "C", d1.addDays(-5), d1.addDays(5), cheque("000904", f.d2.addDays(9), true));
+    mov("ESPERA ANTIGA", "N", d1.addDays(-30), semData, nenhum);
+    mov("ESPERA NO PERIODO", "N", d1.addDays(1), semData, nenhum);
+    OpcoesFluxo o;
+    o.inicio = d1;
+    o.fim = f.d2;
+    o.tipos = {2};
+    o.codCaixa = banco;
+    o.emissao = f.hoje;
+    o.apenasCompensado = false;
+    QStringList listados;
+    for (const QString& l : LinhasFluxoCaixa(o))
+        if (l.size() > 100 && l.at(2) == u'/') listados << l.mid(38, 65).section(u'-', 0, 0) + u' ' + l.left(8);
+    QStringList esperados;
+    QSqlQuery v = f.a.sys.Executa(QStringLiteral("SELECT HISTORICO, DTCOMPENSACAO2 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE CODCAIXA = ? AND LETRASTATUS = 'C' "
+                                                 "AND DTCOMPENSACAO2 BETWEEN ? AND ? ORDER BY DTCOMPENSACAO2, ID_CAIXAMOVIMENTO"),
+                                  {banco, d1, f.d2});
+    while (v.next()) esperados << v.value(0).toString().trimmed() + u' ' + v.value(1).toDate().toString(QStringLiteral("dd/MM/yy"));
+    esperados << QStringLiteral("ESPERA ANTIGA ") + d1.addDays(-30).toString(QStringLiteral("dd/MM/yy"))
+              << QStringLiteral("ESPERA NO PERIODO ") + d1.addDays(1).toString(QStringLiteral("dd/MM/yy"));
+    EXPECT_EQ(esperados.size(), 7);   // the five compensated in the period, the two waiting
+    EXPECT_EQ(listados, esperados);
 }

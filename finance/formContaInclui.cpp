@@ -551,16 +551,20 @@ void TformContaInclui::preparaJanela()
         SetTag(cbPlanoConta, 0);
         SetTag(cbCentroCusto, 0);
         escolhe(cbCliente, IdCliFor);
-        cbCliente->setEnabled(false);
-        cbPlanoConta->setEnabled(false);
         edtValor->setText(texto(m_valorRenegociacao.arredondado(2)));
-        // Where only the profile administrators may change an account's value, the others keep it.
-        if (ligado("CO_ALTVALOR_ADM") &&
-            !AcessoLiberado(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
-            edtValor->setReadOnly(true);
         m_rateio = RateioRenegociacao(ContasRenegociadas, m_valorRenegociacao.arredondado(2), ValorOriginal);
         RecalculaRateio(m_rateio, m_valorRenegociacao.arredondado(2));
-        dbgPCCC->setEnabled(false);
+        // Customer, plan, split and value are those of the accounts replaced, unless the shop lets an
+        // agreement be changed (CO_ALTVAL_ACORDO): then they come filled in and stay open.
+        if (!ligado("CO_ALTVAL_ACORDO")) {
+            cbCliente->setEnabled(false);
+            cbPlanoConta->setEnabled(false);
+            dbgPCCC->setEnabled(false);
+            // Where only the profile administrators may change an account's value, the others keep it.
+            if (ligado("CO_ALTVALOR_ADM") &&
+                !AcessoLiberado(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
+                edtValor->setReadOnly(true);
+        }
     }
     if (m_categoria != QStringLiteral("C") && m_tipo == QStringLiteral("P")) {
         const QDate d = EmissaoRenegociacaoPagar(ContasRenegociadas);

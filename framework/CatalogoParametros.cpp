@@ -425,6 +425,7 @@ const std::vector<Parametro> Contas = {
     {"CO_ACEITAR_BX_SPC", 0, "Recusar a baixa de cliente no SPC sem aviso", Nao},
     {"CO_ACEITA_BX_MENOR", 0, "Aceitar no retorno de cobrança valor pago menor que a parcela", Nao},
     {"CO_ALTVALOR_ADM", 0, "Só quem abre o cadastro de perfis altera o valor de uma conta", Nao},
+    {"CO_ALTVAL_ACORDO", 0, "Acordo com cliente, plano de contas, rateio e valor abertos para alteração", Nao},
     {"CO_ALT_MOV_VINC", 0, "Alterar contas vindas de uma nota ou venda como as demais", Nao},
     {"CO_ALT_MOV_VINC2", 0, "Contas travadas: valor e cliente só leitura (1 a receber, 2 a pagar, 3 ambas)", ""},
     {"CO_ALT_NUM_CT_QUIT", 0, "Alterar o número e o documento de contas travadas", Nao},

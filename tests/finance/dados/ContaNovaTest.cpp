@@ -974,6 +974,53 @@ TEST(JanelaContaInclui, AcordoPeloNavegadorSubstituiAsContas)
               (QStringList{QStringLiteral("A|36.67"), QStringLiteral("A|36.67"), QStringLiteral("A|36.66")}));
 }
 
+// Where the shop lets an agreement be changed (CO_ALTVAL_ACORDO), the agreement comes filled in from
+// the accounts it replaces but its customer, plan, split and value stay open, whoever the user is:
+// an agreement of 120,00 replaces the 100,00 of the old accounts.
+TEST(JanelaContaInclui, AcordoAbertoParaAlteracaoPeloParametro)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QString::number(l.banco));
+    l.a.parametro(QStringLiteral("CO_ALTVAL_ACORDO"), QStringLiteral("SIM"));
+    l.a.parametro(QStringLiteral("CO_ALTVALOR_ADM"), QStringLiteral("SIM"));
+    l.a.criaPerfil(6, QStringLiteral("CAIXA"), 0);
+    sessao().CodPerfil = 6;   // without the profile register
+    const int velha = l.a.conta(l.cliente, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2025, 11, 10));
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
+                               "VALUES (?, ?, ?, 100, 100)"),
+                {velha, l.centroA, l.planoA});
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto("edtValor"), QStringLiteral("100,00"));
+        EXPECT_FALSE(t.widget<QLineEdit>(QStringLiteral("edtValor"))->isReadOnly());
+        EXPECT_TRUE(t.habilitado("cbCliente"));
+        EXPECT_TRUE(t.habilitado("cbPlanoConta"));
+        EXPECT_TRUE(t.habilitado("dbgPCCC"));
+        t.digita("edtValor", QStringLiteral("120,00"));
+        t.foca("edtEmissao");
+        EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Valor")), QStringList{QStringLiteral("120,00")});
+        t.digita("edtEmissao", QStringLiteral("15012026"));
+        t.escolhe("cbTipoDocumento", QStringLiteral("DUPLICATA"));
+        t.escolhe("cbLocalCobranca", QStringLiteral("BANCO DO BRASIL"));
+        t.escolhe("cbCondicao", QStringLiteral("3X"));
+        t.clica("btnOK");
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica("btnFechar"); }));
+    TformContaInclui f;
+    f.SetCategoria(QStringLiteral("A"));
+    f.IdCliFor = l.cliente;
+    f.SetValor(Currency::deCentavos(10000));
+    f.ValorOriginal = 100;
+    f.ContasRenegociadas = {velha};
+    Dialogos::Modal(f);
+    ASSERT_EQ(f.ContasCriadas.size(), 3);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA = ?"), {velha}), QStringList{QStringLiteral("E")});
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CAST(VALOR AS VARCHAR(20)) FROM VW_CONTAS WHERE ID_CLIFOR = ? AND CATEGORIA = 'A' "
+                                      "ORDER BY ID_CONTA"),
+                       {l.cliente}),
+              (QStringList{QStringLiteral("40.00"), QStringLiteral("40.00"), QStringLiteral("40.00")}));
+}
+
 // A payable paid by cheque: the cheque is drawn on the cash account chosen, so its bank, agency
 // and holder become the cheque's bank, agency and issuer, and the number is asked next.
 TEST(JanelaContaInclui, ChequeDeContaAPagarTomaOsDadosDaContaCaixa)

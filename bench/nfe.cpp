@@ -1,5 +1,6 @@
 // Times building and writing a 100-item NF-e, validating it against the schema (parsed once), and
-// reading NF-e files of 100 and 5,000 items and one with a 20 MB text into the document list.
+// reading NF-e files of 100 and 5,000 items and one with a 20 MB text into the document list (that one
+// also written back as XML).
 // Prints the median of each over many runs.
 
 #include "fiscal/nfe/codes/TextoDataHora.h"
@@ -153,13 +154,13 @@ int main(int argc, char** argv)
     // Reading into the document list (the main program's LoadFromFile), from the file's bytes.
     QTemporaryDir pasta;
     TFisNFe motor;
-    auto leitura = [&](const char* titulo, const QString& texto, int rodadas, double meta) {
+    auto leitura = [&](const char* titulo, const QString& texto, int rodadas, double meta, bool deVolta = false) {
         const QString arquivo = pasta.filePath(QStringLiteral("nfe.xml"));
         QFile f(arquivo);
         f.open(QIODevice::WriteOnly);
         f.write(texto.toUtf8());
         f.close();
-        std::vector<double> t, cpu;
+        std::vector<double> t, cpu, cpuVolta, tVolta;
         for (int i = 0; i < rodadas; ++i) {
             motor.NotasFiscais.Clear();
             const auto t0 = relogio::now();
@@ -167,14 +168,23 @@ int main(int argc, char** argv)
             motor.NotasFiscais.LoadFromFile(arquivo);
             cpu.push_back(tempoCpu() - c0);
             t.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t0).count());
+            if (!deVolta) continue;
+            // The document read written back as XML (the text so far must not be copied per field).
+            const auto t1 = relogio::now();
+            const double c1 = tempoCpu();
+            motor.NotasFiscais[0].GerarXML();
+            cpuVolta.push_back(tempoCpu() - c1);
+            tVolta.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t1).count());
         }
         std::printf("ler %s (%lld KB, %d itens lidos): mediana %.3f ms de CPU, %.3f ms de relógio (meta <= %.0f ms)\n", titulo,
                     static_cast<long long>(f.size() / 1024), motor.NotasFiscais[0].NFe.det.Count(), mediana(cpu), mediana(t), meta);
+        if (deVolta)
+            std::printf("  e gravar de volta em XML: mediana %.3f ms de CPU, %.3f ms de relógio\n", mediana(cpuVolta), mediana(tVolta));
     };
     if (!so20Mb) {
         leitura("NF-e de 100 itens", documento(100), 200, 2);
         leitura("NF-e de 5.000 itens", documento(5000), 15, 100);
     }
-    leitura("NF-e de 100 itens com texto de 20 MB", documento(100, QString(20 * 1024 * 1024, QLatin1Char('x'))), 5, 600);
+    leitura("NF-e de 100 itens com texto de 20 MB", documento(100, QString(20 * 1024 * 1024, QLatin1Char('x'))), 5, 600, true);
     return 0;
 }

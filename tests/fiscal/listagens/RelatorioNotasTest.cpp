@@ -79,6 +79,34 @@ TEST(RelatorioNotas, CompletoLinhasDaNotaETotais)
     EXPECT_EQ(l.value(15), QStringLiteral("Total Notas....:1.234.617,89  Total Produtos:1.234.567,89  Total Base ST:       0,00  Total ST:       0,00"));
 }
 
+// "Completo/ìtens": after each note a blank line, the item header and a rule, then one line per
+// item (product id, description, NCM, quantity, price, quantity × price, IPI, CFOP, rate, CST,
+// PIS, COFINS at their columns), a dotted rule and a blank line; the item quantities in the totals.
+TEST(RelatorioNotas, CompletoItensLinhaDoItem)
+{
+    Mes m;
+    const int nota = m.a.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE NUMERO = '102'")).toInt();
+    const int produto = m.a.mercadoria(QStringLiteral("TINTA ACRILICA FOSCA BRANCO NEVE 18 LITROS"), 12.5);
+    m.a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
+                               "VALORTOTAL, VALORIPI, CODCST, TIPO) VALUES (9001, ?, ?, 2, 12.5, 25, 1.5, '060', 'M')"),
+                {nota, produto});
+    const QStringList l = m.escreve(Modelo::CompletoItens);
+    const int cabecalho = int(l.lastIndexOf(QStringLiteral("Codigo Referencia     Descricao                               NCM       Qte     Preco   Pr.Total    "
+                                                       "Vlr.IPI  CFOP  Aliq. CST. PIS/CONFIS")));
+    ASSERT_GT(cabecalho, 0);
+    EXPECT_EQ(l.value(cabecalho - 1), QStringLiteral(" "));
+    EXPECT_EQ(l.value(cabecalho + 1), QString(132, QLatin1Char('-')));
+    const QString item = l.value(cabecalho + 2);
+    EXPECT_TRUE(item.startsWith(QString::number(produto).rightJustified(5, QLatin1Char('0')))) << item.toStdString();
+    EXPECT_EQ(item.mid(20), QStringLiteral("  ") + QStringLiteral("TINTA ACRILICA FOSCA BRANCO NEVE 18 L") + QLatin1Char(' ') + QString(8, QLatin1Char(' ')) +
+                                QStringLiteral("     2,00") + QStringLiteral("     12,50") + QStringLiteral("      25,00") + QStringLiteral("       1,50") +
+                                QStringLiteral("  ") + QString(4, QLatin1Char(' ')) + QStringLiteral("  ") + QString(4, QLatin1Char(' ')) +
+                                QStringLiteral("  060") + QStringLiteral("  0 ") + QStringLiteral("  0 "))   // no CFOP nor rate; PIS and COFINS 0
+        << item.toStdString();
+    EXPECT_EQ(l.value(cabecalho + 3), QString(132, QLatin1Char('.')));
+    EXPECT_TRUE(l.last().endsWith(QStringLiteral("Qt.Itens: 2,00"))) << l.last().toStdString();
+}
+
 // Pages of 64 lines (88 on the page printer): the footer closes each full page with its number,
 // followed by two blank lines except on the page printer; the first page's length command and the
 // condensed mode reach only the printer port.

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -88,12 +89,19 @@ int main(int argc, char** argv)
         t.start();
         const RelatorioLivroCaixa::Dados d = RelatorioLivroCaixa::Prepara(o);
         const double leitura = ms(t);
-        const Relatorio::Documento doc = RelatorioLivroCaixa::Pagina(d, {QStringLiteral("EMPRESA"), {}, {}, {}, {}}, QDateTime::currentDateTime());
+        // As the preview opens it: page one laid out, then the rest, then the PDF.
+        Relatorio::DiagramacaoProgressiva dg(
+            RelatorioLivroCaixa::DefinicaoPagina(d, {QStringLiteral("EMPRESA"), {}, {}, {}, {}}, QDateTime::currentDateTime()));
+        dg.preparaAte(1);
+        const double primeira = ms(t);
+        const Relatorio::Documento& doc = dg.termina();
         const double paginas = ms(t);
         Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("caixa.pdf")), 150);
-        std::printf("Relatório do caixa do mês: %lld movimentos, %d páginas; lidos em %.0f ms, diagramados (primeira página disponível) em %.0f ms, "
-                    "PDF inteiro em %.0f ms (metas 1 s / 5 s)\n",
-                    (long long)d.linhas.size(), doc.quantidade(), leitura, paginas, ms(t));
+        double carga = 0;
+        getloadavg(&carga, 1);
+        std::printf("Relatório do caixa do mês: %lld movimentos, %d páginas; lidos em %.0f ms, primeira página na prévia em %.0f ms (meta 1 s), "
+                    "todas diagramadas em %.0f ms, PDF inteiro em %.0f ms (meta 5 s); carga %.1f\n",
+                    (long long)d.linhas.size(), doc.quantidade(), leitura, primeira, paginas, ms(t), carga);
         t.restart();
         const QStringList bobina = RelatorioLivroCaixa::Bobina(d, {});
         std::printf("  versão da impressora de cupom: %lld linhas em %.0f ms\n", (long long)bobina.size(), ms(t));

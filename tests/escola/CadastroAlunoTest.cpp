@@ -9,6 +9,8 @@
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 
+#include <QTabBar>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -350,4 +352,45 @@ TEST(CadastroAluno, HistoricoPeloMenuGravaSerieEImprime)
     const QString frase = t.mid(inicio, fim - inicio).join(QLatin1Char(' ')).simplified();
     EXPECT_TRUE(frase.contains(QStringLiteral("nacionalidade BRASILEIRA, do sexo FEMININO, nascida em"))) << frase.toStdString();
     EXPECT_TRUE(frase.endsWith(QStringLiteral("filha de ANA, situação CONCLUIU, a(o) 1º ANO do ENSINO FUNDAMENTAL."))) << frase.toStdString();
+}
+
+// The history's register buttons open the school menu's registers; a series added there becomes a
+// tab and a school added while the header is typed is offered at once, the typing kept.
+TEST(CadastroAluno, HistoricoAbreOsCadastrosDeSerieEEscola)
+{
+    EscolaComCadastro c;
+    EscolaTeste& e = c.e;
+    e.a.executa(QStringLiteral("INSERT INTO ESC_SERIE (CODSERIE, NOME) VALUES (1, '1º ANO')"));
+    e.a.cliente(QStringLiteral("MARIA ALUNA"));
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    QStringList registros;
+    d.naJanela(Tela::roteiro([&](Tela& h) {
+        h.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        h.clica(QStringLiteral("btnMostrar"));
+        EXPECT_EQ(h.widget<QTabBar>(QStringLiteral("tabSeries"))->count(), 1);
+        d.naJanela([&](QDialog& r) {
+            registros << r.windowTitle();
+            e.a.executa(QStringLiteral("INSERT INTO ESC_SERIE (CODSERIE, NOME) VALUES (2, '2º ANO')"));
+            return int(QDialog::Rejected);
+        });
+        h.clica(QStringLiteral("btnSerie"));
+        auto* abas = h.widget<QTabBar>(QStringLiteral("tabSeries"));
+        ASSERT_EQ(abas->count(), 2);
+        EXPECT_EQ(abas->tabText(1), QStringLiteral("2º ANO   "));
+        h.clica(QStringLiteral("btnAlterar"));
+        h.digita(QStringLiteral("edtAno"), QStringLiteral("2021"));
+        d.naJanela([&](QDialog& r) {
+            registros << r.windowTitle();
+            e.a.executa(QStringLiteral("INSERT INTO ESC_ESCOLA (CODESCOLA, NOME) VALUES (7, 'ESCOLA NOVA')"));
+            return int(QDialog::Rejected);
+        });
+        h.clica(QStringLiteral("btnEscola"));
+        EXPECT_TRUE(h.itens(QStringLiteral("dblEscola")).contains(QStringLiteral("ESCOLA NOVA")));
+        EXPECT_EQ(h.texto(QStringLiteral("edtAno")), QStringLiteral("2021"));
+        h.clica(QStringLiteral("btnCancelar"));
+        h.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Histórico")});
+    EXPECT_EQ(registros, (QStringList{QStringLiteral("Séries"), QStringLiteral("Cadastro de Escolas")}));
 }

@@ -1,5 +1,6 @@
 #include "verticals/school/formEscolaHistorico.h"
 
+#include "framework/MenuPrincipal.h"
 #include "framework/ModeloRelatorio.h"
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
@@ -131,8 +132,12 @@ TformEscolaHistorico::TformEscolaHistorico(QWidget* owner) : QDialog(owner)
     l->addWidget(new QLabel(QStringLiteral("Observação - Será impresso somente 4 linhas"), this));
     l->addWidget(memObservacao);
     auto* b = new QHBoxLayout;
+    btnEscola = Nomeado(new QPushButton(QStringLiteral("&Escola"), this), "btnEscola");
+    btnSerie = Nomeado(new QPushButton(QStringLiteral("&Série"), this), "btnSerie");
+    btnDisciplina = Nomeado(new QPushButton(QStringLiteral("&Disciplina"), this), "btnDisciplina");
     btnHistorico = Nomeado(new QPushButton(QStringLiteral("Histórico"), this), "btnHistorico");
     btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
+    for (QPushButton* r : {btnEscola, btnSerie, btnDisciplina}) b->addWidget(r);
     b->addStretch();
     b->addWidget(btnHistorico);
     b->addWidget(btnFechar);
@@ -160,6 +165,9 @@ TformEscolaHistorico::TformEscolaHistorico(QWidget* owner) : QDialog(owner)
     connect(btnCancelar, &QPushButton::clicked, this, [this] { PassoEscola([this] { carrega(); }); });
     connect(btnHistorico, &QPushButton::clicked, this, [this] { PassoEscola([this] { imprime(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnEscola, &QPushButton::clicked, this, [this] { PassoEscola([this] { abreRegistro("Escolas1Click"); }); });
+    connect(btnSerie, &QPushButton::clicked, this, [this] { PassoEscola([this] { abreRegistro("Series1Click"); }); });
+    connect(btnDisciplina, &QPushButton::clicked, this, [this] { PassoEscola([this] { abreRegistro("Disciplinas1Click"); }); });
     connect(btnInsereMateria, &QPushButton::clicked, this, [this] { PassoEscola([this] { insereMateria(); }); });
     connect(btnAlteraMateria, &QPushButton::clicked, this, [this] { PassoEscola([this] { alteraMateria(); }); });
     connect(btnExcluiMateria, &QPushButton::clicked, this, [this] { PassoEscola([this] { excluiMateria(); }); });
@@ -216,16 +224,49 @@ void TformEscolaHistorico::mostra()
         eCli->setFocus();
         return;
     }
+    if (!montaAbas()) return;
+    tabSeries->setCurrentIndex(0);
+    memObservacao->setPlainText(Historico::LeObservacao(m_idCliFor));
+    carrega();
+}
+
+bool TformEscolaHistorico::montaAbas()
+{
     QSignalBlocker bloqueio(tabSeries);
     while (tabSeries->count() > 0) tabSeries->removeTab(0);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODSERIE, NOME FROM ESC_SERIE ORDER BY NOME"));
     while (q.next()) tabSeries->setTabData(tabSeries->addTab(q.value(1).toString().trimmed() + QStringLiteral("   ")), q.value(0).toInt());
     if (tabSeries->count() == 0) {
         Dialogos::Mensagem(QStringLiteral("Cadastre todas as séries!"));
-        return;
+        return false;
     }
-    tabSeries->setCurrentIndex(0);
-    memObservacao->setPlainText(Historico::LeObservacao(m_idCliFor));
+    return true;
+}
+
+// A register of the main menu; afterwards the schools' list, the series' tabs and the subject lines
+// are read again, the series on screen kept when it still exists.
+void TformEscolaHistorico::abreRegistro(const char* acao)
+{
+    if (!postaLinha()) return;
+    MenuPrincipal::Executa(QLatin1String(acao));
+    const int escola = dblEscola->currentData().toInt();
+    {
+        QSignalBlocker b(dblEscola);
+        dblEscola->clear();
+        dblEscola->addItem(QString(), 0);
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODESCOLA, NOME FROM ESC_ESCOLA ORDER BY NOME"));
+        while (q.next()) dblEscola->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        dblEscola->setCurrentIndex(qMax(0, dblEscola->findData(escola)));
+    }
+    // A header being typed keeps what was typed; only the schools' list is new to it.
+    if (m_idCliFor <= 0 || btnSalvar->isEnabled()) return;
+    const int serie = serieAtual();
+    if (!montaAbas()) return;
+    for (int i = 0; i < tabSeries->count(); ++i)
+        if (tabSeries->tabData(i).toInt() == serie) {
+            QSignalBlocker b(tabSeries);
+            tabSeries->setCurrentIndex(i);
+        }
     carrega();
 }
 

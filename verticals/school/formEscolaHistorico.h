@@ -24,6 +24,7 @@ public:
 
     QLineEdit* eCli;
     QPushButton *btnMostrar, *btnAlterar, *btnSalvar, *btnCancelar, *btnHistorico, *btnFechar;
+    QPushButton *btnEscola, *btnSerie, *btnDisciplina;   // the registers, each a click away
     QRadioButton *rbModelo1, *rbModelo2;
     QTabBar* tabSeries;
     QComboBox* dblEscola;
@@ -48,6 +49,9 @@ private:
     void aoEnter(int linha, int coluna);
     void mostraLinhas();
     void mostra();
+    // One tab per series in name order; false (and the message) when none is registered.
+    bool montaAbas();
+    void abreRegistro(const char* acao);
     void carrega();
     void editando(bool sim);
     void salva();

@@ -102,17 +102,19 @@ struct Item {
     Currency quantidade, valor, precoBruto, ipi;
 };
 
-std::vector<Item> itens(int idMovimento)
+// A note's items, through one statement prepared for the run (a month of "Completo/ìtens" reads the
+// items of every note).
+const QString kSqlItensNota = QStringLiteral("SELECT COALESCE(I.ID_MERCADORIA, 0), P.CODIGO_PADRAO, COALESCE(P.DESCRICAO, AV.DESCRICAO), "
+    "(SELECT FIRST 1 CM.CODIGO FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = I.ID_MERCADORIA "
+    "AND CM.CODTIPOCODIGOMERCADORIA = ? ORDER BY CM.CODMERCADORIA), "
+    "I.QUANTIDADE, I.VALORMERCADORIA, I.PRECOBRUTO, I.VALORIPI, CF.CFOP, P.ABREVIACAOALIQ, I.CODCST, P.CODPIS, P.CODCOFINS "
+    "FROM ENS_ITENSMOVIMENTO I LEFT JOIN VW_MERCADORIA_CODIGO_PADRAO P ON P.CODIGO = I.ID_MERCADORIA "
+    "LEFT JOIN ENS_MERCADORIAAVULSA AV ON AV.ID_MOVIMENTO = I.ID_MOVIMENTO AND AV.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+    "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO");
+
+std::vector<Item> itens(ComandoPreparado& comando, int tipoNcm, int idMovimento)
 {
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT COALESCE(I.ID_MERCADORIA, 0), P.CODIGO_PADRAO, COALESCE(P.DESCRICAO, AV.DESCRICAO), "
-                       "(SELECT FIRST 1 CM.CODIGO FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = I.ID_MERCADORIA "
-                       "AND CM.CODTIPOCODIGOMERCADORIA = ? ORDER BY CM.CODMERCADORIA), "
-                       "I.QUANTIDADE, I.VALORMERCADORIA, I.PRECOBRUTO, I.VALORIPI, CF.CFOP, P.ABREVIACAOALIQ, I.CODCST, P.CODPIS, P.CODCOFINS "
-                       "FROM ENS_ITENSMOVIMENTO I LEFT JOIN VW_MERCADORIA_CODIGO_PADRAO P ON P.CODIGO = I.ID_MERCADORIA "
-                       "LEFT JOIN ENS_MERCADORIAAVULSA AV ON AV.ID_MOVIMENTO = I.ID_MOVIMENTO AND AV.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
-                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
-        {PegaParametroInteiro(QStringLiteral("ES_CODIGO_NCM")), idMovimento});
+    QSqlQuery& q = comando.executa({tipoNcm, idMovimento});
     std::vector<Item> r;
     while (q.next()) {
         Item i;
@@ -337,6 +339,8 @@ struct Escrita::Estado {
     bool completo;
     QString tit, periodo;
     Currency tNota, tProd, tBaseSt, tSt, tBaseIcms, tIcms, tIpi, tServ, tQtdItens;
+    std::unique_ptr<ComandoPreparado> comandoItens;   // prepared at the first note that lists its items
+    int tipoNcm = 0;
 
     Estado(Modelo m, Saida saida, const Filtro& filtro, const Contexto& contexto, DocumentoTexto& doc)
         : modelo(m), f(filtro), ctx(contexto), pg(doc, linhas, saida, comprimento(m, saida), contexto.empresa, contexto.hoje),
@@ -441,7 +445,11 @@ void Escrita::nota(const Nota& n)
         pg.linha(cabecalhoItens);
         pg.linha(traco132);
         pg.c += 3;
-        for (const Item& i : itens(n.id)) {
+        if (!e.comandoItens) {
+            e.comandoItens = std::make_unique<ComandoPreparado>(dmSYS->SQLConn, kSqlItensNota);
+            e.tipoNcm = PegaParametroInteiro(QStringLiteral("ES_CODIGO_NCM"));
+        }
+        for (const Item& i : itens(*e.comandoItens, e.tipoNcm, n.id)) {
             if (pg.testa(cabecalho)) {
                 pg.linha(cabecalhoItens);
                 pg.linha(traco132);

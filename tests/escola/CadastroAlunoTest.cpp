@@ -6,6 +6,8 @@
 #include "registers/veiculos/dmVCL.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/escola/EscolaTeste.h"
+#include "verticals/school/ContasTurma.h"
+#include "verticals/school/formEscolaMatricula.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 
@@ -393,4 +395,35 @@ TEST(CadastroAluno, HistoricoAbreOsCadastrosDeSerieEEscola)
     }));
     principal.menu({QStringLiteral("Escola"), QStringLiteral("Histórico")});
     EXPECT_EQ(registros, (QStringList{QStringLiteral("Séries"), QStringLiteral("Cadastro de Escolas")}));
+}
+
+// The enrolment window's two register buttons: a class or a collection place added there is
+// offered at once.
+TEST(CadastroAluno, MatriculaAbreCadastrosDeTurmaELocalDeCobranca)
+{
+    EscolaComCadastro c;
+    EscolaTeste& e = c.e;
+    const int aluna = e.a.cliente(QStringLiteral("MARIA ALUNA"));
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    const int ano = ContasTurma::AnoInicial(DataServidor());
+    TformEscolaGerParcela janela(nullptr, aluna);
+    janela.show();
+    Tela t(&janela);
+    QStringList registros;
+    d.naJanela([&](QDialog& r) {
+        registros << r.windowTitle();
+        e.a.executa(QStringLiteral("INSERT INTO ESC_TURMA (CODTURMA, NOME, CODCURSO, DTINICIO) VALUES (77, 'TURMA NOVA', ?, ?)"), {e.curso, QDate(ano, 2, 1)});
+        return int(QDialog::Rejected);
+    });
+    t.clica(QStringLiteral("sbTurma"));
+    EXPECT_TRUE(t.itens(QStringLiteral("dblTurma")).contains(QStringLiteral("TURMA NOVA - ENSINO FUNDAMENTAL"))) << t.itens(QStringLiteral("dblTurma")).join(QLatin1Char('|')).toStdString();
+    d.naJanela([&](QDialog& r) {
+        registros << r.windowTitle();
+        e.a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME) VALUES (88, 'BANCO NOVO')"));
+        return int(QDialog::Rejected);
+    });
+    t.clica(QStringLiteral("sbBanco"));
+    EXPECT_TRUE(t.itens(QStringLiteral("dblBanco")).contains(QStringLiteral("BANCO NOVO")));
+    EXPECT_EQ(registros.size(), 2);
 }

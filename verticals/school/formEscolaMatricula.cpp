@@ -1,5 +1,6 @@
 #include "verticals/school/formEscolaMatricula.h"
 
+#include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
@@ -50,6 +51,28 @@ QComboBox* mesesMatricula(QWidget* pai, const char* nome)
 
 QDate dataMatricula(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), FormatoDataMatricula); }
 
+// The small button beside a field that opens its register.
+QPushButton* botaoRegistroMatricula(QWidget* pai, const char* nome, const QString& dica)
+{
+    auto* b = Nomeado(new QPushButton(QStringLiteral("..."), pai), nome);
+    b->setToolTip(dica);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFixedWidth(28);
+    return b;
+}
+
+QWidget* linhaComBotao(QWidget* pai, QWidget* campo, QPushButton* botao)
+{
+    auto* w = new QWidget(pai);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    campo->setParent(w);
+    l->addWidget(campo, 1);
+    l->addWidget(botao);
+    return w;
+}
+
 // A step of the enrolment windows: refusals shown with the field they name focused.
 void passoMatricula(const std::function<void()>& passo) { ExecutaPassoSuporte(passo); }
 
@@ -65,7 +88,8 @@ TformEscolaGerParcela::TformEscolaGerParcela(QWidget* owner, int idCliFor) : QDi
     AnoETurma(this, f, ContasTurma::AnoInicial(hoje), speAno, dblTurma, QStringLiteral("Ano Letivo:"));
     connect(dblTurma, qOverload<int>(&QComboBox::activated), this, [this] { passoMatricula([this] { escolheTurma(); }); });
     edtCurso = campoMatricula(this, "edtCurso", true);
-    f->addRow(QStringLiteral("Curso:"), edtCurso);
+    sbTurma = botaoRegistroMatricula(this, "sbTurma", QStringLiteral("Cadastro de Escolas"));
+    f->addRow(QStringLiteral("Curso:"), linhaComBotao(this, edtCurso, sbTurma));
     l->addLayout(f);
 
     auto* g = new QGridLayout;
@@ -127,7 +151,8 @@ TformEscolaGerParcela::TformEscolaGerParcela(QWidget* owner, int idCliFor) : QDi
         while (q.next()) dblBanco->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
     }
     chkNaoGerar = Nomeado(new QCheckBox(QStringLiteral("Não gerar parcela"), this), "chkNaoGerar");
-    par(QStringLiteral("Local Cobrança:"), dblBanco, 0);
+    sbBanco = botaoRegistroMatricula(this, "sbBanco", QStringLiteral("Cadastro de Local de Cobrança"));
+    par(QStringLiteral("Local Cobrança:"), linhaComBotao(this, dblBanco, sbBanco), 0);
     g->addWidget(chkNaoGerar, linha, 2, 1, 2);
     l->addLayout(g);
     auto* b = new QHBoxLayout;
@@ -137,6 +162,24 @@ TformEscolaGerParcela::TformEscolaGerParcela(QWidget* owner, int idCliFor) : QDi
     b->addWidget(btnConfirma);
     b->addWidget(btnCancela);
     l->addLayout(b);
+    // The registers a click away; their lists are read again afterwards, the choice kept.
+    connect(sbTurma, &QPushButton::clicked, this, [this] {
+        passoMatricula([this] {
+            MenuPrincipal::Executa(QStringLiteral("Turmas1Click"));
+            PreencheTurmasDoAno(dblTurma, speAno->value());
+        });
+    });
+    connect(sbBanco, &QPushButton::clicked, this, [this] {
+        passoMatricula([this] {
+            const int banco = dblBanco->currentData().toInt();
+            MenuPrincipal::Executa(QStringLiteral("actCadBancoExecute"));
+            dblBanco->clear();
+            dblBanco->addItem(QString(), 0);
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
+            while (q.next()) dblBanco->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+            dblBanco->setCurrentIndex(qMax(0, dblBanco->findData(banco)));
+        });
+    });
     connect(btnConfirma, &QPushButton::clicked, this, [this] { passoMatricula([this] { confirma(); }); });
     connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtValor, &QLineEdit::editingFinished, this, [this] { passoMatricula([this] { saiValor(); }); });

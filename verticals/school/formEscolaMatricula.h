@@ -21,6 +21,7 @@ public:
 
     QSpinBox* speAno;
     QComboBox *dblTurma, *dblBanco, *cbMesMaterial, *cbMesTaxa;
+    QPushButton *sbTurma, *sbBanco;   // the classes' and the collection places' registers
     QLineEdit *edtCurso, *edtValor, *edtPDesc, *edtVDesc, *edtVLiquido, *edtMatricula, *edtMaterial, *edtPriMaterial, *edtTaxa, *edtVTotal;
     QSpinBox *speVParcela, *speMParcela, *speTParcela;
     QLineEdit *edtDtInicio, *edtDtMatricula;

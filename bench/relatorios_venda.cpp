@@ -1,8 +1,8 @@
 // The sales reports over a month of 100,000 closed sale notes with 500,000 goods lines (50
 // sellers, 2,000 products in 20 groups, 10,000 customers) on the embedded engine. Prints the time
-// to the first page of the commission report (goal 3 s), of the summaries by group and by seller,
-// the customer summary and the buy/sell totals (goal 1 s each), and the time and peak memory of
-// 1,000 pages of the commission report written to PDF (goal 10 s, 300 MB).
+// to the first page of the commission report in both its windows (goal 3 s), of the summaries by
+// group and by seller, the customer summary and the buy/sell totals (goal 1 s each), and the time
+// and peak memory of 1,000 pages of the commission report written to PDF (goal 10 s, 300 MB).
 //   bench_relatorios_venda [notas]
 // With "abc": the ABC curve of 200,000 products over a year of 1,200,000 notes and 6,000,000 lines
 // (goal 10 s) instead.
@@ -12,6 +12,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/DiagramacaoProgressiva.h"
 #include "platform/report/Pintura.h"
+#include "sales/reports/ComissaoServicos.h"
 #include "sales/reports/ComissaoVenda.h"
 #include "sales/reports/CurvaABC.h"
 #include "sales/reports/MapaVendas.h"
@@ -178,6 +179,23 @@ int main(int argc, char** argv)
     const Relatorio::Documento docComissao = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
     std::printf("Comissão: %zu notas lidas em %s, %d páginas, todas diagramadas em mais %s\n",
                 comissao.size(), consultaComissao.constData(), docComissao.quantidade(), t.texto().constData());
+
+    // "Relatório de Comissão" as the sales menu opens it by default: the goods notes' commission
+    // item by item, grouped per note and seller.
+    ComissaoServicos::Filtro fn;
+    fn.inicio = fc.inicio;
+    fn.fim = fc.fim;
+    fn.modo = ComissaoServicos::Modo::NotasVenda;
+    fn.modelo = ComissaoServicos::Modelo::Pecas;
+    t.start();
+    const ComissaoServicos::Resultado notasVenda = ComissaoServicos::Calcula(fn);
+    const QByteArray consultaNotas = t.texto();
+    {
+        Relatorio::DiagramacaoProgressiva primeira(ComissaoServicos::MontaRelatorio(notasVenda, fn, {}));
+        primeira.preparaAte(1);
+        std::printf("Comissão das notas de venda: %zu linhas lidas em %s, primeira página pronta em %s (meta 3000 ms)\n",
+                    notasVenda.linhas.size(), consultaNotas.constData(), t.texto().constData());
+    }
 
     for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {
         ResumoVendas::Filtro fr;

@@ -21,45 +21,70 @@ Currency taxaComissaoOS(Currency base, double taxa)
 
 Resultado Calcula(const Filtro& f)
 {
-    const QString origem = f.modelo == Modelo::Servicos && f.modo != Modo::NotasVenda ? QStringLiteral("VW_ITENS_COMISSAO_SERV")
-                                                                                       : QStringLiteral("VW_ITENS_COMISSAO_OS");
-    const QString ordem = f.ordem == 1 ? QStringLiteral("I.NUMERO") : f.ordem == 2 ? QStringLiteral("I.CLIENTE") : QStringLiteral("I.DTFECHAMENTO");
-    ConsultaSql c(QStringLiteral("SELECT I.NUMERO, I.DTFECHAMENTO, I.CLIENTE, I.VALORNOTA, I.CODCONDICAOPAGAMENTO, I.PLACA, I.ID_MOVIMENTO, "
-                                 "I.ID_FUNCIONARIO, I.FUNCIONARIO, I.COM_FUNC_MERC, I.COM_FUNC_SERV, SUM(I.LIQUIDOMERC), SUM(I.LIQUIDOSERV), "
-                                 "SUM(I.COMISSAOMERC), SUM(I.COMISSAOSERV), SUM(I.COMISSAOMERC + I.COMISSAOSERV), SUM(I.DESCONTOMERC), "
-                                 "SUM(I.VALORTOTAL), SUM(I.PRECOBRUTO), OS.VALORSERVICO, OS.VALORDESCONTOSERVICO FROM ") +
-                  origem +
-                  QStringLiteral(" I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = M.ID_CLIFOR "
-                                 "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                                 "WHERE (I.VENDA IS NULL OR I.VENDA = 'V' OR I.VENDA = 'S') AND I.COMISSIONADO = 'S' "
-                                 "GROUP BY I.NUMERO, I.DTFECHAMENTO, I.CLIENTE, I.VALORNOTA, I.CODCONDICAOPAGAMENTO, I.PLACA, I.ID_MOVIMENTO, "
-                                 "I.ID_FUNCIONARIO, I.FUNCIONARIO, I.COM_FUNC_MERC, I.COM_FUNC_SERV, OS.VALORSERVICO, OS.VALORDESCONTOSERVICO "
-                                 "ORDER BY I.FUNCIONARIO, I.ID_FUNCIONARIO, %1, I.ID_MOVIMENTO")
-                      .arg(ordem));
-    RelatorioVenda::CondicaoPeriodo(c, QStringLiteral("I.DTFECHAMENTO"), f.inicio, f.fim);
-    if (f.tipoNota > 0) c.onde(QStringLiteral("M.CODTIPONOTA = :TIPONOTA"), {{QStringLiteral("TIPONOTA"), f.tipoNota}});
-    if (f.funcionario > 0) c.onde(QStringLiteral("I.ID_FUNCIONARIO = :FUNCIONARIO"), {{QStringLiteral("FUNCIONARIO"), f.funcionario}});
-    if (f.classificacao > 0)
-        c.onde(f.sairApenasClassificacao ? QStringLiteral("CF.CODCLASSIFICACAOCF = :CLASSIFICACAO")
-                                         : QStringLiteral("CF.CODCLASSIFICACAOCF IS NULL OR CF.CODCLASSIFICACAOCF <> :CLASSIFICACAO"),
-               {{QStringLiteral("CLASSIFICACAO"), f.classificacao}});
-    if (f.modo == Modo::NotasVenda) c.onde(QStringLiteral("I.TIPOPS = 'P'"));
-    else if (f.somenteOS) c.onde(QStringLiteral("I.TIPOPS = 'S'"));
     const ParametrosLidos p({QStringLiteral("VE_COMIS_PC_AVULSA"), QStringLiteral("CL_SEMCOMISSAO"), QStringLiteral("VE_COMISSAO_NM"),
                              QStringLiteral("VE_VEN_COMSERV"), QStringLiteral("CX_CAIXA_COM_FC"), QStringLiteral("VE_COMISSAO_GER")});
-    // Loose parts earn no commission unless the setting says so.
-    if (!p[QStringLiteral("VE_COMIS_PC_AVULSA")].Ligado()) c.onde(QStringLiteral("I.TIPOMERCSERV <> 'A'"));
-    if (f.modo == Modo::NotasVenda || f.modelo == Modelo::Pecas) c.onde(QStringLiteral("I.TIPO = 'MERC'"));
-    else if (f.modelo == Modelo::Servicos) c.onde(QStringLiteral("I.TIPO = 'SERV'"));
-    for (int i = 0; i < f.condicoes.size(); ++i)
-        c.onde(QStringLiteral("I.CODCONDICAOPAGAMENTO IS NULL OR I.CODCONDICAOPAGAMENTO <> :COND%1").arg(i),
-               {{QStringLiteral("COND%1").arg(i), f.condicoes[i]}});
-    // Customers of that classification earn no commission.
-    if (const int sem = p.Inteiro(QStringLiteral("CL_SEMCOMISSAO")); sem > 0)
-        c.onde(QStringLiteral("CF.CODCLASSIFICACAOCF <> :SEMCOMISSAO OR CF.CODCLASSIFICACAOCF IS NULL"), {{QStringLiteral("SEMCOMISSAO"), sem}});
-    QSqlQuery q = RelatorioVenda::Abre(c);
     const bool servicoDaOrdem = f.modelo == Modelo::Ambos && f.modo == Modo::Servicos && p.Inteiro(QStringLiteral("VE_COMISSAO_NM")) == 1 &&
                                 p[QStringLiteral("VE_VEN_COMSERV")].Ligado();
+    // The lines of the period (VW_COMISSAO reads the notes closed in it first) summed per note and
+    // employee; the note, its customer and the employee are joined to those sums, not to every line.
+    // One side alone is read from its own view (the other side's notes are not read at all).
+    const bool soPecas = f.modo == Modo::NotasVenda || f.modelo == Modelo::Pecas;
+    const QString origem = soPecas ? QStringLiteral("VW_COMISSAO_MERC")
+                           : f.modelo == Modelo::Servicos ? QStringLiteral("VW_COMISSAO_SERVICO")
+                                                          : QStringLiteral("VW_COMISSAO");
+    ConsultaSql linhas(QStringLiteral(
+        "SELECT C.ID_MOVIMENTO, C.ID_FUNCIONARIO, SUM(CASE WHEN C.ORIGEM = 'M' THEN C.BASECALCULO ELSE 0 END) AS LIQUIDOMERC, "
+        "SUM(CASE WHEN C.ORIGEM = 'M' THEN 0 ELSE C.BASECALCULO END) AS LIQUIDOSERV, SUM(C.COMISSAOMERC) AS COMISSAOMERC, "
+        "SUM(C.COMISSAOSERV) AS COMISSAOSERV, SUM(CASE WHEN C.ORIGEM = 'M' THEN C.VALORTOTAL - C.BASECALCULO ELSE 0 END) AS DESCONTOMERC, "
+        "SUM(C.VALORTOTAL) AS VALORTOTAL, SUM(C.PRECOBRUTO) AS PRECOBRUTO FROM %1 C WHERE C.ID_FUNCIONARIO IS NOT NULL "
+        "GROUP BY C.ID_MOVIMENTO, C.ID_FUNCIONARIO").arg(origem));
+    RelatorioVenda::CondicaoPeriodo(linhas, QStringLiteral("C.DTFECHAMENTO"), f.inicio, f.fim);
+    if (f.funcionario > 0) linhas.onde(QStringLiteral("C.ID_FUNCIONARIO = :FUNCIONARIO"), {{QStringLiteral("FUNCIONARIO"), f.funcionario}});
+    // Loose parts earn no commission unless the setting says so.
+    if (!p[QStringLiteral("VE_COMIS_PC_AVULSA")].Ligado()) linhas.onde(QStringLiteral("C.TIPOITEM <> 'A'"));
+
+    // The note's conditions: a sale-side note in force that is not a quote, of a kind that sells.
+    QStringList nota{QStringLiteral("M.TIPO = '3'"), QStringLiteral("(M.STATUS IS NULL OR M.STATUS <> 'E')"),
+                     QStringLiteral("NOT (COALESCE(T.BAIXASALDO, '') = 'N' AND COALESCE(T.BAIXAGRADE, '') = 'N' AND "
+                                    "COALESCE(T.GERAPARCELA, '') = 'N')"),
+                     QStringLiteral("(T.VENDA IS NULL OR T.VENDA = 'V' OR T.VENDA = 'S')")};
+    QVariantMap valores = linhas.valores();
+    const auto condicao = [&](const QString& texto, const QString& nome = {}, const QVariant& v = {}) {
+        nota << QLatin1Char('(') + texto + QLatin1Char(')');
+        if (!nome.isEmpty()) valores.insert(nome, v);
+    };
+    if (f.tipoNota > 0) condicao(QStringLiteral("M.CODTIPONOTA = :TIPONOTA"), QStringLiteral("TIPONOTA"), f.tipoNota);
+    if (f.classificacao > 0)
+        condicao(f.sairApenasClassificacao ? QStringLiteral("CL.CODCLASSIFICACAOCF = :CLASSIFICACAO")
+                                           : QStringLiteral("CL.CODCLASSIFICACAOCF IS NULL OR CL.CODCLASSIFICACAOCF <> :CLASSIFICACAO"),
+                 QStringLiteral("CLASSIFICACAO"), f.classificacao);
+    if (f.modo == Modo::NotasVenda) condicao(QStringLiteral("T.TIPOPS = 'P'"));
+    else if (f.somenteOS) condicao(QStringLiteral("T.TIPOPS = 'S'"));
+    for (int i = 0; i < f.condicoes.size(); ++i)
+        condicao(QStringLiteral("M.CODCONDICAOPAGAMENTO IS NULL OR M.CODCONDICAOPAGAMENTO <> :COND%1").arg(i), QStringLiteral("COND%1").arg(i),
+                 f.condicoes[i]);
+    // Customers of that classification earn no commission.
+    if (const int sem = p.Inteiro(QStringLiteral("CL_SEMCOMISSAO")); sem > 0)
+        condicao(QStringLiteral("CL.CODCLASSIFICACAOCF <> :SEMCOMISSAO OR CL.CODCLASSIFICACAOCF IS NULL"), QStringLiteral("SEMCOMISSAO"), sem);
+    const QString ordem = f.ordem == 1 ? QStringLiteral("M.NUMERO") : f.ordem == 2 ? QStringLiteral("3") : QStringLiteral("M.DTFECHAMENTO");
+    ConsultaSql c(QStringLiteral("SELECT M.NUMERO, M.DTFECHAMENTO, COALESCE(CL.NOME, CA.NOME), M.VALORNOTA, M.CODCONDICAOPAGAMENTO, VA.PLACA, "
+                                 "G.ID_MOVIMENTO, G.ID_FUNCIONARIO, F.NOME, COALESCE(F.COMISSAOPECA, 0), COALESCE(F.COMISSAOSERVICO, 0), "
+                                 "G.LIQUIDOMERC, G.LIQUIDOSERV, G.COMISSAOMERC, G.COMISSAOSERV, G.COMISSAOMERC + G.COMISSAOSERV, "
+                                 "G.DESCONTOMERC, G.VALORTOTAL, G.PRECOBRUTO, %1 FROM (")
+                      .arg(servicoDaOrdem ? QStringLiteral("OS.VALORSERVICO, OS.VALORDESCONTOSERVICO") : QStringLiteral("0, 0")) +
+                  linhas.texto() +
+                  QStringLiteral(") G JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = G.ID_MOVIMENTO "
+                                 "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                                 "LEFT JOIN CLF_CLIFOR CL ON CL.ID_CLIFOR = M.ID_CLIFOR "
+                                 "LEFT JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                 "LEFT JOIN ENS_VEICULOAVULSO VA ON VA.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                 "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = G.ID_FUNCIONARIO ") +
+                  // The order's service value is read only where it may pay.
+                  (servicoDaOrdem ? QStringLiteral("LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = G.ID_MOVIMENTO ") : QString()) +
+                  QStringLiteral("WHERE ") + nota.join(QStringLiteral(" AND ")) +
+                  QStringLiteral(" ORDER BY F.NOME, G.ID_FUNCIONARIO, %1, G.ID_MOVIMENTO").arg(ordem));
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) c.valor(it.key(), it.value());
+    QSqlQuery q = RelatorioVenda::Abre(c);
     const bool semTaxaSemComissao = p[QStringLiteral("CX_CAIXA_COM_FC")].Ligado();
     Resultado r;
     Currency liquidoGeral;

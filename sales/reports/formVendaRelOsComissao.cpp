@@ -1,7 +1,7 @@
 #include "sales/reports/formVendaRelOsComissao.h"
 
 #include "framework/Parametros.h"
-#include "platform/report/Diagramacao.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -127,5 +127,6 @@ void TformVendaRelOsComissao::imprime()
     o.totalNota = cbTotalNota->isChecked();
     o.bc = PegaParametro(QStringLiteral("VE_COMISSAO_BC")).Inteiro(0);
     if (o.bc == 1 && m_modo != ComissaoServicos::Modo::Listagem) o.detalhado = Dialogos::Confirma(QStringLiteral("Relatório detalhado?"));
-    Relatorio::Saida::previa(Relatorio::diagrama(ComissaoServicos::MontaRelatorio(r, f, o)), windowTitle());
+    // The preview opens on the first page; the rest is laid out while it shows.
+    Relatorio::Saida::previa(ComissaoServicos::MontaRelatorio(r, f, o), windowTitle());
 }

@@ -118,6 +118,60 @@ TEST_F(ComissaoOSMes, ModelosFiltrosEGerencia)
                            QStringLiteral("CARLO %1 p0,00/0,00 s80,00/0,00 t0,00").arg(n(os2))}));
 }
 
+// The goods notes' commission of the month: only closed sale notes of the period (not the next
+// month's, a deleted one, an open one or a quote), the walk-in customer's name and plate, and the
+// note-kind and customer-classification filters.
+TEST_F(ComissaoOSMes, NotasDeVendaSoDoPeriodo)
+{
+    const int filtro = m.produto(QStringLiteral("VELA"), m.grupo(QStringLiteral("MOTOR")));
+    const auto comLinha = [&](int id) {
+        m.itemCusto(id, filtro, 1, 30, 10);
+        return id;
+    };
+    comLinha(m.notaFechada({m.ana, m.avista, 30, 0, 0, 0, {}, QDate(2026, 4, 1)}));
+    const int apagada = comLinha(m.notaFechada({m.ana, m.avista, 30, 0, 0, 0, {}, m.dia(15)}));
+    m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {apagada});
+    comLinha(m.notaFechada({m.ana, m.avista, 30, 0, 0, 0, m.dia(15), {}}));
+    // A quote is left out by its kind (neither stock, grade nor instalments), whatever its sale flag.
+    m.executa(QStringLiteral("UPDATE GER_TIPONOTA SET VENDA = NULL WHERE CODTIPONOTA = ?"), {m.orcamento});
+    comLinha(m.notaFechada({m.ana, m.avista, 30, 0, 0, 0, {}, m.dia(15), m.orcamento}));
+    const int avulsa = comLinha(m.notaFechada({m.ana, m.avista, 30, 0, 0, 0, {}, m.dia(20)}));
+    m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = NULL WHERE ID_MOVIMENTO = ?"), {avulsa});
+    m.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'JOAO D''AVILA')"), {avulsa});
+    m.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA) VALUES (?, 'ABC1234')"), {avulsa});
+    m.executa(QStringLiteral("INSERT INTO CLF_CLASSIFICACAO (CODCLASSIFICACAOCF, NOME) VALUES (7, 'ATACADO')"));
+    m.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCLASSIFICACAOCF = 7 WHERE ID_CLIFOR = ?"), {m.cliente_});
+
+    FiltroComissaoOS f = marco(ModeloComissaoOS::Pecas);
+    f.modo = ComissaoServicos::Modo::NotasVenda;
+    const auto doMes = ComissaoServicos::Calcula(f);
+    ASSERT_EQ(linhas(doMes), (QStringList{QStringLiteral("ANA V %1 p50,00/1,25 s0,00/0,00 t1,25").arg(n(nota)),
+                                           QStringLiteral("ANA V %1 p30,00/0,75 s0,00/0,00 t0,75").arg(n(avulsa))}));
+    EXPECT_EQ(doMes.linhas[1].cliente, QStringLiteral("JOAO D'AVILA"));
+    EXPECT_EQ(doMes.linhas[1].placa, QStringLiteral("ABC1234"));
+    EXPECT_EQ(doMes.linhas[0].cliente, m.texto(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = %1").arg(m.cliente_)));
+
+    struct Caso {
+        const char* nome;
+        int tipoNota, classificacao;
+        bool sairApenas;
+        QList<int> esperadas;
+    };
+    const std::vector<Caso> casos{{"do tipo venda", m.venda, 0, true, {nota, avulsa}},
+                                  {"do tipo ordem de serviço", os, 0, true, {}},
+                                  {"só a classificação", 0, 7, true, {nota}},
+                                  {"sem a classificação", 0, 7, false, {avulsa}}};
+    for (const Caso& c : casos) {
+        FiltroComissaoOS g = f;
+        g.tipoNota = c.tipoNota;
+        g.classificacao = c.classificacao;
+        g.sairApenasClassificacao = c.sairApenas;
+        QList<int> ids;
+        for (const auto& l : ComissaoServicos::Calcula(g).linhas) ids << l.idMovimento;
+        EXPECT_EQ(ids, c.esperadas) << c.nome;
+    }
+}
+
 TEST_F(ComissaoOSMes, JanelasDosTresMenus)
 {
     SaidaGravada saida;

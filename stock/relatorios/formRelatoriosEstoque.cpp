@@ -17,6 +17,7 @@
 #include "platform/report/Exportacao.h"
 #include "platform/report/FonteDados.h"
 #include "platform/report/Formato.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -349,7 +350,6 @@ void TformEstoqueRelInventario::btnImprimirClick(bool exporta)
         d.grupos.push_back(std::move(g));
     }
     totais(d.resumo, QStringLiteral("VALOR TOTAL DO ESTOQUE:"), Escopo::Relatorio);
-    const Documento documento = diagrama(d);
     if (exporta) {
         TformgeExportarExcel exportacao(this);
         exportacao.Dados = ds.get();
@@ -357,10 +357,12 @@ void TformEstoqueRelInventario::btnImprimirClick(bool exporta)
         exportacao.CampoProgresso = 2;
         Dialogos::Modal(exportacao);
     } else {
-        Saida::previa(documento, windowTitle());
+        // The preview opens on the first page and counts the pages while the rest is laid out
+        // (a whole register's inventory runs to thousands of pages).
+        Saida::previa(d, windowTitle());
     }
     if (Dialogos::Confirma(QStringLiteral("Deseja exportar para o excel")))
-        exportaCsv(documento, Caminhos::mapeia(QStringLiteral("C:\\Iventario.xls")));
+        exportaCsv(diagrama(d), Caminhos::mapeia(QStringLiteral("C:\\Iventario.xls")));
 }
 
 // --- profitability -------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
 #include "platform/report/Exportacao.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
+#include "platform/windows/Caminhos.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/RelatoriosEstoque.h"
 #include "tests/stock/AmbienteMovimento.h"
@@ -107,8 +109,10 @@ TEST(RelatoriosEstoque, InventarioNumaDataPassadaSomaOsMovimentosAteEla)
     EXPECT_DOUBLE_EQ(amb.saldo(prego), 50);
     EXPECT_DOUBLE_EQ(amb.saldoGrade(cola, amb.un), -3);
 
-    // From the menu: valued at the inventory price, grouped by nothing, previewed, then the copy.
+    // From the menu: valued at the inventory price, grouped by nothing, previewed (opening on its
+    // first page), then the copy.
     SaidaGravada saida;
+    PreviaGravada previa;
     PrincipalTeste principal(amb);
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.foca(QStringLiteral("edtData"));
@@ -129,6 +133,11 @@ TEST(RelatoriosEstoque, InventarioNumaDataPassadaSomaOsMovimentosAteEla)
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("\"R$ 23,00\""))) << texto.toStdString();   // 35,00 - 12,00 + 0
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Deseja exportar para o excel")));
+    EXPECT_EQ(previa.paginasNaAbertura, std::vector<int>{1});
+    QFile copia(Caminhos::mapeia(QStringLiteral("C:\\Iventario.xls")));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromLatin1(copia.readAll());
+    EXPECT_TRUE(csv.contains(QStringLiteral("\"70,00\",\"0,50\",\"35,00\""))) << csv.toStdString();
 }
 
 // The inventory at a past date starts from each product's stored sums of its lines: after every
@@ -336,4 +345,55 @@ TEST(RelatoriosEstoque, ResumoPorMarkupEmFaixas)
     EXPECT_TRUE(texto.contains(QStringLiteral("91% a 100%,\"40,00\",\"25,97%\""))) << texto.toStdString();
     // 154 at sale prices over 110 at cost: 40,00 %.
     EXPECT_TRUE(texto.contains(QStringLiteral("\"40,00%\""))) << texto.toStdString();
+}
+
+// The price table from its menu: the sale price and the type-1 and type-2 prices under the shop's
+// captions, a caption of one character hiding its column, inactive products and those kept out of
+// the table left out; "Somente Inativas" lists the inactive one, and with "Somente Mercadoria
+// Ativa" still ticked nothing at all.
+TEST(RelatoriosEstoque, TabelaDePrecosComOsPrecosPorTipo)
+{
+    AmbienteRelatorios amb;
+    amb.parametro(QStringLiteral("ES_TAB_PRECO1"), QStringLiteral("Venda"));
+    amb.parametro(QStringLiteral("ES_TAB_PRECO2"), QStringLiteral("Atacado"));
+    amb.parametro(QStringLiteral("ES_TAB_PRECO3"), QStringLiteral("X"));
+    amb.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO, TIPO) "
+                               "VALUES (1, 'A VISTA', 1, 0, 'V')"));
+    const int pneu = amb.produto(QStringLiteral("PNEU ARO 14"), 320, 200);
+    const int velho = amb.produto(QStringLiteral("PNEU VELHO"), 90, 50);
+    const int fora = amb.produto(QStringLiteral("PNEU FORA DA TABELA"), 100, 60);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 0 WHERE ID_MERCADORIA = ?"), {velho});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET NAO_SAIR_TABELA_PRECO = 'S' WHERE ID_MERCADORIA = ?"), {fora});
+    for (const auto& [tipo, preco] : {std::pair{1, 299.90}, std::pair{2, 310.5}})
+        amb.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 1, ?, ?)"),
+                    {pneu, tipo, preco});
+
+    SaidaGravada saida;
+    PrincipalTeste principal(amb);
+    const auto tabela = [&](std::function<void(Tela&)> escolhas) {
+        const size_t antes = saida.previas.size();
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            escolhas(t);
+            t.clica(QStringLiteral("btnImprimir"));
+            t.clica(QStringLiteral("btnFechar"));
+        }));
+        principal.menu({QStringLiteral("Estoque"), QStringLiteral("Relatórios"), QStringLiteral("Tabela de Preços")});
+        EXPECT_EQ(saida.previas.size(), antes + 1);
+        return saida.previas.size() > antes ? QString::fromLatin1(Relatorio::textoCsv(saida.previas.back())) : QString();
+    };
+    const QString ativas = tabela([](Tela&) {});
+    EXPECT_TRUE(ativas.contains(QStringLiteral("Venda,Atacado"))) << ativas.toStdString();
+    EXPECT_TRUE(ativas.contains(QStringLiteral("PNEU ARO 14,\"320,00\",\"299,90\""))) << ativas.toStdString();
+    EXPECT_FALSE(ativas.contains(QStringLiteral("310,50"))) << "a caption of one character hides its column";
+    EXPECT_FALSE(ativas.contains(QStringLiteral("PNEU VELHO")));
+    EXPECT_FALSE(ativas.contains(QStringLiteral("FORA DA TABELA")));
+
+    const QString inativas = tabela([](Tela& t) {
+        t.escolhe(QStringLiteral("cbListar"), QStringLiteral("Somente Inativas"));
+        t.marca(QStringLiteral("chbAtiva"), false);
+    });
+    EXPECT_TRUE(inativas.contains(QStringLiteral("PNEU VELHO,\"90,00\""))) << inativas.toStdString();
+    EXPECT_FALSE(inativas.contains(QStringLiteral("PNEU ARO 14")));
+    const QString nenhuma = tabela([](Tela& t) { t.escolhe(QStringLiteral("cbListar"), QStringLiteral("Somente Inativas")); });
+    EXPECT_FALSE(nenhuma.contains(QStringLiteral("PNEU"))) << nenhuma.toStdString();
 }

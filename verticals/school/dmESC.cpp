@@ -2,6 +2,7 @@
 
 #include "framework/GravacaoDados.h"
 #include "framework/ModulosDados.h"
+#include "framework/formSplash.h"
 
 #include <tuple>
 #include <vector>
@@ -13,6 +14,7 @@ BALCORA_REGISTRA_MODULO(TdmESC)
 TdmESC::TdmESC(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmESC"));
+    AtualizaSplash(QStringLiteral("Criando ambiente de escola..."));
     auto registro = [this](const char* nome, const char* sql, const char* tabela, const char* chave, const char* contador = nullptr) {
         return NovoRegistro(this, QString::fromLatin1(nome), QString::fromLatin1(sql), QString::fromLatin1(tabela), QString::fromLatin1(chave),
                             contador ? QString::fromLatin1(contador) : QString());

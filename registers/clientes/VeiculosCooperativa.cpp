@@ -144,7 +144,8 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
         DataSet* tipos = NovoRegistro(this, QStringLiteral("cdsTipo") + sufixo, QStringLiteral("SELECT * FROM %1 ORDER BY NOME").arg(tabela), tabela, chave);
         m_listas << tipos;
         ds = listaDoVeiculo(nomeLista, chave);
-        ds->adicionaLookup(QStringLiteral("TIPO"), TipoCampo::Texto, tipos, chave, QStringLiteral("NOME"), chave).setDisplayLabel(titulo);
+        Campo& nomeTipo = ds->adicionaLookup(QStringLiteral("TIPO"), TipoCampo::Texto, tipos, chave, QStringLiteral("NOME"), chave);
+        nomeTipo.setDisplayLabel(titulo.section(QLatin1Char('/'), -1));   // (the box names the list in full)
         grade = new DBGrid(caixa);
         grade->setObjectName(QStringLiteral("dbg") + sufixo);
         grade->setDataSet(ds);

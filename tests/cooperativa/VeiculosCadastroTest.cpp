@@ -159,7 +159,7 @@ TEST(VeiculosCadastro, CotasAcessoriosImagensETaxas)
     c.clicaCelula(g, 0, QStringLiteral("Placa"));
     c.abreAba(QStringLiteral("Acessórios/Opcionais"));
     c.clica(QStringLiteral("btnIncluiAcessorioCop"));
-    c.digitaNaCelula(QStringLiteral("dbgAcessorioCop"), QStringLiteral("Equipamento/Acessório"), QStringLiteral("ALARME"));
+    c.digitaNaCelula(QStringLiteral("dbgAcessorioCop"), QStringLiteral("Acessório"), QStringLiteral("ALARME"));
     c.digitaNaCelula(QStringLiteral("dbgAcessorioCop"), QStringLiteral("Valor"), QStringLiteral("350"));
     c.tecla(Qt::Key_Return);
     c.clica(QStringLiteral("btnIncluiAdicionalCop"));

@@ -13,6 +13,8 @@
 class QWidget;
 
 using AcaoNotaVenda = std::function<void(int idMovimento)>;
+// The note's requisition, from its goods pages or (consumo) its consumption material page.
+using AcaoRequisicaoNota = std::function<void(int idMovimento, bool consumo)>;
 using ImpressaoNotaVenda = std::function<void(int idMovimento, ModoNota modo)>;
 using AcaoLinhaVenda = std::function<void(int idMovimento, int idItem)>;
 // The print of a consignment note: the settlement on the text printer (every good, or from a start
@@ -41,7 +43,7 @@ struct GanchosVenda {
     AcaoNotaVenda conferencia;
     // The requisition window of a note: with GE_TRABALHA_REQ the button "Requisição" opens it, and
     // a sale note saved without lines offers it ("Requisitar mercadoria agora?").
-    AcaoNotaVenda requisicao;
+    AcaoRequisicaoNota requisicao;
     // "Encerrar": the completion of a service order (or, with VE_BOTAO_ENCERRAR, of any sale note).
     AcaoNotaVenda encerramento;
     // "Dados Adicionais" of a goods line (a vehicle's plate, RENAVAM and city), opened on the line
@@ -69,7 +71,7 @@ void DefineImpressaoNota(ImpressaoNotaVenda imprimir);
 void DefineAprovacaoOrcamento(AcaoNotaVenda aprovar);
 void DefineParcelasNota(AcaoNotaVenda abrir);
 void DefineConferenciaNota(AcaoNotaVenda conferir);
-void DefineRequisicaoNota(AcaoNotaVenda requisitar);
+void DefineRequisicaoNota(AcaoRequisicaoNota requisitar);
 void DefineEncerramentoNota(AcaoNotaVenda encerrar);
 void DefineDadosAdicionaisLinha(AcaoLinhaVenda abrir);
 void DefinePrecoUnitarioLinha(AcaoLinhaVenda abrir);

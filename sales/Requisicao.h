@@ -33,6 +33,8 @@ struct ContextoRequisicao {
     bool notaServico = false;  // lines carry the staff member who asked for them
     bool testaCredito = false; // the credit, consignment and already-bought checks apply
     int idKit = 0;             // kit mode: every line belongs to that kit
+    int tipoPreco = 0;         // the price type chosen before the requisition (VE_PRECO_AVULSO); 0 none
+    int idAuditoria = 0;       // the employee who authorised it, named in the note's audit; 0 no audit
 
     bool devolucao() const { return operacao != OperacaoRequisicao::Inclusao; }
 };
@@ -69,6 +71,45 @@ struct LinhaRequisicao {
 bool NotaDeDevolucao(int codTipoNota);
 // The product of a code typed or scanned: its standard code, a barcode, or its own number; 0 none.
 int MercadoriaDoCodigo(const QString& texto);
+
+// The price of a registered product typed on a line (the note kind's price type, the note's own
+// price of the product with VE_MANTER_PRC_LANC, the price list of the note's payment condition,
+// the price type chosen, the condition's rate), to the cent.
+struct PrecoLinhaRequisicao {
+    Currency preco;          // the line's unit price
+    Currency referencia;     // the list price the discount checks measure from
+    bool travado = false;    // the note's own price of the product (VE_MANTER_PRC_LANC): not to be typed over
+};
+PrecoLinhaRequisicao PrecoDaRequisicao(const ContextoRequisicao& c, int idMercadoria);
+
+// --- fast scanning (VE_GRADE_ALFA) ----------------------------------------------------------------
+
+// A label's code as read in fast scanning: six digits of product id followed by the grade name; a
+// short id followed by a text beginning with "U" is padded (45UN is 000045UN). A code without a "U"
+// is read as typed.
+QString CodigoLeituraRapida(const QString& codigo);
+// One unit read: the product and grade of the code, at the price of the note (the note's own price
+// of the product and grade with VE_MANTER_PRC_LANC, the kind's price type, the rate of the note's
+// table, species or condition). A refusal ("Código Inválido!", "Código não encontrado!", "Preço
+// inválido!") reads nothing.
+struct LeituraRapida : RecusaVenda {
+    int idMercadoria = 0;
+    int codGrade = 0;
+    QString grade, mercadoria;
+    Currency lista, preco, custo;
+    bool lida() const { return idMercadoria > 0 && mensagem.isEmpty(); }
+};
+LeituraRapida LeCodigoRapido(const ContextoRequisicao& c, const QString& codigo);
+// The price of a product read in fast scanning from a base price (its list price, or the gross
+// price of the sale the goods came from).
+Currency PrecoLeituraRapida(const ContextoRequisicao& c, int idMercadoria, int codGrade, Currency base);
+// The units of the product and grade a return may still take back: the note's balance less the
+// units already in the owner's list.
+double SaldoParaLeitura(const ContextoRequisicao& c, int idMercadoria, int codGrade);
+// Stores the unit read at once as a working row of quantity 1; `idOrigem` above 0 names the sale the
+// goods came from, whose prices (`precoOrigem`, `brutoOrigem`, above 0) replace the note's.
+LinhaRequisicao GravaUnidadeLida(const ContextoRequisicao& c, const LeituraRapida& l, int idOrigem = 0, Currency precoOrigem = {},
+                                 Currency brutoOrigem = {});
 
 // --- the working list ----------------------------------------------------------------------------
 

@@ -1727,7 +1727,13 @@ void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, Da
 
 // "Requisição": the note's requisitions, in the requisitions area (which checks its own rights);
 // the note is read again afterwards.
-void TformVendaCadastro::btnRequisicaoClick() { executaNaNota(ganchosVenda().requisicao); }
+void TformVendaCadastro::btnRequisicaoClick()
+{
+    const bool consumo = pageControl1->currentWidget() == tsConsumo;
+    executaNaNota([consumo](int id) {
+        if (ganchosVenda().requisicao) ganchosVenda().requisicao(id, consumo);
+    });
+}
 
 // "Encerrar": the completion, done by the service-order area.
 void TformVendaCadastro::btnEncerrarClick() { executaNaNota(ganchosVenda().encerramento); }

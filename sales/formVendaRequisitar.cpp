@@ -1,21 +1,26 @@
 #include "sales/formVendaRequisitar.h"
 #include "sales/reports/ListaRequisicoes.h"
 
+#include "finance/dmCNT.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
+#include "framework/formgeUsuarioEscolhe.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/CreditoVenda.h"
 #include "sales/GanchosVenda.h"
 #include "sales/PecasRequisitadas.h"
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaAdicional.h"
+#include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaMercSeleciona.h"
+#include "sales/formVendaMercadoria.h"
 #include "sales/formVendaReqPendente.h"
 
 #include <QApplication>
@@ -77,7 +82,8 @@ QString numeroExibido(double v) { return QLocale(QLocale::Portuguese, QLocale::B
 } // namespace
 
 TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisicao& contexto, const QString& vendedor)
-    : QDialog(owner), m_contexto(contexto)
+    : QDialog(owner), m_contexto(contexto),
+      m_rapida(PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado() && contexto.operacao != OperacaoRequisicao::DevolucaoTudo)
 {
     setObjectName(QStringLiteral("formVendaRequisitar"));
     const bool devolucao = contexto.devolucao();
@@ -144,6 +150,14 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     btnCancelarProd = botao(pnLinha, "btnCancelarProd", QStringLiteral("Ca&ncelar"));
     fl->addWidget(btnSalvarProd);
     fl->addWidget(btnCancelarProd);
+    // Fast scanning: only the code, each code read is one unit stored at once.
+    if (m_rapida) {
+        edtCodigo->setMaximumWidth(150);
+        campos->setRowVisible(edtQuantidade, false);
+        campos->setRowVisible(edtPreco, false);
+        btnSalvarProd->hide();
+        btnCancelarProd->hide();
+    }
     raiz->addWidget(pnLinha);
 
     m_lista = new DataSet(dmSYS->SQLConn,
@@ -193,7 +207,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(btnCancelarProd, &QPushButton::clicked, this, &TformVendaRequisitar::cancelaLinha);
     connect(btnConfirmar, &QPushButton::clicked, this, &TformVendaRequisitar::confirma);
     connect(btnCancelar, &QPushButton::clicked, this, &TformVendaRequisitar::abandona);
-    connect(edtCodigo, &QLineEdit::returnPressed, this, &TformVendaRequisitar::produtoDigitado);
+    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { m_rapida ? leCodigoRapido() : produtoDigitado(); });
     connect(edtQuantidade, &QLineEdit::returnPressed, edtPreco, [this] { edtPreco->setFocus(); });
     connect(edtPreco, &QLineEdit::returnPressed, this, &TformVendaRequisitar::salvaLinha);
     editando(false);
@@ -278,7 +292,7 @@ void TformVendaRequisitar::atualiza(int posicionaEm)
 void TformVendaRequisitar::editando(bool sim)
 {
     m_editando = sim;
-    pnLinha->setVisible(sim);
+    pnLinha->setVisible(sim || m_rapida);
     for (QWidget* w : std::initializer_list<QWidget*>{btnConfirmar, btnCancelar, sbInsere, sbAltera, sbExclui, dbgProdutos}) w->setEnabled(!sim);
     if (!sim) {
         const bool tem = m_lista->Active() && !m_lista->IsEmpty();
@@ -289,10 +303,15 @@ void TformVendaRequisitar::editando(bool sim)
 
 void TformVendaRequisitar::novaLinha()
 {
+    if (m_rapida) {
+        edtCodigo->setFocus();
+        return;
+    }
     if (m_editando || m_fechando) return;
     m_linha = LinhaRequisicao();
     m_linha.idKit = m_contexto.idKit;
     for (QLineEdit* e : {edtCodigo, edtQuantidade, edtPreco}) e->clear();
+    edtPreco->setReadOnly(false);
     lblProduto->clear();
     lblRequisitado->clear();
     lblRequisitado->hide();
@@ -313,7 +332,7 @@ void TformVendaRequisitar::novaLinha()
 
 void TformVendaRequisitar::alteraLinha()
 {
-    if (m_editando || !m_lista->Active() || m_lista->IsEmpty()) return;
+    if (m_rapida || m_editando || !m_lista->Active() || m_lista->IsEmpty()) return;
     const int id = m_lista->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger();
     for (const LinhaRequisicao& l : LinhasRequisicao(m_contexto)) {
         if (l.id != id) continue;
@@ -350,13 +369,64 @@ void TformVendaRequisitar::produtoDigitado()
     m_linha.idMercadoria = id;
     m_linha.codigoPadrao = edtCodigo->text().trimmed();
     m_linha.mercadoria = q.value(0).toString();
-    m_linha.pvOriginal = MoedaDe(q.value(1));
-    m_linha.precoBruto = m_linha.pvOriginal;
+    const PrecoLinhaRequisicao preco = PrecoDaRequisicao(m_contexto, id);
+    m_linha.pvOriginal = preco.referencia;
+    m_linha.precoBruto = MoedaDe(q.value(1));
     lblProduto->setText(m_linha.mercadoria);
     if (edtQuantidade->text().trimmed().isEmpty()) edtQuantidade->setText(QStringLiteral("1"));
-    edtPreco->setText(m_linha.pvOriginal.formatado(2, false));
+    edtPreco->setText(preco.preco.formatado(2, false));
+    // The product's price on the note is kept for every later line.
+    edtPreco->setReadOnly(preco.travado);
     edtQuantidade->setFocus();
     edtQuantidade->selectAll();
+}
+
+void TformVendaRequisitar::leCodigoRapido()
+{
+    if (edtCodigo->text().trimmed().isEmpty()) return;
+    const auto volta = [this] {
+        edtCodigo->clear();
+        edtCodigo->setFocus();
+    };
+    const LeituraRapida l = LeCodigoRapido(m_contexto, edtCodigo->text());
+    if (!l.lida()) {
+        Dialogos::MostraErro(l.mensagem);
+        volta();
+        return;
+    }
+    int origem = 0;
+    Currency precoOrigem, brutoOrigem;
+    if (m_contexto.devolucao()) {
+        const double saldo = SaldoParaLeitura(m_contexto, l.idMercadoria, l.codGrade);
+        if (!NotaDeDevolucao(m_codTipoNota)) {
+            if (saldo < 1) {
+                Dialogos::MostraAviso(QStringLiteral("Não há Saldo desta Mercadoria para Devolução ou \rela não foi lançada!\r\r"
+                                                     "Saldo Máximo para devolução: ") +
+                                      QString::number(std::max(saldo, 0.0), 'f', 0));
+                edtCodigo->setFocus();
+                edtCodigo->selectAll();
+                return;
+            }
+        } else if (saldo < 1) {
+            // Goods the note does not hold: the sale they came from.
+            TformVendaMercadoria vendas(this, l.idMercadoria);
+            Dialogos::Modal(vendas);
+            if (vendas.idMovimento() > 0) {
+                origem = vendas.idMovimento();
+                brutoOrigem = vendas.precoBruto();
+                precoOrigem = PrecoLeituraRapida(m_contexto, l.idMercadoria, l.codGrade, brutoOrigem);
+            } else if (Dialogos::Confirma(QStringLiteral("Movimento de origem não localizado! Prosseguir?"))) {
+                origem = -1;
+            } else {
+                volta();
+                return;
+            }
+        }
+    }
+    const LinhaRequisicao linha = GravaUnidadeLida(m_contexto, l, origem, precoOrigem, brutoOrigem);
+    atualiza(linha.id);
+    editando(false);
+    volta();
 }
 
 void TformVendaRequisitar::salvaLinha()
@@ -444,7 +514,7 @@ void TformVendaRequisitar::abandona()
 void TformVendaRequisitar::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        if (m_editando) {
+        if (m_editando && !m_rapida) {
             cancelaLinha();
             return;
         }
@@ -543,17 +613,18 @@ int FuncionarioDoDireitoVenda(const QString& direito, const QString& assunto)
 namespace {
 
 const bool ligado = [] {
-    DefineRequisicaoNota([](int idMovimento) { RequisitaNota(idMovimento); });
+    DefineRequisicaoNota([](int idMovimento, bool consumo) { RequisitaNota(idMovimento, 0, consumo); });
     DefinePrecoUnitarioLinha(AlteraPrecoLinha);
     return true;
 }();
 
 } // namespace
 
-void RequisitaNota(int idMovimento, int idKit)
+void RequisitaNota(int idMovimento, int idKit, bool consumo)
 {
     QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT M.CODCONDICAOPAGAMENTO, M.CODTIPONOTA, T.BAIXASALDO, T.BAIXAGRADE, T.GERAPARCELA, "
-                                                "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), M.ID_CLIFOR "
+                                                "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), M.ID_CLIFOR, "
+                                                "M.DTEMISSAO, M.BALANCO, M.DTBALANCO, M.DTFECHAMENTO "
                                                 "FROM ENS_MOVIMENTO M LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA WHERE M.ID_MOVIMENTO = ?"),
                                  {idMovimento});
     if (!n.next()) return;
@@ -564,7 +635,27 @@ void RequisitaNota(int idMovimento, int idKit)
     const int tipo = n.value(1).toInt();
     const bool orcamento = n.value(2).toString().trimmed() == QLatin1String("N") && n.value(3).toString().trimmed() == QLatin1String("N") &&
                            n.value(4).toString().trimmed() == QLatin1String("N");
+    const int cliente = n.value(6).toInt();
+    const QDate emissao = n.value(7).toDate();
+    // The consignment's balance is overdue once its date has passed (or the note says so).
+    const bool balancoVencido = n.value(8).toString().trimmed().toUpper().startsWith(QStringLiteral("VENCIDO")) ||
+                                (n.value(10).isNull() && !n.value(9).isNull() && n.value(9).toDate() < DataServidor());
     const bool consignada = RamoConsignado();
+    // A seller chosen for every requisition.
+    int vendedor = 0;
+    QString apelido;
+    if (PegaParametro(QStringLiteral("VE_REQ_VENDEDOR")).Ligado()) {
+        TformgeUsuarioEscolhe escolha(QApplication::activeWindow());
+        Dialogos::Modal(escolha);
+        vendedor = escolha.IdEscolhido;
+        if (vendedor <= 0) {
+            Dialogos::Mensagem(QStringLiteral("Vendedor Obrigatório!"));
+            return;
+        }
+        QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {vendedor});
+        apelido = v.next() ? v.value(0).toString().trimmed() : QString();
+    }
+    if (consumo) Dialogos::Mensagem(QStringLiteral("Esta requisição será de Material de Consumo!"));
     int operacao = 1;
     if (!orcamento && PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro() <= 0 && (n.value(5).toInt() > 0 || NotaDeDevolucao(tipo))) {
         const QStringList botoes = consignada ? QStringList{QStringLiteral("&Incluir"), QStringLiteral("&Devolver"),
@@ -596,12 +687,45 @@ void RequisitaNota(int idMovimento, int idKit)
                                : FuncionarioDoDireitoVenda(QStringLiteral("Requisitar Peças"), QStringLiteral("O botão \"Requisição\""));
         if (funcionario <= 0) return;
     }
+    // A consignment's inclusion: the customer, the overdue accounts, the overdue balance.
+    if (consignada && operacao == 1) {
+        EstadoCredito credito;
+        if (!VerificaCreditoCliente(QStringLiteral("A"), cliente, idMovimento, n.value(0).toInt(), credito, PerguntasDaJanela())) return;
+        if (!balancoVencido) {
+            if (emissao != DataServidor() && cliente > 0) {
+                if (const int atraso = PegaMaiorAtraso(cliente); atraso > 0) {
+                    Dialogos::Mensagem(QStringLiteral("Cliente em Atraso!!!  Maior Atraso: ") + QString::number(atraso) + QStringLiteral(" dia(s)"));
+                    if (!PerguntasDaJanela().temDireito(QStringLiteral("Liberar Venda ou Devolução Bloqueada"))) return;
+                }
+            }
+        } else {
+            Dialogos::Mensagem(QStringLiteral("Balanço vencido!"));
+            const int liberou = FuncionarioDoDireitoVenda(QStringLiteral("Liberar Venda ou Devolução Bloqueada"),
+                                                          QStringLiteral("O botão \"Liberar Venda ou Devolução Bloqueada\""));
+            if (liberou <= 0) return;
+            dmSYS->GravaOcorrencia(liberou, idMovimento, QStringLiteral("LIBEROU REQUISIÇÃO COM BALANÇO VENCIDO"), QStringLiteral("MOV"),
+                                   QStringLiteral("L"));
+            Dialogos::Mensagem(QStringLiteral("A requisição de mercadorias foi liberada!"));
+        }
+    }
+    // The price type the lines are sold by.
+    int tipoPreco = 0;
+    if (PegaParametro(QStringLiteral("VE_PRECO_AVULSO")).Ligado()) {
+        TipoPrecoEscolhido() = 0;
+        TformVendaEscolheTpPreco escolha(QApplication::activeWindow());
+        Dialogos::Modal(escolha);
+        tipoPreco = TipoPrecoEscolhido();
+        if (tipoPreco == 0) return;
+    }
     ContextoRequisicao c;
     c.idMovimento = idMovimento;
     c.operacao = static_cast<OperacaoRequisicao>(operacao);
-    c.idVendedor = funcionario;
+    c.idVendedor = vendedor > 0 ? vendedor : funcionario;
     c.idRequisitante = funcionario;
+    c.idAuditoria = funcionario;
     c.idKit = idKit;
+    c.tipoItem = consumo ? QStringLiteral("S") : QStringLiteral("M");
+    c.tipoPreco = tipoPreco;
     c.notaServico = NotaPrestacaoServico(tipo);
     QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT E.AGRUPAMENTO FROM ENS_MOVIMENTO M JOIN GER_ESPECIE E ON E.CODESPECIE = M.CODESPECIE "
                                                 "WHERE M.ID_MOVIMENTO = ?"),
@@ -609,8 +733,11 @@ void RequisitaNota(int idMovimento, int idKit)
     const QString agrupamento = e.next() ? e.value(0).toString().trimmed().toUpper() : QString();
     c.testaCredito = !orcamento && ((agrupamento != QStringLiteral("CARTÃO") && agrupamento != QStringLiteral("DINHEIRO")) ||
                                     (consignada && tipo == PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro()));
-    QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {funcionario});
-    TformVendaRequisitar janela(QApplication::activeWindow(), c, v.next() ? v.value(0).toString().trimmed() : QString());
+    if (apelido.isEmpty()) {
+        QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {funcionario});
+        apelido = v.next() ? v.value(0).toString().trimmed() : QString();
+    }
+    TformVendaRequisitar janela(QApplication::activeWindow(), c, apelido);
     Dialogos::Modal(janela);
     // The requisition confirmed goes to the requisition printer: 2 asks first, 3 prints at once.
     if (const int impressao = PegaParametro(QStringLiteral("VE_TIPO_IMP_REQ")).Inteiro(0); janela.requisicao() > 0 && (impressao == 2 || impressao == 3))

@@ -60,6 +60,7 @@ private:
     void salvaLinha();
     void cancelaLinha();
     void produtoDigitado();
+    void leCodigoRapido();
     void confirma();
     void abandona();
     bool mercadoriasDoOrcamento();
@@ -78,14 +79,16 @@ private:
     bool m_editando = false;
     bool m_fechando = false;
     bool m_aberta = false;
+    bool m_rapida;           // the fast scanning layout (VE_GRADE_ALFA): one unit per code read
     int m_requisicao = 0;
 };
 
 // The note's side of "Requisição": the operation asked, the right checked with its password, the
 // requisition window, and the note's stock balances after a confirmed requisition. Installed as
 // the sale note's requisition hook. With `idKit` the goods go in or come back as that kit's
-// components, and the kit's line follows them.
-void RequisitaNota(int idMovimento, int idKit = 0);
+// components, and the kit's line follows them; `consumo` (the note's consumption page) makes them
+// consumption material.
+void RequisitaNota(int idMovimento, int idKit = 0, bool consumo = false);
 // "Preço Unitário" of a goods line on a note whose goods come by requisition (installed as the
 // note's line price hook).
 void AlteraPrecoLinha(int idMovimento, int idItem);

@@ -522,8 +522,8 @@ TEST_F(JanelaVenda, NotaSalvaSemLinhasOfereceARequisicao)
 {
     a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
     QList<int> requisitadas;
-    const AcaoNotaVenda instalada = ganchosVenda().requisicao;
-    DefineRequisicaoNota([&](int id) { requisitadas << id; });
+    const AcaoRequisicaoNota instalada = ganchosVenda().requisicao;
+    DefineRequisicaoNota([&](int id, bool) { requisitadas << id; });
     a.dialogos.escolhe(1);
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
@@ -1352,9 +1352,9 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
     int encerrada = 0;
     int requisitada = 0;
-    const AcaoNotaVenda requisicaoInstalada = ganchosVenda().requisicao;
+    const AcaoRequisicaoNota requisicaoInstalada = ganchosVenda().requisicao;
     const AcaoNotaVenda encerramentoInstalado = ganchosVenda().encerramento;
-    DefineRequisicaoNota([&](int id) { requisitada = id; });
+    DefineRequisicaoNota([&](int id, bool) { requisitada = id; });
     DefineEncerramentoNota([&](int id) {
         encerrada = id;
         a.executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET DATATERMINO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {id});

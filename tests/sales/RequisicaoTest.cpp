@@ -7,12 +7,14 @@
 #include "platform/ui/DialogosRoteiro.h"
 #include "sales/Requisicao.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaEscolhePreco.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/sales/CenarioJanelaVenda.h"
 
 #include <QSqlQuery>
 
 #include <QAction>
+#include <QDate>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -471,6 +475,91 @@ TEST_F(Requisicao, ConfirmacaoRecusadaDeixaAListaInteira)
     EXPECT_EQ(LinhasRequisicao(joaoDev).size(), 1);
 }
 
+// The price a typed product gets: the note kind's price type first (zero, the cost, the cost plus
+// VE_MARGEM_PC), else the note's own price of the product (VE_MANTER_PRC_LANC, locked), the lowest
+// price of the note's payment condition, the price type chosen before the requisition, the list
+// price raised by the condition's rate; consumption material at its cost or list price.
+TEST_F(Requisicao, PrecoDaLinhaDigitada)
+{
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOCUSTO = 8 WHERE ID_MERCADORIA = ?"), {filtro});   // list price 10,00
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO, TAXA) "
+                             "VALUES (7, 'PRAZO', 1, 'S', 'A', 10)"));
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 7 WHERE ID_MOVIMENTO = ?"), {nota});
+    const auto preco = [&](int produto, const QString& tipoItem = QStringLiteral("M"), int tipoPreco = 0) {
+        ContextoRequisicao c = contexto();
+        c.tipoItem = tipoItem;
+        c.tipoPreco = tipoPreco;
+        const PrecoLinhaRequisicao p = PrecoDaRequisicao(c, produto);
+        return p.preco.formatado(2, false) + (p.travado ? QStringLiteral(" travado") : QString());
+    };
+    struct Caso {
+        const char* tipoPreco;
+        const char* margem;
+        const char* esperado;
+    };
+    for (const Caso& k : {Caso{"V", "", "11,00"}, Caso{"Z", "30", "0,00"}, Caso{"C", "30", "8,00"}, Caso{"P", "25", "10,00"},
+                          Caso{"P", "", "8,00"}, Caso{"P", "12,5", "9,00"}}) {
+        a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPRECO = ? WHERE CODTIPONOTA = ?"), {QString::fromLatin1(k.tipoPreco), venda});
+        a.parametro(QStringLiteral("VE_MARGEM_PC"), QString::fromLatin1(k.margem));
+        EXPECT_EQ(preco(filtro), QString::fromUtf8(k.esperado)) << k.tipoPreco << " margem " << k.margem;
+    }
+    // Consumption material goes by its own rule, whatever the kind's price type.
+    a.parametro(QStringLiteral("VE_MC_PRECOCUSTO"), QStringLiteral("SIM"));
+    EXPECT_EQ(preco(filtro, QStringLiteral("S")), QStringLiteral("8,00"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPRECO = 'V' WHERE CODTIPONOTA = ?"), {venda});
+    a.parametro(QStringLiteral("VE_MC_PRECOCUSTO"), QStringLiteral("NÃO"));
+    EXPECT_EQ(preco(filtro, QStringLiteral("S")), QStringLiteral("10,00"));
+
+    // The condition's price list, its lowest price; another condition's prices do not count.
+    a.executa(QStringLiteral("INSERT INTO EST_TIPOPRECO (CODTIPOPRECO, NOME) VALUES (3, 'ATACADO')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) VALUES (8, 'ATACADO', 1, 'S', 'V')"));
+    for (const auto& [condicao, tipo, valor] : {std::tuple{7, 1, "13.40"}, std::tuple{7, 3, "12.90"}, std::tuple{8, 3, "9.90"}})
+        a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, ?, ?, ?)"),
+                  {vela, condicao, tipo, QString::fromLatin1(valor)});
+    EXPECT_EQ(preco(vela), QStringLiteral("12,90"));
+    // The price type chosen before the requisition (VE_PRECO_AVULSO), for a product without a price
+    // of the condition.
+    a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 8, 3, 9.35)"),
+              {filtro});
+    EXPECT_EQ(preco(filtro, QStringLiteral("M"), 3), QStringLiteral("11,00"));
+    a.parametro(QStringLiteral("VE_PRECO_AVULSO"), QStringLiteral("SIM"));
+    EXPECT_EQ(preco(filtro, QStringLiteral("M"), 3), QStringLiteral("9,35"));
+    EXPECT_EQ(preco(filtro), QStringLiteral("11,00"));
+    // A product already on the note keeps its price there, locked.
+    a.item(nota, filtro, 2, 9.75);
+    EXPECT_EQ(preco(filtro), QStringLiteral("11,00"));
+    a.parametro(QStringLiteral("VE_MANTER_PRC_LANC"), QStringLiteral("SIM"));
+    EXPECT_EQ(preco(filtro), QStringLiteral("9,75 travado"));
+    EXPECT_EQ(preco(vela), QStringLiteral("12,90"));
+}
+
+// The confirmation writes the note's changed figures to its audit, under the employee who
+// authorised the requisition; a consignment note's accessories' total goes to its consignment row.
+TEST_F(Requisicao, AuditoriaEAcessoriosDaConfirmacao)
+{
+    EstadoRequisicao e;
+    ContextoRequisicao c = contexto();
+    c.idAuditoria = maria;
+    ASSERT_TRUE(salva(c, e, linha(filtro, 2, QStringLiteral("10"))).gravada);
+    ASSERT_GT(ConfirmaRequisicao(c, e).numero, 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CAST(LIST(ALTERACAO, '|') AS VARCHAR(2000)) FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' "
+                                     "AND CODTABELA = ? AND CODUSUARIO = ?"),
+                      {nota, maria}),
+              QStringLiteral("VALORMERCADORIAS: 0,00 para 20,00\nVALORNOTA: 0,00 para 20,00"));
+
+    consignacao();
+    a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (55, 'ACESSORIOS')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = 55 WHERE ID_MERCADORIA = ?"), {vela});
+    a.parametro(QStringLiteral("VE_GRUPO_ACES"), QStringLiteral("55"));
+    c.idAuditoria = 0;
+    ASSERT_TRUE(salva(c, e, linha(vela, 3, QStringLiteral("12"))).gravada);
+    ASSERT_GT(ConfirmaRequisicao(c, e).numero, 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORACESSORIO || '|' || DESCONTOACESSORIO FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {nota}),
+              QStringLiteral("36.00|0.00"));
+    // No audit without an authorising employee.
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE CODTABELA = ?"), {nota}).toInt(), 1);
+}
+
 namespace {
 
 // The requisition window as the sale note's "Requisição" opens it.
@@ -592,6 +681,212 @@ TEST_F(JanelaRequisicao, LinhasDeixadasVoltamAoMesmoRequisitante)
     EXPECT_EQ(a.dialogos.textos().mid(a.dialogos.textos().size() - 1).value(0), QStringLiteral("Confirma ítens lançados nesta requisição?"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+}
+
+// The pickers before the window: with VE_REQ_VENDEDOR a seller must be chosen (cancelled:
+// "Vendedor Obrigatório!" and nothing opens), and the one chosen names the window and sells the
+// lines; with VE_PRECO_AVULSO the price type chosen prices the lines typed. The note's changed
+// figures go to its audit under the store keeper whose password opened the requisition.
+TEST_F(JanelaRequisicao, VendedorETipoDePrecoEscolhidosEAuditoria)
+{
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.executa(QStringLiteral("INSERT INTO EST_TIPOPRECO (CODTIPOPRECO, NOME) VALUES (3, 'ATACADO')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) VALUES (8, 'ATACADO', 1, 'S', 'V')"));
+    a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 8, 3, 2.10)"),
+              {caneta});
+    a.parametro(QStringLiteral("VE_REQ_VENDEDOR"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PRECO_AVULSO"), QStringLiteral("SIM"));
+    const int beto = a.criaUsuario(QStringLiteral("BETO"), QStringLiteral("b-1"), 1);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& v) { v.clica(QStringLiteral("btnCancelar")); }));
+        t.clica(QStringLiteral("btnRequisicao"));
+        EXPECT_EQ(a.dialogos.textos().value(a.dialogos.textos().size() - 1), QStringLiteral("Vendedor Obrigatório!"));
+        EXPECT_FALSE(a.dialogos.janelas().contains(QStringLiteral("formVendaRequisitar")));
+
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& v) {
+            const int b = v.coluna(QStringLiteral("grdVendedores"), QStringLiteral("Apelido")).indexOf(QStringLiteral("BETO"));
+            v.clicaCelula(QStringLiteral("grdVendedores"), b, QStringLiteral("Apelido"));
+            v.clica(QStringLiteral("btnConfirmar"));
+        }));
+        a.dialogos.digita(QStringLiteral("alm-1"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {
+            const int l = p.coluna(QStringLiteral("dbgTipoPreco"), QStringLiteral("Tipo de Preço")).indexOf(QStringLiteral("ATACADO"));
+            p.clicaCelula(QStringLiteral("dbgTipoPreco"), l, QStringLiteral("Tipo de Preço"));
+            p.tecla(Qt::Key_Return);
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            EXPECT_EQ(r.janela()->windowTitle(), QStringLiteral("Requisição de Mercadorias - Vendedor: BETO"));
+            digitaLinha(r, caneta, QStringLiteral("4"));
+            EXPECT_EQ(r.texto(QStringLiteral("lblVlrTotal")), QStringLiteral("Vlr.Total: R$ 8,40"));
+            r.tecla(Qt::Key_Escape);
+            r.clica(QStringLiteral("btnConfirmar"));
+        }));
+        t.clica(QStringLiteral("btnRequisicao"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    TipoPrecoEscolhido() = 0;
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORMERCADORIA || '|' || ID_VENDEDOR || '|' || ID_REQUISITANTE FROM ENS_ITENSMOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("2.10000|%1|%2").arg(beto).arg(almox));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CAST(LIST(ALTERACAO, '|') AS VARCHAR(2000)) FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' "
+                                     "AND CODTABELA = ? AND CODUSUARIO = ?"),
+                      {id, almox}),
+              QStringLiteral("VALORMERCADORIAS: 0,00 para 8,40\nVALORNOTA: 0,00 para 8,40"));
+}
+
+// A consignment inclusion on a note whose balance date has passed: "Balanço vencido!", the release
+// right asked with a password, the occurrence written under the employee who released it, then the
+// requisition goes on; the release refused (no password typed) opens nothing.
+TEST_F(JanelaRequisicao, ConsignacaoComBalancoVencido)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(venda));
+    a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Liberar Venda ou Devolução Bloqueada"), 2);
+    const int gerente = a.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("g-1"), 1);
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1, DTBALANCO = CURRENT_DATE - 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.dialogos.digita(QStringLiteral("alm-1"));
+        a.dialogos.digita(std::nullopt);   // the release's password prompt cancelled
+        t.clica(QStringLiteral("btnRequisicao"));
+        EXPECT_FALSE(a.dialogos.janelas().contains(QStringLiteral("formVendaRequisitar")));
+
+        a.dialogos.digita(QStringLiteral("alm-1"));
+        a.dialogos.digita(QStringLiteral("g-1"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            digitaLinha(r, caneta, QStringLiteral("2"));
+            r.tecla(Qt::Key_Escape);
+            r.clica(QStringLiteral("btnConfirmar"));
+        }));
+        t.clica(QStringLiteral("btnRequisicao"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.dialogos.textos().count(QStringLiteral("Balanço vencido!")), 2);
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("A requisição de mercadorias foi liberada!")));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_OCORRENCIA WHERE CODTABELA = ? AND CODUSUARIO = ? AND "
+                                     "DESCRICAO = 'LIBEROU REQUISIÇÃO COM BALANÇO VENCIDO'"),
+                      {id, gerente})
+                  .toInt(),
+              1);
+}
+
+// Fast scanning (VE_GRADE_ALFA): only the code field; each label read (product id and grade name,
+// 45UN read as 000045UN) is one unit stored at once at the note's price; a bad code or a product
+// without that grade reads nothing; Esc asks to confirm the list.
+TEST_F(JanelaRequisicao, LeituraRapidaPorEtiqueta)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (950, 'UN', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (951, 'AZ', 'S')"));
+    for (int g : {950, 951}) a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 10)"), {caneta, g});
+    EXPECT_EQ(CodigoLeituraRapida(QStringLiteral("45UN")), QStringLiteral("000045UN"));
+    EXPECT_EQ(CodigoLeituraRapida(QStringLiteral("000045AZ")), QStringLiteral("000045AZ"));
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    const QString codigo = QString::number(caneta).rightJustified(6, QLatin1Char('0'));
+    a.dialogos.escolhe(1);   // Esc: "Confirmar"
+    requisita(id, [&](Tela& r) {
+        EXPECT_FALSE(r.visivel(QStringLiteral("edtQuantidade")));
+        EXPECT_FALSE(r.visivel(QStringLiteral("btnSalvarProd")));
+        for (const QString& lido : {QString::number(caneta) + QStringLiteral("UN"), codigo + QStringLiteral("UN"), codigo + QStringLiteral("AZ"),
+                                    QStringLiteral("ABCUN"), QStringLiteral("999999UN"), codigo + QStringLiteral("VD")}) {
+            r.digita(QStringLiteral("edtCodigo"), lido);
+            r.tecla(Qt::Key_Return);
+            EXPECT_TRUE(r.texto(QStringLiteral("edtCodigo")).isEmpty()) << lido.toStdString();
+            EXPECT_EQ(r.focado(), QStringLiteral("edtCodigo"));
+        }
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")),
+                  (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("CANETA AZUL"), QStringLiteral("CANETA AZUL")}));
+        EXPECT_EQ(r.texto(QStringLiteral("lblVlrTotal")), QStringLiteral("Vlr.Total: R$ 7,50"));
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    const QStringList t = a.dialogos.textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("Código Inválido!")));
+    EXPECT_EQ(t.count(QStringLiteral("Código não encontrado!")), 2);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODGRADE || ':' || QUANTIDADE || '@' || VALORMERCADORIA, ',') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("950:1.00000@2.50000,950:1.00000@2.50000,951:1.00000@2.50000"));
+}
+
+// Goods scanned back on a return note that does not hold them: "Últimas Vendas" lists the sales of
+// the product in the window of VE_PRZ_TROCA_TELA days (consignment notes only when ticked), the
+// days since each; the sale picked becomes the unit's origin, at that sale's gross price. Esc there
+// asks whether to go on without an origin.
+TEST_F(JanelaRequisicao, DevolucaoPelaUltimaVenda)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PRZ_TROCA_TELA"), QStringLiteral("30"));
+    a.parametro(QStringLiteral("VE_PRAZO_TROCA"), QStringLiteral("7"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (950, 'UN', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 950, 10)"), {caneta});
+    const int consignada = a.tipoNota(QStringLiteral("CONSIGNADA"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(consignada));
+    const int devolucao = a.tipoNota(QStringLiteral("DEVOLUCAO"));
+    a.parametro(QStringLiteral("VE_TIPONOTA_DEVOL"), QString::number(devolucao));
+    // Three earlier sales of the pen: 10 and 40 days ago, and a consignment 5 days ago.
+    const auto venda_ = [&](int tipo, int dias, double preco) {
+        const int n = a.nota(tipo, cli, 0);
+        a.item(n, caneta, 1, preco);
+        a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = ?, PRECOBRUTO = ? WHERE ID_MOVIMENTO = ?"),
+                  {QDate::currentDate().addDays(-dias), QString::number(preco, 'f', 2), n});
+        return n;
+    };
+    const int recente = venda_(venda, 10, 2.30);
+    venda_(venda, 40, 2.10);
+    venda_(consignada, 5, 2.40);
+    const int id = a.nota(devolucao, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    const QString codigo = QString::number(caneta).rightJustified(6, QLatin1Char('0')) + QStringLiteral("UN");
+    a.dialogos.escolhe(2);   // "&Devolver"
+    requisita(id, [&](Tela& r) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
+            EXPECT_EQ(u.janela()->windowTitle(), QStringLiteral("Últimas Vendas"));
+            EXPECT_EQ(u.texto(QStringLiteral("sePrazo")), QStringLiteral("7"));
+            EXPECT_EQ(u.coluna(QStringLiteral("dbgCardex"), QStringLiteral("Nº Dias Compra")), QStringList{QStringLiteral("10 dia(s)")});
+            u.clica(QStringLiteral("chbCond"));
+            EXPECT_EQ(u.linhas(QStringLiteral("dbgCardex")), 2);
+            u.clica(QStringLiteral("chbCond"));
+            u.digita(QStringLiteral("seDias"), QStringLiteral("60"));
+            u.clica(QStringLiteral("sbFiltra"));
+            EXPECT_EQ(u.coluna(QStringLiteral("dbgCardex"), QStringLiteral("Pr.Unitário")), (QStringList{QStringLiteral("2,10"), QStringLiteral("2,30")}));
+            u.clicaCelula(QStringLiteral("dbgCardex"), 1, QStringLiteral("Nº Nota"));
+            u.tecla(Qt::Key_Return);
+        }));
+        r.digita(QStringLiteral("edtCodigo"), codigo);
+        r.tecla(Qt::Key_Return);
+        // No sale picked: going on without an origin.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) { u.tecla(Qt::Key_Escape); }));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        r.digita(QStringLiteral("edtCodigo"), codigo);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.linhas(QStringLiteral("dbgProdutos")), 2);
+        a.dialogos.escolhe(1);   // "Confirmar"
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Movimento de origem não localizado! Prosseguir?")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(QUANTIDADE || '@' || VALORMERCADORIA || '<' || COALESCE(ID_MOVIMENTOORIGEM, 0), ',') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("-1.00000@2.30000<%1,-1.00000@2.50000<0").arg(recente));
 }
 
 namespace {

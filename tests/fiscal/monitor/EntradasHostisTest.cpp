@@ -2,6 +2,7 @@
 // too large, half-written, in UTF-8, or oddly named; links planted where the monitor writes.
 
 #include "tests/fiscal/monitor/Ambiente.h"
+#include "tests/support/Tempo.h"
 
 #include "platform/core/Codificacao.h"
 #include "platform/windows/Caminhos.h"
@@ -84,7 +85,7 @@ TEST_F(EntradasHostis, CadaEntradaHostilRecebeSuaRecusaSemBloquearNemVazar)
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(monitor->ProcessaEntradas(), 1) << c.nome;
-        EXPECT_LT(t.elapsed(), 5000) << c.nome;   // nothing read without end, nothing waited for
+        EXPECT_LT(t.elapsed(), limiteTempo(5000)) << c.nome;   // nothing read without end, nothing waited for
         const QByteArray resposta = bytesDe(pasta + MonitorFiscal::NomeResposta(nome));
         const QString esperado = QStringLiteral("ERRO: Arquivo %1 recusado: %2").arg(nome, c.resposta.isEmpty() ? QStringLiteral("é ") : c.resposta);
         EXPECT_TRUE(Codificacao::deWindows1252(resposta).startsWith(esperado)) << c.nome << ": " << resposta.left(200).toStdString();
@@ -214,6 +215,6 @@ TEST_F(EntradasHostis, LeituraCresceNaMedidaDaEntrada)
     const qint64 t3 = tempo(7500, &grande);
     std::cout << "Leitura: " << pequeno << " bytes em " << t1 << " ms, " << grande << " bytes em " << t3 << " ms\n";
     EXPECT_GT(pequeno, 1000000);
-    EXPECT_LT(t1, 6000);
+    EXPECT_LT(t1, limiteTempo(6000));
     EXPECT_LT(t3, 6 * std::max<qint64>(t1, 50));
 }

@@ -3,6 +3,7 @@
 #include "framework/EncerramentoPorSinal.h"
 #include "platform/data/Transacao.h"
 #include "tests/support/AmbienteFramework.h"
+#include "tests/support/Tempo.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -68,6 +69,6 @@ TEST(EncerramentoSinal, SigtermFechaSemGravarOQueEstavaEmAndamento)
     ASSERT_GE(fim, 0) << saida.toStdString();
     const QList<QByteArray> partes = saida.mid(fim).split('\n').first().split(' ');
     EXPECT_EQ(partes.value(1), "1");
-    EXPECT_LT(partes.value(2).toInt(), 1000);
+    EXPECT_LT(partes.value(2).toInt(), limiteTempo(1000));
     EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT COUNT(*) FROM EST_UNIDADE WHERE CODUNIDADE = 9901")).toInt(), 0);
 }

@@ -8,6 +8,7 @@
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 #include "tests/pos/comum/AmbienteNFCe.h"
 #include "tests/support/ServidorSmtp.h"
+#include "tests/support/Tempo.h"
 #include "tests/support/Tela.h"
 
 #include <QDirIterator>
@@ -221,7 +222,7 @@ TEST_F(FerramentasNFe, BotoesDosServicos)
         EXPECT_EQ(a.servico.mensagensRecebidas().size(), pedidos);
     });
     EXPECT_TRUE(a.servico.rejeicoes().isEmpty()) << a.servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
-    for (qint64 t : tempos) EXPECT_LT(t, 3000);
+    for (qint64 t : tempos) EXPECT_LT(t, limiteTempo(3000));
     std::cout << "Tempos (ms) dos botões do painel: ";
     for (qint64 t : tempos) std::cout << t << ' ';
     std::cout << std::endl;
@@ -322,7 +323,7 @@ TEST_F(FerramentasNFe, ValidacoesImpressaoEEmail)
     EXPECT_TRUE(m.dados.contains("Subject: Sua NF-e"));
     EXPECT_TRUE(m.dados.contains("-nfe.xml"));
     EXPECT_TRUE(m.dados.contains(".pdf"));
-    EXPECT_LT(tempoEmail, 1000);
+    EXPECT_LT(tempoEmail, limiteTempo(1000));
     std::cout << "E-mail com XML e PDF: " << tempoEmail << " ms" << std::endl;
 }
 

@@ -194,7 +194,31 @@ private:
             w.chave(QStringLiteral("Orig"), origem);
             return;
         }
-        if (o.finalidade != 0) return;   // a return needs the referenced note, which the sale does not name
+        if (o.finalidade == 3) {
+            // A return, written only when the movement names the note it returns.
+            if (d.chavesReferenciadas.isEmpty()) return;
+            w.secao(QStringLiteral("ICMS") + nnn);
+            w.chave(QStringLiteral("CST"), QStringLiteral("90"));
+            w.chave(QStringLiteral("CSOSN"), cst);
+            w.chave(QStringLiteral("Orig"), QStringLiteral("0"));
+            if (it.baseIcms > 0) {
+                w.chave(QStringLiteral("modBC"), QStringLiteral("4"));
+                w.chave(QStringLiteral("vBC"), dinheiro(bruto));
+                w.chave(QStringLiteral("pICMS"), dinheiro(it.aliquota));
+                w.chave(QStringLiteral("vICMS"), dinheiro(it.aliquota * bruto / 100.0));
+            }
+            if (it.baseSt > 0) {
+                w.chave(QStringLiteral("modBC"), QStringLiteral("5"));
+                w.chave(QStringLiteral("modalidadeST"), QStringLiteral("5"));
+                w.chave(QStringLiteral("PercentualMargemST"), QStringLiteral("5"));
+                w.chave(QStringLiteral("ValorBaseST"), dinheiro(bruto));
+                w.chave(QStringLiteral("AliquotaST"), dinheiro(it.aliquotaSt));
+                // On the line's whole base, like ValorBaseST (the unit value alone taxed one unit).
+                w.chave(QStringLiteral("vICMSST"), dinheiro(it.aliquotaSt * bruto / 100.0));
+            }
+            return;
+        }
+        if (o.finalidade != 0) return;
         w.secao(QStringLiteral("ICMS") + nnn);
         w.chave(QStringLiteral("Orig"), origem);
         if (simples())
@@ -226,7 +250,7 @@ private:
             w.chave(QStringLiteral("vICMS"), dinheiro(n.valorIcm));
         }
         w.chave(QStringLiteral("vTotTrib"), QStringLiteral("0"));
-        w.chave(QStringLiteral("ValorNota"), dinheiro(n.valorNota));
+        w.chave(QStringLiteral("ValorNota"), dinheiro(n.valorNota - n.valorServicosLiquido));
         w.chave(QStringLiteral("vFrete"), dinheiro(n.valorFrete));
         w.chave(QStringLiteral("vOutro"), dinheiro(n.valorOutrasDesp));
         w.chave(QStringLiteral("vDesc"), dinheiro(n.valorDesconto));

@@ -614,6 +614,8 @@ void TformVendaImpVenda::btnNFCEClick()
         OrigemNFe origem;
         origem.idNota = copia.idMovimento;
         origem.idMovimento = copia.idMovimento;
+        // A return names the notes it returns on the movement the form works on.
+        origem.chavesReferenciadas = ChavesDevolucaoNFe(m_id);
         const DadosNFe dados = CarregaDadosNFe(origem);
         c = ComponheNFCeVenda(dados, o, BuscaIbgeDoDestinatario(Timer1));
         if (c.linhas.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "fiscal/invoices/formNotaFiscalEletronica.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "fiscal/invoices/formNotaFiscalXML.h"
+#include "fiscal/issuing/DadosNFe.h"
 #include "fiscal/issuing/formEmissaoNFE.h"
 #include "framework/dmSYS.h"
 #include "framework/MenuPrincipal.h"
@@ -38,11 +39,8 @@ void emiteNFe(QWidget* dono, int idMovimento, bool entrada, int frete)
     e.origem.modoNota = true;
     e.entrada = entrada;
     e.frete = frete;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CHAVENF FROM ENS_NOTA_DEVOLUCAO WHERE ID_MOVIMENTO = ? ORDER BY ID_NOTA_DEVOLUCAO"),
-                                 {idMovimento});
-    while (q.next())
-        if (!q.value(0).toString().trimmed().isEmpty()) e.origem.chavesReferenciadas << q.value(0).toString().trimmed();
-    q = dmSYS->Executa(QStringLiteral("SELECT COALESCE(TRIM(E.IDENTIFICACAO), C.CODECF), C.COO FROM ENS_MOVIMENTO_CUPOMFISCAL C "
+    e.origem.chavesReferenciadas = ChavesDevolucaoNFe(idMovimento);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COALESCE(TRIM(E.IDENTIFICACAO), C.CODECF), C.COO FROM ENS_MOVIMENTO_CUPOMFISCAL C "
                                       "LEFT JOIN ECF_IMPRESSORA E ON E.CODECF = C.CODECF WHERE C.ID_MOVIMENTO = ?"),
                        {idMovimento});
     while (q.next()) e.origem.cupons << CupomNFe{q.value(0).toString(), q.value(1).toString()};

@@ -64,6 +64,16 @@ EmitenteNFe CarregaEmitente()
     return r;
 }
 
+QStringList ChavesDevolucaoNFe(int idMovimento)
+{
+    QStringList chaves;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CHAVENF FROM ENS_NOTA_DEVOLUCAO WHERE ID_MOVIMENTO = ? ORDER BY ID_NOTA_DEVOLUCAO"),
+                                 {idMovimento});
+    while (q.next())
+        if (!q.value(0).toString().trimmed().isEmpty()) chaves << q.value(0).toString().trimmed();
+    return chaves;
+}
+
 DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
 {
     DadosNFe d;
@@ -77,8 +87,10 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
             "NF.SERIE, NF.VALORFRETE, NF.VALOROUTRASDESP, NF.VALORIPI, NF.BASECALCST, NF.VALORST, NF.BASECALCICM, NF.VALORICM, "
             "MO.IDENTIFICADOR, CF.CFOP, CP.NOME AS CONDICAOPAGTO, C.NOME AS RAZAOSOCIAL, C.CPFCNPJ, C.PESSOA, C.INSCESTADUAL, "
             "C.EMAIL, C.DDD, C.TELEFONE, C.CEP, C.ENDERECO, C.NUMERORUA, C.COMPLEMENTO, C.BAIRRO, C.CIDADE, C.ESTADO, C.CODIGO_IBGE, "
-            "PF.INSCPRODRURAL "
+            "PF.INSCPRODRURAL, COALESCE(OS.VALORSERVICO, 0) + COALESCE(OS.VALOREXTERNO, 0) - COALESCE(OS.VALORDESCONTOSERVICO, 0) "
+            "AS VLRLIQSERVICO "
             "FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
+            "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO "
             "LEFT JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
             "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
             "LEFT JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
@@ -112,6 +124,7 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
     if (nota.inscProdRural.toString().trimmed().isEmpty()) nota.inscProdRural = QVariant();
     nota.valorMercadorias = nu(n, "VALORMERCADORIAS");
     nota.valorNota = nu(n, "VALORNOTA");
+    nota.valorServicosLiquido = nu(n, "VLRLIQSERVICO");
     nota.valorFrete = nu(n, "VALORFRETE");
     nota.valorOutrasDesp = nu(n, "VALOROUTRASDESP");
     nota.valorDesconto = nu(n, "VALORDESCONTO");
@@ -194,6 +207,7 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
         it.baseIcms = nu(r, "BASEICMS");
         it.valorSt = nu(r, "VALORST");
         it.baseSt = nu(r, "BASEST");
+        it.aliquotaSt = nu(r, "ALIQUOTAST");
         it.percentualIpi = nu(r, "PERCENTUALIPI");
         it.valorIpi = nu(r, "VALORIPI");
         it.icmsDesonerado = nu(r, "VALORICMS_DESONERADO");

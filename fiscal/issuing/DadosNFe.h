@@ -18,6 +18,9 @@ struct OrigemNFe {
 // Fills every source of the document. Throws std::runtime_error when the note does not exist.
 DadosNFe CarregaDadosNFe(const OrigemNFe& origem);
 
+// The keys of the notes a movement returns (ENS_NOTA_DEVOLUCAO, in their order; blank keys left out).
+QStringList ChavesDevolucaoNFe(int idMovimento);
+
 // The carrier as the document uses it (the purchasing module's carrier look-up: CNPJ, NOME,
 // INSCRICAOESTADUAL, LOGRADOURO, NUMLOGRADOURO, BAIRRO, CIDADE, ESTADO, RNTC); empty when none.
 QVariantMap LeTransportadoraNFe(int codigo);

@@ -42,6 +42,9 @@ struct NotaNFe {
     // Values.
     double valorMercadorias = 0, valorNota = 0, valorFrete = 0, valorOutrasDesp = 0, valorDesconto = 0, valorIpi = 0,
            baseCalcSt = 0, valorSt = 0, baseCalcIcm = 0, valorIcm = 0;
+    // Services of the note's service order (services + outside services - services discount):
+    // part of VALORNOTA, but not of an NFC-e, whose items are goods only.
+    double valorServicosLiquido = 0;
     bool temValorSt = false;
 };
 
@@ -55,7 +58,7 @@ struct MovimentoNFe {
 struct ItemNFe {
     int idMercadoria = 0;
     QString nome, complemento, unidade, cfop, cst;
-    double quantidade = 0, valorMercadoria = 0, aliquota = 0, baseIcms = 0, valorSt = 0, baseSt = 0, percentualIpi = 0,
+    double quantidade = 0, valorMercadoria = 0, aliquota = 0, baseIcms = 0, valorSt = 0, baseSt = 0, aliquotaSt = 0, percentualIpi = 0,
            valorIpi = 0, icmsDesonerado = 0;
     QString motivoDesoneracao;
     QVariant stNfe;            // null when not set

@@ -74,6 +74,76 @@ TEST(ComposicaoNFe, NFCeDeUmaVendaNoSimplesNacional)
     EXPECT_TRUE(c.totaisPagamento.isEmpty());
 }
 
+// A movement with a service order carries the net services in VALORNOTA (services + outside
+// services - services discount); the NFC-e's items are goods only, so its total leaves them out,
+// while the NF-e of the issuing window keeps the note's whole VALORNOTA.
+TEST(ComposicaoNFe, TotalDaNFCeSemOsServicosDaOrdem)
+{
+    AmbienteEmissao amb;
+    OrigemNFe origem;
+    origem.idNota = amb.nfce;
+    origem.idMovimento = amb.venda;
+    OpcoesNFCeVenda ov;
+    ov.dataHora = QStringLiteral("10/03/2026 10:30:15");
+    const auto totalNota = [](const ComposicaoNFe& c) {
+        EXPECT_TRUE(c.erro.isEmpty()) << c.erro.toStdString();
+        const QStringList l = c.linhas.filter(QRegularExpression(QStringLiteral("^ValorNota=")));
+        EXPECT_EQ(l.size(), 1);
+        return l.value(0).mid(10).toDouble();
+    };
+    const double nfce = totalNota(ComponheNFCeVenda(CarregaDadosNFe(origem), ov));
+    const double nfe = totalNota(ComponheDocumentoNFe(CarregaDadosNFe(origem), opcoesVenda()));
+    amb.executa(QStringLiteral("INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO, VALORSERVICO, VALOREXTERNO, VALORDESCONTOSERVICO) "
+                               "VALUES (?, 30, 5, 3)"),
+                {amb.nfce});
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = VALORNOTA + 32 WHERE ID_MOVIMENTO = ?"), {amb.nfce});
+    EXPECT_DOUBLE_EQ(totalNota(ComponheNFCeVenda(CarregaDadosNFe(origem), ov)), nfce);
+    EXPECT_DOUBLE_EQ(totalNota(ComponheDocumentoNFe(CarregaDadosNFe(origem), opcoesVenda())), nfe + 32);
+}
+
+// "4 - Devolução/Retorno": each item's ICMS section is written only when the movement names the note
+// it returns; the rate on the line's whole value (2 x 5.00), the ST amount on that same base.
+TEST(ComposicaoNFe, DevolucaoComNotaReferenciadaTrazOIcmsDosItens)
+{
+    AmbienteEmissao amb;
+    amb.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET BASEST = 10, ALIQUOTAST = 12 WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = 101"),
+                {amb.nfce});
+    amb.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET BASEICMS = 10 WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = 103"), {amb.nfce});
+    OpcoesNFCeVenda ov;
+    ov.dataHora = QStringLiteral("10/03/2026 10:30:15");
+    ov.finalidade = 3;
+    const auto secao = [](const QStringList& linhas, const QString& nome) {
+        QStringList s;
+        for (qsizetype i = linhas.indexOf(QLatin1Char('[') + nome + QLatin1Char(']')); i >= 0 && ++i < linhas.size() &&
+                                                                                         !linhas[i].startsWith(QLatin1Char('['));)
+            s << linhas[i];
+        return s;
+    };
+    OrigemNFe origem;
+    origem.idNota = amb.nfce;
+    origem.idMovimento = amb.venda;
+    ComposicaoNFe c = ComponheNFCeVenda(CarregaDadosNFe(origem), ov);
+    ASSERT_TRUE(c.erro.isEmpty()) << c.erro.toStdString();
+    EXPECT_FALSE(c.linhas.contains(QStringLiteral("[ICMS001]")));
+    EXPECT_FALSE(c.linhas.contains(QStringLiteral("[ICMS002]")));
+
+    // A blank key is no reference.
+    for (const auto& [id, chave] : {std::pair{1, " "}, std::pair{2, "31260311222333000181550010000001231000001234"}})
+        amb.executa(QStringLiteral("INSERT INTO ENS_NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, ID_MOVIMENTO, CHAVENF) VALUES (?, ?, ?)"),
+                    {id, amb.venda, QString::fromLatin1(chave)});
+    EXPECT_EQ(ChavesDevolucaoNFe(amb.venda), QStringList{QStringLiteral("31260311222333000181550010000001231000001234")});
+    origem.chavesReferenciadas = ChavesDevolucaoNFe(amb.venda);
+    c = ComponheNFCeVenda(CarregaDadosNFe(origem), ov);
+    ASSERT_TRUE(c.erro.isEmpty()) << c.erro.toStdString();
+    EXPECT_EQ(secao(c.linhas, QStringLiteral("ICMS001")),
+              (QStringList{QStringLiteral("CST=90"), QStringLiteral("CSOSN=102"), QStringLiteral("Orig=0"), QStringLiteral("modBC=5"),
+                           QStringLiteral("modalidadeST=5"), QStringLiteral("PercentualMargemST=5"), QStringLiteral("ValorBaseST=10.00"),
+                           QStringLiteral("AliquotaST=12.00"), QStringLiteral("vICMSST=1.20")}));
+    EXPECT_EQ(secao(c.linhas, QStringLiteral("ICMS002")),
+              (QStringList{QStringLiteral("CST=90"), QStringLiteral("CSOSN=102"), QStringLiteral("Orig=0"), QStringLiteral("modBC=4"),
+                           QStringLiteral("vBC=10.00"), QStringLiteral("pICMS=18.00"), QStringLiteral("vICMS=1.80")}));
+}
+
 TEST(ComposicaoNFe, NotaFiscalComDescontoFreteParcelasECidadeSemIbge)
 {
     AmbienteEmissao amb;

@@ -1,5 +1,5 @@
-add_executable(bench_documentos_venda ${CMAKE_CURRENT_LIST_DIR}/documentos_venda.cpp)
-target_link_libraries(bench_documentos_venda PRIVATE balcora_framework)
+add_executable(bench_documentos_venda ${CMAKE_CURRENT_LIST_DIR}/documentos_venda.cpp ${PROJECT_SOURCE_DIR}/tests/sales/AmbienteVenda.cpp)
+target_link_libraries(bench_documentos_venda PRIVATE balcora_framework balcora_testframework balcora_testsmtp)
 foreach(lib balcora_registers balcora_stock balcora_financeiro balcora_sales balcora_compras balcora_ecf balcora_emissao balcora_invoices)
   target_link_libraries(bench_documentos_venda PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
 endforeach()

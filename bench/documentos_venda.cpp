@@ -1,7 +1,10 @@
 // Printed sale documents at volume, without the database: the carnê of a 24-instalment sale, the
 // three fiscal-coupon export files of a 200-item sale, a carnê lot of 5,000 slips written to the
 // port file, and 1,000 pages of the A4 carnê report (5,000 slips) laid out and written as PDF.
-// Prints wall and processor time and the process's peak memory.
+// Then, on the embedded engine, the quote e-mail as the sale print form sends it: the page note of
+// a 20-item quote printed and its pages saved as pictures, then "Enviar" until the local SMTP
+// server (STARTTLS, authentication) has accepted the message with page 1 attached.
+// Prints wall and processor time, the machine's load and the process's peak memory.
 
 #include "finance/RelatorioCarne.h"
 #include "finance/formContaRelCarnes.h"
@@ -10,6 +13,13 @@
 #include "platform/report/Pintura.h"
 #include "sales/CarneVenda.h"
 #include "sales/CupomFiscalExportado.h"
+#include "sales/EmailOrcamento.h"
+#include "sales/formVendaImpVenda.h"
+#include "platform/report/SaidaGravada.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/ServidorSmtp.h"
+#include "tests/support/Tela.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,10 +47,75 @@ void mostra(const char* oque, const QElapsedTimer& r, std::clock_t c, const char
     std::printf("%-58s %8.1f ms (cpu %8.1f ms)  limite %s\n", oque, r.nsecsElapsed() / 1e6, double(std::clock() - c) * 1000 / CLOCKS_PER_SEC, limite);
 }
 
+double cargaAgora()
+{
+    double carga[1] = {0};
+    getloadavg(carga, 1);
+    return carga[0];
+}
+
+// The quote e-mail, five times: "Imprimir" on the page note until the e-mail panel shows (the pages
+// laid out, previewed and saved as JPEG pictures), then "Enviar" until the server has the message.
+void emailOrcamento()
+{
+    AmbienteVenda a;
+    SaidaGravada saida;
+    ServidorSmtp smtp;
+    EmailOrcamento::PastaCertificadosCA = PkiTeste::instancia().pastaCA;
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, ENDERECO, NUMERO, BAIRRO, CIDADE, ESTADO, "
+                             "TELEFONE, CNPJ) VALUES (1, 'LOJA BALCORA LTDA', 'RUA DIREITA', 100, 'CENTRO', 'UBERABA', 'MG', "
+                             "'3433334444', '11222333000181') MATCHING (ID_CONFIGURACAO)"));
+    const int cliente = a.cliente(QStringLiteral("MARIA DA SILVA"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = 'maria@cliente.com.br' WHERE ID_CLIFOR = ?"), {cliente});
+    const int orcamento = a.nota(a.tipoNota(QStringLiteral("ORCAMENTO"), true), cliente, 2000);
+    for (int i = 1; i <= 20; ++i) a.item(orcamento, a.mercadoria(QStringLiteral("PRODUTO %1").arg(i), 50), 2, 50);
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QString>>{
+             {"VE_EMAIL_PERGUNTAR", QStringLiteral("SIM")}, {"VE_EMAIL_CONTA", QStringLiteral("loja@balcora.com.br")},
+             {"VE_EMAIL_SMTP", QStringLiteral("localhost")}, {"VE_EMAIL_PORTA", QString::number(smtp.porta())},
+             {"VE_EMAIL_SENHA", QStringLiteral("s3gr3d0")}, {"VE_EMAIL_CAMINHO", QStringLiteral("temp")}})
+        a.parametro(QString::fromLatin1(k), v);
+
+    std::vector<double> impressao, envio, envioCpu;
+    for (int vez = 0; vez < 5; ++vez) {
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja enviar o orçamento no email do cliente?"
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota/OS"));
+            t.foca(QStringLiteral("rbJatoTinta"));
+            t.tecla(Qt::Key_Space);
+            QElapsedTimer r;
+            r.start();
+            t.clica(QStringLiteral("btnImprimir"));
+            impressao.push_back(r.nsecsElapsed() / 1e6);
+            t.digita(QStringLiteral("editEmail"), QStringLiteral("compras@cliente.com.br"));
+            const std::clock_t c = std::clock();
+            r.restart();
+            t.clica(QStringLiteral("btnEnviarEmail"));
+            envio.push_back(r.nsecsElapsed() / 1e6);
+            envioCpu.push_back(double(std::clock() - c) * 1000 / CLOCKS_PER_SEC);
+        }));
+        TformVendaImpVenda::AbreDaVenda(nullptr, orcamento);
+    }
+    const auto mensagens = smtp.mensagens();
+    const bool aceitas = mensagens.size() == 5 && std::all_of(mensagens.begin(), mensagens.end(), [](const ServidorSmtp::Mensagem& m) {
+                             return m.cifrada && m.dados.contains("name=\"Pagina1.jpg\"");
+                         });
+    std::sort(impressao.begin(), impressao.end());
+    std::sort(envio.begin(), envio.end());
+    std::sort(envioCpu.begin(), envioCpu.end());
+    std::printf("%-58s %8.1f ms (cpu %8.1f ms)  limite 1 s; 5 vezes: %.1f a %.1f ms, carga %.1f\n",
+                "e-mail do orçamento aceito pelo servidor SMTP (mediana)", envio[2], envioCpu[2], envio.front(), envio.back(), cargaAgora());
+    std::printf("  antes, nota em página até o painel do e-mail (páginas em JPEG): mediana %.1f ms (%.1f a %.1f ms)\n", impressao[2],
+                impressao.front(), impressao.back());
+    std::printf("  %lld mensagens aceitas pelo servidor, cifradas, com a página 1: %s; JPEG de %lld bytes\n", qlonglong(mensagens.size()),
+                aceitas ? "sim" : "NÃO", qlonglong(mensagens.isEmpty() ? 0 : mensagens.first().dados.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication app(argc, argv);
     QTemporaryDir pasta;
 
@@ -129,5 +204,7 @@ int main(int argc, char** argv)
     Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("carne.pdf")), 150);
     mostra("relatório de carnê A4 em PDF", r, c, "10 s e 300 MB");
     std::printf("  %d páginas; memória máxima do processo %ld MB\n", doc.quantidade(), picoMemoriaKb() / 1024);
+
+    emailOrcamento();
     return 0;
 }

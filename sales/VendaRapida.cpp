@@ -43,10 +43,23 @@ double taxaDaTabelaDePreco(int codTaxa)
 
 QString formata(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
+// The maximum discount of the profile of the employee a rights check named; 0 none (or no one).
+double descontoMaximoDoPerfil(int quem)
+{
+    if (quem <= 0 || quem == UsuarioMestre) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT P.DESCONTOMAXIMO FROM USR_FUNCIONARIO F JOIN USR_PERFIL P "
+                                                "ON P.CODPERFIL = F.CODPERFIL WHERE F.ID_FUNCIONARIO = ?"),
+                                 {quem});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
 // The item discount check (VE_DESCONTO_ITENS_VE 1 or 2): a reduction within the maximum passes; one
 // beyond it asks to keep it (with the right "Dar desconto além do permitido", within the
-// authorising profile's own maximum), to take the minimum price, or the original price.
-VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& preco, const PerguntasVenda& perguntas)
+// authorising profile's own maximum), to take the minimum price, or the original price. In mode 1
+// the question comes only when the note already has discounts of its lines; otherwise the
+// reduction is kept or refused by the right alone.
+VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& preco, Currency descontoDasLinhas,
+                                         const PerguntasVenda& perguntas)
 {
     const int modo = pi("VE_DESCONTO_ITENS_VE");
     if (modo != 1 && modo != 2) return {};
@@ -59,9 +72,11 @@ VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& 
     const double perc = std::round(reducao.toDouble() / original.toDouble() * 100 * 10000) / 10000;
     if (perc <= maximo) return {};
     const Currency minimo = ArredondaMoeda(original - Currency::deDouble(maximo * original.toDouble() / 100));
-    const int b = perguntas.escolha(QStringLiteral("Desconto máximo (%1%) ultrapassado!").arg(formata(maximo)),
-                                    {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:R$ ") + formata(minimo.toDouble()),
-                                     QStringLiteral("Preço Original")});
+    const int b = modo == 1 && descontoDasLinhas <= Currency()
+                      ? 1
+                      : perguntas.escolha(QStringLiteral("Desconto máximo (%1%) ultrapassado!").arg(formata(maximo)),
+                                          {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:R$ ") + formata(minimo.toDouble()),
+                                           QStringLiteral("Preço Original")});
     if (b == 2) {
         preco = minimo;
         return {};
@@ -73,14 +88,7 @@ VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& 
     if (b == 1) {
         sessao().TagFuncionario = 0;
         if (perguntas.temDireito(QStringLiteral("Dar desconto além do permitido"))) {
-            const int quem = sessao().TagFuncionario;
-            double maxPerfil = 0;
-            if (quem > 0 && quem != UsuarioMestre) {
-                QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT P.DESCONTOMAXIMO FROM USR_FUNCIONARIO F JOIN USR_PERFIL P "
-                                                            "ON P.CODPERFIL = F.CODPERFIL WHERE F.ID_FUNCIONARIO = ?"),
-                                             {quem});
-                if (q.next()) maxPerfil = q.value(0).toDouble();
-            }
+            const double maxPerfil = descontoMaximoDoPerfil(sessao().TagFuncionario);
             sessao().TagFuncionario = 0;
             if (maxPerfil > 0 && perc > maxPerfil) return {QStringLiteral("Desconto não autorizado!"), QStringLiteral("PRECO")};
             return {};
@@ -344,7 +352,7 @@ VendaRapida::Recusa VendaRapida::LancaItem(const Linha& entrada, const Perguntas
     if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > l.preco.toDouble())
         return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
     if (l.preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
-    if (Recusa r = verificaDescontoItem(l, l.preco, perguntas); r.recusada()) return r;
+    if (Recusa r = verificaDescontoItem(l, l.preco, CalculaDescontoItens(0).descontoItem, perguntas); r.recusada()) return r;
     if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && !UsaCodigoGradeAlfa() && l.codGrade <= 0)
         return {QStringLiteral("Grade obrigatória!!!"), QStringLiteral("GRADE")};
     if (l.quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
@@ -420,7 +428,7 @@ VendaRapida::Recusa VendaRapida::AlteraItem(int idItem, double quantidade, Curre
     if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > preco.toDouble())
         return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
     if (preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
-    if (Recusa r = verificaDescontoItem(l, preco, perguntas); r.recusada()) return r;
+    if (Recusa r = verificaDescontoItem(l, preco, CalculaDescontoItens(0).descontoItem, perguntas); r.recusada()) return r;
     // A line of no quantity would be a line of nothing at a price.
     if (quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
     {
@@ -518,6 +526,47 @@ VendaRapida::Descontos VendaRapida::CalculaDescontoItens(double percMaximo) cons
         if (perc > 0) d.descontoMaximo += Currency::deDouble(qtd * original * perc / 100);
     }
     return d;
+}
+
+VendaRapida::Recusa VendaRapida::VerificaDescontoNota(Currency& desconto, const PerguntasVenda& perguntas) const
+{
+    const double maximo = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
+    const Descontos d = CalculaDescontoItens(maximo);
+    const Currency folga = d.descontoMaximo - d.descontoItem;
+    if (desconto <= Currency() || (desconto <= folga && !pl("VE_EXIBIR_DESCONTO"))) return {};
+    const Recusa recusa {QString(), QStringLiteral("DESCONTO")};
+    int b = 2;   // within the room: the right to discount the note is enough
+    if (desconto >= folga) {
+        const QString texto = d.descontoItem > Currency()
+                                  ? QStringLiteral("Desconto máximo ultrapassado!\rLembrete: Esta nota possui desconto ítem a ítem.")
+                                  : QStringLiteral("Desconto máximo ultrapassado!");
+        b = perguntas.escolha(texto, {QStringLiteral("Manter Desconto"),
+                                      folga > Currency() ? QStringLiteral("Desc.Máx.:R$ ") + formata(folga.toDouble()) : QStringLiteral("Desc.Máx.: 0,00"),
+                                      QStringLiteral("Sem Desconto")});
+        if (b == 2 && folga <= Currency()) b = 3;
+    }
+    if (b == 0 || b == 3) {
+        desconto = Currency();
+        return {};
+    }
+    if (b == 2) {
+        if (!perguntas.temDireito(QStringLiteral("Efetuar Desconto na Nota"))) return recusa;
+        if (desconto > folga) desconto = folga;
+        return {};
+    }
+    // "Manter Desconto": the right, and then the authorising profile's own maximum in place of the
+    // shop's.
+    sessao().TagFuncionario = 0;
+    const bool dado = perguntas.temDireito(QStringLiteral("Dar desconto além do permitido"));
+    const double doPerfil = dado ? descontoMaximoDoPerfil(sessao().TagFuncionario) : 0;
+    sessao().TagFuncionario = 0;
+    if (!dado) return recusa;
+    if (doPerfil > 0 && doPerfil != maximo) {
+        const Descontos p = CalculaDescontoItens(doPerfil);
+        if (doPerfil < maximo || desconto > p.descontoMaximo - p.descontoItem)
+            return {QStringLiteral("Desconto não permitido!"), QStringLiteral("DESCONTO")};
+    }
+    return {};
 }
 
 QString VendaRapida::FechaVenda(const Fechamento& f)

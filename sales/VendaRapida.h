@@ -173,6 +173,13 @@ public:
         Currency descontoMaximo;
     };
     Descontos CalculaDescontoItens(double percMaximo) const;
+    // The note's discount against the room the items leave (their maximums less their own
+    // discounts, VE_DESC_MAX_MERC for products without one). Within the room it passes (with
+    // VE_EXIBIR_DESCONTO only under the right "Efetuar Desconto na Nota"); beyond it the user keeps
+    // it (right "Dar desconto além do permitido", within the authorising profile's own maximum),
+    // lowers it to the room, or drops it. `desconto` comes back as it stands then (lowered, or
+    // zero); a refusal (campo "DESCONTO") when it may not stand at all.
+    Recusa VerificaDescontoNota(Currency& desconto, const PerguntasVenda& perguntas) const;
 
     // The sale's number: the next of CODNOTAVENDA, six digits (drawn before the receivables are
     // asked, which carry it; a closing that fails leaves it unused).

@@ -48,6 +48,8 @@
 namespace {
 
 const QString Formulario = QStringLiteral("formVendaRapida");
+const QString CategoriaSoAVista = QStringLiteral("Plano de pagamento ou espécie inválida para este cliente!\r\rCliente com categoria para "
+                                                 "plano de pagamento \"à vista\"\rou espécie \"cartão\"!");
 
 bool pl(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
 int pi(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(0); }
@@ -239,6 +241,7 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     dbeDescPerc = nomeado(new QLineEdit(gbEntrega), "dbeDescPerc");
     dbeDesconto = nomeado(new QLineEdit(gbEntrega), "dbeDesconto");
     dbeAcrescimo = nomeado(new QLineEdit(gbEntrega), "dbeAcrescimo");
+    dbeAcrescPerc = nomeado(new QLineEdit(gbEntrega), "dbeAcrescPerc");
     lValorNota = nomeado(new QLabel(gbEntrega), "lValorNota");
     dbeValor1 = nomeado(new QLineEdit(gbEntrega), "dbeValor1");
     dbeValor2 = nomeado(new QLineEdit(gbEntrega), "dbeValor2");
@@ -251,6 +254,8 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     fe->addWidget(dbeAcrescimo, 0, 5);
     fe->addWidget(new QLabel(QStringLiteral("Total da Nota"), gbEntrega), 1, 0);
     fe->addWidget(lValorNota, 1, 1);
+    fe->addWidget(new QLabel(QStringLiteral("Acréscimo %"), gbEntrega), 1, 4);
+    fe->addWidget(dbeAcrescPerc, 1, 5);
     fe->addWidget(new QLabel(QStringLiteral("Valor à Vista"), gbEntrega), 2, 0);
     fe->addWidget(dbeValor1, 2, 1);
     auto* f1 = new QWidget(gbEntrega);
@@ -382,7 +387,7 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
                        static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
                        static_cast<QWidget*>(dbeQtdeAltera), static_cast<QWidget*>(dbePVAltera),
                        static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeAcrescimo),
-                       static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
+                       static_cast<QWidget*>(dbeAcrescPerc), static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
         w->installEventFilter(this);
     installEventFilter(this);
 
@@ -619,6 +624,20 @@ void TformVendaRapida::eCliExit()
 void TformVendaRapida::dblcbPlanoExit()
 {
     if (!m_venda) return;
+    // A customer who buys only in cash keeps the cash plan: the condition in force comes back.
+    const int nova = dblcbPlano->currentData().toInt();
+    if (nova != m_venda->codCondicao && nova != pi("VE_PLANO_AVISTA")) {
+        int categoria = 0;
+        const int cliente = m_venda->idCliFor > 0 && !eCli->text().trimmed().isEmpty() ? m_venda->idCliFor : clienteDoTexto(nullptr, nullptr, false);
+        QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {cliente});
+        if (c.next()) categoria = c.value(0).toInt();
+        if (cliente > 0 && categoria != 0 && categoria == pi("VE_CAT_AVISTA")) {
+            Dialogos::MostraErro(CategoriaSoAVista);
+            selecionaCondicao(dblcbPlano, m_venda->codCondicao);
+            QTimer::singleShot(0, dblcbPlano, [this] { dblcbPlano->setFocus(); });
+            return;
+        }
+    }
     if (m_venda->TrocaCondicao(dblcbPlano->currentData().toInt(), PerguntasDaJanela(this))) MostraItens();
     selecionaCondicao(dblcbPlano2, m_venda->codCondicao);
     HabilitaVencimentos();
@@ -726,8 +745,7 @@ void TformVendaRapida::btnConfirmaClick()
         eCli->setText(nome);
         MostraCliente(id);   // the address of the customer taken, not of the text's first match
         if (categoria != 0 && categoria == pi("VE_CAT_AVISTA") && v.codCondicao != pi("VE_PLANO_AVISTA")) {
-            Dialogos::MostraErro(QStringLiteral("Plano de pagamento ou espécie inválida para este cliente!\r\rCliente com categoria para "
-                                                "plano de pagamento \"à vista\"\rou espécie \"cartão\"!"));
+            Dialogos::MostraErro(CategoriaSoAVista);
             eCli->clear();
             v.idCliFor = 0;
             eCli->setFocus();
@@ -1086,13 +1104,65 @@ Currency TformVendaRapida::valorNota() const
     return ArredondaMoeda(m_venda->ValorMercadorias() - leValor(dbeDesconto) + leValor(dbeAcrescimo));
 }
 
+// A new discount or surcharge: the note's total again, and the two parts follow it (in the
+// proportion they had when both were filled, else the part filled takes the whole).
 void TformVendaRapida::RecalculaTotais()
 {
+    const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
+    const double proporcao = avista > Currency() && restante > Currency() && m_notaMostrada > Currency()
+                                 ? avista.toDouble() / m_notaMostrada.toDouble()
+                                 : 0;
     const Currency nota = valorNota();
+    if (proporcao > 0) dbeValor1->setText(dinheiro(ArredondaMoeda(Currency::deDouble(nota.toDouble() * proporcao))));
+    else if (avista > Currency()) dbeValor1->setText(dinheiro(nota));
+    if (restante > Currency()) dbeValor2->setText(dinheiro(nota - leValor(dbeValor1)));
+    CalculaTroco();
+}
+
+// The total shown, and the change of what is paid beyond it.
+void TformVendaRapida::CalculaTroco()
+{
+    const Currency nota = valorNota();
+    m_notaMostrada = nota;
     lValorNota->setText(dinheiro(nota));
     const Currency pago = leValor(dbeValor1) + leValor(dbeValor2);
     m_troco = pago > nota ? pago - nota : Currency();
     lTroco->setText(dinheiro(m_troco));
+}
+
+// The discount typed against the room the lines leave; refused, the note goes without one.
+bool TformVendaRapida::VerificaDescontoNota()
+{
+    Currency desconto = leValor(dbeDesconto);
+    const VendaRapida::Recusa r = m_venda->VerificaDescontoNota(desconto, PerguntasDaJanela(this));
+    if (r.recusada()) {
+        if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
+        desconto = Currency();
+    }
+    const Currency mercadorias = m_venda->ValorMercadorias();
+    dbeDesconto->setText(desconto > Currency() ? dinheiro(desconto) : QString());
+    dbeDescPerc->setText(desconto > Currency() && mercadorias > Currency()
+                             ? QString::number(desconto.toDouble() / mercadorias.toDouble() * 100, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
+                             : QString());
+    m_descontoVerificado = desconto;
+    RecalculaTotais();
+    if (r.recusada()) dbeDescPerc->setFocus();
+    return !r.recusada();
+}
+
+// Leaving the remaining part: never more than the note, nor less when it is the only part.
+bool TformVendaRapida::ConfereValorRestante()
+{
+    const Currency nota = valorNota(), restante = leValor(dbeValor2);
+    QString aviso;
+    if (restante > nota) aviso = QStringLiteral("Valor maior que o Total da Nota!");
+    else if (restante < nota && !dbeValor1->isEnabled()) aviso = QStringLiteral("Valor menor que o Total da Nota!");
+    CalculaTroco();
+    if (aviso.isEmpty()) return true;
+    Dialogos::MostraAviso(aviso);
+    dbeValor2->setFocus();
+    dbeValor2->selectAll();
+    return false;
 }
 
 void TformVendaRapida::btnFinalizarClick()
@@ -1103,7 +1173,8 @@ void TformVendaRapida::btnFinalizarClick()
         return;
     }
     FechamentoEmAndamento = true;
-    for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo, dbeValor1, dbeValor2}) e->clear();
+    for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo, dbeAcrescPerc, dbeValor1, dbeValor2}) e->clear();
+    m_descontoVerificado.reset();
     const Currency nota = m_venda->ValorMercadorias();
     int entrada = 0, parcelas = 1;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ENTRADA, PARCELAS FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"),
@@ -1156,7 +1227,7 @@ void TformVendaRapida::btnFinalizarClick()
         for (const VendaRapida::Dependente& d : VendaRapida::DependentesAutorizados(m_venda->idCliFor))
             if (d.codigo == m_venda->idDependente) dbeLogradouro->setText(d.complemento);
     gbEntrega->show();
-    RecalculaTotais();
+    CalculaTroco();
     if (pi("VE_FOCO_FECHA_NF") == 1) dbeDescPerc->setFocus();
     else if (dbeValor1->isEnabled()) dbeValor1->setFocus();
     else dbeValor2->setFocus();
@@ -1172,7 +1243,7 @@ void TformVendaRapida::F8Fechamento()
     const QWidget* f = focusWidget();
     if (f == dbeValor1 && dbeValor1->isEnabled()) dbeValor1->setText(dinheiro(nota - restante));
     else if (f == dbeValor2 && dbeValor2->isEnabled()) dbeValor2->setText(dinheiro(nota - avista));
-    RecalculaTotais();
+    CalculaTroco();
 }
 
 // The accounts follow the payment forms: the card's and the cheque's own accounts, the quick sale's
@@ -1196,42 +1267,10 @@ void TformVendaRapida::btnCancelaFechaClick()
 
 void TformVendaRapida::btnConfirmaFechaClick()
 {
-    // The discount of the note: within the maximum left by the items' own discounts.
-    const Currency desconto = leValor(dbeDesconto);
-    if (desconto > Currency()) {
-        const VendaRapida::Descontos d = m_venda->CalculaDescontoItens(PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0));
-        const Currency folga = d.descontoMaximo - d.descontoItem;
-        if (desconto > folga || pl("VE_EXIBIR_DESCONTO")) {
-            const QString texto = d.descontoItem > Currency()
-                                      ? QStringLiteral("Desconto máximo ultrapassado!\rLembrete: Esta nota possui desconto ítem a ítem.")
-                                      : QStringLiteral("Desconto máximo ultrapassado!");
-            int b = 2;
-            if (desconto >= folga) {
-                b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, QStringLiteral("Manter Desconto"),
-                                       folga > Currency() ? QStringLiteral("Desc.Máx.:R$ ") + dinheiro(folga) : QStringLiteral("Desc.Máx.: 0,00"),
-                                       QStringLiteral("Sem Desconto"));
-                if (b == 2 && folga <= Currency()) b = 3;
-            }
-            if (b == 0 || b == 3) {
-                dbeDesconto->clear();
-                dbeDescPerc->clear();
-            } else if (b == 2) {
-                if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"))) {
-                    dbeDesconto->clear();
-                    dbeDescPerc->setFocus();
-                    return;
-                }
-                if (desconto > folga) dbeDesconto->setText(dinheiro(folga));
-            } else if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"))) {
-                dbeDesconto->clear();
-                dbeDescPerc->setFocus();
-                return;
-            }
-            RecalculaTotais();
-            return;   // the changed figures are shown before the closing is confirmed again
-        }
-    }
-    RecalculaTotais();
+    // A discount typed and not yet checked (the box confirmed straight from its field).
+    if (leValor(dbeDesconto) != m_descontoVerificado.value_or(Currency()) && !VerificaDescontoNota()) return;
+    if (dbeValor2->isEnabled() && !ConfereValorRestante()) return;
+    CalculaTroco();
     if (m_venda->codTipoNota() != pi("VE_CONDICIONAL") && dblCaixa1->currentData().toInt() <= 0) {
         Dialogos::MostraErro(QStringLiteral("Informe a Conta Caixa!"));
         dblCaixa1->setFocus();
@@ -1683,33 +1722,74 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         return true;
     }
     // Arrows walk the closing box's fields.
-    if ((alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dbeValor1 || alvo == dbeValor2) &&
+    if ((alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dbeAcrescPerc || alvo == dbeValor1 || alvo == dbeValor2) &&
         (tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
         focusNextPrevChild(tecla == Qt::Key_Down);
         return true;
     }
-    if ((alvo == dbeDescPerc || alvo == dbeDesconto) && enter) {
+    // The discount: the percentage gives the value; the value gives the percentage and is checked.
+    if (alvo == dbeDescPerc && enter) {
         ExecutaAcao([this] {
-            const Currency mercadorias = m_venda->ValorMercadorias();
             double perc = 0;
-            if (focusWidget() == dbeDescPerc && LeNumeroDigitado(dbeDescPerc->text(), perc))
-                dbeDesconto->setText(dinheiro(ArredondaMoeda(Currency::deDouble(perc * mercadorias.toDouble() / 100))));
+            dbeDesconto->setText(LeNumeroDigitado(dbeDescPerc->text(), perc) && perc > 0
+                                     ? dinheiro(ArredondaMoeda(Currency::deDouble(perc * m_venda->ValorMercadorias().toDouble() / 100)))
+                                     : QString());
             RecalculaTotais();
-            focusNextChild();
+            dbeDesconto->setFocus();
+            dbeDesconto->selectAll();
         });
         return true;
     }
-    if ((alvo == dbeAcrescimo || alvo == dbeValor1 || alvo == dbeValor2) && enter) {
+    if (alvo == dbeDesconto && enter) {
+        ExecutaAcao([this] {
+            if (VerificaDescontoNota()) focusNextChild();
+        });
+        return true;
+    }
+    // The surcharge, by value or percentage, has no limit.
+    if ((alvo == dbeAcrescimo || alvo == dbeAcrescPerc) && enter) {
         ExecutaAcao([this, alvo] {
-            const Currency nota = valorNota();
-            if (alvo == dbeValor1 && dbeValor2->isEnabled()) {
-                const Currency resto = nota - leValor(dbeValor1);
-                dbeValor2->setText(dinheiro(resto > Currency() ? resto : Currency()));
+            const double mercadorias = m_venda->ValorMercadorias().toDouble();
+            double perc = 0;
+            if (alvo == dbeAcrescPerc)
+                dbeAcrescimo->setText(LeNumeroDigitado(dbeAcrescPerc->text(), perc) && perc > 0
+                                          ? dinheiro(ArredondaMoeda(Currency::deDouble(perc * mercadorias / 100)))
+                                          : QString());
+            else {
+                const Currency acrescimo = leValor(dbeAcrescimo);
+                dbeAcrescPerc->setText(acrescimo > Currency() && mercadorias > 0
+                                           ? QString::number(acrescimo.toDouble() / mercadorias * 100, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
+                                           : QString());
             }
             RecalculaTotais();
             focusNextChild();
         });
         return true;
+    }
+    if (alvo == dbeValor1 && enter) {
+        ExecutaAcao([this] {
+            if (dbeValor2->isEnabled()) {
+                const Currency resto = valorNota() - leValor(dbeValor1);
+                dbeValor2->setText(dinheiro(resto > Currency() ? resto : Currency()));
+            }
+            CalculaTroco();
+            focusNextChild();
+        });
+        return true;
+    }
+    if (alvo == dbeValor2 && enter) {
+        ExecutaAcao([this] {
+            if (ConfereValorRestante()) focusNextChild();
+        });
+        return true;
+    }
+    // Enter walks the fields of Outros Dados and of the print box.
+    if (enter && (alvo == this || alvo->isWidgetType())) {
+        QWidget* f = focusWidget();
+        if (f && !qobject_cast<QPushButton*>(f) && (gbOutros->isAncestorOf(f) || gbImprimir->isAncestorOf(f))) {
+            focusNextChild();
+            return true;
+        }
     }
     return QDialog::eventFilter(alvo, e);
 }

@@ -70,7 +70,7 @@ public:
     QPushButton *btnOutros, *btnAlterar, *btnExcluir, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
     // Closing box.
     QGroupBox* gbEntrega;
-    QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeValor1, *dbeValor2;
+    QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeAcrescPerc, *dbeValor1, *dbeValor2;
     QLabel *lValorNota, *lTroco;
     QRadioButton *rbDin1, *rbChe1, *rbCar1, *rbChe2, *rbCar2, *rbCre2;
     QComboBox *dblCaixa1, *dblCaixa2;   // the cash accounts of the part paid now and of the rest
@@ -146,6 +146,9 @@ private:
     bool precoTravado() const;
     int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr, bool primeiroPorNome = true) const;
     void RecalculaTotais();
+    void CalculaTroco();
+    bool VerificaDescontoNota();
+    bool ConfereValorRestante();
     void F8Fechamento();
     void AtualizaFormasPagamento();
     void FechaVenda();
@@ -159,6 +162,8 @@ private:
     ProdutoLinha m_produto;
     QString m_numero;
     Currency m_pago, m_troco;
+    Currency m_notaMostrada;                        // the note's total as the closing box shows it
+    std::optional<Currency> m_descontoVerificado;   // the note's discount as last checked
     int m_itemAltera = 0;
     bool m_pesoLido = false;   // the quantity came from the scale by "*" in the code field
     int m_condicaoImpressao = 0;   // the condition in force when the print box's condition was entered

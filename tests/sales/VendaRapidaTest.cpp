@@ -398,11 +398,12 @@ TEST_F(VendaRapidaTela, DescontoDaNotaAlemDoMaximo)
         t.tecla(Qt::Key_F8);
         t.digita(QStringLiteral("dbeDesconto"), QStringLiteral("2,00"));
         a.dialogos.escolhe(2);   // "Desc.Máx.:R$ 1,00"
-        t.clica(QStringLiteral("btnConfirmaFecha"));
-        EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));   // the figures changed: shown before confirming again
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
         EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("1,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDescPerc")), QStringLiteral("10,00"));
         EXPECT_EQ(t.texto(QStringLiteral("lValorNota")), QStringLiteral("9,00"));
-        t.digita(QStringLiteral("dbeValor1"), QStringLiteral("9,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("9,00"));   // the part paid now follows the total
         t.clica(QStringLiteral("btnConfirmaFecha"));
         EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
         t.clica(QStringLiteral("btnSair"));
@@ -417,6 +418,109 @@ TEST_F(VendaRapidaTela, DescontoDaNotaAlemDoMaximo)
         << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
               QStringLiteral("1.00|9.00"));
+}
+
+// "Manter Desconto" beyond the note's room: the password names who authorises it, and that
+// employee's profile maximum takes the place of the shop's. A profile below the shop's maximum, or
+// a discount beyond the room its maximum gives, is refused and told; a discount kept is not asked
+// about again when the closing is confirmed.
+TEST_F(VendaRapidaTela, DescontoDaNotaMantidoPeloPerfilDeQuemAutoriza)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("10"));
+    a.criaPerfil(3, QStringLiteral("SUPERVISAO"), 5);
+    a.criaUsuario(QStringLiteral("SUPERV"), QStringLiteral("sup-5"), 3);
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"), 2);
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    int perguntas = 0;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("4*7891234567895"));   // 10,00: room 1,00 at 10 %, 2,00 at the manager's 20 %
+        t.tecla(Qt::Key_F8);
+        const struct { const char* desconto; const char* senha; const char* mensagem; const char* fica; } casos[] = {
+            {"3,00", "ger-9", "Desconto não permitido!", ""},       // beyond the manager's 2,00
+            {"1,50", "sup-5", "Desconto não permitido!", ""},       // a profile of 5 % under the shop's 10 %
+            {"1,50", "ger-9", "", "1,50"},
+        };
+        for (const auto& c : casos) {
+            const int antes = int(a.dialogos.textos().size());
+            t.digita(QStringLiteral("dbeDesconto"), QString::fromLatin1(c.desconto));
+            a.dialogos.escolhe(1);   // "Manter Desconto"
+            a.dialogos.digita(QString::fromLatin1(c.senha));
+            t.tecla(Qt::Key_Return);
+            ++perguntas;
+            const QStringList novos = a.dialogos.textos().mid(antes);
+            EXPECT_EQ(novos.contains(QString::fromUtf8(c.mensagem)), *c.mensagem != 0) << c.senha << " " << novos.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QString::fromLatin1(c.fica)) << c.senha;
+            EXPECT_EQ(t.focado(), *c.mensagem ? QStringLiteral("dbeDescPerc") : QStringLiteral("dbeAcrescimo")) << c.senha;
+        }
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("8,50"));
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(int(a.dialogos.textos().filter(QStringLiteral("Desconto máximo ultrapassado!")).size()), perguntas)
+        << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("1.50|8.50"));
+}
+
+// The closing box's parts follow a surcharge in the proportion they had; the remaining part is
+// never more than the note, nor less when it is the only part.
+TEST_F(VendaRapidaTela, PartesDoFechamentoSeguemOAcrescimoEConferemORestante)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    const int trintaDias = 7;
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, INTERVALO) "
+                             "VALUES (?, '30 DIAS', 1, 0, 30)"),
+              {trintaDias});
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        linha(t, QStringLiteral("12*7891234567895"));   // 30,00: 10,00 now and 20,00 later
+        t.tecla(Qt::Key_F8);
+        t.digita(QStringLiteral("dbeAcrescPerc"), QStringLiteral("10"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeAcrescimo")), QStringLiteral("3,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lValorNota")), QStringLiteral("33,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("11,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor2")), QStringLiteral("22,00"));
+        t.digita(QStringLiteral("dbeAcrescimo"), QStringLiteral("6,00"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeAcrescPerc")), QStringLiteral("20,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("12,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor2")), QStringLiteral("24,00"));
+        t.digita(QStringLiteral("dbeValor2"), QStringLiteral("40,00"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Valor maior que o Total da Nota!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeValor2"));
+        t.clica(QStringLiteral("btnCancelaFecha"));
+        // Nothing paid now: the remaining part is the whole note.
+        t.clica(QStringLiteral("btnOutros"));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("30 DIAS"));
+        t.clica(QStringLiteral("btnConfirma"));
+        t.tecla(Qt::Key_F8);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeValor1")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor2")), QStringLiteral("30,00"));
+        t.digita(QStringLiteral("dbeValor2"), QStringLiteral("25,00"));
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Valor menor que o Total da Nota!"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
+        t.clica(QStringLiteral("btnCancelaFecha"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_TRUE(a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}).trimmed().isEmpty());
 }
 
 TEST_F(VendaRapidaTela, AlterarItemComOsTestesDePrecoEDesconto)
@@ -481,6 +585,85 @@ TEST_F(VendaRapidaTela, AlterarItemComOsTestesDePrecoEDesconto)
                                      "WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
                       {id, caneta}),
               QStringLiteral("5.00000|2.25000|11.25|2.50000"));
+}
+
+// Item discount in mode 1: beyond the maximum, while no line of the note has a discount yet, the
+// right alone decides (no question); once a line has one, the question comes as in mode 2; within
+// the maximum it passes.
+TEST_F(VendaRapidaTela, DescontoDeItemNoModoUm)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_DESCONTO_ITENS_VE"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("10"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"), 2);
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        auto comPreco = [&](const QString& preco) {
+            t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7891234567895"));
+            t.tecla(Qt::Key_Return);
+            t.tecla(Qt::Key_Return);
+            t.digita(QStringLiteral("dbePV"), preco);
+            t.tecla(Qt::Key_Return);
+        };
+        a.dialogos.digita(QStringLiteral("ger-9"));
+        comPreco(QStringLiteral("2,00"));   // 20 %, no line discount yet: the manager's password, no question
+        a.dialogos.escolhe(2);              // now the note has one: "Pr.Mín.:R$ 2,25"
+        comPreco(QStringLiteral("2,00"));
+        comPreco(QStringLiteral("2,40"));   // 4 %: within the maximum
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Valor")),
+                  (QStringList {QStringLiteral("2,00"), QStringLiteral("2,25"), QStringLiteral("2,40")}));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(int(a.dialogos.textos().filter(QStringLiteral("ultrapassado")).size()), 1) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
+// A customer whose category buys in cash only: typed with an instalment plan, refused and cleared
+// on "Confirmar"; once confirmed on the cash plan, another plan chosen in Outros Dados is refused
+// on leaving it (Enter walks to the next field) and the cash plan comes back.
+TEST_F(VendaRapidaTela, ClienteSoAVistaFicaNoPlanoAVista)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (5, 'SO A VISTA')"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = 5 WHERE ID_CLIFOR = ?"), {cli});
+    a.parametro(QStringLiteral("VE_CAT_AVISTA"), QStringLiteral("5"));
+    const QString recusa = QStringLiteral("Plano de pagamento ou espécie inválida para este cliente!\r\rCliente com categoria para plano de "
+                                          "pagamento \"à vista\"\rou espécie \"cartão\"!");
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(a.dialogos.textos().last(), recusa);
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QString());
+
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("A VISTA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("eCli"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        const int antes = int(a.dialogos.textos().size());
+        t.tecla(Qt::Key_F2);
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbPlano"));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().mid(antes), QStringList {recusa});
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QStringLiteral("A VISTA"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbPlano"));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Func: CAIXA1 - Venda - A VISTA - MARIA DA SILVA"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
 }
 
 TEST_F(VendaRapidaTela, AsteriscoNoCodigoLeOPesoDaBalanca)

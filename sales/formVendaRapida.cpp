@@ -444,7 +444,10 @@ void TformVendaRapida::IniciaVenda()
     } else {
         m_modo = PerguntaModoVendaRapida();
         if (m_modo < 1) {
-            QTimer::singleShot(0, this, [this] { close(); });
+            // The movement just closed or cancelled is no open note to keep the window.
+            m_venda.reset();
+            MostraItens();
+            QTimer::singleShot(0, this, [this] { QDialog::reject(); });
             return;
         }
     }

@@ -666,6 +666,70 @@ TEST_F(VendaRapidaTela, ClienteSoAVistaFicaNoPlanoAVista)
     principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
 }
 
+// The three kinds of movement: the first takes the mode chosen before the window opened, each
+// next one asks again, and closing the question closes the window. A conditional sale needs no
+// cash account and stays open (numbered, no closing date); a quote's kind moves no stock; a
+// movement with lines may not be closed but by "Sair", which cancels it.
+TEST_F(VendaRapidaTela, CondicionalOrcamentoEAPerguntaDoModo)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_TRABALHA_COND"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_TRABALHA_ORCTO"), QStringLiteral("SIM"));
+    const int condicional = a.tipoNota(QStringLiteral("CONDICIONAL"));
+    const int orcamento = a.tipoNota(QStringLiteral("ORCAMENTO"), true);
+    a.parametro(QStringLiteral("VE_CONDICIONAL"), QString::number(condicional));
+    a.parametro(QStringLiteral("VE_TIPOORC_RAPIDA"), QString::number(orcamento));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.escolhe(2);   // "Condicional", asked before the window opens
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Func: CAIXA1 - Condicional"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("2*7891234567895"));
+        t.tecla(Qt::Key_F8);
+        t.escolhe(QStringLiteral("dblCaixa1"), QString());
+        a.dialogos.escolhe(3);   // the next movement: "Orçamento"
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Func: CAIXA1 - Orçamento Rápido"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("7891234567895"));
+        EXPECT_EQ(a.saldo(caneta), 98);   // the quote's line took nothing from stock
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota em aberto!"));
+        ASSERT_TRUE(t.janela()->isVisible());
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Orçamento não finalizado! ... cancelar os lançamentos?"
+        t.clica(QStringLiteral("btnSair"));
+        EXPECT_FALSE(t.janela()->isVisible());
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int quote = ultimoMovimento();
+    const int cond = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE TIPO = '3' AND ID_MOVIMENTO < ?"), {quote}).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODTIPONOTA || '|' || TRIM(NUMERO) || '|' || CODESPECIE || '|' || COALESCE(DTFECHAMENTO, '-') "
+                                     "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {cond}),
+              QStringLiteral("%1|000001|1|-").arg(condicional));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODTIPONOTA || '|' || STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {quote}),
+              QStringLiteral("%1|E").arg(orcamento));
+
+    // A sale, then the question of the next movement closed: the window closes.
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.escolhe(1);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_F8);
+        a.dialogos.escolhe(0);
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        Tela::processa();
+        EXPECT_FALSE(t.janela()->isVisible());
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TRIM(NUMERO) || '|' || CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("000002|%1").arg(venda));
+}
+
 TEST_F(VendaRapidaTela, AsteriscoNoCodigoLeOPesoDaBalanca)
 {
     PrincipalTeste principal(a);

@@ -187,16 +187,19 @@ int main(int argc, char** argv)
     fn.fim = fc.fim;
     fn.modo = ComissaoServicos::Modo::NotasVenda;
     fn.modelo = ComissaoServicos::Modelo::Pecas;
-    t.start();
-    const ComissaoServicos::Resultado notasVenda = ComissaoServicos::Calcula(fn);
-    const QByteArray consultaNotas = t.texto();
     {
-        Relatorio::DiagramacaoProgressiva primeira(ComissaoServicos::MontaRelatorio(notasVenda, fn, {}));
-        primeira.preparaAte(1);
-        std::printf("Comissão das notas de venda: %zu linhas lidas em %s, primeira página pronta em %s (meta 3000 ms)\n",
-                    notasVenda.linhas.size(), consultaNotas.constData(), t.texto().constData());
+        // As the window opens it: the first rows read, the first page laid out (the rest read as the
+        // layout reaches it), then every page.
+        t.start();
+        auto leitor = std::make_shared<ComissaoServicos::Leitor>(fn);
+        const QByteArray primeirasLinhas = t.texto();
+        Relatorio::DiagramacaoProgressiva dg(ComissaoServicos::MontaRelatorio(leitor, fn, {}));
+        dg.preparaAte(1);
+        std::printf("Comissão das notas de venda: primeiras linhas lidas em %s, primeira página pronta em %s (meta 3000 ms)\n",
+                    primeirasLinhas.constData(), t.texto().constData());
+        const int paginas = dg.termina().quantidade();
+        std::printf("Comissão das notas de venda: %d páginas, todas em %s\n", paginas, t.texto().constData());
     }
-
     for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {
         ResumoVendas::Filtro fr;
         fr.membro = membro;

@@ -3,9 +3,11 @@
 #include "framework/Parametros.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/report/FonteDados.h"
+#include "platform/report/FontePacotes.h"
 #include "platform/report/Formato.h"
 #include "sales/reports/RelatorioVenda.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace ComissaoServicos {
@@ -19,12 +21,27 @@ Currency taxaComissaoOS(Currency base, double taxa)
 
 } // namespace
 
-Resultado Calcula(const Filtro& f)
+// The rows of the employees `funcionarios` (all when empty; else those in the list, or those not
+// in it when `fora`), in report order.
+struct Leitor::Estado {
+    Filtro f;
+    ParametrosLidos p{{QStringLiteral("VE_COMIS_PC_AVULSA"), QStringLiteral("CL_SEMCOMISSAO"), QStringLiteral("VE_COMISSAO_NM"),
+                       QStringLiteral("VE_VEN_COMSERV"), QStringLiteral("CX_CAIXA_COM_FC"), QStringLiteral("VE_COMISSAO_GER")}};
+    bool servicoDaOrdem = false;
+    // The packets still to read: employees in the list, or (fora) out of it; one empty list = all.
+    struct Pacote {
+        QList<int> funcionarios;
+        bool fora = false;
+    };
+    std::vector<Pacote> pacotes;
+    std::vector<Linha> pendentes;
+    bool vazio = false;
+
+    std::vector<Linha> le(const Pacote& pacote);
+};
+
+std::vector<Linha> Leitor::Estado::le(const Pacote& pacote)
 {
-    const ParametrosLidos p({QStringLiteral("VE_COMIS_PC_AVULSA"), QStringLiteral("CL_SEMCOMISSAO"), QStringLiteral("VE_COMISSAO_NM"),
-                             QStringLiteral("VE_VEN_COMSERV"), QStringLiteral("CX_CAIXA_COM_FC"), QStringLiteral("VE_COMISSAO_GER")});
-    const bool servicoDaOrdem = f.modelo == Modelo::Ambos && f.modo == Modo::Servicos && p.Inteiro(QStringLiteral("VE_COMISSAO_NM")) == 1 &&
-                                p[QStringLiteral("VE_VEN_COMSERV")].Ligado();
     // The lines of the period (VW_COMISSAO reads the notes closed in it first) summed per note and
     // employee; the note, its customer and the employee are joined to those sums, not to every line.
     // One side alone is read from its own view (the other side's notes are not read at all).
@@ -40,6 +57,16 @@ Resultado Calcula(const Filtro& f)
         "GROUP BY C.ID_MOVIMENTO, C.ID_FUNCIONARIO").arg(origem));
     RelatorioVenda::CondicaoPeriodo(linhas, QStringLiteral("C.DTFECHAMENTO"), f.inicio, f.fim);
     if (f.funcionario > 0) linhas.onde(QStringLiteral("C.ID_FUNCIONARIO = :FUNCIONARIO"), {{QStringLiteral("FUNCIONARIO"), f.funcionario}});
+    if (!pacote.funcionarios.isEmpty()) {
+        QStringList marcas;
+        QVariantMap ids;
+        for (int i = 0; i < pacote.funcionarios.size(); ++i) {
+            marcas << QStringLiteral(":PACOTE%1").arg(i);
+            ids.insert(QStringLiteral("PACOTE%1").arg(i), pacote.funcionarios[i]);
+        }
+        linhas.onde(QStringLiteral("C.ID_FUNCIONARIO %1IN (%2)").arg(pacote.fora ? QStringLiteral("NOT ") : QString(), marcas.join(QStringLiteral(", "))),
+                    ids);
+    }
     // Loose parts earn no commission unless the setting says so.
     if (!p[QStringLiteral("VE_COMIS_PC_AVULSA")].Ligado()) linhas.onde(QStringLiteral("C.TIPOITEM <> 'A'"));
 
@@ -86,8 +113,7 @@ Resultado Calcula(const Filtro& f)
     for (auto it = valores.cbegin(); it != valores.cend(); ++it) c.valor(it.key(), it.value());
     QSqlQuery q = RelatorioVenda::Abre(c);
     const bool semTaxaSemComissao = p[QStringLiteral("CX_CAIXA_COM_FC")].Ligado();
-    Resultado r;
-    Currency liquidoGeral;
+    std::vector<Linha> r;
     while (q.next()) {
         Linha l;
         l.numero = q.value(0).toString().trimmed();
@@ -123,10 +149,80 @@ Resultado Calcula(const Filtro& f)
             }
         }
         if (semTaxaSemComissao && l.comFuncMerc + l.comFuncServ == 0) l.comissaoMerc2 = l.comissaoServ2 = l.totalComissao2 = Currency();
-        liquidoGeral += l.liquidoMerc;
-        r.linhas.push_back(l);
+        r.push_back(l);
     }
-    r.comissaoGerente = taxaComissaoOS(liquidoGeral, p[QStringLiteral("VE_COMISSAO_GER")].Numero(0));
+    return r;
+}
+
+Leitor::Leitor(const Filtro& f) : m(std::make_unique<Estado>())
+{
+    m->f = f;
+    m->servicoDaOrdem = f.modelo == Modelo::Ambos && f.modo == Modo::Servicos && m->p.Inteiro(QStringLiteral("VE_COMISSAO_NM")) == 1 &&
+                        m->p[QStringLiteral("VE_VEN_COMSERV")].Ligado();
+    // The goods side's employee is the line's seller or else the note's. Every row waits for the
+    // whole statement's sort, so the employees are read in two packets: those ordered up to the
+    // first seller of a note of the period (a few notes' worth, the first pages), then the rest.
+    // Any first part of the order gives the same rows in the same order; this one is rarely empty.
+    const bool soPecas = f.modo == Modo::NotasVenda || f.modelo == Modelo::Pecas;
+    if (soPecas && f.funcionario <= 0) {
+        ConsultaSql vendedores(QStringLiteral("SELECT DISTINCT M.ID_USRVENDEDOR FROM ENS_MOVIMENTO M WHERE M.TIPO = '3'"));
+        RelatorioVenda::CondicaoPeriodo(vendedores, QStringLiteral("M.DTFECHAMENTO"), f.inicio, f.fim);
+        QSet<int> daNota;
+        for (QSqlQuery q = RelatorioVenda::Abre(vendedores); q.next();)
+            if (!q.value(0).isNull()) daNota.insert(q.value(0).toInt());
+        QList<int> ate;
+        for (QSqlQuery q = RelatorioVenda::Abre(ConsultaSql(QStringLiteral("SELECT ID_FUNCIONARIO FROM USR_FUNCIONARIO "
+                                                                            "ORDER BY NOME, ID_FUNCIONARIO")));
+             q.next();) {
+            ate << q.value(0).toInt();
+            if (daNota.contains(ate.last())) break;
+        }
+        // A long list of employees before the first seller: one statement reads them all.
+        if (!daNota.isEmpty() && ate.size() <= 500) m->pacotes = {{ate, false}, {ate, true}};
+    }
+    if (m->pacotes.empty()) m->pacotes.push_back({});
+    // The first rows are read now: the caller knows whether there is anything to show.
+    while (m->pendentes.empty() && !m->pacotes.empty()) {
+        m->pendentes = m->le(m->pacotes.front());
+        m->pacotes.erase(m->pacotes.begin());
+    }
+    m->vazio = m->pendentes.empty();
+}
+
+Leitor::~Leitor() = default;
+
+bool Leitor::vazio() const { return m->vazio; }
+
+bool Leitor::proximo(std::vector<Linha>& linhas)
+{
+    linhas = std::move(m->pendentes);
+    m->pendentes.clear();
+    while (linhas.empty() && !m->pacotes.empty()) {
+        linhas = m->le(m->pacotes.front());
+        m->pacotes.erase(m->pacotes.begin());
+    }
+    return !m->pacotes.empty();
+}
+
+Currency Leitor::comissaoGerente(Currency liquido) const
+{
+    return taxaComissaoOS(liquido, m->p[QStringLiteral("VE_COMISSAO_GER")].Numero(0));
+}
+
+Resultado Calcula(const Filtro& f)
+{
+    Leitor leitor(f);
+    Resultado r;
+    Currency liquidoGeral;
+    for (bool mais = true; mais;) {
+        std::vector<Linha> linhas;
+        mais = leitor.proximo(linhas);
+        for (Linha& l : linhas) {
+            liquidoGeral += l.liquidoMerc;
+            r.linhas.push_back(std::move(l));
+        }
+    }
+    r.comissaoGerente = leitor.comissaoGerente(liquidoGeral);
     return r;
 }
 
@@ -139,26 +235,36 @@ QString Titulo(const Filtro& f)
     return t;
 }
 
-Relatorio::Definicao MontaRelatorio(const Resultado& r, const Filtro& f, const Opcoes& o)
+namespace {
+
+const QStringList camposComissaoOS{
+    QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("FUNCIONARIO"), QStringLiteral("COM_FUNC_MERC"), QStringLiteral("COM_FUNC_SERV"),
+    QStringLiteral("NUMERO"), QStringLiteral("DTFECHAMENTO"), QStringLiteral("CLIENTE"), QStringLiteral("PLACA"), QStringLiteral("VALORNOTA2"),
+    QStringLiteral("LIQUIDOMERC2"), QStringLiteral("LIQUIDOSERV2"), QStringLiteral("COMISSAOMERC2"), QStringLiteral("COMISSAOSERV2"),
+    QStringLiteral("TOTALCOMISSAO2"), QStringLiteral("VALOR"), QStringLiteral("COMISSAO"), QStringLiteral("PRECOBRUTO2"),
+    QStringLiteral("PRECOLIQUIDO2"), QStringLiteral("DESCONTOMERC2"), QStringLiteral("NALIQUIDO"), QStringLiteral("COMISSAOGERENCIA")};
+
+// One row of the report's table; `gerencia` is the manager's share of the rows up to this one, so
+// the summary (laid out on the last row) prints the whole report's.
+QVariantList linhaComissaoOS(const Linha& l, bool servicos, Currency gerencia)
+{
+    const auto m = [](const Currency& c) { return QVariant::fromValue(c); };
+    return {l.idFuncionario, l.funcionario, l.comFuncMerc, l.comFuncServ, l.numero, l.fechamento, l.cliente, l.placa, m(l.valorNota),
+            m(l.liquidoMerc), m(l.liquidoServ2), m(l.comissaoMerc2), m(l.comissaoServ2), m(l.totalComissao2),
+            m(servicos ? l.liquidoServ2 : l.liquidoMerc), m(servicos ? l.comissaoServ2 : l.comissaoMerc2), m(l.precoBruto),
+            m(l.precoLiquido()), m(l.descontoMerc), m(l.valorTotal - l.descontoMerc), m(gerencia)};
+}
+
+bool soServicosOS(const Filtro& f) { return f.modelo == Modelo::Servicos && f.modo != Modo::NotasVenda; }
+
+Relatorio::Definicao definicaoComissaoOS(std::shared_ptr<Relatorio::FonteDados> dados, const Filtro& f, const Opcoes& o)
 {
     using namespace Relatorio;
     const bool listagem = f.modo == Modo::Listagem;
     const bool notas = f.modo == Modo::NotasVenda;
     const bool mercadorias = o.bc == 1 && !listagem;
     const bool completo = !mercadorias && f.modelo == Modelo::Ambos && !notas;
-    const bool servicos = f.modelo == Modelo::Servicos && !notas;
-    auto dados = std::make_shared<TabelaMemoria>(QStringList{
-        QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("FUNCIONARIO"), QStringLiteral("COM_FUNC_MERC"), QStringLiteral("COM_FUNC_SERV"),
-        QStringLiteral("NUMERO"), QStringLiteral("DTFECHAMENTO"), QStringLiteral("CLIENTE"), QStringLiteral("PLACA"), QStringLiteral("VALORNOTA2"),
-        QStringLiteral("LIQUIDOMERC2"), QStringLiteral("LIQUIDOSERV2"), QStringLiteral("COMISSAOMERC2"), QStringLiteral("COMISSAOSERV2"),
-        QStringLiteral("TOTALCOMISSAO2"), QStringLiteral("VALOR"), QStringLiteral("COMISSAO"), QStringLiteral("PRECOBRUTO2"),
-        QStringLiteral("PRECOLIQUIDO2"), QStringLiteral("DESCONTOMERC2"), QStringLiteral("NALIQUIDO")});
-    const auto m = [](const Currency& c) { return QVariant::fromValue(c); };
-    for (const Linha& l : r.linhas)
-        dados->acrescenta({l.idFuncionario, l.funcionario, l.comFuncMerc, l.comFuncServ, l.numero, l.fechamento, l.cliente, l.placa, m(l.valorNota),
-                           m(l.liquidoMerc), m(l.liquidoServ2), m(l.comissaoMerc2), m(l.comissaoServ2), m(l.totalComissao2),
-                           m(servicos ? l.liquidoServ2 : l.liquidoMerc), m(servicos ? l.comissaoServ2 : l.comissaoMerc2), m(l.precoBruto),
-                           m(l.precoLiquido()), m(l.descontoMerc), m(l.valorTotal - l.descontoMerc)});
+    const bool servicos = soServicosOS(f);
     const QString titulo = notas ? QStringLiteral("Relatório de Comissão")
                            : listagem ? QStringLiteral("Ordem de Serviço por vendedor")
                                       : QStringLiteral("Relatório de Comissão de Serviços");
@@ -266,7 +372,7 @@ Relatorio::Definicao MontaRelatorio(const Resultado& r, const Filtro& f, const O
         }
         if (o.totalGeral) d.resumo.altura = 17;
         d.resumo.texto({0, 11.5, 35, 5}, QStringLiteral("Comissão Gerência:")).negrito().tamanho(7);
-        d.resumo.texto({35, 11.5, 25, 5}, Formato::numero(r.comissaoGerente, dinheiro)).negrito().tamanho(7);
+        d.resumo.campo({35, 11.5, 25, 5}, QStringLiteral("COMISSAOGERENCIA"), dinheiro).negrito().tamanho(7);
     }
     if (mercadorias) {
         d.resumo.texto({0, 1.5, 150, 5}, QStringLiteral("Obs: o total da coluna vlr.na nota já está líquido com desconto")).tamanho(7);
@@ -274,6 +380,31 @@ Relatorio::Definicao MontaRelatorio(const Resultado& r, const Filtro& f, const O
     d.cabecalhoColunas.linha({0, 5.5}, {pagina, 5.5});
     d.grupos.push_back(g);
     return d;
+}
+
+} // namespace
+
+Relatorio::Definicao MontaRelatorio(const Resultado& r, const Filtro& f, const Opcoes& o)
+{
+    auto dados = std::make_shared<Relatorio::TabelaMemoria>(camposComissaoOS);
+    // The manager's share printed is the one of the whole result.
+    for (const Linha& l : r.linhas) dados->acrescenta(linhaComissaoOS(l, soServicosOS(f), r.comissaoGerente));
+    return definicaoComissaoOS(dados, f, o);
+}
+
+Relatorio::Definicao MontaRelatorio(std::shared_ptr<Leitor> leitor, const Filtro& f, const Opcoes& o)
+{
+    auto liquido = std::make_shared<Currency>();
+    auto dados = std::make_shared<Relatorio::FontePacotes>(camposComissaoOS, [leitor, liquido, servicos = soServicosOS(f)](Relatorio::TabelaMemoria& t) {
+        std::vector<Linha> linhas;
+        const bool mais = leitor->proximo(linhas);
+        for (const Linha& l : linhas) {
+            *liquido += l.liquidoMerc;
+            t.acrescenta(linhaComissaoOS(l, servicos, leitor->comissaoGerente(*liquido)));
+        }
+        return mais;
+    });
+    return definicaoComissaoOS(dados, f, o);
 }
 
 } // namespace ComissaoServicos

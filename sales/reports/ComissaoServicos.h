@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace ComissaoServicos {
@@ -49,6 +50,26 @@ struct Resultado {
     Currency comissaoGerente;       // VE_COMISSAO_GER % of the listed rows' net goods value
 };
 
+// The rows in report order, read a packet at a time so the report can open on its first page
+// before the last row is read. The first rows are read on construction.
+class Leitor {
+public:
+    explicit Leitor(const Filtro& f);
+    ~Leitor();
+    Leitor(const Leitor&) = delete;
+    Leitor& operator=(const Leitor&) = delete;
+    bool vazio() const;   // the period has no rows at all
+    // Moves the next rows into `linhas`; false once no more rows follow.
+    bool proximo(std::vector<Linha>& linhas);
+    // The manager's share (VE_COMISSAO_GER %) of a net goods value.
+    Currency comissaoGerente(Currency liquidoMerc) const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
+};
+
+// Every row at once.
 Resultado Calcula(const Filtro& f);
 
 struct Opcoes {
@@ -63,5 +84,7 @@ struct Opcoes {
 };
 QString Titulo(const Filtro& f);
 Relatorio::Definicao MontaRelatorio(const Resultado& r, const Filtro& f, const Opcoes& o);
+// The same report reading its rows from `leitor` as the layout reaches them.
+Relatorio::Definicao MontaRelatorio(std::shared_ptr<Leitor> leitor, const Filtro& f, const Opcoes& o);
 
 } // namespace ComissaoServicos

@@ -113,8 +113,8 @@ void TformVendaRelOsComissao::imprime()
     f.nomeClassificacao = JanelaRelatorioEstoque::Nome(lcbClassificacao);
     f.sairApenasClassificacao = rbClassSairApenas->isChecked();
     for (int i = 0; i < lstCondicoes->count(); ++i) f.condicoes << lstCondicoes->item(i)->data(Qt::UserRole).toInt();
-    const ComissaoServicos::Resultado r = ComissaoServicos::Calcula(f);
-    if (r.linhas.empty()) {
+    auto leitor = std::make_shared<ComissaoServicos::Leitor>(f);
+    if (leitor->vazio()) {
         Dialogos::Mensagem(RelatorioVenda::SemDados());
         return;
     }
@@ -128,5 +128,5 @@ void TformVendaRelOsComissao::imprime()
     o.bc = PegaParametro(QStringLiteral("VE_COMISSAO_BC")).Inteiro(0);
     if (o.bc == 1 && m_modo != ComissaoServicos::Modo::Listagem) o.detalhado = Dialogos::Confirma(QStringLiteral("Relatório detalhado?"));
     // The preview opens on the first page; the rest is laid out while it shows.
-    Relatorio::Saida::previa(ComissaoServicos::MontaRelatorio(r, f, o), windowTitle());
+    Relatorio::Saida::previa(ComissaoServicos::MontaRelatorio(leitor, f, o), windowTitle());
 }

@@ -2,6 +2,7 @@
 // sale notes, the employee and payment-condition filters, the manager's share, the order's own
 // service value when its lines paid nothing; and the windows from their three menus (the goods
 // notes' "Comissão" by default, the listing without commission).
+#include "platform/report/Diagramacao.h"
 #include "platform/report/Exportacao.h"
 #include "platform/report/SaidaGravada.h"
 #include "sales/reports/ComissaoServicos.h"
@@ -170,6 +171,46 @@ TEST_F(ComissaoOSMes, NotasDeVendaSoDoPeriodo)
         for (const auto& l : ComissaoServicos::Calcula(g).linhas) ids << l.idMovimento;
         EXPECT_EQ(ids, c.esperadas) << c.nome;
     }
+}
+
+// The goods notes' commission is read in two packets (the employees up to the first seller of a
+// note of the period, then the others) and lists the rows in the order of the employees' names all
+// the same: one who only sold lines of another's note and sorts before every note seller comes
+// first, one after them in place; the manager's share in the summary is the whole report's.
+TEST_F(ComissaoOSMes, NotasDeVendaEmPacotesNaOrdemDosFuncionarios)
+{
+    const int aarao = m.funcionario(QStringLiteral("AARAO"), 4);
+    const int zeca = m.funcionario(QStringLiteral("ZECA"), 3);
+    m.funcionario(QStringLiteral("ABEL"), 1);   // sold nothing
+    const int motor = m.grupo(QStringLiteral("MOTOR"));
+    const int vela = m.produto(QStringLiteral("VELA"), motor), pneu = m.produto(QStringLiteral("PNEU"), motor);
+    const int doBruno = m.notaFechada({m.bruno, m.avista, 100, 0, 0, 0, {}, m.dia(5)});
+    m.itemCusto(doBruno, vela, 1, 40, 10);
+    m.itemCusto(doBruno, pneu, 1, 60, 10);
+    for (const auto& [vendedor, produto] : {std::pair{aarao, vela}, std::pair{zeca, pneu}})
+        m.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_VENDEDOR = ? WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                  {vendedor, doBruno, produto});
+    m.parametro(QStringLiteral("VE_COMISSAO_GER"), QStringLiteral("10"));
+
+    FiltroComissaoOS f = marco(ModeloComissaoOS::Pecas);
+    f.modo = ComissaoServicos::Modo::NotasVenda;
+    const auto todas = ComissaoServicos::Calcula(f);
+    EXPECT_EQ(linhas(todas), (QStringList{QStringLiteral("AARAO %1 p40,00/1,60 s0,00/0,00 t1,60").arg(n(doBruno)),
+                                          QStringLiteral("ANA V %1 p50,00/1,25 s0,00/0,00 t1,25").arg(n(nota)),
+                                          QStringLiteral("ZECA  %1 p60,00/1,80 s0,00/0,00 t1,80").arg(n(doBruno))}));
+    EXPECT_EQ(todas.comissaoGerente.formatado(), QStringLiteral("15,00"));
+
+    // As the window lays it out, reading the packets as the pages need them.
+    const QString emPacotes = QString::fromLatin1(Relatorio::textoCsv(Relatorio::diagrama(
+        ComissaoServicos::MontaRelatorio(std::make_shared<ComissaoServicos::Leitor>(f), f, ComissaoServicos::Opcoes{}))));
+    const qsizetype a = emPacotes.indexOf(QStringLiteral("AARAO VENDEDORA")), b = emPacotes.indexOf(QStringLiteral("ANA VENDEDORA")),
+                    z = emPacotes.indexOf(QStringLiteral("ZECA VENDEDORA"));
+    EXPECT_TRUE(a >= 0 && a < b && b < z) << emPacotes.toStdString();
+    EXPECT_TRUE(emPacotes.contains(QStringLiteral("Comissão Gerência:,\"15,00\""))) << emPacotes.toStdString();
+
+    // With nothing in the period there is nothing to read.
+    f.inicio = f.fim = QDate(2025, 1, 1);
+    EXPECT_TRUE(ComissaoServicos::Leitor(f).vazio());
 }
 
 TEST_F(ComissaoOSMes, JanelasDosTresMenus)

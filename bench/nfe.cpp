@@ -118,8 +118,10 @@ int main(int argc, char** argv)
     TimeZoneConfGlobal().SetTimeZoneStr(QStringLiteral("-03:00"));
     using relogio = std::chrono::steady_clock;
     // "20mb": only the reading of the document with a 20 MB text (to profile it alone).
+    // "100": only the reading of the 100-item document.
     const bool so20Mb = argc > 1 && std::string_view(argv[1]) == "20mb";
-    const int kRodadas = so20Mb ? 1 : 300;
+    const bool so100 = argc > 1 && std::string_view(argv[1]) == "100";
+    const int kRodadas = so20Mb || so100 ? 1 : 300;
 
     std::vector<double> escrita;
     QByteArray xml;
@@ -181,6 +183,10 @@ int main(int argc, char** argv)
         if (deVolta)
             std::printf("  e gravar de volta em XML: mediana %.3f ms de CPU, %.3f ms de relógio\n", mediana(cpuVolta), mediana(tVolta));
     };
+    if (so100) {
+        leitura("NF-e de 100 itens", documento(100), 2000, 2);
+        return 0;
+    }
     if (!so20Mb) {
         leitura("NF-e de 100 itens", documento(100), 200, 2);
         leitura("NF-e de 5.000 itens", documento(5000), 15, 100);

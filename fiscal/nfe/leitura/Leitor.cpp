@@ -282,13 +282,35 @@ void TLeitor::DefinirGrupo(int nivel, const QString& texto)
     if (nivel < 1 || nivel > 10)
         return;
     m_niveis[0] = Arquivo;
+    m_donos[0] = Arquivo;
     m_niveis[nivel] = texto;
+    m_donos[nivel] = donoDe(texto);
     Grupo = texto;
+}
+
+const QString& TLeitor::donoDe(const QString& texto) const
+{
+    if (texto.data_ptr().isMutable() || texto.isEmpty())
+        return texto;
+    const QChar* p = texto.constData();
+    for (const QString& d : m_donos)
+        if (d.data_ptr().isMutable() && p >= d.constData() && p + texto.size() <= d.constData() + d.size())
+            return d;
+    return texto;
+}
+
+void TLeitor::poeNivel(int nivel, qsizetype inicio, qsizetype tamanho)
+{
+    const QString& pai = m_niveis[nivel - 1];
+    m_niveis[nivel] = GruposSemCopia ? QString::fromRawData(pai.constData() + inicio, tamanho) : pai.mid(inicio, tamanho);
+    // A copy holds its own data; a view (or the parent's whole text given back) needs the parent's.
+    m_donos[nivel] = m_niveis[nivel].data_ptr().isMutable() ? m_niveis[nivel] : m_donos[nivel - 1];
 }
 
 QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QString& fechamentoOrig, int ocorrencia)
 {
     m_niveis[0] = Arquivo;
+    m_donos[0] = Arquivo;
     const QString abertura = aberturaOrig.trimmed();
     QString fechamento = fechamentoOrig.trimmed();
     if (fechamento.isEmpty())
@@ -304,8 +326,10 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
     // names, without searching its text (most optional groups of an item are absent).
     if (!abertura.isEmpty() && std::all_of(abertura.cbegin(), abertura.cend(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); })) {
         NomesDoTexto& nomes = m_nomes[nivel - 1];
-        if (!mesmoTexto(pai, nomes.texto))
+        if (!mesmoTexto(pai, nomes.texto)) {
+            nomes.dono = m_donos[nivel - 1];
             nomes.indexa(pai);
+        }
         const IndiceNomes::Posicoes* q = nomes.nomes.acha(QStringView(abertura), false);
         if (!q || (q->abre < 0 && q->abreEspaco < 0 && q->abreDoisPontos < 0))
             return {};
@@ -326,7 +350,7 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
             if (p < 0 || p >= ini) {
                 while (ate > ini && tudo.at(ate - 1).isSpace())
                     --ate;
-                m_niveis[nivel] = pai.mid(ini, ate - ini);
+                poeNivel(nivel, ini, ate - ini);
                 Grupo = m_niveis[nivel];
                 return Grupo;
             }
@@ -366,7 +390,7 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
         ate = p + fechamento.size() + 3;
     while (ate > ini && tudo.at(ate - 1).isSpace())
         --ate;
-    m_niveis[nivel] = pai.mid(ini, ate - ini);
+    poeNivel(nivel, ini, ate - ini);
     Grupo = m_niveis[nivel];
     return Grupo;
 }
@@ -517,6 +541,7 @@ void TLeitor::indexaGrupo()
     // One pass over the group notes where each "<NAME>" and "</NAME>" first occurs (names in
     // capitals): every field of the group is then found without searching the text again.
     m_indice.limpa();
+    m_donoLido = donoDe(Grupo);
     m_grupoLido = Grupo;
     const QChar* d = m_grupoLido.constData();
     const qsizetype n = m_grupoLido.size();
@@ -584,6 +609,7 @@ QVariant TLeitor::LerCampo(TFormatoCampo formato, QAnyStringView tagOrig, QAnySt
     const TagMaiuscula paradaMaiuscula(paradaOrig);
     IndiceNomes::Posicoes achado, parada;
     if (!mesmoTexto(Grupo, m_grupoLido) && !mesmoTexto(Grupo, m_grupoProcurado)) {
+        m_donoProcurado = donoDe(Grupo);
         m_grupoProcurado = Grupo;
         achado = procuraNoGrupo(tag);
         if (!paradaMaiuscula.vista().isEmpty())

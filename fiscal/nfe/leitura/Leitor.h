@@ -22,6 +22,10 @@ public:
 
     QString Arquivo;
     QString Grupo;
+    // While set, the groups ExtrairGrupo cuts are views into the text they were cut from instead
+    // of copies (the reader keeps that text alive). Only for a caller that keeps no group text
+    // past its reading: a large document is then never copied group by group.
+    bool GruposSemCopia = false;
 
     bool LerArquivo(const QString& caminho);
     // The k-th (from 1) group of level n (1 to 10) cut from level n-1; "" when absent.
@@ -72,17 +76,23 @@ private:
         bool m_semCaixa;
     };
     void indexaGrupo();
+    void poeNivel(int nivel, qsizetype inicio, qsizetype tamanho);
+    // The text that keeps the data of `texto` alive: itself, or the text of a level it is a view into.
+    const QString& donoDe(const QString& texto) const;
     IndiceNomes::Posicoes procuraNoGrupo(QStringView tag) const;
     // The element names of a text with the first position of each form of their tags, per level
     // (letter case counts).
     struct NomesDoTexto {
         QString texto;
+        QString dono;   // keeps the data of `texto` (and of the names indexed) alive
         IndiceNomes nomes{false};
         void indexa(const QString& t);
     };
     NomesDoTexto m_nomes[10];
     QStringList m_niveis;
+    QString m_donos[11];   // per level, the text whose data holds that level's text
     QString m_grupoLido, m_grupoProcurado;
+    QString m_donoLido, m_donoProcurado;
     IndiceNomes m_indice{true};
 };
 

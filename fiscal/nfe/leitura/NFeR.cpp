@@ -51,6 +51,12 @@ void TNFeR::lerEndereco(TEndereco& e)
 bool TNFeR::LerXml()
 {
     TLeitor& l = Leitor;
+    // Every group is read here and none is kept: they are views into the document, not copies.
+    struct SemCopia {
+        TLeitor& l;
+        explicit SemCopia(TLeitor& leitor) : l(leitor) { l.GruposSemCopia = true; }
+        ~SemCopia() { l.GruposSemCopia = false; }
+    } semCopia(l);
     l.Grupo = l.Arquivo;
     const QString id = l.LerAtributo(QStringLiteral("Id="), QStringLiteral("infNFe"));
     if (SoNumeros(id).isEmpty())
@@ -62,16 +68,9 @@ bool TNFeR::LerXml()
         throw std::runtime_error("Não encontrei o atributo: versao");
     NFe.infNFe.Versao = versao;
     NFe.Lido = true;
-    // The document's groups stand outside its items: they are looked for in the text without the
-    // items, so a large document is not searched through once per group.
+    // The document's groups are found through the reader's index of the whole text (an absent
+    // group costs no search); the items are read apart, each from its own text.
     const QString tudo = l.Arquivo;
-    {
-        const qsizetype ini = tudo.indexOf(QLatin1String("<det nItem="));
-        const qsizetype fim = ini < 0 ? -1 : tudo.indexOf(QLatin1String("<total"), ini);
-        if (fim > ini)
-            l.Arquivo = tudo.left(ini).append(QStringView(tudo).mid(fim));
-        l.Grupo = l.Arquivo;
-    }
     const bool v3 = versao >= 3.0 - 1e-9, v4 = versao >= 4.0 - 1e-9;
 
     if (!l.ExtrairGrupo(1, QStringLiteral("ide")).isEmpty()) {

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStringDecoder>
 
 namespace nfe {
 
@@ -38,6 +39,23 @@ QString comDeclaracao(const QString& xml)
     if (t.startsWith(QLatin1String("<?xml")))
         t = t.mid(t.indexOf(QLatin1String("?>")) + 2);
     return kDeclaracao + t;
+}
+
+// The text of a document file. A file without an XML declaration gets the one every document
+// is kept with, decoded into the same buffer as the file: a large document is not copied again
+// to put it in front.
+QString textoDoArquivo(const QByteArray& bytes, const QString& caminho)
+{
+    QByteArrayView v(bytes);
+    if (v.startsWith("\xEF\xBB\xBF"))
+        v = v.sliced(3);
+    if (!v.startsWith('<') || v.startsWith("<?xml") || PosicaoUtf8Invalida(bytes) >= 0)
+        return TextoXmlUtf8(bytes, caminho);   // refuses invalid UTF-8, naming the byte
+    QString t(kDeclaracao.size() + v.size(), Qt::Uninitialized);
+    QChar* p = std::copy(kDeclaracao.cbegin(), kDeclaracao.cend(), t.data());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    t.truncate(utf8.appendToBuffer(p, v) - t.constData());
+    return t;
 }
 
 // Whether the text holds "<signature" in any letter case (looked for from each "<").
@@ -301,9 +319,9 @@ QString NotaFiscal::GetXMLAssinado()
 
 void NotaFiscal::lerModelo(const QString& xml)
 {
-    QString t = xml;
-    RemoveTodos(t, u" xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-    NFeR.Leitor.Arquivo = t;
+    // The reader finds groups whether or not their opening tags carry attributes (the namespace
+    // among them): the text is read as it stands, without a copy.
+    NFeR.Leitor.Arquivo = xml;
     NFeR.LerXml();
 }
 
@@ -470,7 +488,7 @@ bool TNotasFiscais::LoadFromFile(const QString& caminho, bool gerarXML)
     if (!f.open(QIODevice::ReadOnly))
         throw EFisDFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + caminho);
     const int antes = Count();
-    const bool r = LoadFromString(TextoXmlUtf8(f.readAll(), caminho), gerarXML);
+    const bool r = LoadFromString(textoDoArquivo(f.readAll(), caminho), gerarXML);
     for (int i = antes; i < Count(); ++i)
         GetItem(i).NomeArq = caminho;
     return r;

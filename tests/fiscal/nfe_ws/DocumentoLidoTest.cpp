@@ -121,6 +121,44 @@ TEST_F(DocumentoLido, SalvoGeradoEAssinadoDeNovoGuardaOTextoAssinado)
     }
 }
 
+// A file without the XML declaration (or with a byte-order mark before the document) is kept with
+// the declaration in front of the issuer's text, byte for byte, and its signature still holds.
+TEST_F(DocumentoLido, ArquivoSemDeclaracaoOuComMarcaDeOrdemGuardaOTextoDoEmissor)
+{
+    const QString emitido = emite(kEmitidos[0]);
+    const QByteArray original = leBytes(emitido);
+    ASSERT_TRUE(original.startsWith("<?xml"));
+    const QByteArray declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QByteArray corpo = original.mid(original.indexOf("?>") + 2).trimmed();
+    TFisNFe referencia;
+    preparaLeitor(referencia);
+    ASSERT_TRUE(referencia.NotasFiscais.LoadFromFile(emitido));
+    const NotaFiscal& esperada = referencia.NotasFiscais[0];
+    int k = 0;
+    for (const QByteArray& bytes : {corpo, QByteArray("\xEF\xBB\xBF") + corpo, QByteArray("\xEF\xBB\xBF") + original}) {
+        SCOPED_TRACE(k);
+        const QString arquivo = caminho(QStringLiteral("sem-declaracao-%1.xml").arg(k++));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        TFisNFe leitor;
+        preparaLeitor(leitor);
+        ASSERT_TRUE(leitor.NotasFiscais.LoadFromFile(arquivo));
+        NotaFiscal& n = leitor.NotasFiscais[0];
+        EXPECT_EQ(n.XMLOriginal.toUtf8(), declaracao + corpo);
+        EXPECT_EQ(n.NFe.infNFe.ID, esperada.NFe.infNFe.ID);
+        EXPECT_EQ(n.NFe.dest.xNome, esperada.NFe.dest.xNome);
+        EXPECT_EQ(n.NFe.det.Count(), esperada.NFe.det.Count());
+        EXPECT_EQ(n.NFe.procNFe.nProt, esperada.NFe.procNFe.nProt);
+        EXPECT_EQ(n.GerarXML().toUtf8(), declaracao + corpo);
+        const QString salvo = caminho(QStringLiteral("sem-declaracao-salvo-%1.xml").arg(k));
+        ASSERT_TRUE(n.GravarXML(salvo));
+        QString saida;
+        EXPECT_TRUE(Xmlsec1Aceita(salvo, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+    }
+}
+
 TEST_F(DocumentoLido, ProtocoloNovoEmbrulhaODocumentoLido)
 {
     for (const Emitido& e : kEmitidos) {

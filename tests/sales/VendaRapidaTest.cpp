@@ -221,6 +221,39 @@ TEST_F(VendaRapidaTela, FechamentoComContasLiberacaoEProcedimentos)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT CODESPECIE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("6"));
 }
 
+// The instalment form cancelled: nothing of the closing is written (no number, no accounts, no
+// closing date) and the window takes more lines of the same movement.
+TEST_F(VendaRapidaTela, FormularioDeParcelasCanceladoDeixaAVendaAberta)
+{
+    a.parametro(QStringLiteral("VE_FATURA_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("2*7891234567895"));
+        t.tecla(Qt::Key_F8);
+        a.dialogos.naJanela([](QDialog& parcelas) {
+            parcelas.reject();
+            return int(QDialog::Rejected);
+        });
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        linha(t, QStringLiteral("7891234567895"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 7,50"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Orçamento não finalizado! ... cancelar os lançamentos?"
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int id = ultimoMovimento();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT COALESCE(TRIM(NUMERO), '-') || '|' || COALESCE(DTFECHAMENTO, '-') || '|' || VALORNOTA FROM ENS_MOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("-|-|7.50"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+}
+
 // A customer with an observation and an overdue account: on "Confirmar" the customer's
 // information window, then the receivables, then the overdue warning that the manager releases;
 // with nothing to show (no observation, no limit, nothing overdue) neither window opens.

@@ -55,7 +55,9 @@ int main(int argc, char** argv)
 {
     constexpr int N = 100000;
     // "retorno": only the return file (to profile the reading alone).
+    // "remessa": only the remittance (to profile the writing alone).
     const bool soRetorno = argc > 1 && std::string_view(argv[1]) == "retorno";
+    const bool soRemessa = argc > 1 && std::string_view(argv[1]) == "remessa";
     std::vector<TituloLote> lote(soRetorno ? 0 : N);
     for (int i = 0; i < int(lote.size()); ++i) {
         TituloLote& t = lote[size_t(i)];
@@ -87,6 +89,7 @@ int main(int argc, char** argv)
                     N, r.registros, r.arquivos[0].conteudo.size() / 1e6, remessa, remessaCpu, remessaC);
     }
 
+    if (soRemessa) return 0;
     QByteArray retorno = QByteArray(400, ' ').replace(0, 9, "02RETORNO").replace(76, 11, "237BRADESCO") + "\r\n";
     retorno.reserve(402 * (N + 2));
     QByteArray detalhe(400, ' ');

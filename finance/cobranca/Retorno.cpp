@@ -360,10 +360,10 @@ void Leitor::leRegistro(std::vector<TituloRetorno>& titulos, bool& esperaU)
         erro(QStringLiteral("um segundo registro header no meio do arquivo; leia um arquivo de retorno de cada vez."));
     if (!cnab240()) {
         if (tipo == m_p.detalhe) {
-            TituloRetorno t;
+            // Filled where it stays (a refused line throws, and nothing read is returned).
+            TituloRetorno& t = titulos.emplace_back();
             leTitulo(t);
             leValores(t);
-            titulos.push_back(std::move(t));
         } else if (tipo != QLatin1Char('9') && !m_p.outrosTipos.contains(tipo)) {
             erro(QStringLiteral("registro de tipo \"%1\", que o leiaute deste banco não tem.").arg(tipo));
         }
@@ -375,10 +375,9 @@ void Leitor::leRegistro(std::vector<TituloRetorno>& titulos, bool& esperaU)
         erro(QStringLiteral("o segmento T não tem o seu segmento U na linha seguinte."));
     }
     if (segmento == QLatin1Char('T')) {
-        TituloRetorno t;
+        TituloRetorno& t = titulos.emplace_back();
         leTitulo(t);
         if (m_leiaute != LeiauteRetorno::Sicoob240) t.contaCorrente = m_contaCorrente;
-        titulos.push_back(std::move(t));
         esperaU = true;
     } else if (segmento == QLatin1Char('U')) {
         if (titulos.empty() || titulos.back().linha != m_numeroLinha - 1) erro(QStringLiteral("segmento U sem o seu segmento T antes dele."));

@@ -90,9 +90,15 @@ public:
     // Writes out the buffer; false (with erro()) on failure.
     bool descarrega()
     {
+        if (!grava(m_buffer.constData(), m_buffer.size())) return false;
+        m_buffer.clear();
+        return true;
+    }
+
+    // Writes `resta` bytes from `p` straight to the file; false (with erro()) on failure.
+    bool grava(const char* p, qint64 resta)
+    {
         if (m_erro) return false;
-        const char* p = m_buffer.constData();
-        qint64 resta = m_buffer.size();
         while (resta > 0) {
             qint64 pedaco = resta;
             if (m_limite >= 0 && m_gravados + pedaco > m_limite) {
@@ -112,7 +118,6 @@ public:
             resta -= n;
             m_gravados += n;
         }
-        m_buffer.clear();
         return true;
     }
 
@@ -143,6 +148,12 @@ protected:
     qint64 writeData(const char* dados, qint64 tamanho) override
     {
         if (m_erro) return -1;
+        // A large block (a whole file written at once) goes straight to the file, not through
+        // the buffer.
+        if (tamanho >= Tamanho) {
+            if (!descarrega() || !grava(dados, tamanho)) return -1;
+            return tamanho;
+        }
         m_buffer.append(dados, tamanho);
         if (m_buffer.size() >= Tamanho && !descarrega()) return -1;
         return tamanho;

@@ -727,6 +727,26 @@ TEST_F(DocumentosVenda, EmailOrcamentoComPagina)
     ASSERT_TRUE(img.loadFromData(jpeg, "JPG"));
     EXPECT_NEAR(img.width(), 148 / 25.4 * 96, 2);
 
+    // VE_EMAIL_CAMINHO naming another folder than the one the pages were saved to: "Erro: " with the
+    // file's error, the panel stays for another try and nothing is sent.
+    a.parametro(QStringLiteral("VE_EMAIL_CAMINHO"), QStringLiteral("outra"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    a.imprime([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota/OS"));
+        t.foca(QStringLiteral("rbJatoTinta"));
+        t.tecla(Qt::Key_Space);
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnEnviarEmail"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlEnviarEmail")));
+        EXPECT_TRUE(t.janela()->isVisible());
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Erro: Não foi possível ler o anexo "))) << a.dialogos.textos().last().toStdString();
+    EXPECT_TRUE(a.dialogos.textos().last().endsWith(QStringLiteral("Pagina1.jpg")));
+    EXPECT_EQ(smtp.mensagens().size(), 1);
+    a.parametro(QStringLiteral("VE_EMAIL_CAMINHO"), QStringLiteral("temp"));
+
     // Without a registered e-mail nothing is sent.
     a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = NULL WHERE ID_CLIFOR = ?"), {a.cliente});
     a.dialogos.responde(Dialogos::Resposta::Sim);

@@ -30,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
@@ -73,6 +74,13 @@ void tabelaFarma(const QString& caminho, int n, double fator)
     QFile f(caminho);
     f.open(QIODevice::WriteOnly);
     f.write(b);
+}
+
+double carga()
+{
+    double c[1] = {0};
+    getloadavg(c, 1);
+    return c[0];
 }
 
 double picoMemoriaMb()
@@ -141,15 +149,23 @@ int main(int argc, char** argv)
     auto ds = RelatoriosEstoque::AbreInventario(inv);
     const int primeira = int(t.elapsed());
     ds->FetchAll();
-    std::printf("Inventário em data passada (%d mercadorias): primeira página %d ms, tudo %.1f s (meta 15 s)\n", ds->RecordCount(),
-                primeira, t.elapsed() / 1000.0);
+    std::printf("Inventário em data passada (%d mercadorias): primeira página %d ms, tudo %.1f s (meta 15 s), carga %.1f\n", ds->RecordCount(),
+                primeira, t.elapsed() / 1000.0, carga());
     ds.reset();
 
     RelacaoMercadorias::Filtro rel;
     rel.estoque = RelacaoMercadorias::Estoque::Todas;
     t.restart();
     auto lista = RelacaoMercadorias::Abre(rel);
-    std::printf("Relação das mercadorias: primeira página %lld ms (meta 1 s)\n", t.elapsed());
+    std::printf("Relação das mercadorias: primeira página %lld ms (meta 1 s), carga %.1f\n", t.elapsed(), carga());
+    {
+        // Opened again: the first opening after the load also pays for cleaning up the old versions
+        // of the products the balance procedures and the sums' folding have just rewritten.
+        t.restart();
+        auto outra = RelacaoMercadorias::Abre(rel);
+        std::printf("Relação das mercadorias aberta de novo: primeira página %lld ms (meta 1 s)\n", t.elapsed());
+    }
+    t.restart();
     lista->FetchAll();
     std::printf("Relação das mercadorias: %d linhas lidas em %.1f s (meta da cópia CSV 3 s)\n", lista->RecordCount(), t.elapsed() / 1000.0);
     {
@@ -175,7 +191,7 @@ int main(int argc, char** argv)
     sug.inicio = sug.fim.addMonths(-12);
     t.restart();
     auto sugestao = SugestaoCompra::Abre(sug);
-    std::printf("Sugestão de compra sobre 12 meses: %d linhas em %.1f s (meta 15 s)\n", sugestao->RecordCount(), t.elapsed() / 1000.0);
+    std::printf("Sugestão de compra sobre 12 meses: %d linhas em %.1f s (meta 15 s), carga %.1f\n", sugestao->RecordCount(), t.elapsed() / 1000.0, carga());
     sugestao.reset();
     {
         // The period's quantities read as one sub-select per product (the earlier statement) and as
@@ -212,11 +228,11 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (2, 'ABCFARMA')"));
     t.restart();
     auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
-    std::printf("Tabela da farmácia: %d incluídas em %.1f s (meta 20 s)\n", r.incluidas, t.elapsed() / 1000.0);
+    std::printf("Tabela da farmácia: %d incluídas em %.1f s (meta 20 s), carga %.1f\n", r.incluidas, t.elapsed() / 1000.0, carga());
     tabelaFarma(pasta + QStringLiteral("/tabela.dbf"), 25000, 0.2);
     t.restart();
     r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
-    std::printf("Tabela da farmácia de novo: %d alteradas em %.1f s (meta 10 s)\n", r.alteradas, t.elapsed() / 1000.0);
+    std::printf("Tabela da farmácia de novo: %d alteradas em %.1f s (meta 10 s), carga %.1f\n", r.alteradas, t.elapsed() / 1000.0, carga());
 
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (3, 'NCM')"));
     amb.sys.MudaValorParametro(QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("3"));

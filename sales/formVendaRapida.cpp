@@ -687,7 +687,11 @@ bool TformVendaRapida::VerificaCreditoCliente()
     if (texto.isEmpty()) return true;
     QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {v.idCliFor});
     const int categoria = c.next() ? c.value(0).toInt() : 0;
-    if (v.motivoAtraso.isEmpty() && categoria != 0 && categoria == pi("VE_INIBIR_LIM_CAT")) return true;
+    // A category spared the limit warning still meets the limit line by line.
+    if (v.motivoAtraso.isEmpty() && categoria != 0 && categoria == pi("VE_INIBIR_LIM_CAT")) {
+        v.motivoLimite.clear();
+        return true;
+    }
     Dialogos::MostraAviso(texto);
     sessao().TagFuncionario = 0;
     if (TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"))) {
@@ -1411,6 +1415,7 @@ void TformVendaRapida::btnImprimirClick()
     imp.ValorPago = m_pago;
     imp.ValorTroco = m_troco;
     imp.Tag = 3;
+    imp.gbImpressao->setTitle(QStringLiteral("VENDA RAPIDA"));
     OrigemImpressao() = QStringLiteral("VR");
     Dialogos::Modal(imp);
     OrigemImpressao().clear();

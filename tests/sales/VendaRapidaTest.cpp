@@ -19,6 +19,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -252,6 +253,40 @@ TEST_F(VendaRapidaTela, FormularioDeParcelasCanceladoDeixaAVendaAberta)
                       {id}),
               QStringLiteral("-|-|7.50"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+}
+
+// A customer of the category spared the limit warning (VE_INIBIR_LIM_CAT), over the limit: no
+// warning on "Confirmar", but the line that takes the note past the limit is told and released by
+// password; the movement's later lines are not tested again.
+TEST_F(VendaRapidaTela, CategoriaSemAvisoDeLimiteTestadaPorLinha)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (6, 'SEM AVISO')"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = 6 WHERE ID_CLIFOR = ?"), {cli});
+    a.parametro(QStringLiteral("VE_INIBIR_LIM_CAT"), QStringLiteral("6"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 2);
+    a.conta(cli, a.nota(venda, cli, 60), 60);   // 60,00 open against a limit of 50,00
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_TRUE(a.dialogos.textos().filter(QStringLiteral("Limite")).isEmpty());
+        a.dialogos.digita(QStringLiteral("ger-9"));
+        linha(t, QStringLiteral("4*7891234567895"));
+        linha(t, QStringLiteral("7891234567895"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.textos().filter(QStringLiteral("Limite")),
+              QStringList {QStringLiteral("Limite Estourado!!!  Limite:50,00 - Valor Atual:70,00\r\rValor Estourado:20,00")});
 }
 
 // A customer with an observation and an overdue account: on "Confirmar" the customer's
@@ -1006,7 +1041,7 @@ TEST_F(VendaRapidaTela, CaixaDeImpressaoComVencimentosEContasDoFechamento)
         t.digita(QStringLiteral("dbeVenc2"), data(30));
         t.digita(QStringLiteral("dbeLogradouro"), QStringLiteral("RUA DAS FLORES 10"));
         a.dialogos.naJanela([&](QDialog& j) {
-            if (auto* imp = qobject_cast<TformVendaImpVenda*>(&j)) tiposNota << imp->TipoNota << imp->LocalEntrega;
+            if (auto* imp = qobject_cast<TformVendaImpVenda*>(&j)) tiposNota << imp->TipoNota << imp->LocalEntrega << imp->gbImpressao->title();
             return int(QDialog::Rejected);
         });
         t.clica(QStringLiteral("btnImprimir"));
@@ -1039,7 +1074,8 @@ TEST_F(VendaRapidaTela, CaixaDeImpressaoComVencimentosEContasDoFechamento)
     // Left to be invoiced: numbered, not closed.
     EXPECT_EQ(a.texto(QStringLiteral("SELECT TRIM(NUMERO) || '|' || COALESCE(DTFECHAMENTO, '') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {primeira}),
               QStringLiteral("000001|"));
-    ASSERT_EQ(tiposNota.size(), 2);
+    ASSERT_EQ(tiposNota.size(), 3);
+    EXPECT_EQ(tiposNota[2], QStringLiteral("VENDA RAPIDA"));
     EXPECT_EQ(tiposNota[0].left(6), QStringLiteral("VENDA/"));
     EXPECT_EQ(tiposNota[0].size(), 36);
     EXPECT_EQ(tiposNota[0].mid(30), QStringLiteral("CAIXA1"));

@@ -229,8 +229,10 @@ int MercadoriaPorDescricao(const QString& descricao)
 
 std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO_PRODUTO FROM EST_FOLHETO_ITENS WHERE ID_MERCADORIA = ? "
-                                                "AND ? BETWEEN DATA_INICIO AND DATA_FIM ORDER BY ID_FOLHETO_ITENS DESC"),
+    // Only a leaflet still active sells at its price: one set inactive is over, whatever its items' dates.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 I.PRECO_PRODUTO FROM EST_FOLHETO_ITENS I JOIN EST_FOLHETO F ON "
+                                                "F.ID_FOLHETO = I.ID_FOLHETO WHERE I.ID_MERCADORIA = ? AND ? BETWEEN I.DATA_INICIO AND "
+                                                "I.DATA_FIM AND F.STATUS = 'S' ORDER BY I.ID_FOLHETO_ITENS DESC"),
                                  {idMercadoria, hoje});
     if (!q.next() || q.value(0).isNull()) return std::nullopt;
     return moeda(q.value(0));

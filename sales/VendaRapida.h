@@ -79,7 +79,7 @@ struct GradeResolvida {
 };
 GradeResolvida ResolveGrade(int idMercadoria, const QString& codigoDigitado);
 
-// The promotional price of the product on the day, when an item of a leaflet covers it.
+// The promotional price of the product on the day, when an item of an active leaflet covers it.
 std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje);
 
 // The movement being entered at the counter.

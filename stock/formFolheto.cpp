@@ -50,13 +50,9 @@ void linha(QTableWidget* g, int r, const QStringList& celulas)
 }
 
 QString texto(Currency c) { return QString::number(c.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
-QString dataCurta(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yy")) : QString(); }
-// A date typed through the mask "99/99/99" (two-digit year: this century).
-QDate leData(const QString& t)
-{
-    const QDate d = QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yy"));
-    return d.isValid() ? d.addYears(100 * ((QDate::currentDate().year() / 100) - d.year() / 100)) : QDate();
-}
+// Dates with the whole year: a promotion period must not turn a century on the two digits typed.
+QString dataCurta(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QDate leData(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 } // namespace
 
@@ -81,7 +77,7 @@ TformFolheto::TformFolheto(QWidget* owner) : QDialog(owner)
     });
     dbeDataInicio = nomeado(new QLineEdit(this), "dbeDataInicio");
     dbeDataFim = nomeado(new QLineEdit(this), "dbeDataFim");
-    for (QLineEdit* d : {dbeDataInicio, dbeDataFim}) d->setInputMask(QStringLiteral("99/99/99;_"));
+    for (QLineEdit* d : {dbeDataInicio, dbeDataFim}) d->setInputMask(QStringLiteral("99/99/9999;_"));
     dbcStatus = nomeado(new QComboBox(this), "dbcStatus");
     dbcStatus->addItems({QStringLiteral("S"), QStringLiteral("N")});
     campos->addRow(QStringLiteral("Código"), dbeCodigo);
@@ -198,6 +194,7 @@ TformFolheto::TformFolheto(QWidget* owner) : QDialog(owner)
         });
     });
     carregaLista();
+    EnterComoTab(this);
     resize(980, 640);
 }
 

@@ -29,13 +29,16 @@ TEST_F(FolhetoTela, FolhetoEItensMantidosPelaJanela)
         t.clica(QStringLiteral("btnSalvar"));   // no name
         EXPECT_EQ(t.focado(), QStringLiteral("dbeNome"));
         t.digita(QStringLiteral("dbeNome"), QStringLiteral("ofertas da semana"));
+        t.tecla(Qt::Key_Return);   // Enter walks the fields
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDataInicio"));
         t.clica(QStringLiteral("btnSalvar"));   // no start date
-        t.digita(QStringLiteral("dbeDataInicio"), hoje.toString(QStringLiteral("ddMMyy")));
+        t.digita(QStringLiteral("dbeDataInicio"), hoje.toString(QStringLiteral("ddMMyyyy")));
         t.clica(QStringLiteral("btnSalvar"));   // no end date
-        t.digita(QStringLiteral("dbeDataFim"), hoje.addDays(7).toString(QStringLiteral("ddMMyy")));
+        t.digita(QStringLiteral("dbeDataFim"), hoje.addDays(7).toString(QStringLiteral("ddMMyyyy")));
         t.clica(QStringLiteral("btnSalvar"));
         ASSERT_EQ(t.linhas(QStringLiteral("dbgFolheto")), 1);
         EXPECT_EQ(t.celula(QStringLiteral("dbgFolheto"), 0, QStringLiteral("Descrição")), QStringLiteral("OFERTAS DA SEMANA"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgFolheto"), 0, QStringLiteral("Dt.Final")), hoje.addDays(7).toString(QStringLiteral("dd/MM/yyyy")));
 
         // Products of the leaflet: a search by the beginning of the description.
         t.clicaCelula(QStringLiteral("dbgFolheto"), 0, QStringLiteral("Descrição"), 2);
@@ -61,6 +64,14 @@ TEST_F(FolhetoTela, FolhetoEItensMantidosPelaJanela)
         t.clicaCelula(QStringLiteral("dbgItens"), 1, QStringLiteral("Descrição"));
         t.clica(QStringLiteral("btnExcluirItem"));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgItens"), QStringLiteral("Descrição")), QStringList {QStringLiteral("CANETA AZUL")});
+
+        // The leaflet extended: the item added keeps the period it was added with.
+        t.clica(QStringLiteral("btnAlterar"));
+        t.digita(QStringLiteral("dbeDataFim"), hoje.addDays(14).toString(QStringLiteral("ddMMyyyy")));
+        t.clica(QStringLiteral("btnSalvar"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgFolheto"), 0, QStringLiteral("Dt.Final")), hoje.addDays(14).toString(QStringLiteral("dd/MM/yyyy")));
+        t.clicaCelula(QStringLiteral("dbgFolheto"), 0, QStringLiteral("Descrição"));   // its items read again
+        EXPECT_EQ(t.celula(QStringLiteral("dbgItens"), 0, QStringLiteral("Dt.Final")), hoje.addDays(7).toString(QStringLiteral("dd/MM/yyyy")));
 
         // Inactive: gone from the list.
         t.clica(QStringLiteral("btnAlterar"));

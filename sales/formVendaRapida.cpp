@@ -45,6 +45,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QString Formulario = QStringLiteral("formVendaRapida");
@@ -813,9 +815,12 @@ void TformVendaRapida::LimpaEntrada()
 
 double TformVendaRapida::pesoDaBalanca() { return PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO")); }
 
+// A whole-unit product shows its quantity without decimals; a fraction typed for it ("1,5*<code>")
+// stays as typed, to be refused on confirmation, never rounded to another quantity.
 QString TformVendaRapida::quantidade(double q, bool fracionado)
 {
-    return QString::number(q, 'f', fracionado ? 3 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
+    const bool inteira = !fracionado && std::floor(q) == q;
+    return QString::number(q, 'f', inteira ? 0 : 3).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 void TformVendaRapida::LocalizaProduto()
@@ -1566,25 +1571,31 @@ void TformVendaRapida::btnSairClick()
     QDialog::reject();
 }
 
+// Escape: "Cancelar" of the closing box, "Fechar" of the print box, "Cancelar" of the change box;
+// otherwise it closes the window, unless the operator is typing on the entry line.
+void TformVendaRapida::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier) return QDialog::keyPressEvent(e);
+    if (gbEntrega->isVisible()) ExecutaAcao([this] { btnCancelaFechaClick(); });
+    else if (gbImprimir->isVisible()) ExecutaAcao([this] { btnFecharImpClick(); });
+    else if (gbAltera->isVisible()) btnCancelaProdClick();
+    else if (const QWidget* f = focusWidget(); f != edtCodigo && f != dbeProduto && f != dbeQuant && f != dbePV) close();
+}
+
+// Closing the window (Escape, its close button): never with a movement in progress that has lines.
 void TformVendaRapida::reject()
 {
-    if (gbEntrega->isVisible()) return btnCancelaFechaClick();
-    if (gbImprimir->isVisible()) return btnFecharImpClick();
-    if (gbAltera->isVisible()) return btnCancelaProdClick();
-    const QWidget* f = focusWidget();
-    if (f == edtCodigo || f == dbeProduto || f == dbeQuant || f == dbePV) return;
-    close();
+    if (m_venda && m_venda->idMovimento() > 0 && !m_venda->Itens().isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Nota em aberto!"));
+        return;
+    }
+    QDialog::reject();
 }
 
 void TformVendaRapida::closeEvent(QCloseEvent* e)
 {
-    if (m_venda && m_venda->idMovimento() > 0 && !m_venda->Itens().isEmpty()) {
-        Dialogos::MostraAviso(QStringLiteral("Nota em aberto!"));
-        e->ignore();
-        return;
-    }
-    OrigemImpressao().clear();
-    QDialog::closeEvent(e);
+    QDialog::closeEvent(e);   // through reject(), which may keep the window open
+    if (e->isAccepted()) OrigemImpressao().clear();
 }
 
 bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)

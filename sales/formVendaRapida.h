@@ -113,6 +113,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 

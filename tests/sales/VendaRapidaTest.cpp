@@ -1420,6 +1420,340 @@ TEST_F(VendaRapidaTela, CodigoPadraoUnicoEscolhidoEntreVariosOuInteiro)
     EXPECT_EQ(parte.recusa, QStringLiteral("Código não encontrado!"));
 }
 
+// Outros Dados keeps the items closed: an instalment plan without a customer, a customer of the
+// blocked category in a sale, a price type not chosen (VE_PRECO_AVULSO); each is told with the
+// panel up. "Limpar" takes the customer away and puts the cash plan back.
+TEST_F(VendaRapidaTela, OutrosDadosRecusasELimpar)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (7, 'BLOQUEADO')"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = 7 WHERE ID_CLIFOR = ?"), {cli});
+    a.parametro(QStringLiteral("VE_BLOQUEAR_CAT"), QStringLiteral("7"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const struct { const char* plano; const char* cliente; const char* mensagem; } recusas[] = {
+            {"1+2", "", "Para venda à prazo, escolha o cliente!"},
+            {"A VISTA", "MARIA", "Vendas bloqueadas para este cliente!"},
+        };
+        for (const auto& r : recusas) {
+            t.escolhe(QStringLiteral("dblcbPlano"), QString::fromUtf8(r.plano));
+            if (*r.cliente) t.digita(QStringLiteral("eCli"), QString::fromUtf8(r.cliente));
+            t.clica(QStringLiteral("btnConfirma"));
+            EXPECT_EQ(a.dialogos.textos().last(), QString::fromUtf8(r.mensagem));
+            EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros"))) << r.mensagem;
+            EXPECT_EQ(t.focado(), QStringLiteral("eCli")) << r.mensagem;
+        }
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.clica(QStringLiteral("btnCancela"));
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QString());
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QStringLiteral("A VISTA"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbPlano"));
+        // Selling by price type: no type chosen, no items.
+        a.parametro(QStringLiteral("VE_PRECO_AVULSO"), QStringLiteral("SIM"));
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formVendaEscolheTpPreco"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("edtCodigo")));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// The line's checks on confirmation, each told with the focus on the field to correct and nothing
+// written: a price under the cost (allowed with VE_VEN_ABAIXO_PC), a price of nothing, a fraction of
+// a whole-unit product typed before the asterisk (kept as typed, not rounded to another quantity).
+TEST_F(VendaRapidaTela, ConferenciasDaLinhaDeEntrada)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        const struct { const char* abaixoDoCusto; const char* codigo; const char* preco; const char* mensagem; const char* foco; } casos[] = {
+            {"NÃO", "7891234567895", "1,00", "Preço de venda incompatível com o custo!", "dbePV"},   // the pen costs 1,25
+            {"SIM", "7891234567895", "0", "Preço Inválido!", "dbePV"},
+            {"NÃO", "1,5*7891234567895", "", "Quantidade inválida!!!", "dbeQuant"},
+        };
+        for (const auto& c : casos) {
+            a.parametro(QStringLiteral("VE_VEN_ABAIXO_PC"), QString::fromUtf8(c.abaixoDoCusto));
+            t.digita(QStringLiteral("edtCodigo"), QString::fromLatin1(c.codigo));
+            t.tecla(Qt::Key_Return);
+            t.tecla(Qt::Key_Return);
+            if (*c.preco) t.digita(QStringLiteral("dbePV"), QString::fromLatin1(c.preco));
+            t.tecla(Qt::Key_Return);
+            EXPECT_EQ(a.dialogos.textos().last(), QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(t.focado(), QString::fromLatin1(c.foco)) << c.mensagem;
+            EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0) << c.mensagem;
+        }
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1,500"));
+        // Under the cost where the shop allows it.
+        a.parametro(QStringLiteral("VE_VEN_ABAIXO_PC"), QStringLiteral("SIM"));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2*7891234567895"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbePV"), QStringLiteral("1,00"));
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("2,00"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// The closing box: nothing to close without lines; while it is open the item keys answer
+// "Fechamento em andamento!" and Escape is its "Cancelar"; VE_FOCO_FECHA_NF 1 opens it on the
+// discount; with VE_EXIBIR_DESCONTO a discount within the room asks only the right "Efetuar
+// Desconto na Nota"; the two parts must make the note (more and less told apart); the first part's
+// cash account is required; VE_EXIBENUM_VRAPIDA shows the number stored.
+TEST_F(VendaRapidaTela, CaixaDeFechamentoRecusasEAvisos)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_EXIBIR_DESCONTO"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("10"));
+    a.parametro(QStringLiteral("VE_FOCO_FECHA_NF"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("VE_EXIBENUM_VRAPIDA"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"), 2);
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        t.tecla(Qt::Key_F8);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Orçamento não possui ítens!"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        linha(t, QStringLiteral("12*7891234567895"));   // 30,00: room of 3,00 at 10 %
+        t.tecla(Qt::Key_F8);
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDescPerc"));
+        for (const int tecla : {int(Qt::Key_F3), int(Qt::Key_F9)}) {
+            const qsizetype antes = a.dialogos.textos().size();
+            t.tecla(tecla);
+            EXPECT_EQ(a.dialogos.textos().mid(antes), QStringList {QStringLiteral("Fechamento em andamento!")}) << tecla;
+        }
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        t.tecla(Qt::Key_F8);
+        a.dialogos.digita(QStringLiteral("ger-9"));   // the right to discount the note
+        t.digita(QStringLiteral("dbeDesconto"), QStringLiteral("2,00"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("2,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lValorNota")), QStringLiteral("28,00"));
+        const struct { const char* avista; const char* mensagem; } somas[] = {
+            {"20,00", "Soma dos Valores maior que o Valor da Nota!"},
+            {"5,00", "Soma dos Valores menor que o Valor da Nota!"},
+        };
+        const QString restante = t.texto(QStringLiteral("dbeValor2"));
+        for (const auto& c : somas) {
+            t.digita(QStringLiteral("dbeValor1"), QString::fromLatin1(c.avista));
+            t.digita(QStringLiteral("dbeValor2"), restante);
+            t.clica(QStringLiteral("btnConfirmaFecha"));
+            EXPECT_EQ(a.dialogos.textos().last(), QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(t.focado(), QStringLiteral("dbeValor1"));
+            EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
+        }
+        t.digita(QStringLiteral("dbeValor1"), QStringLiteral("9,33"));
+        t.escolhe(QStringLiteral("dblCaixa1"), QString());
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Informe a Conta Caixa!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblCaixa1"));
+        t.escolhe(QStringLiteral("dblCaixa1"), QStringLiteral("CAIXA LOJA"));
+        a.dialogos.escolhe(1);   // "Anote o número da última venda:"
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));   // the next movement
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_TRUE(a.dialogos.textos().filter(QStringLiteral("Desconto máximo ultrapassado!")).isEmpty());
+    const QString numero = a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()});
+    EXPECT_EQ(numero, QStringLiteral("000001"));
+    QStringList anotado;
+    for (const auto& m : a.dialogos.mensagens())
+        if (m.texto == QStringLiteral("Anote o número da última venda:")) anotado = m.legendas.mid(0, 1);
+    EXPECT_EQ(anotado, QStringList {numero});
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("2.00|28.00"));
+}
+
+// The print box with one due date (a condition of one instalment after the down payment): a date
+// before today is refused like one beyond the term; "Imprimir" with that date and no delivery place
+// stores "Vencimento: <date>" and a line break. Escape is "Fechar"; with VE_EXIBENUM_VRAPIDA the
+// number is shown before each next movement.
+TEST_F(VendaRapidaTela, CaixaDeImpressaoComUmVencimentoEEscape)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_IMPRIME_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_VENC_AVULSO_VRAP"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PRZ_VEN_AVU_VRAP"), QStringLiteral("30"));
+    a.parametro(QStringLiteral("VE_EXIBENUM_VRAPIDA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, INTERVALO) "
+                             "VALUES (8, '1+1', 2, 1, 30)"));
+    const QDate hoje = QDate::currentDate();
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        for (int venda = 0; venda < 2; ++venda) {
+            t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+1"));
+            t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+            t.clica(QStringLiteral("btnConfirma"));
+            linha(t, QStringLiteral("4*7891234567895"));
+            t.tecla(Qt::Key_F8);
+            t.clica(QStringLiteral("btnConfirmaFecha"));
+            ASSERT_TRUE(t.visivel(QStringLiteral("gbImprimir")));
+            EXPECT_TRUE(t.habilitado(QStringLiteral("dbeVenc1")));
+            EXPECT_FALSE(t.habilitado(QStringLiteral("dbeVenc2")));
+            a.dialogos.escolhe(1);   // "Anote o número da última venda:"
+            if (venda == 1) {
+                t.tecla(Qt::Key_Escape);
+                break;
+            }
+            t.digita(QStringLiteral("dbeVenc1"), hoje.addDays(-1).toString(QStringLiteral("ddMMyy")));
+            t.clica(QStringLiteral("btnImprimir"));
+            EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Data menor que dt.hoje ou maior que prazo máximo!")));
+            EXPECT_TRUE(t.visivel(QStringLiteral("gbImprimir")));
+            t.digita(QStringLiteral("dbeVenc1"), hoje.addDays(5).toString(QStringLiteral("ddMMyy")));
+            a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });   // the print form
+            t.clica(QStringLiteral("btnImprimir"));
+            EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        }
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbImprimir")));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.dialogos.textos().count(QStringLiteral("Anote o número da última venda:")), 2);
+    const int segunda = ultimoMovimento();
+    const int primeira = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE TIPO = '3' AND ID_MOVIMENTO < ?"), {segunda}).toInt();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {primeira}).toString(),
+              QStringLiteral("Vencimento: %1\r").arg(hoje.addDays(5).toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {segunda}).isNull());
+}
+
+// Keys of the entry line: "." never reaches the quantity, nor "," that of a whole-unit product; F10
+// in the quantity of a product sold by weight reads the scale again. F3 deletes the last line (its
+// stock back); the movement left without lines totals nothing, is not cancelled, and the window
+// closes on Escape without "Nota em aberto!".
+TEST_F(VendaRapidaTela, TeclasDaLinhaEExcluirUltimo)
+{
+    PrincipalTeste principal(a);
+    balanca.respondeP05("01250");
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeQuant"), QStringLiteral("2,5."));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("25"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2000001"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1,250"));
+        balanca.respondeP05("00800");
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("0,800"));
+        t.digita(QStringLiteral("dbeQuant"), QStringLiteral("0,5."));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("0,5"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Total")), (QStringList {QStringLiteral("62,50"), QStringLiteral("20,00")}));
+        EXPECT_EQ(a.saldo(caneta), 75);
+        for (int i = 0; i < 2; ++i) {
+            a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma exclusão do ítem?"
+            t.tecla(Qt::Key_F3);
+        }
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 0,00"));
+        t.foca(QStringLiteral("dbgProdutos"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.janela()->isVisible());
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_FALSE(a.dialogos.textos().contains(QStringLiteral("Nota em aberto!")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '|' || COALESCE(STATUS, '-') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("0.00|-"));
+    EXPECT_EQ(a.saldo(caneta), 100);
+    EXPECT_EQ(a.saldo(queijo), 20);
+}
+
+// The closing and the cancellation are each one transaction: the database refusing their last
+// write (a procedure row; the "E" of the movement) leaves the sale open, unnumbered, without
+// receivables nor closing date, or not cancelled and without its audit row; the window keeps the
+// lines, and the sale is cancelled once the database takes it.
+TEST_F(VendaRapidaTela, FalhaNoFechamentoOuNoCancelamentoNaoGravaNada)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_FATURA_VRAPIDA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_PROCEDIMENTO (ID_MERCADORIA, ID_ORDEM, CODPROCEDIMENTO) VALUES (?, 1, 7)"), {caneta});
+    // The database refuses while T_VR_RECUSA has a row.
+    a.executa(QStringLiteral("CREATE TABLE T_VR_RECUSA (X INTEGER)"));
+    a.executa(QStringLiteral("INSERT INTO T_VR_RECUSA VALUES (1)"));
+    a.executa(QStringLiteral("CREATE EXCEPTION E_VR_TESTE 'gravacao recusada'"));
+    a.executa(QStringLiteral("CREATE TRIGGER T_VR_PROCEDIMENTO FOR PRO_PROCEDIMENTO BEFORE INSERT AS BEGIN "
+                             "IF (EXISTS (SELECT 1 FROM T_VR_RECUSA)) THEN EXCEPTION E_VR_TESTE; END"));
+    a.executa(QStringLiteral("CREATE TRIGGER T_VR_CANCELA FOR ENS_MOVIMENTO BEFORE UPDATE AS BEGIN "
+                             "IF (NEW.STATUS = 'E' AND EXISTS (SELECT 1 FROM T_VR_RECUSA)) THEN EXCEPTION E_VR_TESTE; END"));
+    int id = 0;
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("12*7891234567895"));
+        id = ultimoMovimento();
+        t.tecla(Qt::Key_F8);
+        a.dialogos.naJanela(Tela::roteiro([](Tela&) { Tela::processa(); }));   // the instalments, as the closing box gave them
+        a.dialogos.naJanela([](QDialog& revisao) {
+            revisao.accept();
+            return int(QDialog::Accepted);
+        });
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_TRUE(a.dialogos.textos().last().contains(QStringLiteral("gravacao recusada"))) << a.dialogos.textos().last().toStdString();
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT COALESCE(TRIM(NUMERO), '-') || '|' || COALESCE(DTFECHAMENTO, '-') || '|' || COALESCE(CODESPECIE, 0) "
+                                         "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                          {id}),
+                  QStringLiteral("-|-|0"));
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM PRO_PROCEDIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+        t.clica(QStringLiteral("btnCancelaFecha"));
+
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        EXPECT_TRUE(a.dialogos.textos().last().contains(QStringLiteral("gravacao recusada")));
+        EXPECT_TRUE(a.valor(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(), 0);
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(a.saldo(caneta), 88);
+
+        a.executa(QStringLiteral("DELETE FROM T_VR_RECUSA"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Orçamento não finalizado! ... cancelar os lançamentos?"
+        t.clica(QStringLiteral("btnSair"));
+        EXPECT_FALSE(t.janela()->isVisible());
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS || '|' || COALESCE(TRIM(NUMERO), '-') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("E|-"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(a.saldo(caneta), 100);
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {
@@ -1452,6 +1786,10 @@ TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
     EXPECT_FALSE(p.fracionado);
     EXPECT_FALSE(CarregaProduto(caneta, aVista, 0, hoje.addDays(6), true).folheto);
     EXPECT_EQ(CarregaProduto(caneta, aVista, 0, hoje, false).preco, Currency::deCentavos(250));
+    // A leaflet set inactive is over, though its items' dates still cover the day.
+    a.executa(QStringLiteral("UPDATE EST_FOLHETO SET STATUS = 'N' WHERE ID_FOLHETO = 1"));
+    EXPECT_FALSE(PrecoFolheto(caneta, hoje));
+    EXPECT_EQ(CarregaProduto(caneta, aVista, 0, hoje, true).preco, Currency::deCentavos(250));
 }
 
 } // namespace

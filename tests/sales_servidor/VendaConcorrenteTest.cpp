@@ -1,7 +1,7 @@
 // Several workstations selling and invoicing on the Firebird server at once, each a process of its
 // own (this program run again as a child): invoicing notes that share kit components, two
 // workstations invoicing the same note, lines typed of the same products with sale without stock
-// refused.
+// refused, quick sales seen by another workstation and numbered at once by several.
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/data/Transacao.h"
@@ -11,6 +11,7 @@
 #include "sales/Faturamento.h"
 #include "sales/NotaVenda.h"
 #include "sales/Requisicao.h"
+#include "sales/VendaRapida.h"
 #include "sales/formVendaCadastro.h"
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
@@ -24,6 +25,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -233,6 +235,43 @@ TEST(VendaConcorrenteFilho, ConfirmaRequisicao)
         imprime(r.numero > 0 ? QStringLiteral("OK %1").arg(r.numero) : QStringLiteral("RECUSA ") + r.recusa.mensagem.simplified());
     } catch (const std::exception& x) {
         imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
+    }
+}
+
+// Quick sales of one line each of product `argumento 1` by employee `argumento 0`, `argumento 2` of
+// them; after the first line a pause of `argumento 3` ms before its closing (paid now in cash).
+TEST(VendaConcorrenteFilho, VendeRapido)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    DialogosRoteiro dialogos;
+    TdmEST est;
+    TdmENS ens;
+    sessao().IdUsuario = e.inteiro(0);
+    sessao().CodPerfil = 1;
+    for (int n = 0; n < e.inteiro(2); ++n) {
+        try {
+            VendaRapida v(ModoVendaRapida::Venda, e.inteiro(0));
+            VendaRapida::Linha l;
+            l.produto = CarregaProduto(e.inteiro(1), v.codCondicao, 0, QDate::currentDate(), false);
+            l.preco = l.produto.preco;
+            if (v.LancaItem(l, PerguntasVenda()).recusada()) {
+                imprime(QStringLiteral("RECUSA linha"));
+                continue;
+            }
+            if (n == 0) {
+                imprime(QStringLiteral("LINHA"));
+                QThread::msleep(static_cast<unsigned long>(e.inteiro(3)));
+            }
+            VendaRapida::Fechamento f;
+            f.numero = VendaRapida::NovoNumero();
+            f.valorNota = v.ValorMercadorias();
+            f.codEspecie = 1;
+            f.data = QDate::currentDate();
+            imprime(QStringLiteral("OK %1 %2").arg(v.idMovimento()).arg(v.FechaVenda(f)));
+        } catch (const std::exception& x) {
+            imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
+        }
     }
 }
 
@@ -594,4 +633,39 @@ TEST_F(VendaConcorrente, RequisicoesDeDuasEstacoesNaMesmaNota)
     EXPECT_TRUE(devolucoes[0].startsWith(QStringLiteral("OK "))) << devolucoes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(devolucoes[1].startsWith(QStringLiteral("RECUSA Não há Saldo"))) << devolucoes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(a.valor(QStringLiteral("SELECT SUM(QUANTIDADE) || '' FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toString(), QStringLiteral("2.00000"));
+}
+
+// A quick sale's line is in the database once confirmed: another workstation sees the open movement
+// with its line and total before the closing. Three workstations closing quick sales at once give
+// every sale a number of its own, stored with it.
+TEST_F(VendaConcorrente, VendaRapidaVistaPorOutraEstacaoENumerosUnicos)
+{
+    a.parametro(QStringLiteral("VE_TIPONOTA_RAPIDA"), QString::number(venda));
+    a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    const int caneta = a.mercadoria(QStringLiteral("CANETA"), 2.5, 1000);
+    const QString operador = QString::number(a.usuario), produto = QString::number(caneta);
+    QProcess* primeira = estacao(a.banco, QStringLiteral("VendeRapido"), {operador, produto, QStringLiteral("1"), QStringLiteral("3000")});
+    esperaMarca(primeira, "LINHA");
+    const int aberta = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE TIPO = '3'")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT (SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO) || '|' || "
+                                     "M.VALORNOTA || '|' || COALESCE(M.NUMERO, '-') FROM ENS_MOVIMENTO M WHERE M.ID_MOVIMENTO = ?"),
+                      {aberta}),
+              QStringLiteral("1|2.50|-"));
+    QStringList fechadas = saida(primeira);
+
+    constexpr int Estacoes = 3, Vendas = 5;
+    QList<QProcess*> estacoes;
+    for (int i = 0; i < Estacoes; ++i)
+        estacoes << estacao(a.banco, QStringLiteral("VendeRapido"), {operador, produto, QString::number(Vendas), QStringLiteral("0")});
+    for (QProcess* p : estacoes) fechadas += saida(p);
+    ASSERT_EQ(fechadas.size(), 1 + Estacoes * Vendas) << fechadas.join(QLatin1Char('\n')).toStdString();
+    QSet<QString> numeros;
+    for (const QString& l : fechadas) {
+        const QStringList partes = l.split(QLatin1Char(' '));
+        ASSERT_EQ(partes.value(0), QStringLiteral("OK")) << l.toStdString();
+        numeros << partes.value(2);
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {partes.value(1).toInt()}), partes.value(2));
+    }
+    EXPECT_EQ(numeros.size(), 1 + Estacoes * Vendas);
+    EXPECT_EQ(a.saldo(caneta), 1000 - 1 - Estacoes * Vendas);
 }

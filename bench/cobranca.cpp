@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
@@ -21,6 +22,16 @@ namespace {
 double segundos(const QElapsedTimer& r) { return r.nsecsElapsed() / 1e9; }
 // Processor time since `inicio`: on a busy machine the wall time says little.
 double cpu(std::clock_t inicio) { return double(std::clock() - inicio) / CLOCKS_PER_SEC; }
+
+// The machine's load (1, 5 and 15 minutes, as /proc/loadavg), printed beside each figure.
+const char* carga()
+{
+    static char texto[64];
+    double c[3] = {};
+    if (getloadavg(c, 3) != 3) return "carga ?";
+    std::snprintf(texto, sizeof texto, "carga %.2f %.2f %.2f", c[0], c[1], c[2]);
+    return texto;
+}
 
 // Plain C: the bytes written with one fwrite.
 double gravaEmC(const QString& caminho, const QByteArray& bytes)
@@ -85,8 +96,8 @@ int main(int argc, char** argv)
         const double remessa = segundos(relogio), remessaCpu = cpu(processador);
         const double remessaC = gravaEmC(pasta.filePath(QStringLiteral("referencia.REM")), r.arquivos[0].conteudo);
         std::printf("remessa Bradesco de %d títulos (%d registros, %.1f MB) gerada e gravada em %.3f s, CPU %.3f s "
-                    "(referência em C, só a gravação dos mesmos bytes: %.3f s)\n",
-                    N, r.registros, r.arquivos[0].conteudo.size() / 1e6, remessa, remessaCpu, remessaC);
+                    "(referência em C, só a gravação dos mesmos bytes: %.3f s) [meta: CPU <= 1 s; %s]\n",
+                    N, r.registros, r.arquivos[0].conteudo.size() / 1e6, remessa, remessaCpu, remessaC, carga());
     }
 
     if (soRemessa) return 0;
@@ -115,7 +126,7 @@ int main(int argc, char** argv)
     long linhasC = 0;
     const double leituraC = leEmC(caminhoRetorno, linhasC);
     std::printf("retorno Bradesco de %d linhas lido do disco em %.3f s, CPU %.3f s (%zu títulos) (referência em C, fgets "
-                "das linhas: %.3f s, %ld títulos)\n",
-                N, leitura, leituraCpu, lidos.size(), leituraC, linhasC);
+                "das linhas: %.3f s, %ld títulos) [meta: CPU <= 0,3 s; %s]\n",
+                N, leitura, leituraCpu, lidos.size(), leituraC, linhasC, carga());
     return 0;
 }

@@ -78,18 +78,28 @@ void deCp1252(QByteArrayView bytes, QString& saida)
         }
         return t;
     }();
-    saida.resize(bytes.size());
-    char16_t* out = reinterpret_cast<char16_t*>(saida.data());
+    // Widened as Latin-1 by the library's vectorised conversion, into the buffer kept from line to
+    // line; then the bytes above 0x7F (none in most lines, found eight at a time) are put right.
+    saida.resize(0);
+    saida.append(QLatin1StringView(bytes.data(), bytes.size()));
     const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    // Most lines are plain ASCII: checked and widened in two plain loops the compiler vectorises.
-    unsigned char todos = 0;
-    for (qsizetype i = 0; i < n; ++i) todos |= in[i];
-    if (todos < 0x80) {
-        for (qsizetype i = 0; i < n; ++i) out[i] = char16_t(in[i]);
-        return;
+    char16_t* out = nullptr;
+    for (qsizetype i = 0; i < n;) {
+        if (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, in + i, 8);
+            if (!(w & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const qsizetype ate = std::min(n, i + 8); i < ate; ++i)
+            if (in[i] >= 0x80) {
+                if (!out) out = reinterpret_cast<char16_t*>(saida.data());
+                out[i] = altos[in[i] - 0x80];
+            }
     }
-    for (qsizetype i = 0; i < n; ++i) out[i] = in[i] < 0x80 ? char16_t(in[i]) : altos[in[i] - 0x80];
 }
 
 void paraAscii(QStringView texto, QByteArray& saida, QByteArrayView fim)

@@ -3,7 +3,9 @@
 
 #include "Amostras.h"
 #include "RetornosManuais.h"
+#include "finance/cobranca/Cp1252.h"
 #include "finance/cobranca/Retorno.h"
+#include "platform/core/Codificacao.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -429,4 +431,30 @@ TEST(Retorno, CabecalhosReaisDoSicoob240EDaUnicred)
     EXPECT_EQ(mensagem(L::Unicred, junta({header400("136", "UNICRED").b, "", c.b, trailer400(4).b})),
               "Linha 2: linha em branco no meio do arquivo.");
     EXPECT_EQ(mensagem(L::Unicred, junta({header400("136", "UNICRED").b, c.b, trailer400(3).b, "", "\x1A"})), "(aceito)");
+}
+
+// A return line is decoded from Windows-1252 eight bytes at a time: every byte value, at every
+// place of a block and in the tail after the last whole block, decodes as the whole-text decoder
+// says, and a line decoded after a longer one keeps nothing of it.
+TEST(Retorno, LinhaEmWindows1252DecodificadaEmQualquerPosicao)
+{
+    QString saida;
+    for (int tamanho : {1, 7, 8, 9, 16, 23}) {
+        for (int posicao = 0; posicao < tamanho; ++posicao) {
+            for (int b = 0x20; b < 0x100; ++b) {
+                QByteArray linha(tamanho, 'A');
+                linha[posicao] = char(b);
+                linha[tamanho - 1 - posicao] = char(b ^ 0x40);   // a second high byte in most lines
+                deCp1252(linha, saida);
+                if (saida != Codificacao::deWindows1252(linha)) {
+                    ADD_FAILURE() << "tamanho " << tamanho << ", byte 0x" << std::hex << b << " na posição " << std::dec << posicao;
+                    return;
+                }
+            }
+        }
+    }
+    deCp1252("\x80\x96", saida);
+    EXPECT_EQ(saida, QStringLiteral("€–"));
+    deCp1252("", saida);
+    EXPECT_TRUE(saida.isEmpty());
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace nfe;
@@ -103,6 +104,17 @@ double tempoCpu()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The machine's load (1, 5 and 15 minutes, as /proc/loadavg), printed beside each figure.
+const char* carga()
+{
+    static char texto[64];
+    double c[3] = {};
+    if (getloadavg(c, 3) != 3)
+        return "carga ?";
+    std::snprintf(texto, sizeof texto, "carga %.2f %.2f %.2f", c[0], c[1], c[2]);
+    return texto;
+}
+
 double mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -150,8 +162,8 @@ int main(int argc, char** argv)
         validacao.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t0).count());
     }
     std::printf("NF-e de 100 itens (%lld bytes)\n", static_cast<long long>(xml.size()));
-    std::printf("montar e escrever: mediana %.3f ms (meta < 1 ms)\n", mediana(escrita));
-    std::printf("validar no schema: mediana %.3f ms (meta < 5 ms)\n", mediana(validacao));
+    std::printf("montar e escrever: mediana %.3f ms (meta < 1 ms; %s)\n", mediana(escrita), carga());
+    std::printf("validar no schema: mediana %.3f ms (meta < 5 ms; %s)\n", mediana(validacao), carga());
 
     // Reading into the document list (the main program's LoadFromFile), from the file's bytes.
     QTemporaryDir pasta;
@@ -178,13 +190,14 @@ int main(int argc, char** argv)
             cpuVolta.push_back(tempoCpu() - c1);
             tVolta.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t1).count());
         }
-        std::printf("ler %s (%lld KB, %d itens lidos): mediana %.3f ms de CPU, %.3f ms de relógio (meta <= %.0f ms)\n", titulo,
-                    static_cast<long long>(f.size() / 1024), motor.NotasFiscais[0].NFe.det.Count(), mediana(cpu), mediana(t), meta);
+        std::printf("ler %s (%lld KB, %d itens lidos): mediana %.3f ms de CPU, %.3f ms de relógio (meta <= %.0f ms; %s)\n", titulo,
+                    static_cast<long long>(f.size() / 1024), motor.NotasFiscais[0].NFe.det.Count(), mediana(cpu), mediana(t), meta, carga());
         if (deVolta)
             std::printf("  e gravar de volta em XML: mediana %.3f ms de CPU, %.3f ms de relógio\n", mediana(cpuVolta), mediana(tVolta));
     };
     if (so100) {
-        leitura("NF-e de 100 itens", documento(100), 2000, 2);
+        // A second argument gives the number of readings (fewer under a profiler).
+        leitura("NF-e de 100 itens", documento(100), argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000, 2);
         return 0;
     }
     if (!so20Mb) {

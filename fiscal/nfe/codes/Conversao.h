@@ -32,18 +32,39 @@ QString EnumeradoParaTexto(E valor, const EntradaCodigo<E> (&tabela)[N])
     return achado ? TextoEstatico(achado) : QString();
 }
 
+// `texto` equals `codigo` ignoring letter case, as QString::compare(..., Qt::CaseInsensitive)
+// says: the codes are short ASCII and are compared in place; a character outside ASCII that
+// differs is left to the library.
+inline bool MesmoCodigo(QStringView texto, const char16_t* codigo)
+{
+    qsizetype i = 0;
+    for (; i < texto.size(); ++i) {
+        const char16_t c = codigo[i];
+        if (c == 0)
+            return false;
+        const char16_t t = texto[i].unicode();
+        if (t == c)
+            continue;
+        if (t >= 0x80 || c >= 0x80)
+            return texto.compare(QStringView(codigo), Qt::CaseInsensitive) == 0;
+        const char16_t minuscula = t | 0x20;
+        if (minuscula != (c | 0x20) || minuscula < u'a' || minuscula > u'z')
+            return false;
+    }
+    return codigo[i] == 0;
+}
+
 template <typename E, std::size_t N>
 E TextoParaEnumerado(bool& ok, const QString& texto, const EntradaCodigo<E> (&tabela)[N])
 {
-    ok = false;
-    E resultado = tabela[0].valor;
-    for (const auto& e : tabela) {
-        if (texto.compare(QStringView(e.codigo), Qt::CaseInsensitive) == 0) {
-            resultado = e.valor;
+    // From the end: the first match met is the last entry of the table.
+    for (std::size_t i = N; i-- > 0;)
+        if (MesmoCodigo(texto, tabela[i].codigo)) {
             ok = true;
+            return tabela[i].valor;
         }
-    }
-    return resultado;
+    ok = false;
+    return tabela[0].valor;
 }
 
 } // namespace nfe

@@ -102,6 +102,21 @@ qsizetype procura(QStringView texto, QStringView agulha, qsizetype de = 0)
     return -1;
 }
 
+// Position of the first '<' of d[de, n), or -1. The tags of a group are a few characters apart:
+// the first stretch is looked at in place, cheaper than a call into the library, and a long text
+// between two tags (a large additional information) is crossed by the library's vectorised search.
+inline qsizetype proximaTag(const QChar* d, qsizetype n, qsizetype de)
+{
+    const qsizetype curto = std::min(n, de + 64);
+    for (qsizetype i = de; i < curto; ++i)
+        if (d[i] == QLatin1Char('<'))
+            return i;
+    if (curto >= n)
+        return -1;
+    const qsizetype p = QStringView(d + curto, n - curto).indexOf(QLatin1Char('<'));
+    return p < 0 ? -1 : curto + p;
+}
+
 // A number of the document: digits with one decimal separator, "." or ",", the last one written;
 // marks of thousands before it ("1.234,56", "1,234.56") must be the other character and group
 // three digits. Anything else ("12,34,56", "abc") is refused as a bad date is, never read as
@@ -324,13 +339,14 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
     Grupo.clear();
     // A group whose name never opens in the parent is absent: answered from the parent's list of
     // names, without searching its text (most optional groups of an item are absent).
+    const IndiceNomes::Posicoes* q = nullptr;
     if (!abertura.isEmpty() && std::all_of(abertura.cbegin(), abertura.cend(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); })) {
         NomesDoTexto& nomes = m_nomes[nivel - 1];
         if (!mesmoTexto(pai, nomes.texto)) {
             nomes.dono = m_donos[nivel - 1];
             nomes.indexa(pai);
         }
-        const IndiceNomes::Posicoes* q = nomes.nomes.acha(QStringView(abertura), false);
+        q = nomes.nomes.acha(QStringView(abertura), false);
         if (!q || (q->abre < 0 && q->abreEspaco < 0 && q->abreDoisPontos < 0))
             return {};
         // The first occurrence of a group whose closing tag has the same name: its place comes from
@@ -360,7 +376,9 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
     const QString fechaPrefixo = QStringLiteral("</") + fechamento + QLatin1Char(':');
     qsizetype de = 0;
     for (int k = 1; k < ocorrencia; ++k) {
-        const qsizetype p = procura(tudo, fecha, de);
+        // The first closing tag is in the index (a group repeated after the items of a document
+        // is not looked for across them).
+        const qsizetype p = k == 1 && q && fechamento == abertura ? q->fecha : procura(tudo, fecha, de);
         if (p < 0)
             return {};
         de = p + fechamento.size() + 3;
@@ -489,9 +507,8 @@ void TLeitor::NomesDoTexto::indexa(const QString& t)
     texto = t;
     const QChar* d = texto.constData();
     const qsizetype n = texto.size();
-    // From one "<" to the next by the library's vectorised search: a long text between tags costs
-    // no loop of its own.
-    for (qsizetype i = texto.indexOf(QLatin1Char('<')); i >= 0 && i + 1 < n; i = texto.indexOf(QLatin1Char('<'), i + 1)) {
+    // From one "<" to the next (proximaTag): a long text between tags costs no loop of its own.
+    for (qsizetype i = proximaTag(d, n, 0); i >= 0 && i + 1 < n; i = proximaTag(d, n, i + 1)) {
         const bool fecha = d[i + 1] == QLatin1Char('/');
         const qsizetype ini = i + 1 + (fecha ? 1 : 0);
         qsizetype j = ini;
@@ -524,7 +541,7 @@ TLeitor::IndiceNomes::Posicoes TLeitor::procuraNoGrupo(QStringView tag) const
         }
         return true;
     };
-    for (qsizetype i = Grupo.indexOf(QLatin1Char('<')); i >= 0 && (r.abre < 0 || r.fecha < 0); i = Grupo.indexOf(QLatin1Char('<'), i + 1)) {
+    for (qsizetype i = proximaTag(d, n, 0); i >= 0 && (r.abre < 0 || r.fecha < 0); i = proximaTag(d, n, i + 1)) {
         const bool fecha = i + 1 < n && d[i + 1] == QLatin1Char('/');
         const qsizetype ini = i + 1 + (fecha ? 1 : 0);
         if (ini + m < n && d[ini + m] == QLatin1Char('>') && igual(ini)) {
@@ -545,7 +562,7 @@ void TLeitor::indexaGrupo()
     m_grupoLido = Grupo;
     const QChar* d = m_grupoLido.constData();
     const qsizetype n = m_grupoLido.size();
-    for (qsizetype i = m_grupoLido.indexOf(QLatin1Char('<')); i >= 0; i = m_grupoLido.indexOf(QLatin1Char('<'), i + 1)) {
+    for (qsizetype i = proximaTag(d, n, 0); i >= 0; i = proximaTag(d, n, i + 1)) {
         qsizetype j = i + 1;
         while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char('<'))
             ++j;

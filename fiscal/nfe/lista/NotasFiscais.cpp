@@ -63,9 +63,16 @@ bool temAssinatura(const QString& xml)
 {
     static const QLatin1String kNome("signature");
     const QStringView t(xml);
-    for (qsizetype i = t.indexOf(QLatin1Char('<')); i >= 0 && i + 10 <= t.size(); i = t.indexOf(QLatin1Char('<'), i + 1))
-        if (t.mid(i + 1, 9).compare(kNome, Qt::CaseInsensitive) == 0)
+    // Only a '<' followed by an s (in either case, or a letter outside ASCII that may fold to one)
+    // is compared with the name: the tags of the items are passed over in place.
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i + 10 <= n; ++i) {
+        if (t[i] != QLatin1Char('<'))
+            continue;
+        const char16_t c = t[i + 1].unicode();
+        if ((c == u's' || c == u'S' || c >= 0x80) && t.mid(i + 1, 9).compare(kNome, Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 

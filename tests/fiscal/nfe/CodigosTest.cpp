@@ -2,6 +2,7 @@
 // or codes are unusual.
 
 #include "fiscal/nfe/codes/CodigosEvento.h"
+#include "fiscal/nfe/codes/Conversao.h"
 #include "fiscal/nfe/codes/ConversoesDocumento.h"
 #include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/codes/SituacaoTributaria.h"
@@ -25,6 +26,21 @@ TEST(CodigosDocumento, TextoDesconhecidoDaPrimeiraEntradaSemSucesso)
     EXPECT_EQ(TextoParaModeloECF(ok, QStringLiteral("2b")), TModeloECF::meECR);
     EXPECT_TRUE(ok);
     EXPECT_EQ(ModeloECFParaTexto(TModeloECF::meNenhum), QString());
+}
+
+// Codes are compared in place, letter case not counting, as the library's case-insensitive
+// comparison does (which decides for a character outside ASCII).
+TEST(CodigosDocumento, CodigoComparadoSemCaixaComoABiblioteca)
+{
+    const char16_t* codigos[] = {u"", u"1", u"10part", u"41rep", u"SN", u"ab[", u"z", u"`", u"\u00e7a", u"k"};
+    const QString textos[] = {QString(), QStringLiteral("1"), QStringLiteral("10PART"), QStringLiteral("10par"), QStringLiteral("10parts"),
+                              QStringLiteral("41Rep"), QStringLiteral("sn"), QStringLiteral("AB{"), QStringLiteral("ab["), QStringLiteral("Z"),
+                              QStringLiteral("@"), QStringLiteral("\u00c7A"), QStringLiteral("\u00e7"), QStringLiteral("\u212a"), QStringLiteral("11")};
+    for (const char16_t* c : codigos)
+        for (const QString& t : textos) {
+            SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf16(c), t).toStdString());
+            EXPECT_EQ(MesmoCodigo(t, c), t.compare(QStringView(c), Qt::CaseInsensitive) == 0);
+        }
 }
 
 TEST(CodigosDocumento, TabelasComCodigoVazio)

@@ -78,6 +78,21 @@ TEST(Leitor, GruposPorNivelEOcorrencia)
     EXPECT_TRUE(l.LerCampo(TFormatoCampo::fcTexto, QStringLiteral("h")).toString().isEmpty());
 }
 
+// A group repeated after the rest of the document (the payments after the items): each
+// occurrence is the one in its place, past names that begin alike.
+TEST(Leitor, GrupoRepetidoDepoisDoRestoDoDocumento)
+{
+    TLeitor l;
+    l.Arquivo = QStringLiteral("<r><det><detPagX>0</detPagX><x>detPag</x></det><pag><detPag><v>1</v></detPag>"
+                               "<detPag a=\"b\"><v>2</v></detPag><detPag><v>3</v></detPag></pag></r>");
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        l.ExtrairGrupo(1, QStringLiteral("detPag"), QString(), k);
+        EXPECT_EQ(l.LerCampo(TFormatoCampo::fcInteiro, QStringLiteral("v")).toInt(), k);
+    }
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("detPag"), QString(), 4).isEmpty());
+}
+
 TEST(Leitor, AtributoDoElementoPedido)
 {
     TLeitor l;

@@ -5,6 +5,7 @@
 // product lookup, leaflet price).
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
+#include "finance/formContaInclui.h"
 #include "framework/formPrincipal.h"
 #include "framework/formusCadPerfil.h"
 #include "framework/dmGER.h"
@@ -1752,6 +1753,84 @@ TEST_F(VendaRapidaTela, FalhaNoFechamentoOuNoCancelamentoNaoGravaNada)
               QStringLiteral("E|-"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(), 1);
     EXPECT_EQ(a.saldo(caneta), 100);
+}
+
+// What the closing hands the instalment form (sale with VE_FATURA_VRAPIDA): the part paid now less
+// the change and its form, the rest and its form, the surcharge as a percentage, the number, and
+// where it stops for card or cheque by VE_PARAR_CARTAO / VE_PARAR_CHEQUE (1 the part paid now, 2 the
+// rest). The form cancelled, nothing is written.
+TEST_F(VendaRapidaTela, FormularioDeParcelasRecebeAsPartesDoFechamento)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_FATURA_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_FORMA_CHEQUE"), QStringLiteral("12"));
+    a.parametro(QStringLiteral("VE_FORMA_CARTAO"), QStringLiteral("14"));
+    struct Recebido {
+        QString tipo, documento;
+        double entrada = 0, restante = 0, acrescimo = 0;
+        int formaEntrada = 0, formaRestante = 0, parada = 0;
+    };
+    const struct Caso {
+        const char* plano; const char* avista; const char* acrescimo; const char* botao1; const char* botao2; const char* parar;
+        double entrada, restante, perc; int forma1, forma2, parada;
+    } casos[] = {
+        // 50,00 handed for 30,00 in cash: 20,00 of change, the entry is the note.
+        {"A VISTA", "50,00", "", "rbDin1", "", "", 30, 0, 0, 11, 0, 0},
+        {"1+2", "", "", "rbCar1", "rbChe2", "VE_PARAR_CARTAO", 10, 20, 0, 14, 12, 1},
+        {"1+2", "", "3,00", "rbDin1", "rbChe2", "VE_PARAR_CHEQUE", 11, 22, 10, 11, 12, 2},
+        {"1+2", "", "", "rbDin1", "rbCre2", "VE_PARAR_CARTAO", 10, 20, 0, 11, 13, 0},
+    };
+    QList<Recebido> recebidos;
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        for (const Caso& c : casos) {
+            for (const char* chave : {"VE_PARAR_CARTAO", "VE_PARAR_CHEQUE"})
+                a.parametro(QString::fromLatin1(chave), qstrcmp(chave, c.parar) == 0 ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
+            t.tecla(Qt::Key_F2);
+            t.escolhe(QStringLiteral("dblcbPlano"), QString::fromLatin1(c.plano));
+            t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+            t.clica(QStringLiteral("btnConfirma"));
+            if (t.linhas(QStringLiteral("dbgProdutos")) == 0) linha(t, QStringLiteral("12*7891234567895"));   // 30,00
+            t.tecla(Qt::Key_F8);
+            if (*c.acrescimo) {
+                t.digita(QStringLiteral("dbeAcrescimo"), QString::fromLatin1(c.acrescimo));
+                t.tecla(Qt::Key_Return);
+            }
+            if (*c.avista) t.digita(QStringLiteral("dbeValor1"), QString::fromLatin1(c.avista));
+            t.clica(QString::fromLatin1(c.botao1));
+            if (*c.botao2) t.clica(QString::fromLatin1(c.botao2));
+            a.dialogos.naJanela([&](QDialog& j) {
+                if (auto* f = qobject_cast<TformContaInclui*>(&j))
+                    recebidos << Recebido {f->GetTipoConta(), f->Documento, f->ValorEntrada, f->ValorRestante, f->PercAcrescimo,
+                                           f->FormaEntrada, f->FormaRestante, f->CampoParada};
+                return int(QDialog::Rejected);
+            });
+            t.clica(QStringLiteral("btnConfirmaFecha"));
+            EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega"))) << c.plano;
+        }
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    ASSERT_EQ(recebidos.size(), std::size(casos));
+    for (int i = 0; i < recebidos.size(); ++i) {
+        const Recebido& r = recebidos[i];
+        const Caso& c = casos[i];
+        EXPECT_EQ(r.tipo, QStringLiteral("R")) << i;
+        EXPECT_EQ(r.documento.size(), 6) << i;
+        EXPECT_DOUBLE_EQ(r.entrada, c.entrada) << i;
+        EXPECT_DOUBLE_EQ(r.restante, c.restante) << i;
+        EXPECT_NEAR(r.acrescimo, c.perc, 1e-9) << i;
+        EXPECT_EQ(r.formaEntrada, c.forma1) << i;
+        EXPECT_EQ(r.formaRestante, c.forma2) << i;
+        EXPECT_EQ(r.parada, c.parada) << i;
+    }
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt(), 0);
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}).isNull());
 }
 
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)

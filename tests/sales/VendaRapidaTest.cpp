@@ -1833,6 +1833,59 @@ TEST_F(VendaRapidaTela, FormularioDeParcelasRecebeAsPartesDoFechamento)
     EXPECT_TRUE(a.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}).isNull());
 }
 
+// A customer over the limit whose release is refused (the password prompt cancelled) stays in
+// Outros Dados; on the cash plan there is no check. In the print box, the condition changed to an
+// instalment plan checks the credit again: refused, the former condition comes back with the focus;
+// released, the due dates follow the new condition.
+TEST_F(VendaRapidaTela, CreditoRecusadoEnaCondicaoDaCaixaDeImpressao)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_IMPRIME_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_VENC_AVULSO_VRAP"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 2);
+    a.conta(cli, a.nota(venda, cli, 60), 60);   // 60,00 open against a limit of 50,00
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        a.dialogos.digita(std::nullopt);   // the release's password prompt cancelled
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(t.focado(), QStringLiteral("eCli"));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("A VISTA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        linha(t, QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_F8);
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbImprimir")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeVenc1")));
+        const qsizetype antes = a.dialogos.textos().size();
+        a.dialogos.digita(std::nullopt);
+        t.foca(QStringLiteral("dblcbPlano2"));
+        t.escolhe(QStringLiteral("dblcbPlano2"), QStringLiteral("1+2"));
+        t.foca(QStringLiteral("dbeLogradouro"));
+        EXPECT_EQ(a.dialogos.textos().mid(antes).filter(QStringLiteral("Limite Estourado!!!")).size(), 1);
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano2")), QStringLiteral("A VISTA"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbPlano2"));
+        a.dialogos.digita(QStringLiteral("ger-9"));
+        t.escolhe(QStringLiteral("dblcbPlano2"), QStringLiteral("1+2"));
+        t.foca(QStringLiteral("dbeLogradouro"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano2")), QStringLiteral("1+2"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("dbeVenc1")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("dbeVenc2")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeVenc3")));
+        t.clica(QStringLiteral("btnFecharImp"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {

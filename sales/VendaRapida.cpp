@@ -625,19 +625,22 @@ void VendaRapida::GravaTermo(const QString& termo)
     t.commit();
 }
 
-bool VendaRapida::GravaVeiculoAvulso(const QString& placa, const QString& renavam)
+bool VendaRapida::PlacaJaLancada(const QString& placa) const
 {
-    if (m_id == 0) return false;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MOVIMENTO FROM ENS_VEICULOAVULSO WHERE PLACA = ? AND ID_MOVIMENTO <> ?"),
                                  {placa, m_id});
-    const bool antes = q.next();
+    return q.next();
+}
+
+void VendaRapida::GravaVeiculoAvulso(const QString& placa, const QString& renavam)
+{
+    if (m_id == 0) return;
     const int cidade = pi("CF_CIDADE_PADRAO");
     Transacao t(dmSYS->SQLConn);
     dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, CODCIDADE, PLACA, RENAVAM) VALUES (?, ?, ?, ?) "
                                   "MATCHING (ID_MOVIMENTO)"),
                    {m_id, cidade > 0 ? QVariant(cidade) : QVariant(), placa, renavam.isEmpty() ? QVariant() : QVariant(renavam)});
     t.commit();
-    return antes;
 }
 
 QString VendaRapida::TipoNotaImpressao() const

@@ -201,9 +201,10 @@ public:
     // The print box: the text printed on the note (delivery place and due dates) stored with the
     // condition in force.
     void GravaTermo(const QString& termo);
-    // The walk-in vehicle of the movement stored at once (the city always CF_CIDADE_PADRAO); true
-    // when another movement already has the plate.
-    bool GravaVeiculoAvulso(const QString& placa, const QString& renavam);
+    // Whether another movement already has the plate.
+    bool PlacaJaLancada(const QString& placa) const;
+    // The walk-in vehicle of the movement stored at once (the city always CF_CIDADE_PADRAO).
+    void GravaVeiculoAvulso(const QString& placa, const QString& renavam);
     // The print form's note-kind line: the kind's name and the species' group, "/"-ended, in 30
     // characters, then the operator's nickname in 9.
     QString TipoNotaImpressao() const;

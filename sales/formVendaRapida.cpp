@@ -1493,19 +1493,22 @@ void TformVendaRapida::dblcbPlano2Exit()
     HabilitaVencimentos();
 }
 
-// Leaving the plate: the walk-in vehicle stored at once; a plate sold before is asked about.
+// Leaving the plate: the walk-in vehicle stored at once; a plate sold before is asked about first,
+// and "Não" stores nothing and returns to the plate.
 void TformVendaRapida::dbePlacaExit()
 {
     const QString placa = dbePlaca->text().trimmed().toUpper();
     if (!m_venda || placa.isEmpty() || placa == m_placaGravada) return;
-    const bool jaLancada = m_venda->GravaVeiculoAvulso(placa, dbeRenavam->text().trimmed());
-    m_placaGravada = placa;
-    // The focus goes back once the field being left has lost it.
-    if (jaLancada && !Dialogos::Confirma(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?")))
+    if (m_venda->PlacaJaLancada(placa) && !Dialogos::Confirma(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?"))) {
+        // The focus goes back once the field being left has lost it.
         QTimer::singleShot(0, this, [this] {
             dbePlaca->setFocus();
             dbePlaca->selectAll();
         });
+        return;
+    }
+    m_venda->GravaVeiculoAvulso(placa, dbeRenavam->text().trimmed());
+    m_placaGravada = placa;
 }
 
 // F10 on the code: the product register; the product left there is typed in as a code and

@@ -1084,7 +1084,8 @@ TEST_F(VendaRapidaTela, CaixaDeImpressaoComVencimentosEContasDoFechamento)
 }
 
 // The walk-in vehicle of the print box (VE_PEDIR_DADOSVEIC): stored when the plate is left, always
-// with the default city; a plate sold before is asked about, "Não" keeps the focus on it.
+// with the default city; a plate sold before is asked about before it is stored, "Não" keeps the
+// focus on it.
 TEST_F(VendaRapidaTela, VeiculoAvulsoNaCaixaDeImpressao)
 {
     a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
@@ -1106,9 +1107,16 @@ TEST_F(VendaRapidaTela, VeiculoAvulsoNaCaixaDeImpressao)
             EXPECT_EQ(t.texto(QStringLiteral("lEstado")), QStringLiteral("PR"));
             t.digita(QStringLiteral("dbeRenavam"), QStringLiteral("12345678901"));
             t.digita(QStringLiteral("dbePlaca"), QStringLiteral("abc1d23"));
-            if (venda == 1) a.dialogos.responde(Dialogos::Resposta::Nao);   // "Placa já lançada! ..."
+            if (venda == 1) {
+                // Asked before anything is stored: "Não" returns to the plate, then "Sim" stores it.
+                a.dialogos.responde(Dialogos::Resposta::Nao);   // "Placa já lançada! ..."
+                t.foca(QStringLiteral("dbeLogradouro"));
+                EXPECT_EQ(t.focado(), QStringLiteral("dbePlaca"));
+                EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_VEICULOAVULSO")).toInt(), 1);
+                a.dialogos.responde(Dialogos::Resposta::Sim);
+            }
             t.foca(QStringLiteral("dbeLogradouro"));
-            EXPECT_EQ(t.focado(), venda == 0 ? QStringLiteral("dbeLogradouro") : QStringLiteral("dbePlaca"));
+            EXPECT_EQ(t.focado(), QStringLiteral("dbeLogradouro"));
             t.clica(QStringLiteral("btnFecharImp"));
         }
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
@@ -1116,7 +1124,7 @@ TEST_F(VendaRapidaTela, VeiculoAvulsoNaCaixaDeImpressao)
     }));
     principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
-    EXPECT_EQ(a.dialogos.textos().count(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?")), 1);
+    EXPECT_EQ(a.dialogos.textos().count(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?")), 2);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(PLACA || '/' || RENAVAM || '/' || CODCIDADE, ',') FROM ENS_VEICULOAVULSO")),
               QStringLiteral("ABC1D23/12345678901/990077,ABC1D23/12345678901/990077"));
 }

@@ -191,13 +191,16 @@ TEST(ContratoFrete, ImpressoPeloBotaoDaJanelaDeFrete)
     const QString contrato = tudo(saida.previas[0]);
     for (const QString& esperado :
          {QStringLiteral("Contrato de Frete - Nº %1").arg(f.numero, 6, 10, QLatin1Char('0')),
-          QStringLiteral("CURITIBA  -  Fone: 3333-4444 - email: frete@rapido.com.br"), QStringLiteral("JOSE CAMINHONEIRO"),
+          // The company has no street number: none printed.
+          QStringLiteral("RUA DAS FLORES - CURITIBA  -  Fone: 3333-4444 - email: frete@rapido.com.br"), QStringLiteral("JOSE CAMINHONEIRO"),
           QStringLiteral("529.982.247-25"), QStringLiteral("ABC1234"), QStringLiteral("Nº NF:"), QStringLiteral("PORTO DE PARANAGUA"),
           QStringLiteral("MARINGA"), QStringLiteral("(-) Adiantamentos..:      R$ 300,00"), QStringLiteral("1002       02/03/26   1.234,50"),
           QStringLiteral("\n\n\nCHQ:000777"), QStringLiteral("CARGA FRAGIL\n\nO CONTRATADO RESPONDE PELA CARGA."),
           QStringLiteral("Recibo de Adiantamento"), QStringLiteral("(trezentos reais)"), QStringLiteral("Recibo de Saldo de Frete"),
           QStringLiteral("CURITIBA, ___/___/___"), QStringLiteral("MOTORISTA")})
         EXPECT_TRUE(contrato.contains(esperado)) << esperado.toStdString() << "\n" << contrato.toStdString();
+    // The tractor has no years registered: its year box stays empty.
+    EXPECT_FALSE(contrato.contains(QStringLiteral("\n0/0\n"))) << contrato.toStdString();
     // INSS 22 and SEST 5 withheld: balance 1.000 − 27 − 300 advanced.
     EXPECT_TRUE(contrato.contains(QStringLiteral("(=) Saldo Final....:      R$ 673,00"))) << contrato.toStdString();
 }

@@ -95,7 +95,8 @@ VeiculoContrato veiculoContrato(int codVeiculo)
                                                 "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = V.CODCIDADE_EMPLACAMENTO WHERE V.CODVEICULO = ?"),
                                  {codVeiculo});
     if (!q.next()) return v;
-    auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+    // A year left blank is empty, not 0.
+    auto t = [&q](int i) { return q.isNull(i) ? QString() : q.value(i).toString().trimmed(); };
     v.placa = t(0);
     v.ano = t(1).isEmpty() && t(2).isEmpty() ? QString() : t(1) + QLatin1Char('/') + t(2);
     v.modelo = t(3);

@@ -204,7 +204,8 @@ EmpresaRecibo LeEmpresaRecibo()
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 RAZAO, ENDERECO, NUMERO, CIDADE, TELEFONE, CNPJ FROM ECF_CONFIGURACAO"));
     if (!q.next()) return e;
     e.nome = q.value(0).toString().trimmed();
-    e.endereco = (q.value(1).toString().trimmed() + QLatin1Char(' ') + q.value(2).toString().trimmed()).trimmed();
+    // A company without a street number has none printed (not 0).
+    e.endereco = (q.value(1).toString().trimmed() + QLatin1Char(' ') + (q.isNull(2) ? QString() : q.value(2).toString().trimmed())).trimmed();
     e.cidade = q.value(3).toString().trimmed();
     e.telefone = q.value(4).toString().trimmed();
     const QString cnpj = q.value(5).toString().trimmed();

@@ -1,14 +1,19 @@
 // The quick sale at volume on the embedded engine, with 200,000 products carrying barcodes and a
-// promotion leaflet. Prints:
-//  - "3*<barcode>" to the line in the movement: quantity prefix, lookup, price with the leaflet,
-//    the line's checks and stock, the line written with the totals and balances, the lines read
-//    back for the grid (goal 30 ms);
-//  - one weight read from the scale emulator at 2,400 baud into a quantity (goal 150 ms);
+// promotion leaflet. Prints, each with the machine's load beside it:
+//  - "3*<barcode>" to the line on the window's grid: the code typed and Enter through quantity and
+//    price, as the operator does (lookup, the leaflet's price, the line's checks and stock, the
+//    line written with the totals and balances, the grid shown again) (goal 30 ms); and the same
+//    line through the movement alone, without the window;
+//  - one weight read from the scale emulator into a quantity, the emulator answering at the pace
+//    of a 2,400 baud line (goal 150 ms);
 //  - closing a 50-line sale with a part paid now, receivables, procedures and the release row
 //    (goal 500 ms).
 //   bench_venda_rapida            (BENCH_PRODUTOS scales the product register)
 #include "finance/ContaNova.h"
 #include "framework/LeituraBalanca.h"
+#include "framework/dmGER.h"
+#include "registers/clientes/dmCLF.h"
+#include "sales/formVendaRapida.h"
 #include "framework/Sessao.h"
 #include "platform/devices/Balanca.h"
 #include "sales/RecusaVenda.h"
@@ -17,18 +22,27 @@
 #include "stock/dmEST.h"
 #include "tests/support/AmbienteFramework.h"
 #include "tests/support/EmuladorBalanca.h"
+#include "tests/support/Tela.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
+double carga()
+{
+    double c[1] = {0};
+    getloadavg(c, 1);
+    return c[0];
+}
 void mostra(const char* nome, std::vector<double> t, double meta)
 {
     std::sort(t.begin(), t.end());
-    std::printf("%s: mediana %.1f ms, p90 %.1f ms, pior %.1f ms (meta %.0f ms)\n", nome, t[t.size() / 2], t[t.size() * 9 / 10], t.back(), meta);
+    std::printf("%s: mediana %.1f ms, p90 %.1f ms, pior %.1f ms (meta %.0f ms); carga %.2f\n", nome, t[t.size() / 2], t[t.size() * 9 / 10],
+                t.back(), meta, carga());
 }
 } // namespace
 
@@ -49,6 +63,8 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO, ATIVO) "
                                   "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V', 'S')"));
     executaSql(db, QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UNICA')"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_FOLHETO (ID_FOLHETO, NOME, DATA_INICIO, DATA_FIM, STATUS) "
+                                  "VALUES (1, 'OFERTAS', CURRENT_DATE - 1, CURRENT_DATE + 7, 'S')"));
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (1, 'BARRAS')"));
     executaSql(db, QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, INTERVALO) "
                                   "VALUES (5, '1+2', 3, 1, 30)"));
@@ -76,6 +92,37 @@ int main(int argc, char** argv)
 
     TdmEST est;
     TdmENS ens;
+    TdmGER ger;
+    TdmCLF clf;
+    {
+        // Through the window: products on the leaflet (every tenth), so the price is the leaflet's
+        // and no price choice opens.
+        TformVendaRapida janela;
+        janela.IdOperador = operador;
+        janela.TituloBase = QStringLiteral("Func: CAIXA");
+        janela.show();
+        Tela tela(&janela);
+        tela.digita(QStringLiteral("eCli"), QStringLiteral("1"));
+        tela.clica(QStringLiteral("btnConfirma"));
+        std::vector<double> naTela;
+        for (int i = 0; i < 50; ++i) {
+            const int produto = 10 * (1 + int((i * 7919LL) % (produtos / 10)));
+            tela.digita(QStringLiteral("edtCodigo"), QStringLiteral("3*789") + QStringLiteral("%1").arg(produto, 10, 10, QLatin1Char('0')));
+            QElapsedTimer l;
+            l.start();
+            tela.tecla(Qt::Key_Return);   // the code
+            tela.tecla(Qt::Key_Return);   // the quantity
+            tela.tecla(Qt::Key_Return);   // the price: the line confirmed
+            naTela.push_back(l.nsecsElapsed() / 1e6);
+            if (tela.linhas(QStringLiteral("dbgProdutos")) != i + 1 ||
+                tela.celula(QStringLiteral("dbgProdutos"), i, QStringLiteral("Valor")) != QStringLiteral("8,00")) {
+                std::printf("linha %d não chegou à grade: %s\n", i, qPrintable(amb.dialogos.textos().join(QLatin1Char('|'))));
+                return 1;
+            }
+        }
+        mostra("\"3*<código de barras>\" digitado até a linha na grade da janela (busca, folheto, conferências, estoque, gravação, totais)",
+               naTela, 30);
+    }
     VendaRapida venda(ModoVendaRapida::Venda, operador);
     venda.idCliFor = 1;
     venda.idLiberou = operador;
@@ -100,9 +147,10 @@ int main(int argc, char** argv)
         venda.Itens();
         linhas.push_back(l.nsecsElapsed() / 1e6);
     }
-    mostra("\"3*<código de barras>\" até a linha na venda (busca, folheto, conferências, gravação, totais, saldos, grade)", linhas, 30);
+    mostra("  o mesmo, só o movimento, sem a janela (busca, folheto, conferências, gravação, totais, saldos, grade)", linhas, 30);
 
     EmuladorBalanca balanca;
+    balanca.noRitmoDaLinha(true);
     Balanca::defineDispositivo(2, balanca.dispositivo());
     balanca.respondeP05("01250");
     std::vector<double> pesos;
@@ -115,7 +163,7 @@ int main(int argc, char** argv)
         }
         pesos.push_back(l.nsecsElapsed() / 1e6);
     }
-    mostra("peso da balança emulada na quantidade (2.400 baud)", pesos, 150);
+    mostra("peso da balança emulada na quantidade (no ritmo de uma linha de 2.400 baud, 8N2)", pesos, 150);
 
     // Closing: 30,00 paid now in cash, the rest in two instalments, procedures and release.
     const Currency total = venda.ValorMercadorias();
@@ -146,7 +194,8 @@ int main(int argc, char** argv)
     fe.parcelas = plano;
     const double planejar = f.nsecsElapsed() / 1e6;
     venda.FechaVenda(fe);
-    std::printf("fechar venda de 50 linhas com entrada, contas, procedimentos e liberação: %.1f ms (planejar as contas %.1f ms; meta 500 ms)\n",
-                f.nsecsElapsed() / 1e6, planejar);
+    std::printf("fechar venda de 50 linhas com entrada, contas, procedimentos e liberação: %.1f ms (planejar as contas %.1f ms; meta 500 ms); "
+                "carga %.2f\n",
+                f.nsecsElapsed() / 1e6, planejar, carga());
     return 0;
 }

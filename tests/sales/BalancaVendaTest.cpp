@@ -36,11 +36,13 @@ TEST_F(BalancaVenda, LeituraComOsParametros)
     balanca.respondeP05("01250");
     EXPECT_EQ(LePesoBalanca(), QStringLiteral("01250"));
     EXPECT_FALSE(Balanca::portaAberta());   // opened and closed around the reading
+    EXPECT_EQ(balanca.velocidade(), 2400);  // the default speed
 
     a.parametro(QStringLiteral("TL_TIPOLEITURA"), QStringLiteral("3"));
     a.parametro(QStringLiteral("TL_BAUDRATE"), QStringLiteral("3"));
     balanca.respondeP05B("000350", "000120");
     EXPECT_EQ(LePesoBalanca(), QStringLiteral("000350"));   // the net weight only
+    EXPECT_EQ(balanca.velocidade(), 9600);                  // TL_BAUDRATE 3 is the library's code 2
 
     balanca.respondeBytes("\x02" "IIIII\x03");
     a.parametro(QStringLiteral("TL_TIPOLEITURA"), QStringLiteral("1"));

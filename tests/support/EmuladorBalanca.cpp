@@ -46,6 +46,36 @@ void EmuladorBalanca::silencia()
     m_silencio = true;
 }
 
+namespace {
+
+// The line the program set (the pair shares one set of settings, read from the master): its speed
+// in baud (0 another) and the microseconds one character takes on it (start bit, data bits,
+// parity, stop bits).
+struct Linha {
+    int baud = 0;
+    long microsPorCaractere = 0;
+};
+Linha linhaDoPrograma(int mestre)
+{
+    termios t {};
+    if (::tcgetattr(mestre, &t) != 0) return {};
+    Linha l;
+    switch (::cfgetospeed(&t)) {
+    case B1200: l.baud = 1200; break;
+    case B2400: l.baud = 2400; break;
+    case B4800: l.baud = 4800; break;
+    case B9600: l.baud = 9600; break;
+    case B19200: l.baud = 19200; break;
+    default: return l;
+    }
+    const int dados = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
+    const int bits = 1 + dados + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+    l.microsPorCaractere = bits * 1000000L / l.baud;
+    return l;
+}
+
+} // namespace
+
 void EmuladorBalanca::atende()
 {
     while (!m_fim) {
@@ -61,12 +91,23 @@ void EmuladorBalanca::atende()
         }
         for (ssize_t i = 0; i < n; ++i) {
             if (bloco[i] != '\x05') continue;
+            const Linha linha = linhaDoPrograma(m_mestre);
+            m_velocidade = linha.baud;
             ++m_pedidos;
             QByteArray resposta;
             {
                 std::lock_guard<std::mutex> l(m_trava);
                 if (m_silencio) continue;
                 resposta = m_resposta;
+            }
+            if (m_ritmo) {
+                // The request's own character on the wire, then the answer byte by byte.
+                ::usleep(useconds_t(linha.microsPorCaractere));
+                for (char c : resposta) {
+                    ::usleep(useconds_t(linha.microsPorCaractere));
+                    if (::write(m_mestre, &c, 1) != 1) break;
+                }
+                continue;
             }
             qsizetype feito = 0;
             while (feito < resposta.size()) {

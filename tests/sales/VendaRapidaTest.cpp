@@ -1894,6 +1894,31 @@ TEST_F(VendaRapidaTela, CreditoRecusadoEnaCondicaoDaCaixaDeImpressao)
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
 }
 
+// A photography studio's quick sale prints a contract delivered at the event's place; F10 on the
+// plan opens the conditions' register; F9 with no lines asks "Sair do Orçamento?" and closes.
+TEST_F(VendaRapidaTela, FotografiaRegistroDeCondicoesESairPeloF9)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (9, 'FOTOGRAFIA E EVENTOS')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.widget<QGroupBox>(QStringLiteral("gbImprimir"))->title(), QStringLiteral("Imprimir Contrato"));
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.foca(QStringLiteral("dblcbPlano"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formCadCondicaoPagamento"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QStringLiteral("A VISTA"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+        t.tecla(Qt::Key_F9);
+        EXPECT_FALSE(t.janela()->isVisible());
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Sair do Orçamento?"));
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {

@@ -1475,6 +1475,7 @@ TEST_F(VendaRapidaTela, OutrosDadosRecusasELimpar)
 // The line's checks on confirmation, each told with the focus on the field to correct and nothing
 // written: a price under the cost (allowed with VE_VEN_ABAIXO_PC), a price of nothing, a fraction of
 // a whole-unit product typed before the asterisk (kept as typed, not rounded to another quantity).
+// A line beyond the stock is only told.
 TEST_F(VendaRapidaTela, ConferenciasDaLinhaDeEntrada)
 {
     a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
@@ -1508,6 +1509,10 @@ TEST_F(VendaRapidaTela, ConferenciasDaLinhaDeEntrada)
         t.tecla(Qt::Key_Return);
         ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
         EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("2,00"));
+        // Beyond the grade's stock (98 left): told, and sold (the quick sale needs no right for it).
+        linha(t, QStringLiteral("200*7891234567895"));
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Estoque grade ficará negativo!"))) << a.dialogos.textos().last().toStdString();
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
         t.clica(QStringLiteral("btnCancelar"));
         t.clica(QStringLiteral("btnSair"));

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -76,6 +77,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::tituloClicado);
     setItemDelegate(new DelegadoGrade(this));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::pedeLinhasAcima);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &DBGrid::pedeLinhasAcima);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int coluna, int, int largura) {
         if (m_refazendo || !m_modelo) return;
         const QString campo = campoDaColuna(coluna);
@@ -136,7 +139,40 @@ void DBGrid::setDataSet(DataSet* ds)
     });
     connect(ds, &DataSet::rolou, this, &DBGrid::seguirDataSet);
     connect(ds, &DataSet::recarregado, this, &DBGrid::seguirDataSet);
+    connect(ds, &DataSet::linhasNoInicio, this, &DBGrid::linhasAcima);   // after the model's own
     seguirDataSet();
+    pedeLinhasAcima();
+}
+
+void DBGrid::linhasAcima(int n)
+{
+    if (!m_modelo || n <= 0) return;
+    QScrollBar* barra = verticalScrollBar();
+    const int valor = barra->value();
+    updateGeometries();   // the range takes the new rows now
+    barra->setValue(valor + (verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? verticalHeader()->sectionPosition(n) : n));
+}
+
+void DBGrid::pedeLinhasAcima()
+{
+    if (m_leituraAcimaPedida || !m_ds || !m_ds->Active() || !m_ds->leituraDoFim() || !m_ds->temMaisLinhas()) return;
+    // After the events at hand: a list just opened moves to its last row first.
+    m_leituraAcimaPedida = true;
+    QMetaObject::invokeMethod(this, &DBGrid::leLinhasAcima, Qt::QueuedConnection);
+}
+
+void DBGrid::leLinhasAcima()
+{
+    m_leituraAcimaPedida = false;
+    QScrollBar* barra = verticalScrollBar();
+    try {
+        // Until a screen of rows read stands above the one shown (nothing while the grid shows none).
+        while (m_ds && m_ds->Active() && m_ds->leituraDoFim() && m_ds->temMaisLinhas() && barra->pageStep() > 0 &&
+               barra->value() < barra->pageStep())
+            m_ds->buscaMaisLinhas();
+    } catch (const ErroDados& e) {
+        AvisaErroEdicao(e.mensagem());
+    }
 }
 
 void DBGrid::seguirDataSet()

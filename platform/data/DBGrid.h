@@ -3,6 +3,8 @@
 // and the dataset's current record follow each other; a click on a column title is announced
 // (windows sort by it). Column widths, set by the user or by the window, belong to the columns'
 // fields: they stay when the data is read again (closed and opened, refreshed, a row inserted).
+// Over a list read from its end the grid opens on the last rows and reads the rows above as it
+// scrolls up, keeping the rows on screen where they were.
 
 #include "platform/data/DataSet.h"
 
@@ -46,6 +48,12 @@ protected:
 private:
     void seguirDataSet();
     void reporLarguras();
+    // A list read from its end: the rows read above keep the screen where it was; more are read
+    // while the screen reaches the top of the rows read.
+    void linhasAcima(int n);
+    void pedeLinhasAcima();
+    void leLinhasAcima();
+    bool m_leituraAcimaPedida = false;
     QHash<QString, int> m_larguras;   // by field name
     bool m_refazendo = false;         // the model is being reset: widths come from it, not from anyone
     int linhaDoRegistro() const;   // shown row of the current record (the one being inserted, if any)

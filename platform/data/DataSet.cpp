@@ -404,6 +404,7 @@ void DataSet::setSQL(const QString& sql)
     m_metadadosLidos = false;
     m_campoChaves.clear();
     m_chavesLeitura.clear();
+    m_doFim = false;
 }
 
 void DataSet::setConsulta(const ConsultaSql& consulta)
@@ -485,12 +486,12 @@ void DataSet::setCamposChave(const QStringList& campos)
     for (auto& c : m_campos) c->ProviderInKey = m_chaves.contains(c->FieldName());
 }
 
-DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura}; }
+DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura, m_doFim}; }
 
 void DataSet::restaura(const Instantaneo& i)
 {
     bool mudouSql = i.sql != m_sql || i.parametros != m_parametros || i.campoChaves != m_campoChaves ||
-                    i.chaves != m_chavesLeitura;
+                    i.chaves != m_chavesLeitura || i.doFim != m_doFim;
     bool estavaAtivo = Active();
     if (mudouSql) {
         if (estavaAtivo) Close();
@@ -498,6 +499,7 @@ void DataSet::restaura(const Instantaneo& i)
         m_parametros = i.parametros;
         m_campoChaves = i.campoChaves;
         m_chavesLeitura = i.chaves;
+        m_doFim = i.doFim;
         m_metadadosLidos = false;
     }
     if (i.filtro != m_filtro) setFilter(i.filtro);
@@ -708,6 +710,7 @@ void DataSet::Open()
             m_linhas.push_back(std::move(l));
         }
         q.finish();
+        if (m_doFim) std::reverse(m_linhas.begin(), m_linhas.end());   // read whole: in the list's order at once
         m_estado = Estado::Navegacao;
         if (m_temCalculados)
             for (auto& l : m_linhas) calculaLinha(l.v);
@@ -718,7 +721,7 @@ void DataSet::Open()
     emit aberto();
     emit recarregado();
     m_cursor = -2;   // always announce the move: the details are loaded there, once
-    posiciona(m_visiveis.empty() ? -1 : 0);
+    posiciona(m_visiveis.empty() ? -1 : m_doFim ? int(m_visiveis.size()) - 1 : 0);
 }
 
 QVariantList DataSet::valoresParametros() const
@@ -767,6 +770,7 @@ int DataSet::leLinhas(int n, bool avisa)
     const int nCampos = FieldCount();
     const int nColunas = int(m_tiposLidos.size());
     QVector<QVariant> brutos;
+    std::vector<Linha> acima;   // read from the end: the packet, in the statement's order
     int lidas = 0;
     try {
         while (n < 0 || lidas < n) {
@@ -778,8 +782,12 @@ int DataSet::leLinhas(int n, bool avisa)
             l.v.resize(nCampos);
             for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
             if (m_temCalculados) calculaLinha(l.v);
-            m_linhas.push_back(std::move(l));
             ++lidas;
+            if (m_doFim) {
+                acima.push_back(std::move(l));
+                continue;
+            }
+            m_linhas.push_back(std::move(l));
             const int linha = int(m_linhas.size()) - 1;
             if (passaFiltro(linha)) m_visiveis.push_back(linha);
         }
@@ -787,18 +795,42 @@ int DataSet::leLinhas(int n, bool avisa)
         fechaLeitura();
         throw;
     }
+    int novasAcima = 0;
+    if (!acima.empty()) {
+        // The packet goes in above the rows read before, turned round to the list's order; every
+        // position kept in the rows moves down by it.
+        const int k = int(acima.size());
+        m_linhas.insert(m_linhas.begin(), std::make_move_iterator(acima.rbegin()), std::make_move_iterator(acima.rend()));
+        for (int& v : m_visiveis) v += k;
+        std::vector<int> visiveis;
+        for (int linha = 0; linha < k; ++linha)
+            if (passaFiltro(linha)) visiveis.push_back(linha);
+        m_visiveis.insert(m_visiveis.begin(), visiveis.begin(), visiveis.end());
+        novasAcima = int(visiveis.size());
+        if (m_cursor >= 0) m_cursor += novasAcima;
+        if (m_estado == Estado::Insercao) m_posInsercao += k;
+    }
     if (lidas > 0) ++m_versao;
     if (m_leitor) m_leituraRestante->start(g_esperaLeituraRestante);
     const int novas = int(m_visiveis.size()) - visiveisAntes;
-    if (avisa && novas > 0) emit maisLinhas();
+    if (avisa && novasAcima > 0) emit linhasNoInicio(novasAcima);
+    else if (avisa && novas > 0) emit maisLinhas();
     return novas;
 }
 
 bool DataSet::garanteVisiveis(int n)
 {
+    // Read from the end, the rows below any read are all there, and more would go above them.
+    if (m_doFim) return int(m_visiveis.size()) >= n;
     while (m_leitor && int(m_visiveis.size()) < n)
         leLinhas(std::max(m_pacote > 0 ? m_pacote : LinhasPorPacote, n - int(m_visiveis.size())));
     return int(m_visiveis.size()) >= n;
+}
+
+bool DataSet::garanteAcima(int n)
+{
+    while (m_doFim && m_leitor && m_cursor < n) leLinhas(std::max(m_pacote > 0 ? m_pacote : LinhasPorPacote, n - m_cursor));
+    return m_cursor >= n;
 }
 
 int DataSet::buscaMaisLinhas()
@@ -921,7 +953,8 @@ int DataSet::RecordCount() const
 
 bool DataSet::IsEmpty() const
 {
-    if (m_leitor && m_visiveis.empty()) const_cast<DataSet*>(this)->garanteVisiveis(1);
+    // Read from either end, a filter may hide every row read so far.
+    while (m_leitor && m_visiveis.empty()) const_cast<DataSet*>(this)->leLinhas(m_pacote > 0 ? m_pacote : LinhasPorPacote);
     return m_visiveis.empty();
 }
 
@@ -981,6 +1014,17 @@ void DataSet::Refresh()
     if (emEdicao() || temPendencias()) {
         // Reloading would throw the pending changes away.
         tratarErro(ErroBanco(QStringLiteral("Must apply updates before refreshing data")), OnReconcileError);
+        return;
+    }
+    if (m_doFim) {
+        // Read from the end: the same distance from the last row.
+        const int doFim = int(m_visiveis.size()) - RecNo();
+        Close();
+        Open();
+        if (doFim > 0 && !m_visiveis.empty()) {
+            garanteAcima(doFim);
+            MoveBy(-doFim);   // stays on the first row when it is gone
+        }
         return;
     }
     int rec = RecNo();
@@ -1156,12 +1200,18 @@ void DataSet::posiciona(int cursor, bool avisa)
     }
 }
 
-void DataSet::First() { verificaNavegacao(); posiciona(0); m_bof = true; }
+void DataSet::First()
+{
+    verificaNavegacao();
+    if (m_doFim) FetchAll();
+    posiciona(0);
+    m_bof = true;
+}
 
 void DataSet::Last()
 {
     verificaNavegacao();
-    FetchAll();
+    if (!m_doFim) FetchAll();
     posiciona(int(m_visiveis.size()) - 1);
     m_eof = true;
 }
@@ -1177,6 +1227,7 @@ void DataSet::Next()
 void DataSet::Prior()
 {
     verificaNavegacao();
+    garanteAcima(1);
     if (m_cursor <= 0) { m_bof = true; return; }
     posiciona(m_cursor - 1);
 }
@@ -1184,6 +1235,7 @@ void DataSet::Prior()
 void DataSet::MoveBy(int n)
 {
     verificaNavegacao();
+    if (n < 0) garanteAcima(-n);
     int alvo = m_cursor + n;
     if (n > 0) garanteVisiveis(alvo + 1);
     if (alvo >= int(m_visiveis.size())) { posiciona(int(m_visiveis.size()) - 1); m_eof = true; return; }
@@ -1206,6 +1258,7 @@ bool DataSet::Locate(const QString& campo, const QVariant& valor)
     if (i < 0) FieldByName(campo);
     const Campo& c = *m_campos[size_t(i)];
     QVariant alvo = c.converte(valor);
+    if (m_doFim) FetchAll();   // the first match may be above the rows read
     for (int k = 0; garanteVisiveis(k + 1); ++k) {
         if (valorNaLinha(k, i) == alvo) {
             posiciona(k);
@@ -1227,6 +1280,7 @@ bool DataSet::Locate(const QStringList& campos, const QVariantList& valores, boo
         alvos << c.converte(valores[k]);
     }
     const Qt::CaseSensitivity caixa = semCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (m_doFim) FetchAll();   // the first match may be above the rows read
     for (int linha = 0; garanteVisiveis(linha + 1); ++linha) {
         bool todos = true;
         for (size_t k = 0; k < indices.size() && todos; ++k) {
@@ -1327,10 +1381,10 @@ void DataSet::aplicaFiltro()
 {
     if (emEdicao()) Post();
     refazVisiveis();
-    garanteVisiveis(1);
+    IsEmpty();   // reads until a row passes, while there are more
     emit recarregado();
     m_cursor = -2;   // always announce the move
-    posiciona(m_visiveis.empty() ? -1 : 0);
+    posiciona(m_visiveis.empty() ? -1 : m_doFim ? int(m_visiveis.size()) - 1 : 0);
 }
 
 bool DataSet::passaFiltro(int linha)
@@ -1410,7 +1464,7 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
 void DataSet::iniciaInsercao(bool noFim)
 {
     verificaNavegacao();
-    if (noFim) FetchAll();   // the new record goes after the last row
+    if (noFim && !m_doFim) FetchAll();   // the new record goes after the last row (read from the end, it is there)
     dispara(BeforeInsert, *this);
     m_insercaoNoFim = noFim;
     m_posInsercao = noFim || m_cursor < 0 ? int(m_linhas.size()) : m_visiveis[size_t(m_cursor)];

@@ -12,6 +12,10 @@
 //     Last, RecordCount, Lookup, ordena, Append, FetchAll: every row left;
 //     a grid: the packets that fill its screen, then more as it scrolls to the end.
 //   A filter applies to rows as they arrive, so it keeps its meaning over rows not read yet.
+//   A list read from its end (setLeituraDoFim) turns these round: its statement gives the rows
+//   from the last to the first, each packet goes in above the rows read before, and it opens on
+//   its last row; Last, Next and the rows below the current one cost nothing, while First,
+//   Locate and the rows above read the packets up to them (First and Locate every row left).
 //   The rows left are read in the database's own cursor (a read-only, read-committed transaction
 //   of its own that ends with the last row; edits are saved in transactions of their own, and a
 //   row saved before it is read is read as saved). When nothing asks for rows for a moment (one
@@ -105,6 +109,7 @@ public:
         bool filtrado = false;
         QString campoChaves;
         QList<qint64> chaves;
+        bool doFim = false;
     };
     Instantaneo guarda() const;
     // Puts them back; reopens the dataset when it is open and the statement or its values changed.
@@ -148,6 +153,12 @@ public:
     void AcrescentaLidas(const QString& sql, const QVariantList& valores, const QStringList& ordem = {});
     // Idle time before a list's remaining rows are read in the background (milliseconds).
     static void defineEsperaLeituraRestante(int ms);
+    // The statement set gives the rows in the reverse of the order the list shows: the list is
+    // read from its end (the newest rows of a long list at hand at once). RecNo then counts the
+    // rows read so far, and grows as rows are read above. setSQL ends it; takes effect on the
+    // next Open.
+    void setLeituraDoFim(bool doFim) { m_doFim = doFim; }
+    bool leituraDoFim() const { return m_doFim; }
 
     // --- life cycle ------------------------------------------------------------------------
     void Open();
@@ -258,6 +269,7 @@ signals:
     void estadoMudou();
     void linhaAlterada(int linhaVisivel);
     void maisLinhas();           // rows read from the database were added at the end
+    void linhasNoInicio(int n);  // n rows read from the database went in at the top (a list read from its end)
     void campoAlterado(Campo* campo);
 
 private:
@@ -277,6 +289,9 @@ private:
     int leLinhas(int n, bool avisa = true);
     // Reads until at least n rows are visible or the statement has no more; true when they are.
     bool garanteVisiveis(int n);
+    // A list read from its end: reads until at least n rows are visible above the current one
+    // (or the statement has no more); true when they are.
+    bool garanteAcima(int n);
     void fechaLeitura();
     void leRestante();
     bool conexaoEmTransacao();
@@ -326,6 +341,7 @@ private:
     std::vector<bool> m_apararLidos;              // CHAR columns come padded with blanks
     bool m_temCalculados = false;
     bool m_ordenadoAqui = false;                  // sorted by ordena since it was read
+    bool m_doFim = false;                         // the statement reads from the list's end
 
     std::vector<Linha> m_linhas;
     std::vector<Linha> m_excluidas;

@@ -28,6 +28,13 @@ ModeloGrade::ModeloGrade(DataSet* ds, QObject* parent) : QAbstractTableModel(par
             endResetModel();
         }
     });
+    // A list read from its end: rows read go in at the top.
+    connect(ds, &DataSet::linhasNoInicio, this, [this](int n) {
+        if (n <= 0) return;
+        beginInsertRows(QModelIndex(), 0, n - 1);
+        m_linhas += n;
+        endInsertRows();
+    });
     connect(ds, &DataSet::linhaAlterada, this, [this](int linha) {
         if (linha >= 0 && !m_colunas.isEmpty())
             emit dataChanged(index(linha, 0), index(linha, int(m_colunas.size()) - 1));
@@ -175,7 +182,8 @@ bool ModeloGrade::setData(const QModelIndex& indice, const QVariant& valor, int 
 
 bool ModeloGrade::canFetchMore(const QModelIndex& pai) const
 {
-    return !pai.isValid() && m_ds && m_ds->Active() && m_ds->temMaisLinhas();
+    // A list read from its end has its last rows already: the grid reads above as it scrolls up.
+    return !pai.isValid() && m_ds && m_ds->Active() && m_ds->temMaisLinhas() && !m_ds->leituraDoFim();
 }
 
 void ModeloGrade::fetchMore(const QModelIndex& pai)

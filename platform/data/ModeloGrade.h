@@ -4,7 +4,8 @@
 // scrolling and filtering never copy the data; edits go through the dataset (edit, set, post).
 // The rows are those the dataset has read: the view asks for the next packet (canFetchMore /
 // fetchMore) when its screen is not full or it scrolls to the end, and the scroll range grows as
-// rows arrive, until it holds every row.
+// rows arrive, until it holds every row. A list read from its end grows at the top instead (the
+// grid asks for the rows above as it scrolls up).
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -215,6 +215,125 @@ TEST_F(LeituraEmPacotes, GradeMostraAsLinhasLidasELeMaisAoRolar)
     EXPECT_EQ(transacoesDeLeitura(), 0);
 }
 
+// A list read from its end (the statement in the reverse order): opens on its last row after one
+// packet, and walking up, jumping to the first row, searching, filtering and reading it again give
+// the rows of the list read whole from its start, in its order.
+TEST_F(LeituraEmPacotes, LidaDoFimConcordaComALeituraInteira)
+{
+    const QString Reversa = QStringLiteral("SELECT * FROM T_LISTA ORDER BY ID DESC");
+    auto ref = inteiro();
+    const auto abre = [&](DataSet& ds) {
+        ds.setSQL(Reversa);
+        ds.setLeituraDoFim(true);
+        ds.Open();
+    };
+    {
+        DataSet ds(banco.db(), QString());
+        abre(ds);
+        EXPECT_EQ(ds.linhasLidas(), DataSet::LinhasPorPacote);
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas);
+        EXPECT_EQ(ds.RecNo(), DataSet::LinhasPorPacote);
+        // Last and Next stay within what was read.
+        ds.Last();
+        ds.Next();
+        EXPECT_TRUE(ds.Eof());
+        EXPECT_EQ(ds.linhasLidas(), DataSet::LinhasPorPacote);
+        // Walking up past the rows read reads the packets above, row for row as the list read whole.
+        ref->Last();
+        for (int n = 0; n < 2 * DataSet::LinhasPorPacote + 10; ++n, ds.Prior(), ref->Prior())
+            ASSERT_EQ(linha(ds), linha(*ref)) << "linha " << n;
+        EXPECT_EQ(ds.linhasLidas(), 3 * DataSet::LinhasPorPacote);
+        ds.MoveBy(-1000);
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas - 2 * DataSet::LinhasPorPacote - 10 - 1000);
+        // A refresh keeps the distance from the end.
+        ds.Refresh();
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas - 2 * DataSet::LinhasPorPacote - 10 - 1000);
+        EXPECT_TRUE(ds.temMaisLinhas());
+        // The first row reads the rest; then it is the list read whole.
+        comparaPercorrendo(ds, *ref);
+        EXPECT_EQ(transacoesDeLeitura(), 0);
+    }
+    {
+        DataSet ds(banco.db(), QString());
+        abre(ds);
+        ASSERT_TRUE(ds.Locate(QStringLiteral("GRUPO"), 0));   // the first match of the list, above
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 7);
+        EXPECT_EQ(ds.RecNo(), 7);
+    }
+    // A filter that hides every row of the last packets still finds the last one it lets through.
+    {
+        DataSet ds(banco.db(), QString());
+        ds.setFilter(QStringLiteral("ID < 12"));
+        ds.setFiltered(true);
+        abre(ds);
+        EXPECT_FALSE(ds.IsEmpty());
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 11);
+        ds.First();
+        EXPECT_EQ(ds.RecordCount(), 11);
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
+    }
+    // Kept by a window that borrows the dataset; a new statement reads from its start again.
+    {
+        DataSet ds(banco.db(), QString());
+        abre(ds);
+        const DataSet::Instantaneo guardado = ds.guarda();
+        ds.setSQL(Sql);
+        EXPECT_FALSE(ds.leituraDoFim());
+        ds.Open();
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
+        ds.restaura(guardado);
+        EXPECT_TRUE(ds.leituraDoFim());
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas);
+    }
+    // Inside a transaction of the connection it is read whole, in the list's order all the same.
+    {
+        Transacao t(banco.db());
+        DataSet ds(banco.db(), QString());
+        abre(ds);
+        EXPECT_FALSE(ds.temMaisLinhas());
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas);
+        comparaPercorrendo(ds, *ref);
+    }
+}
+
+// Over a list read from its end the grid opens on the last rows with the cursor on the last one,
+// and reads the rows above as it scrolls up, the rows on screen staying where they were.
+TEST_F(LeituraEmPacotes, GradeLidaDoFimAbreNoFimELeAcimaAoRolar)
+{
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_LISTA ORDER BY ID DESC"));
+    ds.setLeituraDoFim(true);
+    DBGrid grade;
+    grade.resize(600, 400);
+    grade.setDataSet(&ds);
+    grade.show();
+    ds.Open();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ModeloGrade* m = grade.modelo();
+    const int id = m->colunaDoCampo(QStringLiteral("ID"));
+    const auto idNaTela = [&](int y) { return m->data(m->index(grade.rowAt(y), id)).toString(); };
+    EXPECT_FALSE(m->canFetchMore(QModelIndex()));
+    EXPECT_EQ(m->rowCount(), DataSet::LinhasPorPacote);
+    EXPECT_EQ(m->data(m->index(0, id)).toString(), QString::number(Linhas - DataSet::LinhasPorPacote + 1));
+    EXPECT_EQ(grade.currentIndex().row(), DataSet::LinhasPorPacote - 1);
+    EXPECT_EQ(idNaTela(grade.viewport()->height() - 2), QString::number(Linhas));   // the last row on screen
+
+    // Up to the top of the rows read: the packet above comes in, the screen keeps its rows.
+    grade.verticalScrollBar()->setValue(0);
+    const QString topo = idNaTela(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->rowCount(), 2 * DataSet::LinhasPorPacote);
+    EXPECT_EQ(grade.verticalHeader()->count(), m->rowCount());
+    EXPECT_EQ(idNaTela(1), topo);
+    EXPECT_EQ(m->data(m->index(0, id)).toString(), QString::number(Linhas - 2 * DataSet::LinhasPorPacote + 1));
+    // The cursor stays on its record, now further down the rows.
+    EXPECT_EQ(grade.currentIndex().row(), 2 * DataSet::LinhasPorPacote - 1);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas);
+    // A click on a row moves the dataset there.
+    grade.setCurrentIndex(m->index(5, id));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), Linhas - 2 * DataSet::LinhasPorPacote + 6);
+}
+
 TEST_F(LeituraEmPacotes, GravacoesAparecemENenhumaTransacaoFicaAberta)
 {
     DataSet lista(banco.db(), Sql);

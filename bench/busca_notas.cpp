@@ -1,7 +1,8 @@
 // The invoice search over a year of outgoing notes (1,200,000 by default: 100,000 a month, over
 // 5,000 customers) on the embedded engine. Prints the time from a filter to the first page on the
 // grid for the state, period, kind and number filters (goal 300 ms) and for a text criterion on the
-// name (goal 1 s), and the memory while the list is paged down.
+// name (goal 1 s), and the memory while the list is paged down; the machine's load beside each
+// figure.
 //   bench_busca_notas [notas]
 #include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "framework/Sessao.h"
@@ -21,8 +22,16 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+double cargaBusca()
+{
+    double carga = 0;
+    getloadavg(&carga, 1);
+    return carga;
+}
 
 long memoriaBuscaKb()
 {
@@ -83,7 +92,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();   // the grid paints its first page
         const double ms = t.nsecsElapsed() / 1e6;
         const DataSet* ds = busca.dbgBusca->dataSet();
-        std::printf("  %-46s %8.1f ms (meta %4.0f ms)%s\n", nome, ms, meta, ds && ds->IsEmpty() ? "  LISTA VAZIA" : "");
+        std::printf("  %-46s %8.1f ms (meta %4.0f ms), %6d linhas lidas, carga %.1f%s\n", nome, ms, meta, ds ? ds->linhasLidas() : 0,
+                    cargaBusca(), ds && ds->IsEmpty() ? "  LISTA VAZIA" : "");
     };
     const auto periodo = [&](int dias) {
         const QDate hoje = QDate::currentDate();
@@ -94,6 +104,12 @@ int main(int argc, char** argv)
     busca.eTexto->clear();
     mede("ativas, 30 dias", 300, [&] { busca.rbAtiva->click(); });
     mede("encerradas, 30 dias", 300, [&] { busca.rbEncerrada->click(); });
+    mede("encerradas, 5 páginas acima", 300, [&] {
+        for (int p = 0; p < 5; ++p) {
+            busca.dbgBusca->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+            QCoreApplication::processEvents();
+        }
+    });
     mede("todas, 30 dias", 300, [&] { busca.rbTodas->click(); });
     mede("todas, 7 dias", 300, [&] {
         periodo(7);
@@ -142,7 +158,8 @@ int main(int argc, char** argv)
             barra->triggerAction(QAbstractSlider::SliderPageStepAdd);
             QCoreApplication::processEvents();
         }
-        std::printf("  após %3d páginas: %ld kB (%d linhas lidas)\n", bloco * 20, memoriaBuscaKb(), busca.dbgBusca->dataSet()->linhasLidas());
+        std::printf("  após %3d páginas: %ld kB (%d linhas lidas), carga %.1f\n", bloco * 20, memoriaBuscaKb(), busca.dbgBusca->dataSet()->linhasLidas(),
+                    cargaBusca());
     }
     return 0;
 }

@@ -208,9 +208,11 @@ Consulta Monta(const Filtro& f)
     // One branch: the engine sorts the narrow rows of K before the joins by itself. Two (the names
     // and the walk-in names): it would sort the joined rows of their union, so the union is sorted
     // inside K, and the left joins, read for each row of K in turn, keep that order.
+    // Reversed, the nulls go last, so the rows come exactly in the reverse of the list's order.
     const bool uniao = selecoes.size() > 1;
+    const QString ordemChaves = f.doFim ? QStringLiteral("ORDEM DESC NULLS LAST, %1.ID_MOVIMENTO DESC") : QStringLiteral("ORDEM, %1.ID_MOVIMENTO");
     const QString chaves = uniao ? QStringLiteral("SELECT U.ID_MOVIMENTO, U.ORDEM FROM (") + selecoes.join(QStringLiteral("\n  UNION ALL ")) +
-                                       QStringLiteral(") U ORDER BY U.ORDEM, U.ID_MOVIMENTO")
+                                       QStringLiteral(") U ORDER BY U.") + ordemChaves.arg(QStringLiteral("U"))
                                  : selecoes.first();
     r.sql = QStringLiteral("SELECT M.ID_MOVIMENTO, M.NUMERO, NF.SERIE, M.DTEMISSAO, M.DTENTRADA, COALESCE(C.NOME, CA.NOME) AS NOME,\n"
                            "  J.NOMEFANTASIA, M.VALORNOTA, M.DTFECHAMENTO, M.DTCADASTRO, M.ID_CLIFOR, M.CODTIPONOTA, NF.CODMODELONF\n"
@@ -218,7 +220,7 @@ Consulta Monta(const Filtro& f)
             chaves +
             QStringLiteral(") K\n"
                            "  LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = K.ID_MOVIMENTO") +
-            juncoesBuscaNota(Cliente | Avulso | Juridica | Nota) + (uniao ? QString() : QStringLiteral("\nORDER BY K.ORDEM, K.ID_MOVIMENTO"));
+            juncoesBuscaNota(Cliente | Avulso | Juridica | Nota) + (uniao ? QString() : QStringLiteral("\nORDER BY K.") + ordemChaves.arg(QStringLiteral("K")));
     return r;
 }
 

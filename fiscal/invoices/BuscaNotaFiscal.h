@@ -12,7 +12,8 @@
 // The rows and their order are those of the note view filtered as the search always did: notes of
 // one direction, not deleted, the loan kind apart (or alone), the state, the stock flag of the
 // kind ("Cont."), the model, the text criterion on one column or else the period, the cancelled
-// kind; ordered by the column and the movement key.
+// kind; ordered by the column and the movement key (or that order exactly reversed, for a list
+// that opens on its last row).
 
 #include "purchasing/RegrasPedido.h"
 
@@ -42,6 +43,8 @@ struct Filtro {
     QString ordem;                // column of the order; empty: `campo`
     bool base = false;            // direction, deletion, loans and profile only (no state,
                                   // "Cont.", criterion, period or cancelled kind)
+    bool doFim = false;           // the rows from the last to the first, for a list read from its
+                                  // end (DataSet::setLeituraDoFim)
 };
 
 struct Consulta {

@@ -350,12 +350,15 @@ void TformNotaFiscalBusca::situacao(int dias, bool fechamento, bool ultima)
     dtpi->setText(hoje.addDays(-dias).toString(QStringLiteral("dd/MM/yyyy")));
     dtpf->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
     cbData->setCurrentIndex(fechamento ? 1 : 0);
-    Filtra();
-    if (ultima) lista()->Last();
+    Filtra(ultima);
+    // The grid's cursor on the last note, where the list opened (its columns were laid out anew
+    // after the list moved there).
+    DataSet* ds = lista();
+    if (ultima && ds->Active() && !ds->IsEmpty()) dbgBusca->setCurrentIndex(dbgBusca->model()->index(ds->linhaAtual(), 0));
     AtualizaResumo();
 }
 
-void TformNotaFiscalBusca::Filtra()
+void TformNotaFiscalBusca::Filtra(bool naUltima)
 {
     using namespace BuscaNotaFiscal;
     const int campo = std::clamp(cbCamposBusca->currentIndex(), 0, int(std::size(camposBusca)) - 1);
@@ -380,6 +383,7 @@ void TformNotaFiscalBusca::Filtra()
         f.porFechamento = cbData->currentIndex() == 1;
     }
     if (f.situacao == Situacao::Cancelada) f.tipoCancelada = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro(0);
+    f.doFim = naUltima;
     m_filtro = f;
     abreLista(f);
     if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(lista()->SQL());
@@ -404,6 +408,7 @@ void TformNotaFiscalBusca::abreLista(const BuscaNotaFiscal::Filtro& f)
     DataSet* ds = lista();
     ds->Close();
     ds->setSQL(c.sql);
+    ds->setLeituraDoFim(f.doFim);   // opens on its last row without reading the others
     ds->limpaParametros();
     for (auto it = c.valores.begin(); it != c.valores.end(); ++it) ds->setParametro(it.key(), it.value());
     ds->Open();
@@ -450,6 +455,7 @@ void TformNotaFiscalBusca::ordena(int coluna)
     // the search field again.
     BuscaNotaFiscal::Filtro f = m_filtro;
     f.ordem = campo;
+    f.doFim = false;
     abreLista(f);
 }
 

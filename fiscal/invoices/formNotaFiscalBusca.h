@@ -61,7 +61,8 @@ public:
     QRadioButton *rbNFDT, *rbNF;
     QTimer* Timer;
 
-    void Filtra();
+    // `naUltima`: the list opens on its last row, read from its end (the newest notes at once).
+    void Filtra(bool naUltima = false);
     void CancelaFiltro();
     // Opens the invoice window: on the current row (`nova` false) or on a new note.
     void AbreNota(bool nova);

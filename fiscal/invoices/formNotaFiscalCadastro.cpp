@@ -1220,11 +1220,13 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnEspelho->setEnabled(!ed && tem);
     btnCentroCustoConta->setEnabled(!ed && tem && m_nota.fechada());
     const bool navegavel = !ed && !linha && !m_umaNota && m_lista && m_lista->Active() && !m_lista->IsEmpty();
+    // The count first: a list read from its end numbers its rows anew once the rows above are read.
+    const int total = navegavel ? m_lista->RecordCount() : 0;
     const int pos = navegavel ? m_lista->RecNo() : 0;
     btnPrimeiro->setEnabled(navegavel && pos > 1);
     btnAnterior->setEnabled(navegavel && pos > 1);
-    btnProximo->setEnabled(navegavel && pos < m_lista->RecordCount());
-    btnUltimo->setEnabled(navegavel && pos < m_lista->RecordCount());
+    btnProximo->setEnabled(navegavel && pos < total);
+    btnUltimo->setEnabled(navegavel && pos < total);
     gbDados->setEnabled(ed && !linha);
     for (QWidget* w : {static_cast<QWidget*>(dbeFrete), static_cast<QWidget*>(dbeSeguro), static_cast<QWidget*>(dbeOutras),
                        static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeSTFora), static_cast<QWidget*>(dbeFreteFora),

@@ -218,6 +218,71 @@ TEST_F(BuscaNotaFiscal, CriteriosNomesContabilEmprestimoEOrdem)
     EXPECT_EQ(e.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("904")});
 }
 
+// "Ativa" and "Encerrada" open on the last note of the list (the last row on screen, the cursor on
+// it) without reading the month's other notes; the list is the one "Executar filtro" gives, in its
+// order, and the invoice window opened on that note moves up through it.
+TEST_F(BuscaNotaFiscal, AtivaEEncerradaAbremNaUltimaNotaSemLerAsOutras)
+{
+    // A thousand notes of the last twenty days, one in three still open.
+    a.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                             "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, "
+                             "DTFECHAMENTO, VALORNOTA) VALUES (900000 + :I, '1', 3, '7' || LPAD(:I, 5, '0'), %1, CURRENT_DATE - MOD(:I, 20), "
+                             "CURRENT_DATE - MOD(:I, 20), IIF(MOD(:I, 3) = 0, NULL, CURRENT_DATE - MOD(:I, 20)), 10); I = I + 1; END END")
+                  .arg(a.empresa));
+    const auto numeros = [](bool abertas) {
+        QStringList n;
+        for (int i = 1; i <= 1000; ++i)
+            if ((i % 3 == 0) == abertas) n << QStringLiteral("7%1").arg(i, 5, 10, QLatin1Char('0'));
+        return n;
+    };
+    TformNotaFiscalBusca busca(QStringLiteral("S"));
+    busca.resize(1366, 700);
+    busca.show();
+    Tela t(&busca);
+    Tela::processa();
+    auto* grade = busca.findChild<DBGrid*>(QStringLiteral("dbgBusca"));
+    const struct {
+        const char* escolha;
+        bool abertas;
+    } casos[] = {{"rbEncerrada", false}, {"rbAtiva", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.escolha);
+        const QStringList esperadas = numeros(c.abertas);
+        t.clica(QLatin1String(c.escolha));
+        Tela::processa();
+        const int ultima = t.linhas(QStringLiteral("dbgBusca")) - 1;
+        EXPECT_EQ(t.linhaAtual(QStringLiteral("dbgBusca")), ultima);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgBusca"), ultima, QStringLiteral("Nº Nota")), esperadas.last());
+        EXPECT_EQ(grade->rowAt(grade->viewport()->height() - 2), ultima);   // on screen
+        EXPECT_LT(t.linhas(QStringLiteral("dbgBusca")), esperadas.size());    // the others not read
+        EXPECT_EQ(t.texto(QStringLiteral("eQte")), QStringLiteral("1"));         // that row selected
+        EXPECT_EQ(t.texto(QStringLiteral("eSelecao")), QStringLiteral("R$ 10,00"));
+        // Home goes to the first note, reading the rest: the whole list, in its order.
+        t.foca(QStringLiteral("eTexto"));
+        t.tecla(Qt::Key_Home);
+        EXPECT_EQ(t.linhaAtual(QStringLiteral("dbgBusca")), 0);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), esperadas);
+        t.clica(QStringLiteral("btnFiltro"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), esperadas);
+    }
+
+    // The invoice window on the last open note: nothing after it, the notes before it one by one.
+    t.clica(QStringLiteral("rbAtiva"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& n) {
+        Tela::processa();
+        EXPECT_EQ(n.texto(QStringLiteral("dbeNumero")), QStringLiteral("700999"));
+        EXPECT_FALSE(n.habilitado(QStringLiteral("btnProximo")));
+        EXPECT_FALSE(n.habilitado(QStringLiteral("btnUltimo")));
+        EXPECT_TRUE(n.habilitado(QStringLiteral("btnAnterior")));
+        n.clica(QStringLiteral("btnAnterior"));
+        EXPECT_EQ(n.texto(QStringLiteral("dbeNumero")), QStringLiteral("700996"));
+        EXPECT_TRUE(n.habilitado(QStringLiteral("btnProximo")));
+        n.tecla(Qt::Key_Escape);
+    }));
+    t.clica(QStringLiteral("btnVisualizar"));
+    EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formNotaFiscalCadastro")), 1);
+}
+
 // About a second after opening, sales waiting in the billing queue open the billing window; the
 // invoice it creates opens at once.
 TEST_F(BuscaNotaFiscal, FilaDeFaturamentoAbreANotaCriada)

@@ -1924,6 +1924,57 @@ TEST_F(VendaRapidaTela, FotografiaRegistroDeCondicoesESairPeloF9)
     EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Sair do Orçamento?"));
 }
 
+// The leaflet on the entry line (VE_ESCOLHE_PRECO): a product on an active leaflet covering the day
+// is told "Mercadoria do folheto, preço especial" and sold at its price, which is also its original
+// price (no discount counted); another product opens the price choice, and cancelling it clears the
+// line; a leaflet set inactive no longer gives its price.
+TEST_F(VendaRapidaTela, PrecoDoFolhetoNaLinhaDeEntrada)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_ESCOLHE_PRECO"), QStringLiteral("SIM"));
+    const QDate hoje = QDate::currentDate();
+    a.executa(QStringLiteral("INSERT INTO EST_FOLHETO (ID_FOLHETO, NOME, DATA_INICIO, DATA_FIM, STATUS) VALUES (1, 'OFERTAS', ?, ?, 'S')"),
+              {hoje.addDays(-1), hoje.addDays(5)});
+    a.executa(QStringLiteral("INSERT INTO EST_FOLHETO_ITENS (ID_FOLHETO_ITENS, ID_FOLHETO, ID_MERCADORIA, PRECO_PRODUTO, DATA_INICIO, DATA_FIM) "
+                             "VALUES (1, 1, ?, '1.99', ?, ?)"),
+              {caneta, hoje.addDays(-1), hoje.addDays(5)});
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2*7891234567895"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("lMensagem")), QStringLiteral("Mercadoria do folheto, preço especial"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbePV")), QStringLiteral("1,99"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("3,98"));
+        // Not on the leaflet: the price choice; cancelled, the line is cleared.
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2000001"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formVendaEscolhePreco"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QString());
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QString());
+        // The leaflet set inactive: the pen goes to the price choice as well.
+        a.executa(QStringLiteral("UPDATE EST_FOLHETO SET STATUS = 'N' WHERE ID_FOLHETO = 1"));
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formVendaEscolhePreco")), 2);
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PVORIGINAL || '|' || VALORMERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("1.99000|1.99000"));
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {

@@ -423,19 +423,6 @@ void TLeitor::IndiceNomes::limpa()
     m_usados = 0;
 }
 
-void TLeitor::IndiceNomes::cresce()
-{
-    std::vector<Entrada> velho;
-    velho.swap(m_t);
-    m_t.assign(velho.size() * 2, Entrada());
-    const quint32 g = m_geracao;
-    m_geracao = 1;
-    m_usados = 0;
-    for (const Entrada& e : velho)
-        if (e.geracao == g)
-            *acha(e.nome, true) = e.p;
-}
-
 namespace {
 
 // Element names are short: a hash of their length and three of their characters spreads them well.
@@ -463,22 +450,25 @@ template <bool SemCaixa>
 inline bool mesmoNome(const char16_t* a, const char16_t* b, qsizetype tam)
 {
     if constexpr (!SemCaixa)
-        return std::char_traits<char16_t>::compare(a, b, size_t(tam)) == 0;
+        return std::memcmp(a, b, size_t(tam) * sizeof(char16_t)) == 0;
     for (qsizetype i = 0; i < tam; ++i)
         if (letra<true>(a[i]) != letra<true>(b[i]))
             return false;
     return true;
 }
 
-} // namespace
-
-TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, bool cria)
+// Whether `c` ends an element's name in a tag: '>', ':', '<', and a blank in an opening tag. The
+// letters of a name are told apart by their first comparison.
+inline bool terminaNome(QChar c, bool fecha)
 {
-    return m_semCaixa ? procura<true>(nome, cria) : procura<false>(nome, cria);
+    const char16_t u = c.unicode();
+    return u <= u'>' && (u == u'>' || u == u':' || u == u'<' || (!fecha && u == u' '));
 }
 
+} // namespace
+
 template <bool SemCaixa>
-TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::procura(QStringView nome, bool cria)
+inline TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::procura(QStringView nome, bool cria)
 {
     if (cria && (m_usados + 1) * 2 > qsizetype(m_t.size()))
         cresce();
@@ -501,6 +491,24 @@ TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::procura(QStringView nome, 
     }
 }
 
+inline TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, bool cria)
+{
+    return m_semCaixa ? procura<true>(nome, cria) : procura<false>(nome, cria);
+}
+
+void TLeitor::IndiceNomes::cresce()
+{
+    std::vector<Entrada> velho;
+    velho.swap(m_t);
+    m_t.assign(velho.size() * 2, Entrada());
+    const quint32 g = m_geracao;
+    m_geracao = 1;
+    m_usados = 0;
+    for (const Entrada& e : velho)
+        if (e.geracao == g)
+            *acha(e.nome, true) = e.p;
+}
+
 void TLeitor::NomesDoTexto::indexa(const QString& t)
 {
     nomes.limpa();
@@ -512,7 +520,7 @@ void TLeitor::NomesDoTexto::indexa(const QString& t)
         const bool fecha = d[i + 1] == QLatin1Char('/');
         const qsizetype ini = i + 1 + (fecha ? 1 : 0);
         qsizetype j = ini;
-        while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char(':') && d[j] != QLatin1Char('<') && (fecha || d[j] != QLatin1Char(' ')))
+        while (j < n && !terminaNome(d[j], fecha))
             ++j;
         if (j < n && d[j] != QLatin1Char('<')) {
             IndiceNomes::Posicoes& p = *nomes.acha(QStringView(d + ini, j - ini), true);
@@ -564,7 +572,7 @@ void TLeitor::indexaGrupo()
     const qsizetype n = m_grupoLido.size();
     for (qsizetype i = proximaTag(d, n, 0); i >= 0; i = proximaTag(d, n, i + 1)) {
         qsizetype j = i + 1;
-        while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char('<'))
+        while (j < n && (d[j].unicode() > u'>' || (d[j] != QLatin1Char('>') && d[j] != QLatin1Char('<'))))
             ++j;
         if (j >= n)
             break;
@@ -589,6 +597,8 @@ class TagMaiuscula {
 public:
     explicit TagMaiuscula(QAnyStringView t)
     {
+        if (t.isEmpty())   // most fields are read without a stop tag
+            return;
         t.visit([this](auto s) {
             qsizetype a = 0, b = s.size();
             while (a < b && QChar(s[a]).isSpace())

@@ -59,7 +59,7 @@ private:
         };
         explicit IndiceNomes(bool semCaixa) : m_semCaixa(semCaixa) {}
         void limpa();
-        Posicoes* acha(QStringView nome, bool cria);
+        inline Posicoes* acha(QStringView nome, bool cria);
 
     private:
         struct Entrada {
@@ -69,7 +69,7 @@ private:
         };
         void cresce();
         template <bool SemCaixa>
-        Posicoes* procura(QStringView nome, bool cria);
+        inline Posicoes* procura(QStringView nome, bool cria);
         std::vector<Entrada> m_t = std::vector<Entrada>(256);
         quint32 m_geracao = 1;
         qsizetype m_usados = 0;

@@ -63,6 +63,9 @@ bool temAssinatura(const QString& xml)
 {
     static const QLatin1String kNome("signature");
     const QStringView t(xml);
+    // A signed document has the element as the layouts write it: found by the library's quick search.
+    if (t.indexOf(u"<Signature") >= 0)
+        return true;
     // Only a '<' followed by an s (in either case, or a letter outside ASCII that may fold to one)
     // is compared with the name: the tags of the items are passed over in place.
     const qsizetype n = t.size();

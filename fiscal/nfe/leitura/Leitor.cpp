@@ -346,7 +346,7 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
             nomes.dono = m_donos[nivel - 1];
             nomes.indexa(pai);
         }
-        q = nomes.nomes.acha(QStringView(abertura), false);
+        q = nomes.nomes.acha<false>(QStringView(abertura), false);
         if (!q || (q->abre < 0 && q->abreEspaco < 0 && q->abreDoisPontos < 0))
             return {};
         // The first occurrence of a group whose closing tag has the same name: its place comes from
@@ -468,7 +468,7 @@ inline bool terminaNome(QChar c, bool fecha)
 } // namespace
 
 template <bool SemCaixa>
-inline TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::procura(QStringView nome, bool cria)
+Q_ALWAYS_INLINE TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, bool cria)
 {
     if (cria && (m_usados + 1) * 2 > qsizetype(m_t.size()))
         cresce();
@@ -491,11 +491,6 @@ inline TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::procura(QStringView
     }
 }
 
-inline TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, bool cria)
-{
-    return m_semCaixa ? procura<true>(nome, cria) : procura<false>(nome, cria);
-}
-
 void TLeitor::IndiceNomes::cresce()
 {
     std::vector<Entrada> velho;
@@ -506,7 +501,7 @@ void TLeitor::IndiceNomes::cresce()
     m_usados = 0;
     for (const Entrada& e : velho)
         if (e.geracao == g)
-            *acha(e.nome, true) = e.p;
+            *(m_semCaixa ? acha<true>(e.nome, true) : acha<false>(e.nome, true)) = e.p;
 }
 
 void TLeitor::NomesDoTexto::indexa(const QString& t)
@@ -523,7 +518,7 @@ void TLeitor::NomesDoTexto::indexa(const QString& t)
         while (j < n && !terminaNome(d[j], fecha))
             ++j;
         if (j < n && d[j] != QLatin1Char('<')) {
-            IndiceNomes::Posicoes& p = *nomes.acha(QStringView(d + ini, j - ini), true);
+            IndiceNomes::Posicoes& p = *nomes.acha<false>(QStringView(d + ini, j - ini), true);
             qsizetype& onde = fecha ? (d[j] == QLatin1Char('>') ? p.fecha : p.fechaDoisPontos)
                                     : (d[j] == QLatin1Char('>') ? p.abre : d[j] == QLatin1Char(' ') ? p.abreEspaco : p.abreDoisPontos);
             if (onde < 0)
@@ -581,7 +576,7 @@ void TLeitor::indexaGrupo()
             continue;
         }
         const bool fecha = j > i + 1 && d[i + 1] == QLatin1Char('/');
-        IndiceNomes::Posicoes& p = *m_indice.acha(QStringView(d + i + 1 + (fecha ? 1 : 0), j - i - 1 - (fecha ? 1 : 0)), true);
+        IndiceNomes::Posicoes& p = *m_indice.acha<true>(QStringView(d + i + 1 + (fecha ? 1 : 0), j - i - 1 - (fecha ? 1 : 0)), true);
         qsizetype& onde = fecha ? p.fecha : p.abre;
         if (onde < 0)
             onde = i;
@@ -644,10 +639,10 @@ QVariant TLeitor::LerCampo(TFormatoCampo formato, QAnyStringView tagOrig, QAnySt
     } else {
         if (!mesmoTexto(Grupo, m_grupoLido))
             indexaGrupo();
-        if (const IndiceNomes::Posicoes* p = m_indice.acha(tag, false))
+        if (const IndiceNomes::Posicoes* p = m_indice.acha<true>(tag, false))
             achado = *p;
         if (!paradaMaiuscula.vista().isEmpty())
-            if (const IndiceNomes::Posicoes* p = m_indice.acha(paradaMaiuscula.vista(), false))
+            if (const IndiceNomes::Posicoes* p = m_indice.acha<true>(paradaMaiuscula.vista(), false))
                 parada = *p;
     }
     const int o = int(achado.abre);

@@ -59,7 +59,10 @@ private:
         };
         explicit IndiceNomes(bool semCaixa) : m_semCaixa(semCaixa) {}
         void limpa();
-        inline Posicoes* acha(QStringView nome, bool cria);
+        // The positions of `nome` (an entry made for it when `cria`), or null; SemCaixa as the
+        // index was made (a-z case not counting). Inlined where names are indexed and looked up.
+        template <bool SemCaixa>
+        Q_ALWAYS_INLINE Posicoes* acha(QStringView nome, bool cria);
 
     private:
         struct Entrada {
@@ -68,8 +71,6 @@ private:
             quint32 geracao = 0;
         };
         void cresce();
-        template <bool SemCaixa>
-        inline Posicoes* procura(QStringView nome, bool cria);
         std::vector<Entrada> m_t = std::vector<Entrada>(256);
         quint32 m_geracao = 1;
         qsizetype m_usados = 0;

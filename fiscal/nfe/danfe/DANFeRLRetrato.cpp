@@ -105,14 +105,15 @@ private:
     double m_esq = 0;
     double m_margemEsquerda = 0;   // mm, where the page's drawing starts
 
-    // The key's Code 128 in a field of the header (x, y, w, h in pixels): each of its modules is
-    // two pixels at 150 dpi (four at 300) and its bars start on that grid, so a page printed or
-    // scanned at 150 dpi still reads; centred in the field. A field too narrow for that (or other
-    // data) gets the bars across the field less its quiet zone.
+    // The key's Code 128 in a field of the header (x, y, w, h in pixels): each of its modules is a
+    // hundredth of an inch (one pixel at 100 dpi, two at 200, three at 300, six at 600) and its bars
+    // start on that grid, so a page printed or scanned at 100 dpi still reads (and at 150, where a
+    // module is a pixel and a half); centred in the field. Two pixels at 100 dpi would need 141 mm,
+    // wider than the field. A field too narrow (or other data) gets the bars across the field less
+    // its quiet zone.
     void barrasDaChave(Banda& b, double x, double y, double w, double h, const QString& dados) const
     {
-        const double pixel150 = 25.4 / 150;
-        const double modulo = 2 * pixel150;
+        const double modulo = 25.4 / 100;
         const bool digitos = dados.size() % 2 == 0 && std::all_of(dados.cbegin(), dados.cend(), [](QChar c) { return c.isDigit(); });
         const double largura = (11 * (dados.size() / 2) + 35) * modulo;   // start C, digit pairs, check, stop
         const double campo = px(w);
@@ -120,7 +121,7 @@ private:
             b.codigoBarras({px(x + 24), px(y), px(w - 48), px(h)}, Relatorio::TipoBarras::Code128, dados);
             return;
         }
-        const double inicio = std::round((m_margemEsquerda + px(x) + (campo - largura) / 2) / pixel150) * pixel150;
+        const double inicio = std::round((m_margemEsquerda + px(x) + (campo - largura) / 2) / modulo) * modulo;
         b.codigoBarras({inicio - m_margemEsquerda, px(y), largura, px(h)}, Relatorio::TipoBarras::Code128, dados);
     }
     Banda m_canhotoRodape;

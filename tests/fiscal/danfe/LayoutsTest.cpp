@@ -143,13 +143,16 @@ TEST_F(Layouts, RetratoFechaOsItensESeparaOsDadosAdicionais)
     ASSERT_EQ(carimbo.size(), 1u);
     EXPECT_GE(carimbo[0]->area.top(), info[0]->area.bottom() - 0.01);
 
-    // the key's bar code reads from a page rendered at 150 dpi
-    QTemporaryDir imagens;
-    executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                         QStringLiteral("1"), QStringLiteral("-png"), arquivo, imagens.path() + QStringLiteral("/p")});
-    const QStringList png = QDir(imagens.path()).entryList({QStringLiteral("p*.png")});
-    ASSERT_EQ(png.size(), 1);
-    EXPECT_TRUE(executa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), imagens.filePath(png[0])}).contains(SoNumeros(n.infNFe.ID)));
+    // the key's bar code reads from a page rendered at 100 dpi (a fax, a low scan), 150 and 300
+    for (const char* dpi : {"100", "150", "300"}) {
+        SCOPED_TRACE(dpi);
+        QTemporaryDir imagens;
+        executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::fromLatin1(dpi), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                             QStringLiteral("1"), QStringLiteral("-png"), arquivo, imagens.path() + QStringLiteral("/p")});
+        const QStringList png = QDir(imagens.path()).entryList({QStringLiteral("p*.png")});
+        ASSERT_EQ(png.size(), 1);
+        EXPECT_TRUE(executa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), imagens.filePath(png[0])}).contains(SoNumeros(n.infNFe.ID)));
+    }
 }
 
 TEST_F(Layouts, TresNotasNumUnicoTrabalhoRecomecamANumeracao)

@@ -58,7 +58,7 @@ double descontoMaximoDoPerfil(int quem)
 // authorising profile's own maximum), to take the minimum price, or the original price. In mode 1
 // the question comes only when the note already has discounts of its lines; otherwise the
 // reduction is kept or refused by the right alone.
-VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& preco, Currency descontoDasLinhas,
+VendaRapida::Recusa verificaDescontoItem(const VendaRapida& venda, const VendaRapida::Linha& l, Currency& preco,
                                          const PerguntasVenda& perguntas)
 {
     const int modo = pi("VE_DESCONTO_ITENS_VE");
@@ -72,7 +72,7 @@ VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& 
     const double perc = std::round(reducao.toDouble() / original.toDouble() * 100 * 10000) / 10000;
     if (perc <= maximo) return {};
     const Currency minimo = ArredondaMoeda(original - Currency::deDouble(maximo * original.toDouble() / 100));
-    const int b = modo == 1 && descontoDasLinhas <= Currency()
+    const int b = modo == 1 && venda.CalculaDescontoItens(0).descontoItem <= Currency()
                       ? 1
                       : perguntas.escolha(QStringLiteral("Desconto máximo (%1%) ultrapassado!").arg(formata(maximo)),
                                           {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:R$ ") + formata(minimo.toDouble()),
@@ -354,7 +354,7 @@ VendaRapida::Recusa VendaRapida::LancaItem(const Linha& entrada, const Perguntas
     if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > l.preco.toDouble())
         return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
     if (l.preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
-    if (Recusa r = verificaDescontoItem(l, l.preco, CalculaDescontoItens(0).descontoItem, perguntas); r.recusada()) return r;
+    if (Recusa r = verificaDescontoItem(*this, l, l.preco, perguntas); r.recusada()) return r;
     if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && !UsaCodigoGradeAlfa() && l.codGrade <= 0)
         return {QStringLiteral("Grade obrigatória!!!"), QStringLiteral("GRADE")};
     if (l.quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
@@ -430,7 +430,7 @@ VendaRapida::Recusa VendaRapida::AlteraItem(int idItem, double quantidade, Curre
     if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > preco.toDouble())
         return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
     if (preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
-    if (Recusa r = verificaDescontoItem(l, preco, CalculaDescontoItens(0).descontoItem, perguntas); r.recusada()) return r;
+    if (Recusa r = verificaDescontoItem(*this, l, preco, perguntas); r.recusada()) return r;
     // A line of no quantity would be a line of nothing at a price.
     if (quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
     {

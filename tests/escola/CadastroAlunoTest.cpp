@@ -67,7 +67,9 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
                 EXPECT_EQ(m.texto(QStringLiteral("edtVTotal")), QStringLiteral("1.600,00"));
                 m.digita(QStringLiteral("edtMaterial"), QStringLiteral("0"));
                 m.digita(QStringLiteral("edtTaxa"), QStringLiteral("0"));
-                m.digita(QStringLiteral("edtDtInicio"), QStringLiteral("31/01/%1").arg(ano));
+                // Typed as digits only, over the date mask.
+                m.digita(QStringLiteral("edtDtInicio"), QStringLiteral("3101%1").arg(ano));
+                EXPECT_EQ(m.texto(QStringLiteral("edtDtInicio")), QStringLiteral("31/01/%1").arg(ano));
                 m.tecla(Qt::Key_Tab);
                 m.clica(QStringLiteral("btnConfirma"));
             }));
@@ -78,7 +80,8 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
             d.naJanela(Tela::roteiro([&](Tela& t) {
                 EXPECT_EQ(t.texto(QStringLiteral("dblTurma")), QStringLiteral("5º ANO A"));
                 t.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO B"));
-                t.digita(QStringLiteral("edtDtSaida"), QStringLiteral("30/06/%1").arg(ano));
+                t.digita(QStringLiteral("edtDtSaida"), QStringLiteral("3006%1").arg(ano));
+                EXPECT_EQ(t.texto(QStringLiteral("edtDtSaida")), QStringLiteral("30/06/%1").arg(ano));
                 t.clica(QStringLiteral("btnConfirma"));
             }));
             cad.clicaCelula(QStringLiteral("dbgTurma"), 0, QStringLiteral("Turma"));

@@ -38,6 +38,14 @@ QLineEdit* campoMatricula(QWidget* pai, const char* nome, bool somenteLeitura = 
     return e;
 }
 
+// A date typed as the shop types it, digits only ("31012027"), over a "dd/mm/aaaa" mask.
+QLineEdit* campoDataMatricula(QWidget* pai, const char* nome)
+{
+    QLineEdit* e = campoMatricula(pai, nome);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    return e;
+}
+
 QComboBox* mesesMatricula(QWidget* pai, const char* nome)
 {
     auto* c = Nomeado(new QComboBox(pai), nome);
@@ -139,8 +147,8 @@ TformEscolaGerParcela::TformEscolaGerParcela(QWidget* owner, int idCliFor) : QDi
     par(QStringLiteral("1ª Parcela Taxa p/Mês"), cbMesTaxa, 0);
     par(QStringLiteral("Total:"), edtVTotal, 1);
     ++linha;
-    edtDtInicio = campoMatricula(this, "edtDtInicio");
-    edtDtMatricula = campoMatricula(this, "edtDtMatricula");
+    edtDtInicio = campoDataMatricula(this, "edtDtInicio");
+    edtDtMatricula = campoDataMatricula(this, "edtDtMatricula");
     par(QStringLiteral("1º Vencimento:"), edtDtInicio, 0);
     par(QStringLiteral("Dt.Matrícula:"), edtDtMatricula, 1);
     ++linha;
@@ -347,10 +355,10 @@ TformEscolaAlteraTurma::TformEscolaAlteraTurma(QWidget* owner, int idMovimentoEs
     f->addRow(QStringLiteral("Turma:"), dblTurma);
     edtCurso = campoMatricula(this, "edtCurso", true);
     f->addRow(QStringLiteral("Curso:"), edtCurso);
-    edtDtMatricula = campoMatricula(this, "edtDtMatricula");
+    edtDtMatricula = campoDataMatricula(this, "edtDtMatricula");
     f->addRow(QStringLiteral("Dt.Matrícula:"), edtDtMatricula);
     auto* saida = new QHBoxLayout;
-    edtDtSaida = campoMatricula(this, "edtDtSaida");
+    edtDtSaida = campoDataMatricula(this, "edtDtSaida");
     btnLimpaSaida = Nomeado(new QPushButton(QStringLiteral("X"), this), "btnLimpaSaida");
     SetHint(btnLimpaSaida, QStringLiteral("Limpa Dt.Saída"));
     saida->addWidget(edtDtSaida);
@@ -386,8 +394,9 @@ TformEscolaAlteraTurma::TformEscolaAlteraTurma(QWidget* owner, int idMovimentoEs
 
 void TformEscolaAlteraTurma::confirma()
 {
-    const QString saida = edtDtSaida->text().trimmed();
-    if (!saida.isEmpty() && !dataMatricula(edtDtSaida).isValid()) {
+    // An empty mask leaves only its separators.
+    const bool semSaida = edtDtSaida->text().remove(QLatin1Char('/')).trimmed().isEmpty();
+    if (!semSaida && !dataMatricula(edtDtSaida).isValid()) {
         Dialogos::Mensagem(QStringLiteral("Data de saída inválida!"));
         edtDtSaida->setFocus();
         return;

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -72,19 +73,38 @@ QString deCodificacao(const QByteArray& bytes, const char* codificacao)
     return QString(reinterpret_cast<const QChar*>(saida.constData()), saida.size() / 2);
 }
 
+namespace {
+
+// Whether Latin-1 bytes hold a C1 control (0x80-0x9F), a code Windows-1252 gives to other
+// characters. Eight bytes at a time: a register export converts megabytes.
+bool temControleC1(const QByteArray& bytes)
+{
+    constexpr quint64 altos = 0xE0E0E0E0E0E0E0E0ULL, c1 = 0x8080808080808080ULL, uns = 0x0101010101010101ULL;
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        const quint64 y = (x & altos) ^ c1;   // a zero byte where the byte is 100xxxxx
+        if ((y - uns) & ~y & c1) return true;
+    }
+    for (; i < n; ++i)
+        if ((static_cast<unsigned char>(p[i]) & 0xE0) == 0x80) return true;
+    return false;
+}
+
+} // namespace
+
 QByteArray paraWindows1252(const QString& texto, char substituto)
 {
     // Windows-1252 keeps the code of every character below U+0080 and from U+00A0 to U+00FF (the
     // accented letters): such a text, the usual one, needs no converter.
-    bool latin = true;
-    for (QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u > 0xFF || (u >= 0x80 && u < 0xA0)) {
-            latin = false;
-            break;
-        }
+    if (QtPrivate::isLatin1(QStringView(texto))) {
+        QByteArray bytes = texto.toLatin1();
+        if (!temControleC1(bytes)) return bytes;
     }
-    return latin ? texto.toLatin1() : paraCodificacao(texto, "WINDOWS-1252", substituto);
+    return paraCodificacao(texto, "WINDOWS-1252", substituto);
 }
 
 QString deWindows1252(const QByteArray& bytes)

@@ -16,6 +16,9 @@ TEST(Codificacao, Windows1252)
         {QStringLiteral("日本 ok"), QByteArray("?? ok")},
         {QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80!"), QByteArray("caf\xE9 ?!")},   // a character outside the BMP: one "?"
         {QString(), QByteArray()},
+        // C1 controls have no place either, wherever they stand in a long text.
+        {QStringLiteral("ÁGU") + QChar(0x81) + QStringLiteral("A TÔNICA 350 ML"), QByteArray("\xC1GU?A T\xD4NICA 350 ML")},
+        {QStringLiteral("0123456789ABCDEF") + QChar(0x9F), QByteArray("0123456789ABCDEF?")},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(Codificacao::paraWindows1252(c.texto), c.bytes) << c.texto.toStdString();

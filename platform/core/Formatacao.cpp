@@ -31,6 +31,12 @@ Decimal decimalDe(double valor)
 {
     Decimal d;
     d.negativo = std::signbit(valor) && valor != 0.0;
+    // A whole number below 10^15 is exact in those digits: its own digits, without printing.
+    const double abs = std::fabs(valor);
+    if (abs < 1e15 && abs == std::floor(abs)) {
+        d.digitos = QString::number(qint64(abs));
+        return d;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));
     // "d.dddddddddddddde±XX"

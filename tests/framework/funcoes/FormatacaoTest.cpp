@@ -52,6 +52,10 @@ TEST(FormataFloat, PicturesOfThePrintoutsAndFiles)
         {"", 1234.5, "1234,5"},                   // general form
         {"", 0.1 + 0.2, "0,3"},
         {"", -2, "-2"},
+        {"", -0.0, "0"},
+        {"000000", 42, "000042"},                 // a product code mask
+        {"#,##0", 999999999999999.0, "999.999.999.999.999"},   // the largest whole number of 15 digits
+        {"#,##0", 1e15, "1.000.000.000.000.000"},
     };
     for (const CasoFloat& c : casos) {
         SCOPED_TRACE(std::string(c.mascara) + " / " + std::to_string(c.valor));

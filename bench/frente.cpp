@@ -6,18 +6,31 @@
 //    (goal 10 s);
 //  - the push added to a product or a customer save (goal 50 ms).
 //   bench_frente            (BENCH_PRODUTOS scales the product register)
+//   bench_frente exportacao  the register export alone (to profile it)
+//   BENCH_VARIADO=1|2         products with accents, characters outside Windows-1252, equal and
+//                             empty descriptions, units, rates and groups (2: other code, price
+//                             and reference settings), and BENCH_COPIA=file keeps the product
+//                             file, so that two versions' files can be compared byte by byte
+// The machine's load is printed beside the figures, and the export's processor time: on a shared
+// machine the wall time says little.
 #include "bench/EstatisticasIndices.h"
 #include "fiscal/frente/CapturaFrente.h"
 #include "fiscal/frente/ExportacaoFrente.h"
 #include "fiscal/frente/ImportacaoFrente.h"
+#include "framework/ExecutaSql.h"
 #include "platform/core/Codificacao.h"
 #include "tests/fiscal/frente/AmbienteFrente.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 
@@ -48,6 +61,13 @@ void grava(const QString& arquivo, const QStringList& linhas)
     f.write(b);
 }
 
+double carga()
+{
+    double c = 0;
+    getloadavg(&c, 1);
+    return c;
+}
+
 double mediana(std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
@@ -71,6 +91,20 @@ int main(int argc, char** argv)
                              "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, SALDO, ATIVO, CODCLASSIFICACAO) "
                              "VALUES (:I, 'PRODUTO ' || :I, 10, 5, 1000, 1, 1); I = I + 1; END END")
                   .arg(produtos));
+    if (qEnvironmentVariableIsSet("BENCH_VARIADO")) {
+        a.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME, FRACIONADO) VALUES (7, 'KG', 'S')"));
+        a.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME, FRACIONADO) VALUES (8, 'M', 'N')"));
+        a.executa(QStringLiteral("INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, ALIQUOTA, EXPORTAR1, EXPORTAR2) "
+                                 "VALUES (3, '7%', 7, 'T', '0700')"));
+        a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME, NCM) VALUES (1, 'G', '73181500')"));
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = DECODE(MOD(ID_MERCADORIA, 9), 0, 'AÇÃO ' || ID_MERCADORIA, "
+                                 "1, 'EURO € ' || MOD(ID_MERCADORIA, 50), 2, 'TURCO ş ' || ID_MERCADORIA, 3, NULL, 4, 'mesmo nome', "
+                                 "5, 'DESCRICAO LONGA PARA OS QUARENTA CARACTERES DO ARQ', DESCRICAO), "
+                                 "SALDO = MOD(ID_MERCADORIA, 7) - 3 + ID_MERCADORIA / 1000.0, PRECOVENDA = MOD(ID_MERCADORIA, 997) / 7.0, "
+                                 "PRECOCUSTO = MOD(ID_MERCADORIA, 13) / 8.0, CODUNIDADE = DECODE(MOD(ID_MERCADORIA, 3), 0, 7, 1, 8, NULL), "
+                                 "CODALIQUOTA = IIF(MOD(ID_MERCADORIA, 4) = 0, 3, NULL), CODGRUPO = IIF(MOD(ID_MERCADORIA, 5) = 0, 1, NULL), "
+                                 "ATIVO = IIF(MOD(ID_MERCADORIA, 11) = 0, 0, 1)"));
+    }
     RecalculaEstatisticas(a.amb.banco.db(), {QStringLiteral("EST_MERCADORIA")});
     std::printf("carga: %d mercadorias em %.1f s\n", produtos, t.elapsed() / 1000.0);
     const QString exporta = a.pasta(QStringLiteral("exporta")), troca = a.pasta(QStringLiteral("troca"));
@@ -83,14 +117,35 @@ int main(int argc, char** argv)
     const int avulso = a.cli.criaCliFor(QStringLiteral("CONSUMIDOR"));
     a.parametro(QStringLiteral("VE_CLIENTE_AVULSO"), QString::number(avulso));
 
+    if (qEnvironmentVariable("BENCH_VARIADO") == QLatin1String("2"))
+        for (auto [chave, valor] : {std::pair{"GE_MASCARA_CODIGO", "000000"}, {"EC_BASE_PRECO_ECF", "2"}, {"EC_PERC_PRECO_ECF", "10"},
+                                    {"ES_PREFIXO_SUFIXO", "SIM"}, {"EC_REF_DESCRICAO", "SIM"}, {"EC_CODIGO_PREFERIDO", "2"},
+                                    {"EC_PESAVEL", "SIM"}})
+            a.parametro(QLatin1String(chave), QString::fromUtf8(valor));
+
     // 1. Register export.
     const long antes = rssMaximoKb();
     t.restart();
+    const std::clock_t processador = std::clock();
     long linhas = 0;
     ExportacaoFrente::ExportaProdutos(QDate(1900, 1, 1), [&linhas](const QString&) { ++linhas; });
     const double s = t.elapsed() / 1000.0;
-    std::printf("exportação de %d produtos para scaprod.txt: %.2f s (%.0f linhas/s; meta 6 s, 35.000 linhas/s), memória máxima %+ld KB\n",
-                produtos, s, produtos / s, rssMaximoKb() - antes);
+    std::printf("exportação de %d produtos para scaprod.txt: %.2f s (%.0f linhas/s; meta 6 s, 35.000 linhas/s), CPU %.2f s, "
+                "memória máxima %+ld KB (carga %.1f)\n",
+                produtos, s, produtos / s, double(std::clock() - processador) / CLOCKS_PER_SEC, rssMaximoKb() - antes, carga());
+    if (qEnvironmentVariableIsSet("BENCH_COPIA"))
+        QFile::copy(QDir(exporta).filePath(QStringLiteral("scaprod.txt")), qEnvironmentVariable("BENCH_COPIA"));
+    {
+        // Reference: the export's statement alone, read to its last row (the floor that the engine
+        // and the driver set under the file).
+        const ExportacaoFrente::ConsultaProdutosFrente c = ExportacaoFrente::ConsultaProdutos(QDate(1900, 1, 1));
+        t.restart();
+        QSqlQuery q = ExecutaSql(a.amb.banco.db(), c.sql, c.valores, QSql::LowPrecisionDouble);
+        long lidas = 0;
+        while (q.next()) ++lidas;
+        std::printf("  referência: a consulta da exportação lida até a última linha (%ld linhas): %.2f s\n", lidas, t.elapsed() / 1000.0);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "exportacao") return 0;
 
     // 2. Import of one day of 2 terminals.
     const QDate dia(2026, 3, 10);
@@ -115,7 +170,8 @@ int main(int argc, char** argv)
     t.restart();
     ImportacaoFrente::ImportaCupons(dia, dia, nada);
     ImportacaoFrente::ImportaReducoes(dia, dia.addDays(1), nada);
-    std::printf("importação de 2.000 cupons, 10.000 itens e 2 reduções com o estoque: %.2f s (meta 15 s)\n", t.elapsed() / 1000.0);
+    std::printf("importação de 2.000 cupons, 10.000 itens e 2 reduções com o estoque: %.2f s (meta 15 s) (carga %.1f)\n", t.elapsed() / 1000.0,
+                carga());
 
     // 3. Capture from the Chart database.
     a.executa(QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME) VALUES (1, 'CAIXA')"));
@@ -131,7 +187,8 @@ int main(int argc, char** argv)
     a.ecf->ConectaChart(a.bancoChart());
     t.restart();
     CapturaFrente::CapturaCuponsChart([](const QString&) {});
-    std::printf("captura de 1.000 cupons com 5.000 itens e pagamentos do Chart: %.2f s (meta 10 s)\n", t.elapsed() / 1000.0);
+    std::printf("captura de 1.000 cupons com 5.000 itens e pagamentos do Chart: %.2f s (meta 10 s) (carga %.1f)\n", t.elapsed() / 1000.0,
+                carga());
 
     // 4. The pushes on save.
     const int cliente = a.cliente(QStringLiteral("CLIENTE"), QStringLiteral("F"), QStringLiteral("52998224725"), QStringLiteral("UBERLANDIA"),
@@ -146,7 +203,7 @@ int main(int argc, char** argv)
         tc.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("envio ao salvar: produto (banco do Chart e arquivo de preços) mediana %.1f ms, cliente (banco do Chart) mediana %.1f ms "
-                "(meta 50 ms)\n",
-                mediana(tp), mediana(tc));
+                "(meta 50 ms) (carga %.1f)\n",
+                mediana(tp), mediana(tc), carga());
     return 0;
 }

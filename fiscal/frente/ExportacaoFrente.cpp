@@ -113,6 +113,10 @@ bool pastaExiste(const QString& windows) { return !windows.trimmed().isEmpty() &
 
 int progEcf() { return PegaParametro(QStringLiteral("EC_PROG_ECF")).Inteiro(); }
 
+// Whether the register export of the front end `prog` writes the products' tax codes (only the
+// Digisat files carry them).
+bool comTributos(int prog) { return prog == 2; }
+
 // Copies `origem` over `destino` through a temporary file beside it.
 void copiaSubstituindo(const QString& origem, const QString& destino)
 {
@@ -326,13 +330,17 @@ ConsultaProdutosFrente ConsultaProdutos(const QDate& desde)
     QSqlQuery tipo = dmSYS->Executa(QStringLiteral("SELECT CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO"));
     ConsultaProdutosFrente c;
     c.valores = {tipo.next() ? tipo.value(0) : QVariant(QMetaType::fromType<int>())};
+    // The tax columns go only to the Digisat files: a Chart export leaves them out of its rows
+    // (and of the sort that orders them).
     c.sql = QStringLiteral("SELECT M.ID_MERCADORIA AS CODIGO, CP.CODIGO AS CODIGO_PADRAO, CP.PREFIXO, CP.SUFIXO, M.DESCRICAO, "
                            "M.CODCLASSIFICACAO AS CLASSIFICACAO, M.ATIVO, M.CODUNIDADE AS UNIDADE, M.SALDO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, "
-                           "M.PRECOINVENTARIO, M.CODALIQUOTA, M.CODCST, M.CODPIS, M.BASEPIS, M.PERCPIS, M.BASEPIS_ST, M.PERCPIS_ST, "
-                           "M.CODCOFINS, M.BASECOFINS, M.PERCCOFINS, M.BASECOFINS_ST, M.PERCCOFINS_ST, M.CODGRUPO, M.CODSUBGRUPO "
-                           "FROM EST_MERCADORIA M "
-                           "LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = M.ID_MERCADORIA AND CP.CODTIPOCODIGOMERCADORIA = ? "
-                           "WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL)");
+                           "M.PRECOINVENTARIO, M.CODALIQUOTA, M.CODGRUPO, M.CODSUBGRUPO");
+    if (comTributos(progEcf()))
+        c.sql += QStringLiteral(", M.CODCST, M.CODPIS, M.BASEPIS, M.PERCPIS, M.BASEPIS_ST, M.PERCPIS_ST, M.CODCOFINS, M.BASECOFINS, "
+                                "M.PERCCOFINS, M.BASECOFINS_ST, M.PERCCOFINS_ST");
+    c.sql += QStringLiteral(" FROM EST_MERCADORIA M "
+                            "LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = M.ID_MERCADORIA AND CP.CODTIPOCODIGOMERCADORIA = ? "
+                            "WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL)");
     if (desde != QDate(1900, 1, 1)) {
         c.sql += QStringLiteral(" AND M.DT_INC_ALT >= ?");
         c.valores << desde;
@@ -356,13 +364,15 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
     ParametrosDaOperacao::leTodos();
     ContextoProduto ctx;
     ctx.CarregaCodigos(0);
-    const bool digisat = progEcf() == 2;
+    const int prog = progEcf();
+    const bool digisat = prog == 2;
+    const bool tributos = comTributos(prog);
     const bool pesavelPadrao = PegaParametro(QStringLiteral("EC_PESAVEL")).Ligado();
     const ConsultaProdutosFrente consulta = ConsultaProdutos(desde);
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, consulta.sql, consulta.valores, QSql::LowPrecisionDouble);
-    const auto rotulo = [&ctx, &q](const ProdutoFrente& p) {
+    const auto rotulo = [&q](const ProdutoFrente& p) {
         const QVariant descricao = q.value(int(ColunaProduto::Descricao));
-        return FormataFloat(ctx.mascaraCodigo, double(p.id)) + QLatin1Char(' ') + (descricao.isNull() ? QString() : descricao.toString());
+        return p.idMascarado + QLatin1Char(' ') + (descricao.isNull() ? QString() : descricao.toString());
     };
     const auto vai = [&ctx](const ProdutoFrente& p) { return p.exportavel && (!ctx.soComSaldo || p.saldo > 0); };
 
@@ -371,7 +381,7 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
         for (const Impressora& i : impressorasAtivas())
             if (pastaExiste(i.recepcao)) destinos << i;
         while (q.next()) {
-            const ProdutoFrente p = ctx.Calcula(q);
+            const ProdutoFrente p = ctx.Calcula(q, tributos);
             if (!vai(p)) continue;
             const QStringList linhas = ArquivoProdutoDigisat(p, ctx.mascaraCodigo, pesavelPadrao);
             const QString nome = QLatin1Char('E') + Numero(p.id, 8) + QStringLiteral(".txt");
@@ -386,17 +396,23 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
     const QString nome = arquivoEm(PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto(), QStringLiteral("scaprod.txt"));
     QSaveFile f(nome);
     if (!f.open(QIODevice::WriteOnly)) falhaArquivo(nome, f.errorString());
-    QByteArray bloco;
+    // The lines are gathered in a block of text that goes to the file in one conversion and one
+    // write; the block keeps its room from one round to the next.
+    QString bloco;
+    constexpr qsizetype Bloco = 1 << 19;
+    bloco.reserve(Bloco + 1024);
+    const auto descarrega = [&] {
+        const QByteArray bytes = Codificacao::paraWindows1252(bloco);
+        if (f.write(bytes) != bytes.size()) falhaArquivo(nome, f.errorString());
+        bloco.truncate(0);
+    };
     const auto escreve = [&](const QString& linha) {
-        bloco += Codificacao::paraWindows1252(linha);
-        bloco += "\r\n";
-        if (bloco.size() > (1 << 20)) {
-            if (f.write(bloco) != bloco.size()) falhaArquivo(nome, f.errorString());
-            bloco.clear();
-        }
+        bloco += linha;
+        bloco += QLatin1String("\r\n");
+        if (bloco.size() > Bloco) descarrega();
     };
     while (q.next()) {
-        const ProdutoFrente p = ctx.Calcula(q);
+        const ProdutoFrente p = ctx.Calcula(q, tributos);
         progresso(rotulo(p));
         if (vai(p)) escreve(LinhaProdutoChart(p));
     }
@@ -411,7 +427,8 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
             escreve(LinhaServicoChart(sv, iss, precoUm));
         }
     }
-    if (f.write(bloco) != bloco.size() || !f.commit()) falhaArquivo(nome, f.errorString());
+    descarrega();
+    if (!f.commit()) falhaArquivo(nome, f.errorString());
 }
 
 void ExportaServicosDigisat(const Progresso& progresso)

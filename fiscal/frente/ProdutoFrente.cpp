@@ -128,9 +128,9 @@ void ContextoProduto::CarregaCodigos(int idMercadoria)
 QLatin1String NomeColunaProduto(ColunaProduto c)
 {
     static const char* const nomes[] = {"CODIGO", "CODIGO_PADRAO", "PREFIXO", "SUFIXO", "DESCRICAO", "CLASSIFICACAO", "ATIVO", "UNIDADE",
-                                        "SALDO", "PRECOVENDA", "PRECOCUSTO", "PRECOMEDIO", "PRECOINVENTARIO", "CODALIQUOTA", "CODCST",
-                                        "CODPIS", "BASEPIS", "PERCPIS", "BASEPIS_ST", "PERCPIS_ST", "CODCOFINS", "BASECOFINS",
-                                        "PERCCOFINS", "BASECOFINS_ST", "PERCCOFINS_ST", "CODGRUPO", "CODSUBGRUPO"};
+                                        "SALDO", "PRECOVENDA", "PRECOCUSTO", "PRECOMEDIO", "PRECOINVENTARIO", "CODALIQUOTA", "CODGRUPO",
+                                        "CODSUBGRUPO", "CODCST", "CODPIS", "BASEPIS", "PERCPIS", "BASEPIS_ST", "PERCPIS_ST", "CODCOFINS",
+                                        "BASECOFINS", "PERCCOFINS", "BASECOFINS_ST", "PERCCOFINS_ST"};
     return QLatin1String(nomes[int(c)]);
 }
 
@@ -139,9 +139,10 @@ ProdutoFrente ContextoProduto::Calcula(const QVariantMap& l) const
     return calcula([&l](ColunaProduto c) { return l.value(NomeColunaProduto(c)); });
 }
 
-ProdutoFrente ContextoProduto::Calcula(const QSqlQuery& q) const
+ProdutoFrente ContextoProduto::Calcula(const QSqlQuery& q, bool comTributos) const
 {
-    return calcula([this, &q](ColunaProduto c) {
+    return calcula([this, &q, comTributos](ColunaProduto c) {
+        if (!comTributos && c >= ColunaProduto::CodCst) return QVariant();
         const QVariant v = q.value(int(c));
         if (c == ColunaProduto::Unidade) return v.isNull() ? QVariant() : m_nomeUnidade.value(v.toInt());
         if (c == ColunaProduto::Classificacao) return v.isNull() ? QVariant() : m_tipoClassificacao.value(v.toInt());
@@ -181,7 +182,8 @@ ProdutoFrente ContextoProduto::calcula(const Valor& valor) const
     p.preco = arredonda2(preco);
 
     // Code.
-    const QString idMascarado = FormataFloat(mascaraCodigo, double(p.id));
+    p.idMascarado = FormataFloat(mascaraCodigo, double(p.id));
+    const QString& idMascarado = p.idMascarado;
     const QString codigoPadrao = textoDoProduto(valor(C::CodigoPadrao));
     const QString padrao = codigoPadrao.trimmed();
     QString codigo = m_codigoInvalido;

@@ -12,6 +12,7 @@
 
 struct ProdutoFrente {
     int id = 0;
+    QString idMascarado;  // the id through GE_MASCARA_CODIGO
     QString codigo;       // 13 characters
     QString descricao;    // 40 characters
     QString referencia;   // 20 characters
@@ -35,11 +36,12 @@ struct ProdutoFrente {
 class QSqlQuery;
 
 // The product columns the values are computed from, in the order the register export selects
-// them (ExportacaoFrente::ConsultaProdutos), so that the export reads its rows by position.
+// them (ExportacaoFrente::ConsultaProdutos), so that the export reads its rows by position. The
+// tax columns from CodCst on are only in the Digisat files: the Chart export does not select them.
 enum class ColunaProduto {
     Codigo, CodigoPadrao, Prefixo, Sufixo, Descricao, Classificacao, Ativo, Unidade, Saldo, PrecoVenda, PrecoCusto, PrecoMedio,
-    PrecoInventario, CodAliquota, CodCst, CodPis, BasePis, PercPis, BasePisSt, PercPisSt, CodCofins, BaseCofins, PercCofins,
-    BaseCofinsSt, PercCofinsSt, CodGrupo, CodSubgrupo
+    PrecoInventario, CodAliquota, CodGrupo, CodSubgrupo, CodCst, CodPis, BasePis, PercPis, BasePisSt, PercPisSt, CodCofins,
+    BaseCofins, PercCofins, BaseCofinsSt, PercCofinsSt
 };
 // The column's name in VW_MERCADORIA_CODIGO_PADRAO and in the export's statement.
 QLatin1String NomeColunaProduto(ColunaProduto c);
@@ -56,7 +58,8 @@ public:
     // The current row of a statement whose columns are those of ColunaProduto, in its order, but
     // with the unit's and the classification's codes (CODUNIDADE, CODCLASSIFICACAO) in the place of
     // the unit's name and the classification's kind: the context names them from its own tables.
-    ProdutoFrente Calcula(const QSqlQuery& linha) const;
+    // Without `comTributos` the statement ends before CodCst and the tax values stay empty.
+    ProdutoFrente Calcula(const QSqlQuery& linha, bool comTributos = true) const;
     // The product read afresh by its id (its codes loaded first); id 0 when it does not exist.
     ProdutoFrente Le(int idMercadoria);
     // Loads the per-product look-ups (barcode, own NCM, first price row) of one product, or of

@@ -2,19 +2,23 @@
 // standard code and a barcode each). Prints the time of a barcode look-up, of the search by
 // barcode, and of the first page (one packet) of searches in every match mode and of the starting
 // list. Goals: barcode look-up under 5 ms; a search's first page within 100 ms.
-//   bench_produtos
+// Beside the figures, the process's memory (resident now and its peak, the embedded engine
+// included) after each stage, and the machine's load.
+//   bench_produtos            (BENCH_PRODUTOS scales the register)
 #include "stock/MontaBuscaMercadoria.h"
 #include "stock/dmEST.h"
 #include "platform/data/DataSet.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -39,6 +43,21 @@ void preenche(QSqlDatabase& db)
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (2, 'BARRA')"));
     executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_EST_CODIGOMERC_TIPO_CODIGO"));
     executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_EST_MERCADORIA_DESCRICAO"));
+}
+
+// The process's resident memory now and at its peak (VmRSS, VmHWM), with the machine's load.
+void memoria(const char* etapa)
+{
+    long agora = 0, pico = 0;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& linha : f.readAll().split('\n')) {
+            if (linha.startsWith("VmRSS:")) agora = linha.mid(6).trimmed().split(' ').value(0).toLong();
+            if (linha.startsWith("VmHWM:")) pico = linha.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("Memória %s: %ld MB residentes, pico %ld MB (carga %.1f)\n", etapa, agora / 1024, pico / 1024, carga);
 }
 
 // Milliseconds to open a built search in a dataset, as the search window does (its first packet),
@@ -70,6 +89,7 @@ int main(int argc, char** argv)
     amb.sys.MudaValorParametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
     amb.sys.MudaValorParametro(QStringLiteral("VE_CODIGO_BARRA"), QStringLiteral("2"));
     std::printf("Carga: %d mercadorias e %d códigos em %.1f s\n", Produtos, Produtos * 2, t.elapsed() / 1000.0);
+    memoria("depois da carga");
     TdmEST est;
 
     // Barcode look-up (the point of sale's and the sale window's qryBarra).
@@ -134,6 +154,7 @@ int main(int argc, char** argv)
         std::sort(tempos.begin(), tempos.end());
         std::printf("Índice de descrições depois de uma descrição alterada: mediana %.1f ms, pior %.1f ms (antes: lido inteiro)\n",
                     tempos[tempos.size() / 2], tempos.back());
+        memoria("com o índice de descrições");
     }
     for (const Caso& caso : casos) {
         c.modo = QString::fromUtf8(caso.modo);
@@ -144,6 +165,7 @@ int main(int argc, char** argv)
         std::printf("Descrição %s \"%s\": primeira página (um pacote de %d linhas) em %.1f ms (pior de 5; meta ≤ 100 ms); "
                     "todas as %d linhas em %.0f ms\n", caso.modo, caso.texto, DataSet::LinhasPorPacote, pior, linhas, todas);
     }
+    memoria("depois das buscas");
     // The search window's starting list when ES_VEREST_VAZIO is off: every product.
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer l;
@@ -154,6 +176,8 @@ int main(int argc, char** argv)
         const int n = todas.RecordCount();
         std::printf("Lista inicial da busca (todas as mercadorias): primeira página em %.1f ms (meta ≤ 100 ms), "
                     "todas as %d linhas em %.1f s\n", ms, n, l.elapsed() / 1000.0);
+        memoria("com a lista inteira aberta");
     }
+    memoria("no fim");
     return 0;
 }

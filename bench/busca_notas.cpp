@@ -104,8 +104,8 @@ int main(int argc, char** argv)
     busca.eTexto->clear();
     mede("ativas, 30 dias", 300, [&] { busca.rbAtiva->click(); });
     mede("encerradas, 30 dias", 300, [&] { busca.rbEncerrada->click(); });
-    mede("encerradas, 5 páginas acima", 300, [&] {
-        for (int p = 0; p < 5; ++p) {
+    mede("encerradas, 20 páginas acima", 300, [&] {
+        for (int p = 0; p < 20; ++p) {
             busca.dbgBusca->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
             QCoreApplication::processEvents();
         }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -92,7 +93,9 @@ int main(int argc, char** argv)
     // The same notes again (invoiced once already: the user agreed to invoice them again).
     const auto [painel, linhasPainel, ok1] = mede(notaVazia(db, 9001), [&](NotaFiscal& n) { n.CapturaMercadorias(documentos, documentos); });
     for (const QString& m : dialogos.textos()) std::printf("mensagem: %s\n", qPrintable(m));
-    std::printf("%d notas de venda, %d linhas, %d produtos:\n", notas, notas * linhas, produtos);
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("%d notas de venda, %d linhas, %d produtos (carga %.1f):\n", notas, notas * linhas, produtos, carga);
     std::printf("  painel da nota (soma por produto): %d linhas gravadas em %.0f ms (meta: 1000 ms)\n", linhasPainel, painel);
     std::printf("  janela Capturar OS (por preco, substitutos): %d linhas gravadas em %.0f ms (meta: 1000 ms)\n", linhasJanela, janela);
     return ok1 && ok2 && linhasPainel > 0 && linhasJanela > 0 ? 0 : 2;

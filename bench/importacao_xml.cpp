@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     std::printf("NF-e de %d itens (%d associados), %d produtos no cadastro:\n", r.itens, r.associados, produtos);
     std::printf("  leitura (schema, tabelas da importacao, fornecedor e produtos): %.0f ms\n", leitura);
     std::printf("  nota de entrada gerada (%d itens, codigos, CST, aliquotas):      %.0f ms\n", gravados, geracao);
-    std::printf("  total: %.0f ms (meta: 2000 ms)\n", leitura + geracao);
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("  total: %.0f ms (meta: 2000 ms), carga %.1f\n", leitura + geracao, carga);
     return r.associados == itens && gravados == itens ? 0 : 2;
 }

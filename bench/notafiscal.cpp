@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -121,6 +122,9 @@ int main(int argc, char** argv)
     std::printf("  somas dos ítens: %.1f ms\n  gravação (uma transação): %.1f ms\n", somas, salvar);
     std::printf("  encerramento %s: carimbo, saldos de %d mercadorias, custos e preços, %d etiquetas: %.1f ms\n", encerrou ? "feito" : "RECUSADO",
                 int(produtosNota.size()), etiquetas, fechamento);
-    std::printf("  %d parcelas: %.1f ms\n  encerramento com parcelas: %.1f ms (meta 1000 ms)\n", parcelas, contas, fechamento + contas);
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("  %d parcelas: %.1f ms\n  encerramento com parcelas: %.1f ms (meta 1000 ms), carga %.1f\n", parcelas, contas, fechamento + contas,
+                carga);
     return gravou && encerrou && parcelas == 3 ? 0 : 1;
 }

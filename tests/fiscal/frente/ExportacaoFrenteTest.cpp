@@ -234,8 +234,18 @@ TEST(ExportacaoFrente, ExportacaoDosCadastrosDasDuasFrentes)
     a.impressora(QStringLiteral("ECF 1"), QStringLiteral("C1"), c1);
     a.impressora(QStringLiteral("ECF 2"), QStringLiteral("C2"), c2);
     a.impressora(QStringLiteral("ECF 3"), QStringLiteral("C3"), c3, QStringLiteral("N"));
+    // The tax codes only the Digisat files carry (the Chart statement leaves them out).
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCST = '060', CODPIS = 1, BASEPIS = 100, PERCPIS = 1.65, PERCPIS_ST = 0.5, "
+                             "CODCOFINS = 2, BASECOFINS = 90, PERCCOFINS = 7.6, PERCCOFINS_ST = 3 WHERE ID_MERCADORIA = ?"),
+              {parafuso});
     ExportaClientes(progresso);
     ExportaProdutos(QDate(1900, 1, 1), progresso);
+    const QStringList digisat = AmbienteFrente::linhas(QDir(c1).filePath(QStringLiteral("E%1.txt").arg(parafuso, 8, 10, QLatin1Char('0'))));
+    ASSERT_EQ(digisat.size(), 34);
+    EXPECT_EQ(digisat.mid(17, 15), (QStringList{QStringLiteral("Substituição Tributária"), QStringLiteral("1800"), QStringLiteral("0"),
+                                                 QStringLiteral("01"), QStringLiteral("100,00"), QStringLiteral("1,65"), QStringLiteral("0,00"),
+                                                 QStringLiteral("0,50"), QStringLiteral("02"), QStringLiteral("90,00"), QStringLiteral("7,60"),
+                                                 QStringLiteral("0,00"), QStringLiteral("3,00"), QString(), QStringLiteral("060")}));
     for (const QString& p : {c1, c2}) {
         const QStringList c = AmbienteFrente::linhas(QDir(p).filePath(QStringLiteral("C%1.txt").arg(loja, 5, 10, QLatin1Char('0'))));
         ASSERT_EQ(c.size(), 20);

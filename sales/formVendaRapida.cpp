@@ -392,6 +392,10 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
                        static_cast<QWidget*>(dbeAcrescPerc), static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
         w->installEventFilter(this);
     installEventFilter(this);
+    // Leaving the part paid now by Tab or the mouse settles the rest and the change as Enter does.
+    connect(dbeValor1, &QLineEdit::editingFinished, this, [this] {
+        if (gbEntrega->isVisible()) ExecutaAcao([this] { SaiValorAVista(); });
+    });
 
     // The active payment conditions that are not purchase-only.
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
@@ -1142,6 +1146,16 @@ void TformVendaRapida::CalculaTroco()
     lTroco->setText(dinheiro(m_troco));
 }
 
+// The part paid now: the remaining part takes the rest of the note, and the change follows.
+void TformVendaRapida::SaiValorAVista()
+{
+    if (dbeValor2->isEnabled()) {
+        const Currency resto = valorNota() - leValor(dbeValor1);
+        dbeValor2->setText(dinheiro(resto > Currency() ? resto : Currency()));
+    }
+    CalculaTroco();
+}
+
 // The discount typed against the room the lines leave; refused, the note goes without one.
 bool TformVendaRapida::VerificaDescontoNota()
 {
@@ -1790,11 +1804,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     }
     if (alvo == dbeValor1 && enter) {
         ExecutaAcao([this] {
-            if (dbeValor2->isEnabled()) {
-                const Currency resto = valorNota() - leValor(dbeValor1);
-                dbeValor2->setText(dinheiro(resto > Currency() ? resto : Currency()));
-            }
-            CalculaTroco();
+            SaiValorAVista();
             focusNextChild();
         });
         return true;

@@ -148,6 +148,7 @@ private:
     int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr, bool primeiroPorNome = true) const;
     void RecalculaTotais();
     void CalculaTroco();
+    void SaiValorAVista();
     bool VerificaDescontoNota();
     bool ConfereValorRestante();
     void F8Fechamento();

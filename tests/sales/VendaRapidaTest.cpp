@@ -146,6 +146,10 @@ TEST_F(VendaRapidaTela, CodigoComQuantidadePesoDaBalancaEFechamentoAVista)
         EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
         EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("57,50"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("dbeValor2")));
+        // The cash tendered, left by Tab: the change shows at once.
+        t.digita(QStringLiteral("dbeValor1"), QStringLiteral("60,00"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.texto(QStringLiteral("lTroco")), QStringLiteral("2,50"));
         t.clica(QStringLiteral("btnConfirmaFecha"));
         EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);   // the next movement started

@@ -1,5 +1,6 @@
 // The exchange with the outside front ends at volume, on the embedded engine. Prints:
-//  - the register export of 200,000 products to the Chart product file (goal 6 s, memory flat);
+//  - the register export of 200,000 products to the Chart product file (goal 6 s, memory flat),
+//    also from the exchange window with its progress list;
 //  - one day's coupon, item and reduction files of 2 terminals (2,000 coupons, 10,000 items)
 //    imported with the stock re-computed (goal 15 s);
 //  - 1,000 new coupons with 5,000 items and their payments captured from the Chart database
@@ -17,6 +18,7 @@
 #include "fiscal/frente/CapturaFrente.h"
 #include "fiscal/frente/ExportacaoFrente.h"
 #include "fiscal/frente/ImportacaoFrente.h"
+#include "fiscal/frente/formEstoqueECF.h"
 #include "framework/ExecutaSql.h"
 #include "platform/core/Codificacao.h"
 #include "tests/fiscal/frente/AmbienteFrente.h"
@@ -25,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +148,17 @@ int main(int argc, char** argv)
         long lidas = 0;
         while (q.next()) ++lidas;
         std::printf("  referência: a consulta da exportação lida até a última linha (%ld linhas): %.2f s\n", lidas, t.elapsed() / 1000.0);
+    }
+    {
+        // The same export from the exchange window, as the user waits for it: the progress list
+        // fills in packets and the window keeps painting.
+        TformEstoqueECF janela;
+        janela.show();
+        const long antesJanela = rssMaximoKb();
+        t.restart();
+        janela.btnConfirmaProdutos->click();
+        std::printf("  pela janela \"Comunicação ECF\" (lista de progresso com %lld linhas): %.2f s, memória máxima %+ld KB (carga %.1f)\n",
+                    static_cast<long long>(janela.meObs->blockCount()), t.elapsed() / 1000.0, rssMaximoKb() - antesJanela, carga());
     }
     if (argc > 1 && std::string_view(argv[1]) == "exportacao") return 0;
 

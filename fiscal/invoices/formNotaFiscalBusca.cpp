@@ -352,9 +352,13 @@ void TformNotaFiscalBusca::situacao(int dias, bool fechamento, bool ultima)
     cbData->setCurrentIndex(fechamento ? 1 : 0);
     Filtra(ultima);
     // The grid's cursor on the last note, where the list opened (its columns were laid out anew
-    // after the list moved there).
+    // after the list moved there), and that row whole on screen once the grid has laid out its
+    // scroll bars.
     DataSet* ds = lista();
-    if (ultima && ds->Active() && !ds->IsEmpty()) dbgBusca->setCurrentIndex(dbgBusca->model()->index(ds->linhaAtual(), 0));
+    if (ultima && ds->Active() && !ds->IsEmpty()) {
+        dbgBusca->setCurrentIndex(dbgBusca->model()->index(ds->linhaAtual(), 0));
+        QMetaObject::invokeMethod(dbgBusca, [g = dbgBusca] { g->scrollTo(g->currentIndex()); }, Qt::QueuedConnection);
+    }
     AtualizaResumo();
 }
 

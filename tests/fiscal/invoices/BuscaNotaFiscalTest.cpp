@@ -253,7 +253,11 @@ TEST_F(BuscaNotaFiscal, AtivaEEncerradaAbremNaUltimaNotaSemLerAsOutras)
         const int ultima = t.linhas(QStringLiteral("dbgBusca")) - 1;
         EXPECT_EQ(t.linhaAtual(QStringLiteral("dbgBusca")), ultima);
         EXPECT_EQ(t.celula(QStringLiteral("dbgBusca"), ultima, QStringLiteral("Nº Nota")), esperadas.last());
-        EXPECT_EQ(grade->rowAt(grade->viewport()->height() - 2), ultima);   // on screen
+        // The whole row on screen, at the bottom of the grid.
+        const QRect r = grade->visualRect(grade->model()->index(ultima, 0));
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LE(r.bottom(), grade->viewport()->height());
+        EXPECT_GT(r.bottom(), grade->viewport()->height() - 2 * r.height());
         EXPECT_LT(t.linhas(QStringLiteral("dbgBusca")), esperadas.size());    // the others not read
         EXPECT_EQ(t.texto(QStringLiteral("eQte")), QStringLiteral("1"));         // that row selected
         EXPECT_EQ(t.texto(QStringLiteral("eSelecao")), QStringLiteral("R$ 10,00"));

@@ -197,6 +197,7 @@ void TformCliForBusca::MontaSQL()
     ds->FieldByName(QStringLiteral("CODIGO")).setDisplayFormat(QStringLiteral("00000"));
     dbgPadrao->setDataSet(ds);
     dbgPadrao->modelo()->defineColunas(colunas);
+    for (const ColunaLista& c : kColunasLista) dbgPadrao->defineLargura(QLatin1String(c.campo), c.largura);
     dbgPadrao->modelo()->setColunaOrdem(BuscaCliFor::ColunaDoTitulo(cbCamposBusca->currentText()).section(QLatin1Char('.'), 1));
     btnVisualizar->setEnabled(!ds->IsEmpty());
     sbConcluido->setEnabled(ds->Tag == 99);

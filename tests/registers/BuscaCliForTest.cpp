@@ -165,6 +165,10 @@ TEST(BuscaCliFor, JanelaEmModoDeEscolhaDevolveOId)
     // Only what was found: the record created last joins only a list without typed text.
     ASSERT_EQ(dmCLF->cdsBuscaCliFor->RecordCount(), 1);
     EXPECT_EQ(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("MARIA SILVA"));
+    // The columns at their widths: the name is read whole, not cut at a default width.
+    QList<int> larguras;
+    for (int i = 0; i < janela.dbgPadrao->model()->columnCount(); ++i) larguras << janela.dbgPadrao->columnWidth(i);
+    EXPECT_EQ(larguras, (QList<int>{40, 285, 180, 95, 60, 40}));
     EXPECT_TRUE(janela.eTexto->text().isEmpty());
     dmCLF->cdsBuscaCliFor->Locate(QStringLiteral("ID_CLIFOR"), c.maria);
     janela.eTextoEnter();   // empty text in pick mode: picks

@@ -1220,13 +1220,19 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnEspelho->setEnabled(!ed && tem);
     btnCentroCustoConta->setEnabled(!ed && tem && m_nota.fechada());
     const bool navegavel = !ed && !linha && !m_umaNota && m_lista && m_lista->Active() && !m_lista->IsEmpty();
-    // The count first: a list read from its end numbers its rows anew once the rows above are read.
-    const int total = navegavel ? m_lista->RecordCount() : 0;
-    const int pos = navegavel ? m_lista->RecNo() : 0;
-    btnPrimeiro->setEnabled(navegavel && pos > 1);
-    btnAnterior->setEnabled(navegavel && pos > 1);
-    btnProximo->setEnabled(navegavel && pos < total);
-    btnUltimo->setEnabled(navegavel && pos < total);
+    // Notes before and after the current one, reading at most the packet that tells (not the
+    // whole list): the rows after it, or above it in a list read from its end.
+    bool antes = false, depois = false;
+    if (navegavel) {
+        DataSet& l = *m_lista;
+        if (l.temMaisLinhas() && (l.leituraDoFim() ? l.RecNo() <= 1 : l.RecNo() >= l.linhasLidas())) l.buscaMaisLinhas();
+        antes = l.RecNo() > 1;
+        depois = l.RecNo() < l.linhasLidas();
+    }
+    btnPrimeiro->setEnabled(antes);
+    btnAnterior->setEnabled(antes);
+    btnProximo->setEnabled(depois);
+    btnUltimo->setEnabled(depois);
     gbDados->setEnabled(ed && !linha);
     for (QWidget* w : {static_cast<QWidget*>(dbeFrete), static_cast<QWidget*>(dbeSeguro), static_cast<QWidget*>(dbeOutras),
                        static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeSTFora), static_cast<QWidget*>(dbeFreteFora),

@@ -220,7 +220,8 @@ TEST_F(BuscaNotaFiscal, CriteriosNomesContabilEmprestimoEOrdem)
 
 // "Ativa" and "Encerrada" open on the last note of the list (the last row on screen, the cursor on
 // it) without reading the month's other notes; the list is the one "Executar filtro" gives, in its
-// order, and the invoice window opened on that note moves up through it.
+// order, and the invoice window opened on that note moves up through it, still without reading it
+// whole.
 TEST_F(BuscaNotaFiscal, AtivaEEncerradaAbremNaUltimaNotaSemLerAsOutras)
 {
     // A thousand notes of the last twenty days, one in three still open.
@@ -285,6 +286,7 @@ TEST_F(BuscaNotaFiscal, AtivaEEncerradaAbremNaUltimaNotaSemLerAsOutras)
     }));
     t.clica(QStringLiteral("btnVisualizar"));
     EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formNotaFiscalCadastro")), 1);
+    EXPECT_LT(t.linhas(QStringLiteral("dbgBusca")), numeros(true).size());   // still not read whole
 }
 
 // About a second after opening, sales waiting in the billing queue open the billing window; the

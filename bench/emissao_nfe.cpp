@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -81,5 +82,8 @@ int main(int argc, char** argv)
     std::printf("Documento INI de uma NF-e de 100 itens (%d linhas)\n", linhas);
     imprime("composição (fontes já lidas)", composicao);
     imprime("leitura do banco + composição", completo);
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("meta da leitura do banco + composição: 50 ms (carga %.1f)\n", carga);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -87,5 +88,8 @@ int main(int argc, char** argv)
     std::printf("Documento INI da NFC-e de uma venda de 50 itens (%d linhas)\n", linhas);
     imprime("composição (fontes já lidas)", composicao);
     imprime("cópia fiscal + leitura do banco + composição", completo);
+    double carga = 0;
+    getloadavg(&carga, 1);
+    std::printf("meta da leitura do banco + composição: 30 ms (carga %.1f)\n", carga);
     return 0;
 }

@@ -23,9 +23,24 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace Cooperativa;
+
+namespace {
+
+// The machine's load (1, 5 and 15 minutes, as /proc/loadavg), printed beside each figure.
+const char* carga()
+{
+    static char texto[64];
+    double c[3] = {};
+    if (getloadavg(c, 3) != 3) return "carga ?";
+    std::snprintf(texto, sizeof texto, "carga %.2f %.2f %.2f", c[0], c[1], c[2]);
+    return texto;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,8 +55,8 @@ int main(int argc, char** argv)
                                   "VALUES (1, 'ATE 20 MIL', 0, 20000, 1, 60)"));
     executaSql(db, QStringLiteral("INSERT INTO COP_GRUPOVEICULO (CODGRUVEICULO, NOME, VALORREFERENCIAI, VALORREFERENCIA, COTAS, VALORMENSALIDADE) "
                                   "VALUES (2, 'ACIMA', 20000.01, 999999, 2, 110)"));
-    QElapsedTimer carga;
-    carga.start();
+    QElapsedTimer tCarga;
+    tCarga.start();
     executaSql(db, QStringLiteral(
                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
                        "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'ASSOCIADO ' || LPAD(:I, 5, '0')); "
@@ -55,7 +70,7 @@ int main(int argc, char** argv)
     amb.sys.MudaValorParametro(QStringLiteral("CP_PC_MENSALID"), QStringLiteral("40"));
     amb.sys.MudaValorParametro(QStringLiteral("CP_CC_SINISTRO"), QStringLiteral("21"));
     amb.sys.MudaValorParametro(QStringLiteral("CP_PC_SINISTRO"), QStringLiteral("31"));
-    std::printf("Carga: 5.000 associados, 8.000 veículos em %lld ms\n", static_cast<long long>(carga.elapsed()));
+    std::printf("Carga: 5.000 associados, 8.000 veículos em %lld ms [%s]\n", static_cast<long long>(tCarga.elapsed()), carga());
 
     const Selecao todos{2, QDate(2024, 6, 1), QDate(2020, 1, 1), QDate(2024, 1, 1)};
     Lancamento l;
@@ -65,22 +80,22 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     const Gravado g = GravaRateio(l);
-    std::printf("Rateio de um sinistro sobre %d veículos de %lld associados: %lld ms (meta 2000)\n", g.calculo.totais.veiculos,
-                static_cast<long long>(g.calculo.membros.size()), static_cast<long long>(t.elapsed()));
+    std::printf("Rateio de um sinistro sobre %d veículos de %lld associados: %lld ms (meta 2000) [%s]\n", g.calculo.totais.veiculos,
+                static_cast<long long>(g.calculo.membros.size()), static_cast<long long>(t.elapsed()), carga());
 
     OpcoesMensalidadeCooperativa o;
     o.mesAno = QStringLiteral("05/24");
     o.adesaoAte = QDate(2024, 12, 31);
     t.start();
     const int geradas = GeraMensalidadesCooperativa(o);
-    std::printf("Mensalidades de %d associados com rateio, veículos e lote: %lld ms (meta 10000)\n", geradas, static_cast<long long>(t.elapsed()));
+    std::printf("Mensalidades de %d associados com rateio, veículos e lote: %lld ms (meta 10000) [%s]\n", geradas, static_cast<long long>(t.elapsed()), carga());
 
     QList<int> lote;
     QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT L.ID_CONTA FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA ORDER BY C.ID_CLIFOR"));
     while (q.next()) lote << q.value(0).toInt();
     t.start();
     const int cobrados = AdicionaSinistroAoLote({g.idSinistro, lote, true});
-    std::printf("Sinistro adicionado ao lote (%d associados, 8.000 veículos): %lld ms (meta 5000)\n", cobrados, static_cast<long long>(t.elapsed()));
+    std::printf("Sinistro adicionado ao lote (%d associados, 8.000 veículos): %lld ms (meta 5000) [%s]\n", cobrados, static_cast<long long>(t.elapsed()), carga());
 
     QList<int> sinistros;
     for (int i = 0; i < 50; ++i) {
@@ -91,17 +106,21 @@ int main(int argc, char** argv)
         d.valorTotal = Currency(1000 + i);
         sinistros << RegistraSinistro(d, 1);
     }
+    // Reference: the vehicles' read the simulation starts from.
+    t.start();
+    const qsizetype lidos = VeiculosRateio().size();
+    std::printf("Referência: leitura dos %lld veículos do rateio: %lld ms [%s]\n", static_cast<long long>(lidos), static_cast<long long>(t.elapsed()), carga());
     t.start();
     const Simulacao s = Simula(sinistros, 10, true);
-    std::printf("Simulação de um associado sobre 50 sinistros (%lld linhas): %lld ms (meta 200)\n", static_cast<long long>(s.linhas.size()),
-                static_cast<long long>(t.elapsed()));
+    std::printf("Simulação de um associado sobre 50 sinistros (%lld linhas): %lld ms (meta 200) [%s]\n", static_cast<long long>(s.linhas.size()),
+                static_cast<long long>(t.elapsed()), carga());
 
     // The reports over the whole cooperative, each read and laid out whole.
     auto relatorio = [&t](const char* nome, const std::function<Relatorio::Documento()>& monta) {
         t.start();
         const Relatorio::Documento d = monta();
-        std::printf("Relatório %s (%d páginas) lido e diagramado inteiro: %lld ms (meta primeira página 1000)\n", nome, d.quantidade(),
-                    static_cast<long long>(t.elapsed()));
+        std::printf("Relatório %s (%d páginas) lido e diagramado inteiro: %lld ms (meta primeira página 1000) [%s]\n", nome, d.quantidade(),
+                    static_cast<long long>(t.elapsed()), carga());
     };
     relatorio("de associados ativos com valores", [] {
         FiltroAssociados f;
@@ -136,15 +155,15 @@ int main(int argc, char** argv)
         dg.preparaAte(1);
         const qint64 ms = t.elapsed();
         const int paginas = dg.termina().quantidade();
-        std::printf("Relatório %s: primeira página em %lld ms (meta 1000); %d páginas ao terminar em %lld ms\n", nome, static_cast<long long>(ms),
-                    paginas, static_cast<long long>(t.elapsed()));
+        std::printf("Relatório %s: primeira página em %lld ms (meta 1000); %d páginas ao terminar em %lld ms [%s]\n", nome, static_cast<long long>(ms),
+                    paginas, static_cast<long long>(t.elapsed()), carga());
     };
-    primeira("de associados ativos com valores", [] {
+    primeira("de associados ativos com valores (lido em pacotes)", [] {
         FiltroAssociados f;
         f.de = QDate(2019, 1, 1);
         f.ate = QDate(2024, 12, 31);
         f.comValores = true;
-        return DefinicaoAssociados(LeAssociados(f), true);
+        return DefinicaoAssociados(f);
     });
     primeira("extrato dos associados do vencimento", [] { return DefinicaoExtratoClientes(QDate(2024, 6, 10), 0, false); });
     relatorio("dos sinistros", [] { return RelacaoSinistros(0, QString(), QDate(2024, 1, 1), QDate(2024, 12, 31)); });

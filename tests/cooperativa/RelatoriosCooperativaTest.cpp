@@ -2,6 +2,8 @@
 // fee, only vehicles with a seller, the seller filter, the empty period), the result statement of
 // a member from the menu, the extras by name, the extract of a due date and the adhesions.
 #include "framework/formgeExportarExcel.h"
+#include "platform/report/DiagramacaoProgressiva.h"
+#include "platform/report/FontePacotes.h"
 #include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/cooperativa/Associacao.h"
@@ -293,6 +295,48 @@ TEST(RelatoriosCooperativa, AssociadosAtivosInativosEComValores)
     EXPECT_TRUE(t.contains(QStringLiteral("Vlr.Mensalidade"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Valor Total:|195,00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Total Adicional:|30,00"))) << t.toStdString();
+}
+
+// The list read in packets opens on its first page having read only that page's packet, and
+// once laid out it is the list read whole, to the foot's member count and totals.
+TEST(RelatoriosCooperativa, AssociadosLidosEmPacotes)
+{
+    Relatorios r;
+    r.a.parametro(QStringLiteral("CP_PERC_VALFIXO"), QStringLiteral("10"));
+    r.a.executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1001; BEGIN WHILE (I <= 1450) DO BEGIN "
+        "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'MEMBRO ' || :I); "
+        "INSERT INTO CLF_CLIENTE (ID_CLIFOR, DIAVENCIMENTO, CODBANCO) VALUES (:I, '10', 7); "
+        "INSERT INTO COP_VEICULO (CODVEICULO, ID_CLIFOR, PLACA, VALOR, VALORAGREGADO, DTADESAO, QTEMENSALIDADE) "
+        "VALUES (:I, :I, 'M' || :I, 10000, 0, '2022-01-01', 1); I = I + 1; END END"));
+    auto semHora = [](const Relatorio::Documento& d) {
+        QStringList t;
+        for (const auto& p : d.paginas)
+            for (const QString& x : p.textos())
+                if (!x.startsWith(QStringLiteral("Impresso em"))) t << x;
+        return t.join(QLatin1Char('|'));
+    };
+    for (const bool comValores : {false, true}) {
+        SCOPED_TRACE(comValores ? "com valores" : "sem valores");
+        FiltroAssociados f;
+        f.de = QDate(2019, 1, 1);
+        f.ate = QDate(2030, 12, 31);
+        f.comValores = comValores;
+        Relatorio::Definicao d = DefinicaoAssociados(f);
+        auto fonte = std::dynamic_pointer_cast<const Relatorio::FontePacotes>(d.dados);
+        ASSERT_TRUE(fonte);
+        Relatorio::DiagramacaoProgressiva dg(d);
+        dg.preparaAte(1);
+        EXPECT_LT(fonte->linhas(), 454);   // 4 vehicles of the fixture and 450 members' ones
+        const QString t = semHora(dg.termina());
+        EXPECT_EQ(fonte->linhas(), 454);
+        EXPECT_EQ(t, semHora(RelatorioAssociados(LeAssociados(f), comValores)));
+        EXPECT_TRUE(t.contains(QStringLiteral("Nº Clientes:|453"))) << t.right(400).toStdString();
+        if (!comValores) {
+            EXPECT_TRUE(t.contains(QStringLiteral("Vl.Total Veículos::|4.552.000,00"))) << t.right(400).toStdString();
+            EXPECT_TRUE(t.contains(QStringLiteral("Valor Fixo:|455.200,00"))) << t.right(400).toStdString();
+        }
+    }
 }
 
 // From the menu: the extras box follows "Imprimir Relatório com Valores", the print previews the

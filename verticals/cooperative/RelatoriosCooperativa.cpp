@@ -10,11 +10,13 @@
 #include "platform/data/Transacao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
+#include "platform/report/FontePacotes.h"
 
 #include <QSet>
 #include <QSqlQuery>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace Cooperativa {
@@ -465,11 +467,30 @@ Relatorio::Documento RelatorioAdesoes(const QList<LinhaAdesao>& linhas, const QD
     return diagrama(d);
 }
 
-Associados LeAssociados(const FiltroAssociados& f)
+namespace {
+
+// The member list read a row at a time (each vehicle with its extras), the totals of the foot
+// added as the rows go by: the whole list and the preview read in packets share it.
+class LeitorAssociados {
+public:
+    explicit LeitorAssociados(const FiltroAssociados& f);
+    // The next row; false after the last, when the totals are complete.
+    bool proxima(LinhaAssociado& l);
+    Associados resumo;   // headings and totals; no rows
+
+private:
+    double m_percMensalidade = 0, m_percFixo = 0;
+    int m_adicional = 0;
+    std::optional<QSqlQuery> m_q;
+    std::unique_ptr<ComandoPreparado> m_adicionais;
+    QSet<int> m_membros;
+};
+
+LeitorAssociados::LeitorAssociados(const FiltroAssociados& f) : m_adicional(f.adicional)
 {
     const ParametrosLidos p({QStringLiteral("CP_PERC_MENSALIDADE"), QStringLiteral("CP_PERC_VALFIXO")});
-    const double percMensalidade = Currency::deTextoOuZero(p[QStringLiteral("CP_PERC_MENSALIDADE")].Texto()).toDouble();
-    const double percFixo = Currency::deTextoOuZero(p[QStringLiteral("CP_PERC_VALFIXO")].Texto()).toDouble();
+    m_percMensalidade = Currency::deTextoOuZero(p[QStringLiteral("CP_PERC_MENSALIDADE")].Texto()).toDouble();
+    m_percFixo = Currency::deTextoOuZero(p[QStringLiteral("CP_PERC_VALFIXO")].Texto()).toDouble();
     // Inactive members are filtered by their exit date, whatever date kind was chosen.
     const QString coluna = f.inativos ? QStringLiteral("DTSAIDA") : f.porAdesao ? QStringLiteral("DTADESAO") : QStringLiteral("DTCADASTRO");
     QString where = QStringLiteral(" WHERE NOT CODVEICULO IS NULL AND (TIPOCLIFOR = 'C' OR TIPOCLIFOR = 'A') AND ") +
@@ -490,51 +511,90 @@ Associados LeAssociados(const FiltroAssociados& f)
     if (f.semSubstituidos) where += QStringLiteral(" AND (SUBSTITUIDO <> 'S' OR SUBSTITUIDO IS NULL) ");
     // The member kind of the register, beside the vehicle view.
     const QString fonte = QStringLiteral(" FROM (SELECT V.*, C.TIPO AS TIPOCLIFOR FROM VW_VEICULO V JOIN CLF_CLIFOR C ON C.ID_CLIFOR = V.ID_CLIFOR) V");
-    Associados a;
-    QSqlQuery q = ExecutaNoPainelSql(QStringLiteral("SELECT ID_CLIFOR, CODCF, NOME, PLACA, MODELO, MARCA, ANO, COR, TIPO, DTADESAO, DTSAIDA, COTAS, "
-                                                    "VALORADESAO, VALORAGREGADO, VALORVEICULO, QTEMENSALIDADE, VALORMENSALIDADE, CODVEICULO") +
-                                         fonte + where + QStringLiteral(" ORDER BY NOME, CODCF, PLACA"),
-                                     v, true);
+    m_q.emplace(ExecutaNoPainelSql(QStringLiteral("SELECT ID_CLIFOR, CODCF, NOME, PLACA, MODELO, MARCA, ANO, COR, TIPO, DTADESAO, DTSAIDA, COTAS, "
+                                            "VALORADESAO, VALORAGREGADO, VALORVEICULO, QTEMENSALIDADE, VALORMENSALIDADE, CODVEICULO") +
+                                 fonte + where + QStringLiteral(" ORDER BY NOME, CODCF, PLACA"),
+                             v, true));
     QString sqlAdicional = QStringLiteral("SELECT SUM(VALOR) FROM COP_VALOR_ADICIONAL WHERE CODVEICULO = ?");
-    if (f.adicional > 0) sqlAdicional += QStringLiteral(" AND CODADICIONAL = ?");
-    ComandoPreparado adicionais(dmSYS->SQLConn, sqlAdicional);
-    QSet<int> membros;
-    while (q.next()) {
-        LinhaAssociado l;
-        l.idCliFor = q.value(0).toInt();
-        l.codCf = q.value(1).toInt();
-        l.nome = q.value(2).toString().trimmed();
-        l.placa = q.value(3).toString().trimmed();
-        l.modelo = q.value(4).toString().trimmed();
-        l.marca = q.value(5).toString().trimmed();
-        l.ano = q.value(6).toString().trimmed();
-        l.cor = q.value(7).toString().trimmed();
-        l.tipo = q.value(8).toString().trimmed();
-        l.adesao = q.value(9).toDate();
-        l.saida = q.value(10).toDate();
-        l.cotas = MoedaDe(q.value(11));
-        l.valorAdesao = MoedaDe(q.value(12));
-        l.valorAgregado = MoedaDe(q.value(13));
-        l.valorVeiculo = MoedaDe(q.value(14));
-        l.qtMensalidade = MoedaDe(q.value(15));
-        // The fee: the stored one, or the percentage of the vehicle's value (not rounded).
-        l.mensalidade = percMensalidade > 0 ? Currency::deDouble(l.valorVeiculo.toDouble() * percMensalidade / 100) : MoedaDe(q.value(16));
-        QVariantList va = {q.value(17)};
-        if (f.adicional > 0) va << f.adicional;
-        QSqlQuery& x = adicionais.executa(va);
-        l.adicionais = x.next() ? MoedaDe(x.value(0)) : Currency();
-        membros.insert(l.idCliFor);
-        a.totalVeiculos += l.valorVeiculo;
-        // The fee total adds each vehicle's percentage cast to two decimals.
-        a.totalMensalidade += percMensalidade > 0 ? Arredonda(l.mensalidade, 2, Desempate::LongeDoZero) : l.mensalidade;
-        a.linhas << l;
-    }
-    a.clientes = int(membros.size());
-    if (percFixo > 0 && a.totalVeiculos > Currency()) a.valorFixo = Currency::deDouble(a.totalVeiculos.toDouble() * percFixo / 100);
+    if (m_adicional > 0) sqlAdicional += QStringLiteral(" AND CODADICIONAL = ?");
+    m_adicionais = std::make_unique<ComandoPreparado>(dmSYS->SQLConn, sqlAdicional);
     const QString formato = QStringLiteral("dd/MM/yyyy");
-    a.titulo = (f.inativos ? QStringLiteral("Clientes Inativos") : QStringLiteral("Clientes Ativos")) + QStringLiteral(" - Dt.") +
-               coluna.toLower().mid(2) + QStringLiteral(" entre ") + f.de.toString(formato) + QStringLiteral(" e ") + f.ate.toString(formato);
-    a.subtitulo = titulo2;
+    resumo.titulo = (f.inativos ? QStringLiteral("Clientes Inativos") : QStringLiteral("Clientes Ativos")) + QStringLiteral(" - Dt.") +
+                    coluna.toLower().mid(2) + QStringLiteral(" entre ") + f.de.toString(formato) + QStringLiteral(" e ") + f.ate.toString(formato);
+    resumo.subtitulo = titulo2;
+}
+
+bool LeitorAssociados::proxima(LinhaAssociado& l)
+{
+    if (!m_q) return false;
+    QSqlQuery& q = *m_q;
+    if (!q.next()) {
+        // The last row: the member count and the fixed part of the vehicles' total.
+        m_q.reset();
+        resumo.clientes = int(m_membros.size());
+        if (m_percFixo > 0 && resumo.totalVeiculos > Currency())
+            resumo.valorFixo = Currency::deDouble(resumo.totalVeiculos.toDouble() * m_percFixo / 100);
+        return false;
+    }
+    l = LinhaAssociado();
+    l.idCliFor = q.value(0).toInt();
+    l.codCf = q.value(1).toInt();
+    l.nome = q.value(2).toString().trimmed();
+    l.placa = q.value(3).toString().trimmed();
+    l.modelo = q.value(4).toString().trimmed();
+    l.marca = q.value(5).toString().trimmed();
+    l.ano = q.value(6).toString().trimmed();
+    l.cor = q.value(7).toString().trimmed();
+    l.tipo = q.value(8).toString().trimmed();
+    l.adesao = q.value(9).toDate();
+    l.saida = q.value(10).toDate();
+    l.cotas = MoedaDe(q.value(11));
+    l.valorAdesao = MoedaDe(q.value(12));
+    l.valorAgregado = MoedaDe(q.value(13));
+    l.valorVeiculo = MoedaDe(q.value(14));
+    l.qtMensalidade = MoedaDe(q.value(15));
+    // The fee: the stored one, or the percentage of the vehicle's value (not rounded).
+    l.mensalidade = m_percMensalidade > 0 ? Currency::deDouble(l.valorVeiculo.toDouble() * m_percMensalidade / 100) : MoedaDe(q.value(16));
+    QVariantList va = {q.value(17)};
+    if (m_adicional > 0) va << m_adicional;
+    QSqlQuery& x = m_adicionais->executa(va);
+    l.adicionais = x.next() ? MoedaDe(x.value(0)) : Currency();
+    m_membros.insert(l.idCliFor);
+    resumo.totalVeiculos += l.valorVeiculo;
+    // The fee total adds each vehicle's percentage cast to two decimals.
+    resumo.totalMensalidade += m_percMensalidade > 0 ? Arredonda(l.mensalidade, 2, Desempate::LongeDoZero) : l.mensalidade;
+    return true;
+}
+
+const QStringList CamposAssociados = {QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("PLACA"),  QStringLiteral("MODELO"),
+                                      QStringLiteral("MARCA"), QStringLiteral("ANO"),     QStringLiteral("ADESAO"), QStringLiteral("SAIDA"),
+                                      QStringLiteral("COR"),   QStringLiteral("COTAS"),   QStringLiteral("MENS"),   QStringLiteral("VALOR1"),
+                                      QStringLiteral("VALOR2"), QStringLiteral("ADICIONAL"), QStringLiteral("QTMENS")};
+
+void acrescentaAssociado(Relatorio::TabelaMemoria& t, const LinhaAssociado& l, bool comValores)
+{
+    t.acrescenta({l.nome + QLatin1Char('|') + QString::number(l.codCf), QString::number(l.codCf).rightJustified(5, QLatin1Char('0')) +
+                      QStringLiteral(" - ") + l.nome,
+                  l.placa, l.modelo, l.marca, l.ano, dataRelCoop(l.adesao, QStringLiteral("dd/MM/yy")), dataRelCoop(l.saida, QStringLiteral("dd/MM/yy")),
+                  l.cor, QVariant::fromValue(l.cotas), FormataFloat(QStringLiteral("#0"), l.qtMensalidade),
+                  QVariant::fromValue(comValores ? l.adicionais : l.valorVeiculo), QVariant::fromValue(comValores ? l.mensalidade : l.valorAgregado),
+                  QVariant::fromValue(l.adicionais), QVariant::fromValue(l.qtMensalidade)});
+}
+
+// The layout over the rows of `dados`; the foot's member count and totals are read from `resumo`
+// when the foot is laid out, after the last row.
+Relatorio::Definicao definicaoAssociados(std::shared_ptr<Relatorio::FonteDados> dados, std::shared_ptr<const Associados> resumo, bool comValores);
+
+} // namespace
+
+Associados LeAssociados(const FiltroAssociados& f)
+{
+    LeitorAssociados leitor(f);
+    QList<LinhaAssociado> linhas;
+    LinhaAssociado l;
+    while (leitor.proxima(l)) linhas << l;
+    Associados a = leitor.resumo;
+    a.linhas = linhas;
     return a;
 }
 
@@ -543,29 +603,41 @@ Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores)
     return Relatorio::diagrama(DefinicaoAssociados(a, comValores));
 }
 
+Relatorio::Definicao DefinicaoAssociados(const FiltroAssociados& f)
+{
+    auto leitor = std::make_shared<LeitorAssociados>(f);
+    const bool comValores = f.comValores;
+    auto dados = std::make_shared<Relatorio::FontePacotes>(CamposAssociados, [leitor, comValores](Relatorio::TabelaMemoria& t) {
+        LinhaAssociado l;
+        for (int i = 0; i < 200; ++i) {
+            if (!leitor->proxima(l)) return false;
+            acrescentaAssociado(t, l, comValores);
+        }
+        return true;
+    });
+    return definicaoAssociados(dados, std::shared_ptr<const Associados>(leitor, &leitor->resumo), comValores);
+}
+
 Relatorio::Definicao DefinicaoAssociados(const Associados& a, bool comValores)
 {
+    auto dados = std::make_shared<Relatorio::TabelaMemoria>(CamposAssociados);
+    for (const LinhaAssociado& l : a.linhas) acrescentaAssociado(*dados, l, comValores);
+    auto resumo = std::make_shared<Associados>(a);
+    resumo->linhas.clear();
+    return definicaoAssociados(dados, resumo, comValores);
+}
+
+namespace {
+
+Relatorio::Definicao definicaoAssociados(std::shared_ptr<Relatorio::FonteDados> dados, std::shared_ptr<const Associados> a, bool comValores)
+{
     using namespace Relatorio;
-    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("PLACA"),
-                                                             QStringLiteral("MODELO"), QStringLiteral("MARCA"), QStringLiteral("ANO"),
-                                                             QStringLiteral("ADESAO"), QStringLiteral("SAIDA"), QStringLiteral("COR"),
-                                                             QStringLiteral("COTAS"), QStringLiteral("MENS"), QStringLiteral("VALOR1"),
-                                                             QStringLiteral("VALOR2"), QStringLiteral("ADICIONAL"), QStringLiteral("QTMENS")});
-    for (const LinhaAssociado& l : a.linhas)
-        dados->acrescenta({l.nome + QLatin1Char('|') + QString::number(l.codCf), QString::number(l.codCf).rightJustified(5, QLatin1Char('0')) +
-                               QStringLiteral(" - ") + l.nome,
-                           l.placa, l.modelo, l.marca, l.ano, dataRelCoop(l.adesao, QStringLiteral("dd/MM/yy")),
-                           dataRelCoop(l.saida, QStringLiteral("dd/MM/yy")), l.cor, QVariant::fromValue(l.cotas),
-                           FormataFloat(QStringLiteral("#0"), l.qtMensalidade),
-                           QVariant::fromValue(comValores ? l.adicionais : l.valorVeiculo),
-                           QVariant::fromValue(comValores ? l.mensalidade : l.valorAgregado), QVariant::fromValue(l.adicionais),
-                           QVariant::fromValue(l.qtMensalidade)});
-    Definicao d = ModeloRelatorio::Novo(a.titulo, true);
+    Definicao d = ModeloRelatorio::Novo(a->titulo, true);
     const double w = ModeloRelatorio::Largura(d);
     d.dados = dados;
-    if (!a.subtitulo.isEmpty()) {
+    if (!a->subtitulo.isEmpty()) {
         d.bandaTitulo.altura = 6;
-        d.bandaTitulo.texto({0, 0, w, 5}, a.subtitulo).negrito().tamanho(9);
+        d.bandaTitulo.texto({0, 0, w, 5}, a->subtitulo).negrito().tamanho(9);
     }
     Grupo g;
     g.campoQuebra = QStringLiteral("CHAVE");
@@ -609,21 +681,26 @@ Relatorio::Definicao DefinicaoAssociados(const Associados& a, bool comValores)
     rotulo(0, 7, QStringLiteral("Total de Cotas:"));
     r.soma({40, 7, 20, 5}, QStringLiteral("COTAS"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8.5);
     rotulo(0, 12, QStringLiteral("Nº Clientes:"));
-    r.texto({40, 12, 20, 5}, QString::number(a.clientes)).negrito().tamanho(8.5);
+    r.expressao({40, 12, 20, 5}, [a](const Contexto&) { return QString::number(a->clientes); }).negrito().tamanho(8.5);
     rotulo(0, 17, QStringLiteral("Total Adicional:"));
     r.soma({40, 17, 20, 5}, QStringLiteral("ADICIONAL"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8.5);
     if (comValores) {
         rotulo(100, 2, QStringLiteral("Valor Total:"));
-        r.texto({140, 2, w - 140, 5}, valorRelCoop(a.totalMensalidade)).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+        r.expressao({140, 2, w - 140, 5}, [a](const Contexto&) { return valorRelCoop(a->totalMensalidade); }).negrito().tamanho(8.5).alinha(DireitaRelCoop);
         rotulo(100, 7, QStringLiteral("Qt.Mens.:"));
         r.soma({140, 7, w - 140, 5}, QStringLiteral("QTMENS"), Escopo::Relatorio, QStringLiteral("#0")).negrito().tamanho(8.5).alinha(DireitaRelCoop);
     } else {
         rotulo(100, 2, QStringLiteral("Vl.Total Veículos::"));
-        r.texto({140, 2, w - 140, 5}, valorRelCoop(a.totalVeiculos)).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+        r.expressao({140, 2, w - 140, 5}, [a](const Contexto&) { return valorRelCoop(a->totalVeiculos); }).negrito().tamanho(8.5).alinha(DireitaRelCoop);
         rotulo(100, 7, QStringLiteral("Valor Fixo:"));
-        r.texto({140, 7, w - 140, 5}, a.valorFixo ? valorRelCoop(*a.valorFixo) : QString()).negrito().tamanho(8.5).alinha(DireitaRelCoop);
+        r.expressao({140, 7, w - 140, 5}, [a](const Contexto&) { return a->valorFixo ? valorRelCoop(*a->valorFixo) : QString(); })
+            .negrito()
+            .tamanho(8.5)
+            .alinha(DireitaRelCoop);
     }
     return d;
 }
+
+} // namespace
 
 } // namespace Cooperativa

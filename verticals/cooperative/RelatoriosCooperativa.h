@@ -93,7 +93,10 @@ struct Associados {
 };
 Associados LeAssociados(const FiltroAssociados& f);
 Relatorio::Documento RelatorioAssociados(const Associados& a, bool comValores);
-// Its definition: the preview lays it out from the first page.
+// Its definition over rows already read.
 Relatorio::Definicao DefinicaoAssociados(const Associados& a, bool comValores);
+// The list read in packets as it is laid out: the preview opens on the first page after reading
+// that page's rows, and the foot's member count and totals come with the last packet.
+Relatorio::Definicao DefinicaoAssociados(const FiltroAssociados& f);
 
 } // namespace Cooperativa

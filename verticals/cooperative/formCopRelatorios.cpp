@@ -304,12 +304,12 @@ void TformCopRelAssociado::imprime(bool excel)
     f.semSubstituidos = chkSemSubstituidos->isChecked();
     f.comValores = chkComValores->isChecked();
     f.adicional = f.comValores ? cbAdicional->currentData().toInt() : 0;
-    const Associados a = LeAssociados(f);
     if (!excel) {
-        // The preview opens on the first page; the rest is laid out while it shows.
-        Relatorio::Saida::previa(DefinicaoAssociados(a, f.comValores), windowTitle());
+        // The preview opens on the first page; the rest is read and laid out while it shows.
+        Relatorio::Saida::previa(DefinicaoAssociados(f), windowTitle());
         return;
     }
+    const Associados a = LeAssociados(f);
     // The spreadsheet offers the row's first sixteen columns.
     DataSet planilha;
     struct CampoPlanilha {

@@ -164,7 +164,7 @@ Condicao CondicaoSelecao(const Selecao& s)
 QList<VeiculoRateio> VeiculosRateio()
 {
     // Quotas have two places: read as binary numbers, which halves the cost of the read.
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODVEICULO, ID_CLIFOR, PLACA, DTADESAO, DTSAIDA, SITUACAO, COTAS FROM VW_VEICULO"),
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODVEICULO, ID_CLIFOR, PLACA, DTADESAO, DTSAIDA, SITUACAO, COTAS FROM VW_VEICULO_RATEIO"),
                              {}, QSql::LowPrecisionDouble);
     QList<VeiculoRateio> r;
     while (q.next()) {

@@ -5,7 +5,7 @@
 //     first packet of notes read and written, goal 1 s), the rest of the list read, and
 //     1,000 pages of "Resumido" written to the port file (goal 2 s);
 //   - the fiscal copy of 100,000 notes with 500,000 lines into a second database: first run (goal
-//     90 s) and a second run with 1 % of the notes changed (goal 10 s);
+//     90 s) and a second run with 1 % of the notes and of the products changed (goal 10 s);
 //   - the transfer file of 200,000 products exported and imported (goal 30 s).
 //   bench_listagens [scale] [listas]   (scale 1 = the volumes above; 0.1 for a quick look;
 //                                       "listas": the files and listings only, without the copies)
@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -64,12 +65,22 @@ int main(int argc, char** argv)
 
     t.start();
     double cpu = processadorMs();
-    // The processor time since the last measure began, printed under its figure.
-    auto processador = [&cpu] { std::printf("    (processador: %.0f ms)\n", processadorMs() - cpu); };
+    // The processor time since the last measure began and the machine's load (/proc/loadavg),
+    // printed under its figure.
+    auto processador = [&cpu] {
+        double carga[3] = {0, 0, 0};
+        getloadavg(carga, 3);
+        std::printf("    (processador: %.0f ms; carga %.2f %.2f %.2f)\n", processadorMs() - cpu, carga[0], carga[1], carga[2]);
+    };
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (1, 'VENDA', 'S', 'S', 'N')"));
+    // The register as changed the day before (its trigger, which dates each change now, off while
+    // loading, the lines' balance updates included): the fiscal copy's second run finds only what
+    // changes after its first.
+    executaSql(db, QStringLiteral("ALTER TRIGGER TG_EST_MERCADORIA_ALTERACAO INACTIVE"));
     executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, SALDO, ATIVO, DT_INC_ALT) "
-                                  "VALUES (:I, 'PRODUTO ' || :I, 10 + MOD(:I, 90), 1, 1, CURRENT_DATE); I = I + 1; END END")
+                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, SALDO, ATIVO, DT_INC_ALT, DTHR_ALTERACAO) "
+                                  "VALUES (:I, 'PRODUTO ' || :I, 10 + MOD(:I, 90), 1, 1, CURRENT_DATE, DATEADD(-1 DAY TO LOCALTIMESTAMP)); "
+                                  "I = I + 1; END END")
                        .arg(produtos));
     executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                                   "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DT_INC_ALT) VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || :I, CURRENT_DATE); "
@@ -85,6 +96,7 @@ int main(int argc, char** argv)
                        .arg(notas)
                        .arg(servicos)
                        .arg(produtos));
+    executaSql(db, QStringLiteral("ALTER TRIGGER TG_EST_MERCADORIA_ALTERACAO ACTIVE"));
     // The loaded tables' index figures recomputed, as a shop's grown database has them (a fresh
     // database keeps those of empty tables, and the engine would plan for empty tables).
     RecalculaEstatisticas(db, {QStringLiteral("EST_MERCADORIA"), QStringLiteral("CLF_CLIFOR"), QStringLiteral("ENS_MOVIMENTO"),
@@ -167,13 +179,22 @@ int main(int argc, char** argv)
                 memoriaKb() - memInicio);
     processador();
     executaSql(db, QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 51, DT_INC_ALT = CURRENT_DATE + 1, HR_INC_ALT = '08:00' WHERE MOD(ID_MOVIMENTO, 100) = 0"));
-    executaSql(db, QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = PRECOVENDA + 1 WHERE MOD(ID_MERCADORIA, 100) = 0"));
+    // 1 % of the products with a new price, only their price row changed for half of them.
+    executaSql(db, QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = PRECOVENDA + 1 WHERE MOD(ID_MERCADORIA, 200) = 0"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) "
+                                  "SELECT ID_MERCADORIA, 1, 1, PRECOVENDA FROM EST_MERCADORIA WHERE MOD(ID_MERCADORIA, 200) = 100"));
     t.restart();
     cpu = processadorMs();
     gravadas = 0;
-    for (auto p : {CopiaFiscal::Parte::Clientes, CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) gravadas += CopiaFiscal::Copia(fis, p).gravadas;
+    QStringList percorridos;
+    for (auto p : {CopiaFiscal::Parte::Clientes, CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) {
+        const CopiaFiscal::Resultado r = CopiaFiscal::Copia(fis, p);
+        gravadas += r.gravadas;
+        percorridos << QString::number(r.percorridos);
+    }
     std::printf("cópia fiscal, segunda execução (1%% alterado): %d linhas gravadas em %lld ms, memória +%ld kB (meta 10000 ms)\n", gravadas,
                 t.elapsed(), memoriaKb() - memInicio);
+    std::printf("    (clientes, produtos e notas percorridos: %s)\n", qPrintable(percorridos.join(QStringLiteral(", "))));
     processador();
     fis.Desconecta();
 

@@ -64,11 +64,14 @@ struct Tabela {
     QStringList colunasCasamento() const { return casamento.isEmpty() ? QStringList{chave} : casamento; }
 };
 
+// The moment of a row's last change, kept by each database's own triggers.
+const QString kMomentoAlteracao = QStringLiteral("DTHR_ALTERACAO");
+
 // Columns that never leave the main database (logins' passwords) and columns the copy's own
 // triggers compute from its rows (written there, never compared).
 bool colunaExcluida(const QString& tabela, const QString& coluna)
 {
-    if (coluna.startsWith(QLatin1String("SENHA"))) return true;
+    if (coluna.startsWith(QLatin1String("SENHA")) || coluna == kMomentoAlteracao) return true;
     if (tabela == QLatin1String("ENS_ITENSMOVIMENTO")) return coluna == QLatin1String("SINALSALDO") || coluna == QLatin1String("SINALGRADE");
     if (tabela == QLatin1String("EST_CODIGOMERCADORIA")) return coluna == QLatin1String("TAMANHO");
     return false;
@@ -321,6 +324,33 @@ void marcaReprocessarFiscal(const QSqlDatabase& copia)
     ExecutaSql(copia, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'SIM' WHERE NOME = 'UT_REPROCESSAR'"));
 }
 
+// How far before the products' mark their changes are taken again: a change whose transaction
+// began before the last run read the products and was committed after it carries a moment below
+// the mark. Rows taken again that equal the copy cause no write.
+constexpr int kMargemProdutosSegundos = 10 * 60;
+
+// The products walked: all of them on the first run (no mark), else those whose row, codes,
+// prices or places changed since the mark (less the margin), chosen by the change moment's
+// indexes of the tables the part copies.
+QString produtosPercorridos(const DefinicaoParte& def, FiltroSql& filtro)
+{
+    const QString inventario = PegaParametro(QStringLiteral("EC_SOMERC_INVENTARIO")).Ligado() ? QStringLiteral(" AND M.REL_INV = 1") : QString();
+    const QString fim = QStringLiteral(" WHERE M.ID_MERCADORIA >= 0") + inventario + QStringLiteral(" ORDER BY M.ID_MERCADORIA");
+    // The mark read and checked as the other parts' marks are.
+    const QVariantMap marca = MontaFiltroAlteracao(def.marca).parametros;
+    if (marca.isEmpty()) return QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO FROM EST_MERCADORIA M") + fim;
+    const QDateTime desde = QDateTime(marca.value(QStringLiteral("DT_ALTERACAO")).toDate(), marca.value(QStringLiteral("HR_ALTERACAO"), QTime(0, 0)).toTime())
+                                .addSecs(-kMargemProdutosSegundos);
+    QStringList alterados;
+    for (const Tabela& t : def.detalhes) {
+        const QString nome = QStringLiteral("DESDE%1").arg(alterados.size());
+        alterados << QStringLiteral("SELECT ID_MERCADORIA FROM ") + t.nome + QStringLiteral(" WHERE ") + kMomentoAlteracao + QStringLiteral(" >= :") + nome;
+        filtro.parametros.insert(nome, desde);
+    }
+    return QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO FROM (") + alterados.join(QStringLiteral(" UNION ")) +
+           QStringLiteral(") A JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = A.ID_MERCADORIA") + fim;
+}
+
 constexpr int kLote = 2000;
 constexpr int kChavesPorLista = 500;   // keys in one statement's list (the engine takes up to 1,500)
 
@@ -348,9 +378,7 @@ Resultado Copia(TdmFIS& fis, Parte parte, const std::function<void(const QString
         sql = QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR") + filtro.sql + QStringLiteral(" ORDER BY ID_CLIFOR");
         break;
     case Parte::Produtos:
-        sql = QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA >= 0") +
-              (PegaParametro(QStringLiteral("EC_SOMERC_INVENTARIO")).Ligado() ? QStringLiteral(" AND REL_INV = 1") : QString()) +
-              QStringLiteral(" ORDER BY ID_MERCADORIA");
+        sql = produtosPercorridos(def, filtro);
         break;
     case Parte::Notas:
         filtro = MontaFiltroAlteracao(QStringLiteral("UT_DT_TRANSF_NF"));

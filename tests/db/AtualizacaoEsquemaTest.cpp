@@ -150,6 +150,12 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
         for (const QString& linha : it.value())
             EXPECT_TRUE(depois.value(it.key()).contains(linha)) << it.key().toStdString() << ": " << linha.toStdString();
     EXPECT_EQ(compara(versaoDoBanco(antigo.db), versaoDoPrograma()), Situacao::Atual);
+    // The products, codes, prices and places written before their change moment was kept are
+    // dated by the upgrade, so that the next fiscal copy takes them.
+    for (const char* tabela : {"EST_MERCADORIA", "EST_CODIGOMERCADORIA", "EST_PRECOMERCADORIA", "EST_MERC_LOCALIZACAO"})
+        EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DTHR_ALTERACAO IS NULL").arg(QLatin1String(tabela))).toInt(), 0)
+            << tabela;
+    EXPECT_GT(valorSql(antigo.db, QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 0);
 }
 
 // Changed tables and routines: columns added between others (NOT NULL with a default), a wider

@@ -43,6 +43,24 @@ struct Loja {
                       {a.amb.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), nota, produto});
     }
     QVariant naCopia(const QString& sql, const QVariantList& v = {}) { return valorSql(copia.db(), sql, v); }
+
+    // The change moments of the products (and of their codes, prices and places) matching `onde`
+    // moved back by `segundos`, their triggers off meanwhile: as if changed that long ago.
+    void recuaAlteracoes(int segundos, const QString& onde = QStringLiteral("1 = 1"))
+    {
+        const QList<QPair<const char*, const char*>> tabelas{{"EST_MERCADORIA", "TG_EST_MERCADORIA_ALTERACAO"},
+                                                             {"EST_CODIGOMERCADORIA", "TG_EST_CODIGOMERC_ALTERACAO"},
+                                                             {"EST_PRECOMERCADORIA", "TG_EST_PRECOMERC_ALTERACAO"},
+                                                             {"EST_MERC_LOCALIZACAO", "TG_EST_MERC_LOCAL_ALTERACAO"}};
+        for (const auto& [tabela, gatilho] : tabelas) {
+            a.executa(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(gatilho)));
+            a.executa(QStringLiteral("UPDATE %1 SET DTHR_ALTERACAO = DATEADD(%2 SECOND TO DTHR_ALTERACAO) WHERE %3")
+                          .arg(QLatin1String(tabela))
+                          .arg(-segundos)
+                          .arg(onde));
+            a.executa(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(gatilho)));
+        }
+    }
 };
 
 } // namespace
@@ -81,7 +99,7 @@ TEST(CopiaFiscal, CopiaIncrementalParaOutroBanco)
     EXPECT_EQ(clientes.texto, QStringLiteral("Nenhum cliente/fornecedor foi exportado!"));
     EXPECT_EQ(clientes.gravadas, 0);
     const auto produtos = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
-    EXPECT_EQ(produtos.percorridos, 1);   // every product is walked, only the changed row written
+    EXPECT_EQ(produtos.percorridos, 1);   // the product whose price changed
     EXPECT_EQ(produtos.gravadas, 1);
     const auto notas = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Notas);
     EXPECT_EQ(notas.percorridos, 1);
@@ -89,9 +107,10 @@ TEST(CopiaFiscal, CopiaIncrementalParaOutroBanco)
     EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}).toDouble(), 13.0);
 }
 
-// A second run walks every product but writes only the rows that differ: a text emptied (a null
-// became ""), a long text changed, another product's price row changed, a product new since; the
-// product left alone is not written. The copy then holds the shop's values.
+// A second run walks the products changed since the first and writes the rows that differ: a
+// text emptied (a null became ""), a long text changed, another product's price row changed, a
+// product new since; the product left alone is neither walked nor written. The copy then holds
+// the shop's values.
 TEST(CopiaFiscal, ProdutosComparadosPorLinhaSoOsDiferentesGravados)
 {
     Loja l;
@@ -100,14 +119,17 @@ TEST(CopiaFiscal, ProdutosComparadosPorLinhaSoOsDiferentesGravados)
     l.a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 1, 1, 2)"), {porca});
     TdmFIS fis;
     CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
+    l.recuaAlteracoes(24 * 3600);
 
     l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET APLICACAO = '' WHERE ID_MERCADORIA = ?"), {l.produto});
     l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO_SITE = 'Arruela lisa de aço' WHERE ID_MERCADORIA = ?"), {arruela});
     l.a.executa(QStringLiteral("UPDATE EST_PRECOMERCADORIA SET PRECO = 2.25 WHERE ID_MERCADORIA = ?"), {porca});
     const int bucha = l.a.mercadoria(QStringLiteral("BUCHA"), 0.5, 10);
-    const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
-    EXPECT_EQ(r.percorridos, 5);
+    QStringList log;
+    const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos, [&](const QString& linha) { log << linha; });
+    EXPECT_EQ(r.percorridos, 4);
     EXPECT_EQ(r.gravadas, 4);
+    EXPECT_FALSE(log.contains(QStringLiteral("%1 - PREGO").arg(prego)));
     EXPECT_EQ(l.naCopia(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}), QVariant(QString()));
     EXPECT_FALSE(l.naCopia(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}).isNull());
     EXPECT_EQ(l.naCopia(QStringLiteral("SELECT DESCRICAO_SITE FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {arruela}).toString(),
@@ -116,6 +138,41 @@ TEST(CopiaFiscal, ProdutosComparadosPorLinhaSoOsDiferentesGravados)
     EXPECT_EQ(l.naCopia(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {bucha}).toString(), QStringLiteral("BUCHA"));
     EXPECT_EQ(l.naCopia(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {prego}).toString(), QStringLiteral("PREGO"));
     EXPECT_EQ(CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos).gravadas, 0);   // nothing left to write
+}
+
+// The products of the second run are chosen by the moment of their last change, which the
+// database keeps for the product row and for its codes, prices and places: a price, a bar code
+// or a place changed alone brings its product; a change dated a little before the last run's
+// mark (its transaction committed after that run read the products) is taken too; a product
+// changed a day before is not walked.
+TEST(CopiaFiscal, SegundaExecucaoPercorreOsProdutosComAlgumaLinhaAlterada)
+{
+    Loja l;
+    const int codigo = l.a.mercadoria(QStringLiteral("ARRUELA"), 1.5, 10), local = l.a.mercadoria(QStringLiteral("PORCA"), 2, 10);
+    const int atrasado = l.a.mercadoria(QStringLiteral("BUCHA"), 0.5, 10), parado = l.a.mercadoria(QStringLiteral("PREGO"), 0.1, 100);
+    TdmFIS fis;
+    CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
+    l.recuaAlteracoes(24 * 3600);
+
+    l.a.executa(QStringLiteral("UPDATE EST_PRECOMERCADORIA SET PRECO = 13.9 WHERE ID_MERCADORIA = ?"), {l.produto});
+    l.a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                               "VALUES (9001, ?, 1, '7891234567895')"),
+                {codigo});
+    l.a.executa(QStringLiteral("INSERT INTO EST_MERC_LOCALIZACAO (CODMERCLOCALIZACAO, ID_MERCADORIA, CODLOCALIZACAO, VALOR) VALUES (9001, ?, 1, 'A-12')"),
+                {local});
+    l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = 0.75 WHERE ID_MERCADORIA = ?"), {atrasado});
+    l.recuaAlteracoes(5 * 60, QStringLiteral("ID_MERCADORIA = %1").arg(atrasado));
+
+    QStringList log;
+    const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos, [&](const QString& linha) { log << linha; });
+    EXPECT_EQ(r.percorridos, 4);
+    EXPECT_EQ(r.gravadas, 4);
+    EXPECT_FALSE(log.contains(QStringLiteral("%1 - PREGO").arg(parado)));
+    EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT PRECO FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}).toDouble(), 13.9);
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ?"), {codigo}).toString(),
+              QStringLiteral("7891234567895"));
+    EXPECT_EQ(l.naCopia(QStringLiteral("SELECT VALOR FROM EST_MERC_LOCALIZACAO WHERE ID_MERCADORIA = ?"), {local}).toString(), QStringLiteral("A-12"));
+    EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {atrasado}).toDouble(), 0.75);
 }
 
 // A part stopped by a refusal of the copy keeps its mark, so the next run copies it whole; with

@@ -1,7 +1,8 @@
 // The cash book at volume on the embedded engine. Prints:
 //  - the book of an account with 300,000 movements opened on a month of 10,000 rows with the
-//    balance before the range (goal: 500 ms): the statement read whole with the balances, and the
-//    window itself filtered on that month to its first page drawn;
+//    balance before the range (goal: 500 ms): the statement read whole with the balances, by
+//    movement date and by due date, and the window itself filtered on that month to its first page
+//    drawn;
 //  - a transfer between two accounts, a deposit of 200 cheques and a discount batch of 200
 //    duplicates saved (goal: 500 ms each);
 //  - balances per account and payment form up to a date over 1,000,000 movements (goal: 2 s);
@@ -125,31 +126,34 @@ int main(int argc, char** argv)
     std::printf("Carga: %d movimentos, %d cheques em %.1f s\n", MovimentosLivro + MovimentosOutros + ChequesDeposito, Cheques,
                 double(carga.elapsed()) / 1000);
 
-    // The book of account 1 on this month, as the window opens it: the list and the balances.
-    for (int vez = 0; vez < 3; ++vez) {
-        QElapsedTimer t;
-        t.start();
-        FiltroLivro f;
-        f.codCaixa = 1;
-        f.inicio = inicioMes;
-        f.fim = inicioMes.addMonths(1).addDays(-1);
-        const ComandoLivro cmd = MontaFiltroLivro(f);
-        QSqlQuery q = amb.sys.Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, FORMAPAGTO, FLUXOCAIXA, HISTORICO, VALOR, STATUS, "
-                                                     "ID_CAIXAMOVIMENTO, NOMECLIFOR, NOSSONUMERO, CONFERIDO, OBSCHEQUE, OBSTRANSF, USUARIO_BAIXA, TIPO, "
-                                                     "ORIGEM, CXORIGEMDESTINO, LETRASTATUS, CODCAIXA")
-                                          + cmd.de() + QLatin1Char(' ') + OrdemLivro(false),
-                                      cmd.valores);
-        q.setForwardOnly(true);
-        int linhas = 0;
-        while (q.next()) ++linhas;
-        const double lista = ms(t);
-        const SaldosPeriodo saldos = SaldosDoPeriodo(1, f.inicio, f.fim, false);
-        const Currency anterior = saldos.anterior;
-        const Currency atual = saldos.atual;
-        if (vez == 2) {
-            std::printf("  livro: %d linhas no mês (lista %.1f ms), saldo anterior %s, atual %s\n", linhas, lista,
-                        qPrintable(anterior.formatado(2)), qPrintable(atual.formatado(2)));
-            mostra("Livro de 300.000 movimentos aberto num mês (lista e saldos)", ms(t), 500);
+    // The book of account 1 on this month, as the window opens it: the list and the balances; by
+    // movement date (a cash account's default) and by due date (a bank account's).
+    for (const bool porVencimento : {false, true}) {
+        for (int vez = 0; vez < 3; ++vez) {
+            QElapsedTimer t;
+            t.start();
+            FiltroLivro f;
+            f.codCaixa = 1;
+            f.inicio = inicioMes;
+            f.fim = inicioMes.addMonths(1).addDays(-1);
+            f.porVencimento = porVencimento;
+            const ComandoLivro cmd = MontaFiltroLivro(f);
+            QSqlQuery q = amb.sys.Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, FORMAPAGTO, FLUXOCAIXA, HISTORICO, VALOR, STATUS, "
+                                                         "ID_CAIXAMOVIMENTO, NOMECLIFOR, NOSSONUMERO, CONFERIDO, OBSCHEQUE, OBSTRANSF, USUARIO_BAIXA, TIPO, "
+                                                         "ORIGEM, CXORIGEMDESTINO, LETRASTATUS, CODCAIXA")
+                                              + cmd.de() + QLatin1Char(' ') + OrdemLivro(porVencimento),
+                                          cmd.valores);
+            q.setForwardOnly(true);
+            int linhas = 0;
+            while (q.next()) ++linhas;
+            const double lista = ms(t);
+            const SaldosPeriodo saldos = SaldosDoPeriodo(1, f.inicio, f.fim, porVencimento);
+            if (vez == 2) {
+                std::printf("  livro%s: %d linhas no mês (lista %.1f ms), saldo anterior %s, atual %s\n", porVencimento ? " por vencimento" : "", linhas,
+                            lista, qPrintable(saldos.anterior.formatado(2)), qPrintable(saldos.atual.formatado(2)));
+                mostra(porVencimento ? "Livro aberto num mês por vencimento (lista e saldos)" : "Livro de 300.000 movimentos aberto num mês (lista e saldos)",
+                       ms(t), 500);
+            }
         }
     }
 

@@ -342,31 +342,60 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
     QVariantList valoresMovimento, valoresTransferido;
     QStringList ondeMovimento;
     QString ondeTransferido;
-    if (f.codCaixa > 0 && f.inicio.isValid() && !f.porVencimento) {
-        // One account by movement date: the period's rows through the account's date index, and
-        // the rows shown whatever their date through its state index, each part leaving out the
-        // period's rows (so no row comes twice). One condition joining them by OR would read every
+    if (f.codCaixa > 0 && f.inicio.isValid()) {
+        // One account: the period's rows through the account's date indexes, and the rows shown
+        // whatever their date (pending and rejected, and with the carry the not-compensated ones
+        // that count before the start) through its state index, leaving out the period's rows (so
+        // no row comes twice). One condition joining them by OR on the date would read every
         // movement the account ever had.
-        const QString foraDoPeriodo = QStringLiteral(" AND (M.DTMOVIMENTO IS NULL OR M.DTMOVIMENTO + 0 < ? OR M.DTMOVIMENTO + 0 > ?)");
-        QStringList partes{QStringLiteral("(M.CODCAIXA = ? AND M.DTMOVIMENTO BETWEEN ? AND ?)")};
-        valoresMovimento << f.codCaixa << f.inicio << fim;
-        // Pending and rejected rows of any date, and with the carry the not-compensated ones that
-        // count before the start, in one part through the state index.
+        const QString data = f.porVencimento ? vencimento : QStringLiteral("M.DTMOVIMENTO");
         QStringList letras;
         if (f.pendente) letras << QStringLiteral("'P'");
         if (f.rejeitado) letras << QStringLiteral("'R'");
         const bool carrega = f.abertosAnteriores && f.naoCompensado;
         if (carrega) letras << QStringLiteral("'N'");
+        const QString estados = QStringLiteral("M.STATUS IN (") + letras.join(QLatin1Char(',')) + QLatin1Char(')');
+        QString qualquerData;   // the rows of any date, their values in `valoresQualquerData`
+        QVariantList valoresQualquerData;
         if (!letras.isEmpty()) {
-            partes << QStringLiteral("(M.CODCAIXA = ? AND M.STATUS IN (") + letras.join(QLatin1Char(',')) + QLatin1Char(')') +
-                          (carrega ? QStringLiteral(" AND (M.STATUS <> 'N' OR ") + saldo + QStringLiteral(" <= ?)") : QString()) + foraDoPeriodo + QLatin1Char(')');
-            valoresMovimento << f.codCaixa;
-            if (carrega) valoresMovimento << f.inicio;
+            qualquerData = estados + (carrega ? QStringLiteral(" AND (M.STATUS <> 'N' OR ") + saldo + QStringLiteral(" <= ?)") : QString()) +
+                           QStringLiteral(" AND (") + data + QStringLiteral(" IS NULL OR ") + data + QStringLiteral(" + 0 < ? OR ") + data +
+                           QStringLiteral(" + 0 > ?)");
+            if (carrega) valoresQualquerData << f.inicio;
+            valoresQualquerData << f.inicio << fim;
+        }
+        QStringList partes;
+        if (!f.porVencimento) {
+            partes << QStringLiteral("(M.CODCAIXA = ? AND M.DTMOVIMENTO BETWEEN ? AND ?)");
+            valoresMovimento << f.codCaixa << f.inicio << fim;
+            if (!qualquerData.isEmpty()) {
+                partes << QStringLiteral("(M.CODCAIXA = ? AND ") + qualquerData + QLatin1Char(')');
+                valoresMovimento << f.codCaixa << valoresQualquerData;
+            }
+        } else {
+            // By due date (the compensation, else the live cheque's due date, else the movement's
+            // date) a row of the period is compensated in it, or not compensated at all: both read
+            // through the account's compensation index, side by side with its state index for the
+            // rows of any date, in one branch.
+            QString indices = QStringLiteral("(M.CODCAIXA = ? AND M.DTCOMPENSACAO BETWEEN ? AND ?) OR (M.CODCAIXA = ? AND M.DTCOMPENSACAO IS NULL)");
+            valoresMovimento << f.codCaixa << f.inicio << fim << f.codCaixa;
+            if (!qualquerData.isEmpty()) {
+                indices += QStringLiteral(" OR (M.CODCAIXA = ? AND ") + estados + QLatin1Char(')');
+                valoresMovimento << f.codCaixa;
+            }
+            QString linhas = vencimento + QStringLiteral(" BETWEEN ? AND ?");
             valoresMovimento << f.inicio << fim;
+            if (!qualquerData.isEmpty()) {
+                linhas += QStringLiteral(" OR (") + qualquerData + QLatin1Char(')');
+                valoresMovimento << valoresQualquerData;
+            }
+            partes << QStringLiteral("(") + indices + QStringLiteral(") AND (") + linhas + QLatin1Char(')');
         }
         for (const QString& p : partes) ondeMovimento << p + QStringLiteral(" AND ") + estado;
         if (!transferido.isEmpty()) {
-            ondeTransferido = contaQueDeixou + QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO) BETWEEN ? AND ? AND ") + transferido;
+            ondeTransferido = contaQueDeixou +
+                              (f.porVencimento ? QStringLiteral("COALESCE(CH.DTVENCIMENTO, T.DATA, M.DTMOVIMENTO)") : QStringLiteral("COALESCE(T.DATA, M.DTMOVIMENTO)")) +
+                              QStringLiteral(" BETWEEN ? AND ? AND ") + transferido;
             valoresTransferido << f.codCaixa << f.inicio << fim;
         }
     } else {

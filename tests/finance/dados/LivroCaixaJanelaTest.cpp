@@ -792,6 +792,8 @@ TEST(JanelaLivroCaixa, SaldosDoPeriodoEComandoNoPainelSql)
         const QString mdy = QStringLiteral("MM/dd/yyyy");
         EXPECT_TRUE(painel.contains(QString::fromLatin1(c.comando).arg(o.hoje.addDays(-5).toString(mdy), o.hoje.addDays(-1).toString(mdy)))) << painel.toStdString();
         EXPECT_FALSE(painel.contains(QLatin1Char('?'))) << painel.toStdString();
+        // Whole in the support page's log, which keeps 8,000 characters.
+        EXPECT_LT(painel.size(), 8000);
     }
 }
 

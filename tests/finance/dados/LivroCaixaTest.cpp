@@ -637,6 +637,17 @@ TEST(LivroCaixa, LinhasDoLivroComoAVisaoDosMovimentos)
     movimento(l.b, "S", "C", -40, {{QStringLiteral("DTCOMPENSACAO"), l.hoje.addDays(-2)}});
     movimento(l.b, "E", "N", -20, {{QStringLiteral("ID_CHEQUE"), chequeCom("000006", "DTVENCIMENTO = CURRENT_DATE - 10")}});
     movimento(l.b, "E", "N", -60, {{QStringLiteral("DTCOMPENSACAO"), semData}});
+    // By due date the cheque decides where the compensation date is empty: moved in the period but
+    // due after it, moved long before but due in it (pending too: listed once), compensated in it
+    // whatever the cheque says, and one cheque in two accounts' movements.
+    movimento(l.a, "E", "N", 0, {{QStringLiteral("ID_CHEQUE"), chequeCom("000011", "DTVENCIMENTO = CURRENT_DATE + 60")}});
+    movimento(l.a, "E", "N", -50, {{QStringLiteral("ID_CHEQUE"), chequeCom("000012", "DTVENCIMENTO = CURRENT_DATE - 1")}});
+    movimento(l.a, "E", "P", -50, {{QStringLiteral("ID_CHEQUE"), chequeCom("000013", "DTVENCIMENTO = CURRENT_DATE")}});
+    movimento(l.a, "S", "C", -50,
+              {{QStringLiteral("ID_CHEQUE"), chequeCom("000014", "DTVENCIMENTO = CURRENT_DATE + 60")}, {QStringLiteral("DTCOMPENSACAO"), l.hoje.addDays(-2)}});
+    const int emDuas = chequeCom("000015", "DTVENCIMENTO = CURRENT_DATE - 2");
+    movimento(l.a, "E", "N", -30, {{QStringLiteral("ID_CHEQUE"), emDuas}});
+    movimento(l.b, "S", "N", -30, {{QStringLiteral("ID_CHEQUE"), emDuas}});
 
     const QString colunas = QStringLiteral(
         "ID_CAIXAMOVIMENTO, CODCAIXA, LETRASTATUS, DTMOVIMENTO, DTCOMPENSACAO2, DTSALDO, NUMDOCUMENTO, FORMAPAGTO, NOMEFORMAPAGTO, ESPECIE, "

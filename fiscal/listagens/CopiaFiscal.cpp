@@ -52,6 +52,8 @@ void TdmFIS::Desconecta()
 
 namespace CopiaFiscal {
 
+const QString ColunaMomentoAlteracao = QStringLiteral("DTHR_ALTERACAO");
+
 namespace {
 
 // A table of the copy: the column that selects its rows (the walked key) and the columns that
@@ -64,14 +66,11 @@ struct Tabela {
     QStringList colunasCasamento() const { return casamento.isEmpty() ? QStringList{chave} : casamento; }
 };
 
-// The moment of a row's last change, kept by each database's own triggers.
-const QString kMomentoAlteracao = QStringLiteral("DTHR_ALTERACAO");
-
 // Columns that never leave the main database (logins' passwords) and columns the copy's own
 // triggers compute from its rows (written there, never compared).
 bool colunaExcluida(const QString& tabela, const QString& coluna)
 {
-    if (coluna.startsWith(QLatin1String("SENHA")) || coluna == kMomentoAlteracao) return true;
+    if (coluna.startsWith(QLatin1String("SENHA")) || coluna == ColunaMomentoAlteracao) return true;
     if (tabela == QLatin1String("ENS_ITENSMOVIMENTO")) return coluna == QLatin1String("SINALSALDO") || coluna == QLatin1String("SINALGRADE");
     if (tabela == QLatin1String("EST_CODIGOMERCADORIA")) return coluna == QLatin1String("TAMANHO");
     return false;
@@ -344,7 +343,7 @@ QString produtosPercorridos(const DefinicaoParte& def, FiltroSql& filtro)
     QStringList alterados;
     for (const Tabela& t : def.detalhes) {
         const QString nome = QStringLiteral("DESDE%1").arg(alterados.size());
-        alterados << QStringLiteral("SELECT ID_MERCADORIA FROM ") + t.nome + QStringLiteral(" WHERE ") + kMomentoAlteracao + QStringLiteral(" >= :") + nome;
+        alterados << QStringLiteral("SELECT ID_MERCADORIA FROM ") + t.nome + QStringLiteral(" WHERE ") + ColunaMomentoAlteracao + QStringLiteral(" >= :") + nome;
         filtro.parametros.insert(nome, desde);
     }
     return QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO FROM (") + alterados.join(QStringLiteral(" UNION ")) +

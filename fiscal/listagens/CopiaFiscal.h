@@ -31,6 +31,11 @@ public:
 
 namespace CopiaFiscal {
 
+// The column in which each database's triggers keep the moment of the last change of a product
+// row and of its codes, prices and places: it belongs to that database and is never copied or
+// transferred.
+extern const QString ColunaMomentoAlteracao;
+
 enum class Parte { Clientes, Produtos, Notas };
 
 struct Resultado {

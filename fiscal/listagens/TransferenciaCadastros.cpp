@@ -1,5 +1,7 @@
 #include "fiscal/listagens/TransferenciaCadastros.h"
 
+#include "fiscal/listagens/CopiaFiscal.h"
+
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -23,7 +25,8 @@ Tabela t(const char* nome, const char* chave, const char* rotulo)
     return {QLatin1String(nome), QLatin1String(chave), QLatin1String(rotulo)};
 }
 
-// The columns of a table in this database with their kind, in column order.
+// The columns of a table in this database with their kind, in column order; the moment of a row's
+// last change is this installation's own (written by its triggers), neither exported nor imported.
 enum class Tipagem { Texto, Inteiro, Decimal, Data, Hora, Momento, Blob };
 struct Coluna {
     QString nome;
@@ -40,7 +43,7 @@ QList<Coluna> colunas(const QString& tabela)
                              {tabela});
     QList<Coluna> r;
     while (q.next()) {
-        if (!q.value(3).isNull()) continue;
+        if (!q.value(3).isNull() || q.value(0).toString() == CopiaFiscal::ColunaMomentoAlteracao) continue;
         const int tipo = q.value(1).toInt();
         const int escala = q.value(2).toInt();
         Tipagem k = Tipagem::Texto;

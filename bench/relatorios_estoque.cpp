@@ -1,6 +1,6 @@
 // The stock reports and imports at volume on the embedded engine. Prints:
 //  - the inventory at a past date summed from the movements (goal 15 s for 200,000 products and
-//    5,000,000 lines);
+//    5,000,000 lines), read whole and from its window (the preview's first page, every page laid out);
 //  - the product list: first page (goal 1 s), every row read as the CSV copy reads them (goal 3 s),
 //    1,000 pages to PDF (goal 8 s);
 //  - the purchase suggestion over the sales of 12 months (goal 15 s);
@@ -12,6 +12,8 @@
 #include "platform/report/Diagramacao.h"
 #include "framework/FonteDataSet.h"
 #include "platform/report/Pintura.h"
+#include "platform/report/PreviaProgressiva.h"
+#include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "stock/relatorios/ImportacaoFarma.h"
 #include "stock/relatorios/ImportacaoNCM.h"
@@ -19,14 +21,18 @@
 #include "stock/relatorios/RelatoriosEstoque.h"
 #include "stock/relatorios/SugestaoCompra.h"
 #include "stock/relatorios/formEstoqueRelatorio.h"
+#include "stock/relatorios/formRelatoriosEstoque.h"
 #include "stock/RotinasEstoque.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -152,6 +158,22 @@ int main(int argc, char** argv)
     std::printf("Inventário em data passada (%d mercadorias): primeira página %d ms, tudo %.1f s (meta 15 s), carga %.1f\n", ds->RecordCount(),
                 primeira, t.elapsed() / 1000.0, carga());
     ds.reset();
+    {
+        // From its window: the preview opens on its first page, then the rest is laid out.
+        SaidaGravada saida;
+        PreviaGravada previa;
+        qint64 abertura = -1;
+        previa.aoAbrir = [&](const Relatorio::DiagramacaoProgressiva&) { abertura = t.elapsed(); };
+        TformEstoqueRelInventario janela;
+        janela.edtData->setDate(inv.data);
+        janela.edtDataRel->setDate(inv.data);
+        janela.cbFiltro->setCurrentIndex(int(RelatoriosEstoque::FiltroSaldo::Todas));
+        amb.dialogos.responde(Dialogos::Resposta::Nao);   // no spreadsheet copy
+        t.restart();
+        janela.btnImprimir->click();
+        std::printf("Inventário pela janela: prévia na primeira página em %lld ms, %d páginas diagramadas em %.1f s (meta 15 s), carga %.1f\n",
+                    abertura, saida.previas.empty() ? 0 : saida.previas.front().quantidade(), t.elapsed() / 1000.0, carga());
+    }
 
     RelacaoMercadorias::Filtro rel;
     rel.estoque = RelacaoMercadorias::Estoque::Todas;

@@ -61,8 +61,11 @@ namespace {
 // than running it), and the manufacturers already met in this run by the name as the file gives it.
 struct Comandos {
     explicit Comandos(QHash<QString, int>& fabricantesVistos) : fabricantes(fabricantesVistos) {}
+    // The lowest product holding the code. Ordered by an expression: ordered by the column itself,
+    // the engine walks the whole index on the product key until it meets the code (a rerun over a
+    // 25,000-record table spent most of its time there) instead of reading the code's index.
     ComandoPreparado buscaCodigo{dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_CODIGOMERCADORIA "
-                                                                "WHERE CODTIPOCODIGOMERCADORIA = 2 AND CODIGO = ? ORDER BY ID_MERCADORIA")};
+                                                                "WHERE CODTIPOCODIGOMERCADORIA = 2 AND CODIGO = ? ORDER BY ID_MERCADORIA + 0")};
     ComandoPreparado buscaFabricante{dmSYS->SQLConn, SqlBuscaFabricante};
     ComandoPreparado insereFabricante{dmSYS->SQLConn, SqlInsereFabricante};
     ComandoPreparado insereMercadoria{

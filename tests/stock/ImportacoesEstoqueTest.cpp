@@ -180,6 +180,30 @@ TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsA
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_FABRICANTE")).toInt(), 1);
 }
 
+// A code the register gives to two products (typed by hand on both): the table's record updates
+// the lower one only, whatever order the rows were written in.
+TEST(ImportacoesEstoque, TabelaDaFarmaciaAlteraAMenorMercadoriaDoCodigo)
+{
+    AmbienteMovimento amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    for (const int id : {7, 3, 5}) {
+        amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA) VALUES (?, 'ANTIGA', 1)"), {id});
+        amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                                   "VALUES (?, ?, 2, ?)"),
+                    {id, id, id == 5 ? QStringLiteral("3001") : QStringLiteral("2001")});
+    }
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+    QDir().mkpath(pasta);
+    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
+               {{"2001", "CAPTOPRIL", "25mg", "4.00", "2.00", "", "", "", "", "", "", ""}});
+    const auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+    EXPECT_EQ(r.alteradas, 1);
+    EXPECT_EQ(r.incluidas, 0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || DESCRICAO || ':' || CAST(PRECOVENDA AS INTEGER), ',') FROM "
+                                       "(SELECT * FROM EST_MERCADORIA ORDER BY ID_MERCADORIA)")).toString(),
+              QStringLiteral("3:CAPTOPRIL 25MG:4,5:ANTIGA:1,7:ANTIGA:1"));
+}
+
 TEST(ImportacoesEstoque, PlanilhaNCMAlteraPisCofinsSoDosCodigosNCM)
 {
     EXPECT_EQ(ImportacaoNCM::NCMDaCelula(QStringLiteral("8708.99.90")), QStringLiteral("87089990"));

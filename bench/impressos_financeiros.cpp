@@ -1,6 +1,6 @@
 // The finance printouts on the embedded engine. Prints the time of:
-//  - a month's cash report of an account with 20,000 movements: rows read and laid out (goal for
-//    the first page 1 s) and the whole PDF written (goal 5 s);
+//  - a month's cash report of an account with 20,000 movements as its preview opens it (rows read
+//    in packets; goal for the first page 1 s) and the whole PDF written (goal 5 s);
 //  - the daily financial movement of a busy day (5,000 movements; goal 500 ms);
 //  - the synthetic cash flow of a year over N movements (default 1,000,000; goal 2 s) and the
 //    analytic one of a month of one account (goal 1 s for its first page);
@@ -87,11 +87,11 @@ int main(int argc, char** argv)
         o.fim = mes.addMonths(1).addDays(-1);
         QElapsedTimer t;
         t.start();
-        const RelatorioLivroCaixa::Dados d = RelatorioLivroCaixa::Prepara(o);
-        const double leitura = ms(t);
-        // As the preview opens it: page one laid out, then the rest, then the PDF.
+        // As the window opens its preview: balances and statement, page one laid out from the first
+        // packets of rows, then the rest, then the PDF.
         Relatorio::DiagramacaoProgressiva dg(
-            RelatorioLivroCaixa::DefinicaoPagina(d, {QStringLiteral("EMPRESA"), {}, {}, {}, {}}, QDateTime::currentDateTime()));
+            RelatorioLivroCaixa::DefinicaoPagina(o, {QStringLiteral("EMPRESA"), {}, {}, {}, {}}, QDateTime::currentDateTime()));
+        const double aberto = ms(t);
         dg.preparaAte(1);
         const double primeira = ms(t);
         const Relatorio::Documento& doc = dg.termina();
@@ -99,9 +99,21 @@ int main(int argc, char** argv)
         Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("caixa.pdf")), 150);
         double carga = 0;
         getloadavg(&carga, 1);
-        std::printf("Relatório do caixa do mês: %lld movimentos, %d páginas; lidos em %.0f ms, primeira página na prévia em %.0f ms (meta 1 s), "
+        std::printf("Relatório do caixa do mês: %d páginas; saldos e consulta em %.0f ms, primeira página na prévia em %.0f ms (meta 1 s), "
                     "todas diagramadas em %.0f ms, PDF inteiro em %.0f ms (meta 5 s); carga %.1f\n",
-                    (long long)d.linhas.size(), doc.quantidade(), leitura, primeira, paginas, ms(t), carga);
+                    doc.quantidade(), aberto, primeira, paginas, ms(t), carga);
+        {
+            RelatorioLivroCaixa::Opcoes v = o;
+            v.campo1 = QStringLiteral("Dt.Vencto");
+            t.restart();
+            Relatorio::DiagramacaoProgressiva porVencimento(
+                RelatorioLivroCaixa::DefinicaoPagina(v, {QStringLiteral("EMPRESA"), {}, {}, {}, {}}, QDateTime::currentDateTime()));
+            porVencimento.preparaAte(1);
+            std::printf("  por vencimento: primeira página na prévia em %.0f ms (meta 1 s)\n", ms(t));
+        }
+        t.restart();
+        const RelatorioLivroCaixa::Dados d = RelatorioLivroCaixa::Prepara(o);
+        std::printf("  lido inteiro (versão da impressora de cupom): %lld movimentos em %.0f ms\n", (long long)d.linhas.size(), ms(t));
         t.restart();
         const QStringList bobina = RelatorioLivroCaixa::Bobina(d, {});
         std::printf("  versão da impressora de cupom: %lld linhas em %.0f ms\n", (long long)bobina.size(), ms(t));
@@ -112,8 +124,10 @@ int main(int argc, char** argv)
         const QDate dia = mes.addDays(14);
         const RelatoriosCaixa::MovimentoFinanceiro m = RelatoriosCaixa::LeMovimentoFinanceiro(dia, dia, true);
         const QStringList l = RelatoriosCaixa::LinhasMovimentoFinanceiro(m, QStringLiteral("EMPRESA"), dia, dia, dia, true, 70, false);
-        std::printf("Movimento financeiro de um dia cheio: %lld pagamentos, %lld linhas em %.0f ms (meta 500 ms)\n", (long long)m.pagamentos.size(),
-                    (long long)l.size(), ms(t));
+        double carga = 0;
+        getloadavg(&carga, 1);
+        std::printf("Movimento financeiro de um dia cheio: %lld pagamentos, %lld linhas em %.0f ms (meta 500 ms); carga %.1f\n",
+                    (long long)m.pagamentos.size(), (long long)l.size(), ms(t), carga);
     }
     {
         RelatoriosCaixa::OpcoesFluxo o;

@@ -7,6 +7,7 @@
 #include "platform/report/Definicao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
+#include "platform/report/FontePacotes.h"
 
 #include <QSqlQuery>
 
@@ -72,50 +73,18 @@ QString Ordem(const QString& campo1, const QString& campo2)
     return QStringLiteral(" ORDER BY ") + primeiro + (iguais ? QString() : QLatin1Char(',') + segundo);
 }
 
-Dados Prepara(const Opcoes& o)
+Leitura::Leitura(const Opcoes& o) : m_opcoes(o)
 {
-    Dados r;
+    Dados& r = m_dados;
     r.porVencimento = o.campo1 != QLatin1String("Dt.Movto");
-    FiltroLivro f = o.filtro;
-    f.inicio = o.inicio;
-    f.fim = o.fim;
-    f.porVencimento = r.porVencimento;
-    f.abertosAnteriores = r.porVencimento;   // not compensated ones due before the start are carried in
-    const ComandoLivro c = MontaFiltroLivro(f);
-    const SaldosPeriodo saldos = SaldosDoPeriodo(f.codCaixa, o.inicio, o.fim, r.porVencimento);
+    const int codCaixa = o.filtro.codCaixa;
+    const SaldosPeriodo saldos = SaldosDoPeriodo(codCaixa, o.inicio, o.fim, r.porVencimento);
     r.saldoAnterior = saldos.anterior;
     r.saldoAtual = saldos.atual;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, HISTORICO, NOMECLIFOR, FORMAPAGTO, VALORENTRADA, "
-                                                "VALORSAIDA, VALOR, OBSTRANSF, OBSCHEQUE, LETRASTATUS, ID_CHEQUE, TIPO") +
-                                     c.de() + Ordem(o.campo1, o.campo2),
-                                 c.valores);
-    q.setForwardOnly(true);
-    Currency corrente = r.saldoAnterior;
-    while (q.next()) {
-        Linha l;
-        l.dtMovimento = q.value(0).toDate();
-        l.dtCompensacao2 = q.value(1).toDate();
-        l.numDocumento = q.value(2).toString().trimmed();
-        l.historico = q.value(3).toString().trimmed();
-        l.nomeCliFor = q.value(4).toString().trimmed();
-        l.formaPagto = q.value(5).toString().trimmed();
-        l.entrada = MoedaDe(q.value(6));
-        l.saida = MoedaDe(q.value(7));
-        l.valor = MoedaDe(q.value(8));
-        l.obsTransf = q.value(9).toString().trimmed();
-        l.obsCheque = q.value(10).toString().trimmed();
-        l.letraStatus = q.value(11).toString().trimmed();
-        (q.value(13).toString().trimmed() == QLatin1String("ENTRADA") ? r.entradas : r.saidas) += l.valor;
-        if (q.value(12).toInt() > 0 &&
-            (l.historico == QLatin1String("RECEBIMENTO COM CHEQUE") || l.historico == QLatin1String("RECEBIMENTO DE CHEQUE COM TROCO")))
-            referencias(l, q.value(12).toInt());
-        corrente += l.valor;
-        l.saldo = corrente;
-        r.linhas << l;
-    }
+    m_corrente = r.saldoAnterior;
     // The balance per payment form at the end.
     Currency tc, tn;
-    for (const SaldoForma& s : SaldosPorForma(o.fim, f.codCaixa)) {
+    for (const SaldoForma& s : SaldosPorForma(o.fim, codCaixa)) {
         r.detalhe << esq(s.forma, 16) + QLatin1Char(' ') + dir(m2(s.compensado), 11) + QLatin1Char(' ') + dir(m2(s.naoCompensado), 11) + QLatin1Char(' ') +
                          dir(m2(s.compensado + s.naoCompensado), 11);
         tc += s.compensado;
@@ -135,12 +104,17 @@ Dados Prepara(const Opcoes& o)
         r.resumo << v("TOTAL.......: ", k.total()) + QStringLiteral("  ") + v("DIFERENÇA...: ", r.saldoAtual - k.total());
         r.resumo << QStringLiteral(" ");
     }
-    // What left the account by transfer in the period, by payment form.
-    QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT NOMEFORMAPAGTO, SUM(VALORREAL) FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE CODCAIXA = ? "
-                                                "AND DTMOVIMENTO BETWEEN ? AND ? AND LETRASTATUS NOT IN ('X', 'T', 'E') "
-                                                "AND (LETRASTATUS = 'F' OR (TIPO = 'SAIDA' AND NOMEOPERACAO = 'TRANSFERÊNCIA')) "
-                                                "GROUP BY NOMEFORMAPAGTO ORDER BY NOMEFORMAPAGTO"),
-                                 {f.codCaixa, o.inicio, o.fim});
+    // What left the account by transfer in the period, by payment form: the exits by transfer and
+    // the cheques and cards moved away from it (dated by the move), whatever the report's filter.
+    QSqlQuery t = dmSYS->Executa(
+        QStringLiteral("SELECT FP.NOME, SUM(X.VALOR) FROM (SELECT M.CODFORMAPAGAMENTO, M.VALOR FROM CXA_CAIXAMOVIMENTO M WHERE M.CODCAIXA = ? "
+                       "AND M.DTMOVIMENTO BETWEEN ? AND ? AND M.STATUS NOT IN ('X', 'T', 'E') "
+                       "AND (M.STATUS = 'F' OR (M.TIPO IS DISTINCT FROM 'E' AND M.TIPOOPERACAO = 2)) "
+                       "UNION ALL SELECT M.CODFORMAPAGAMENTO, M.VALOR FROM CXA_CAIXACHEQUETRANSF T "
+                       "JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO "
+                       "WHERE T.ID_CAIXAORIGEM = ? AND COALESCE(T.DATA, M.DTMOVIMENTO) BETWEEN ? AND ?) X "
+                       "LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = X.CODFORMAPAGAMENTO GROUP BY FP.NOME ORDER BY FP.NOME"),
+        {codCaixa, o.inicio, o.fim, codCaixa, o.inicio, o.fim});
     QStringList transf;
     Currency totalTransf;
     bool primeiro = true;
@@ -163,7 +137,62 @@ Dados Prepara(const Opcoes& o)
     }
     r.legenda = QStringLiteral("Relatório do Caixa: ") + o.nomeCaixa + QStringLiteral(" - Período: ") + o.inicio.toString(QStringLiteral("dd/MM/yyyy")) +
                 QStringLiteral(" à ") + o.fim.toString(QStringLiteral("dd/MM/yyyy"));
-    return r;
+    // The rows' statement: the engine orders the period, the rows come a packet at a time.
+    FiltroLivro f = o.filtro;
+    f.inicio = o.inicio;
+    f.fim = o.fim;
+    f.porVencimento = r.porVencimento;
+    f.abertosAnteriores = r.porVencimento;   // not compensated ones due before the start are carried in
+    const ComandoLivro c = MontaFiltroLivro(f);
+    m_consulta = std::make_unique<QSqlQuery>(
+        dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, HISTORICO, NOMECLIFOR, FORMAPAGTO, VALORENTRADA, "
+                                      "VALORSAIDA, VALOR, OBSTRANSF, OBSCHEQUE, LETRASTATUS, ID_CHEQUE, TIPO") +
+                           c.de() + Ordem(o.campo1, o.campo2),
+                       c.valores));
+    m_consulta->setForwardOnly(true);
+}
+
+Leitura::~Leitura() = default;
+
+bool Leitura::leMais(int quantas)
+{
+    if (!m_consulta) return false;
+    QSqlQuery& q = *m_consulta;
+    Dados& r = m_dados;
+    for (int i = 0; i < quantas; ++i) {
+        if (!q.next()) {
+            m_consulta.reset();   // the statement (and its cursor) goes as soon as the last row is in
+            return false;
+        }
+        Linha l;
+        l.dtMovimento = q.value(0).toDate();
+        l.dtCompensacao2 = q.value(1).toDate();
+        l.numDocumento = q.value(2).toString().trimmed();
+        l.historico = q.value(3).toString().trimmed();
+        l.nomeCliFor = q.value(4).toString().trimmed();
+        l.formaPagto = q.value(5).toString().trimmed();
+        l.entrada = MoedaDe(q.value(6));
+        l.saida = MoedaDe(q.value(7));
+        l.valor = MoedaDe(q.value(8));
+        l.obsTransf = q.value(9).toString().trimmed();
+        l.obsCheque = q.value(10).toString().trimmed();
+        l.letraStatus = q.value(11).toString().trimmed();
+        (q.value(13).toString().trimmed() == QLatin1String("ENTRADA") ? r.entradas : r.saidas) += l.valor;
+        if (q.value(12).toInt() > 0 &&
+            (l.historico == QLatin1String("RECEBIMENTO COM CHEQUE") || l.historico == QLatin1String("RECEBIMENTO DE CHEQUE COM TROCO")))
+            referencias(l, q.value(12).toInt());
+        m_corrente += l.valor;
+        l.saldo = m_corrente;
+        r.linhas << l;
+    }
+    return true;
+}
+
+Dados Prepara(const Opcoes& o)
+{
+    Leitura l(o);
+    while (l.leMais(1000)) {}
+    return std::move(l.dados());
 }
 
 QStringList Bobina(const Dados& r, const Empresa& e)
@@ -203,26 +232,34 @@ QStringList Bobina(const Dados& r, const Empresa& e)
 
 ::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso) { return ::Relatorio::diagrama(DefinicaoPagina(r, e, impresso)); }
 
-::Relatorio::Definicao DefinicaoPagina(const Dados& r, const Empresa& e, const QDateTime& impresso)
+namespace {
+
+const QStringList ColunasPagina = {QStringLiteral("DATA"),       QStringLiteral("NUMDOCUMENTO"), QStringLiteral("HISTORICO"), QStringLiteral("NOMECLIFOR"),
+                                   QStringLiteral("FORMAPAGTO"), QStringLiteral("LETRASTATUS"),  QStringLiteral("V1"),        QStringLiteral("V2"),
+                                   QStringLiteral("OBS"),        QStringLiteral("CONTAS")};
+
+void acrescentaLinha(::Relatorio::TabelaMemoria& t, const Linha& k, bool porVencimento)
+{
+    const QString obs = (k.obsCheque + QLatin1Char(' ') + k.obsTransf).trimmed();
+    t.acrescenta({(porVencimento ? k.dtCompensacao2 : k.dtMovimento).toString(QStringLiteral("dd/MM/yyyy")), k.numDocumento, k.historico, k.nomeCliFor,
+                  k.formaPagto, k.letraStatus, m2(porVencimento ? k.valor : k.entrada),
+                  porVencimento ? FormataFloat(QStringLiteral("#,###0.00"), k.saldo) : m2(k.saida), obs, k.contas});
+}
+
+// The page report over its rows; `r` gives the balances and summary texts (known before the first
+// row) and, when the summary is laid out, the entries and exits (whole once the last row is read).
+::Relatorio::Definicao definicaoPagina(std::shared_ptr<const Dados> r, std::shared_ptr<const ::Relatorio::FonteDados> dados, const Empresa& e,
+                                       const QDateTime& impresso)
 {
     using namespace ::Relatorio;
-    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DATA"), QStringLiteral("NUMDOCUMENTO"), QStringLiteral("HISTORICO"),
-                                                            QStringLiteral("NOMECLIFOR"), QStringLiteral("FORMAPAGTO"), QStringLiteral("LETRASTATUS"),
-                                                            QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("OBS"), QStringLiteral("CONTAS")});
-    for (const Linha& k : r.linhas) {
-        const QString obs = (k.obsCheque + QLatin1Char(' ') + k.obsTransf).trimmed();
-        dados->acrescenta({(r.porVencimento ? k.dtCompensacao2 : k.dtMovimento).toString(QStringLiteral("dd/MM/yyyy")), k.numDocumento, k.historico,
-                           k.nomeCliFor, k.formaPagto, k.letraStatus, m2(r.porVencimento ? k.valor : k.entrada),
-                           r.porVencimento ? FormataFloat(QStringLiteral("#,###0.00"), k.saldo) : m2(k.saida), obs, k.contas});
-    }
     Definicao d;
     d.titulo = QStringLiteral("Relatório de Caixa");
     d.dados = dados;
     d.emissao = impresso;
     d.cabecalhoPagina.altura = 16;
     d.cabecalhoPagina.texto({0, 0, 190, 6}, e.nome).negrito().tamanho(11);
-    d.cabecalhoPagina.texto({0, 7, 190, 6}, r.legenda).negrito().tamanho(9);
-    d.cabecalhoColunas.altura = r.porVencimento ? 12 : 6;
+    d.cabecalhoPagina.texto({0, 7, 190, 6}, r->legenda).negrito().tamanho(9);
+    d.cabecalhoColunas.altura = r->porVencimento ? 12 : 6;
     struct Coluna {
         const char* titulo;
         const char* campo;
@@ -232,18 +269,18 @@ QStringList Bobina(const Dados& r, const Empresa& e)
     const Coluna colunas[] = {{"Data", "DATA", 0, 17, false},          {"Nº Conta", "NUMDOCUMENTO", 17, 24, false},
                               {"Descrição do Lançamento", "HISTORICO", 41, 45, false}, {"Complemento", "NOMECLIFOR", 86, 35, false},
                               {"Espécie", "FORMAPAGTO", 121, 22, false}, {"", "LETRASTATUS", 143, 4, false},
-                              {r.porVencimento ? "Valor" : "Entrada", "V1", 147, 21, true}, {r.porVencimento ? "Saldo" : "Saída", "V2", 168, 22, true}};
+                              {r->porVencimento ? "Valor" : "Entrada", "V1", 147, 21, true}, {r->porVencimento ? "Saldo" : "Saída", "V2", 168, 22, true}};
     for (const Coluna& c : colunas) {
         auto& t = d.cabecalhoColunas.texto({c.de, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(7);
         auto& v = d.detalhe.campo({c.de, 0, c.largura, 4.5}, QLatin1String(c.campo)).tamanho(7);
         if (c.direita) t.alinha(Alinhamento::Direita), v.alinha(Alinhamento::Direita);
     }
-    if (r.porVencimento)
-        d.cabecalhoColunas.texto({120, 6, 70, 5}, QStringLiteral("Saldo Anterior: ") + FormataFloat(QStringLiteral("#,###0.00"), r.saldoAnterior))
+    if (r->porVencimento)
+        d.cabecalhoColunas.texto({120, 6, 70, 5}, QStringLiteral("Saldo Anterior: ") + FormataFloat(QStringLiteral("#,###0.00"), r->saldoAnterior))
             .tamanho(7)
             .alinha(Alinhamento::Direita);
     d.detalhe.altura = 4.5;
-    d.detalhe.alturaDe = [dados](const Contexto& c) {
+    d.detalhe.alturaDe = [](const Contexto& c) {
         const QString contas = c.valor(QStringLiteral("CONTAS")).toString();
         if (contas.size() >= 2) return 13.5;
         return c.valor(QStringLiteral("OBS")).toString().size() >= 2 ? 9.0 : 4.5;
@@ -252,18 +289,21 @@ QStringList Bobina(const Dados& r, const Empresa& e)
     d.detalhe.campo({41, 9, 149, 4.5}, QStringLiteral("CONTAS")).tamanho(6).quebra();
     double y = 2;
     d.resumo.linha({0, 1}, {190, 1});
-    auto par = [&](const QString& rotulo, const QString& valor, double x) {
+    // The amounts as the summary is laid out, after the last row.
+    auto par = [&](const QString& rotulo, Currency Dados::*valor, double x) {
         d.resumo.texto({x, y, 28, 5}, rotulo).negrito().tamanho(8);
-        d.resumo.texto({x + 28, y, 32, 5}, valor).tamanho(8).alinha(Alinhamento::Direita);
+        d.resumo.expressao({x + 28, y, 32, 5}, [r, valor](const Contexto&) { return QStringLiteral("R$ ") + m2((*r).*valor); })
+            .tamanho(8)
+            .alinha(Alinhamento::Direita);
     };
-    par(QStringLiteral("Entradas"), QStringLiteral("R$ ") + m2(r.entradas), 0);
-    par(QStringLiteral("Saídas"), QStringLiteral("R$ ") + m2(r.saidas), 65);
+    par(QStringLiteral("Entradas"), &Dados::entradas, 0);
+    par(QStringLiteral("Saídas"), &Dados::saidas, 65);
     y += 6;
-    par(QStringLiteral("Saldo Anterior"), QStringLiteral("R$ ") + m2(r.saldoAnterior), 0);
-    par(QStringLiteral("Saldo Atual"), QStringLiteral("R$ ") + m2(r.saldoAtual), 65);
+    par(QStringLiteral("Saldo Anterior"), &Dados::saldoAnterior, 0);
+    par(QStringLiteral("Saldo Atual"), &Dados::saldoAtual, 65);
     y += 8;
     QStringList texto = {QStringLiteral("Detalhamento   Compensado  Não Comp.    Total")};
-    texto << r.detalhe << QString() << r.resumo;
+    texto << r->detalhe << QString() << r->resumo;
     for (const QString& s : texto) {
         d.resumo.texto({0, y, 190, 4}, s).familia(QStringLiteral("Courier New")).tamanho(7);
         y += 4;
@@ -274,6 +314,31 @@ QStringList Bobina(const Dados& r, const Empresa& e)
     d.rodapePagina.sistema({90, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7);
     d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Impresso em: {data} {hora}")).tamanho(7).alinha(Alinhamento::Direita);
     return d;
+}
+
+} // namespace
+
+::Relatorio::Definicao DefinicaoPagina(const Dados& r, const Empresa& e, const QDateTime& impresso)
+{
+    auto dados = std::make_shared<::Relatorio::TabelaMemoria>(ColunasPagina);
+    for (const Linha& k : r.linhas) acrescentaLinha(*dados, k, r.porVencimento);
+    auto resumo = std::make_shared<Dados>(r);
+    resumo->linhas.clear();
+    return definicaoPagina(std::move(resumo), std::move(dados), e, impresso);
+}
+
+::Relatorio::Definicao DefinicaoPagina(const Opcoes& o, const Empresa& e, const QDateTime& impresso)
+{
+    auto leitura = std::make_shared<Leitura>(o);
+    const bool porVencimento = leitura->dados().porVencimento;
+    // A packet is about four pages of rows; each packet's rows leave the reading once in the table.
+    auto dados = std::make_shared<::Relatorio::FontePacotes>(ColunasPagina, [leitura, porVencimento](::Relatorio::TabelaMemoria& t) {
+        const bool mais = leitura->leMais(200);
+        for (const Linha& k : leitura->dados().linhas) acrescentaLinha(t, k, porVencimento);
+        leitura->dados().linhas.clear();
+        return mais;
+    });
+    return definicaoPagina(std::shared_ptr<const Dados>(leitura, &leitura->dados()), std::move(dados), e, impresso);
 }
 
 QStringList LinhasComprovante(const LinhaLivro& l, const QString& historico, int largura)

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QSqlQuery;
+
 namespace RelatorioLivroCaixa {
 
 // "1º Campo" / "2º Campo" of the print panel.
@@ -53,6 +57,29 @@ struct Dados {
 
 // The order of the report query for the two fields.
 QString Ordem(const QString& campo1, const QString& campo2);
+
+// The report read a packet of rows at a time, in the report's order: the balances and the summary
+// texts as it is built (summing statements, no row read), then the rows as they are asked for,
+// each with the running balance carried from the row before; the entries and exits are summed as
+// the rows come, so they are whole once the last row is read.
+class Leitura {
+public:
+    explicit Leitura(const Opcoes& o);
+    ~Leitura();
+    Leitura(const Leitura&) = delete;
+    Leitura& operator=(const Leitura&) = delete;
+    // Appends up to `quantas` rows to dados().linhas (the caller may take them away between
+    // calls). False once no row is left.
+    bool leMais(int quantas);
+    Dados& dados() { return m_dados; }
+
+private:
+    Opcoes m_opcoes;
+    Dados m_dados;
+    std::unique_ptr<QSqlQuery> m_consulta;
+    Currency m_corrente;
+};
+
 // Reads the movements and works out the balances and the summary texts.
 Dados Prepara(const Opcoes& o);
 
@@ -62,8 +89,10 @@ struct Empresa {
 // The text for the receipt printer (39 columns normal, 58 condensed).
 QStringList Bobina(const Dados& r, const Empresa& e);
 // The page report ("Relatório de Caixa", A4 portrait): its definition (the preview lays it out
-// from the first page on) and the whole document.
+// from the first page on) and the whole document. Given the options, the definition reads its rows
+// in packets as the layout reaches them (the preview opens before the period is read whole).
 ::Relatorio::Definicao DefinicaoPagina(const Dados& r, const Empresa& e, const QDateTime& impresso);
+::Relatorio::Definicao DefinicaoPagina(const Opcoes& o, const Empresa& e, const QDateTime& impresso);
 ::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso);
 
 // The point-of-sale account report: the book's movements of the period and the day's settlements

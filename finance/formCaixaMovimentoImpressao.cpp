@@ -181,18 +181,19 @@ void TformCaixaMovimento::imprimeCaixa()
         Relatorio::Saida::previa(RelatorioLivroCaixa::PaginaPDV(pdv, empresa()), pdv.legenda);
         return;
     }
-    const RelatorioLivroCaixa::Dados r = RelatorioLivroCaixa::Prepara(o);
     RelatorioLivroCaixa::Empresa e = empresa();
     if (bobina) {
+        const QStringList texto = RelatorioLivroCaixa::Bobina(RelatorioLivroCaixa::Prepara(o), e);
         const QString porta = PegaParametroOuVazio(QStringLiteral("VE_PORTA_CUPOM")).Texto().trimmed();
         try {
-            ImpressaoContas::Envia(porta, RelatorioLivroCaixa::Bobina(r, e));
+            ImpressaoContas::Envia(porta, texto);
         } catch (const std::runtime_error& erro) {
             Dialogos::MostraErro(QStringLiteral("Não foi possível imprimir em %1:\n%2").arg(porta, QString::fromUtf8(erro.what())));
         }
         return;
     }
-    Relatorio::Saida::previa(RelatorioLivroCaixa::DefinicaoPagina(r, e, QDateTime(DataServidor(), HoraServidor())), QStringLiteral("Relatório de Caixa"));
+    // The preview opens on page one while the period's rows are still read.
+    Relatorio::Saida::previa(RelatorioLivroCaixa::DefinicaoPagina(o, e, QDateTime(DataServidor(), HoraServidor())), QStringLiteral("Relatório de Caixa"));
 }
 
 void TformCaixaMovimento::comprovante()

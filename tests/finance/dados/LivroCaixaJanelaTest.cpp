@@ -1,7 +1,9 @@
 #include "finance/LivroCaixa.h"
+#include "finance/RelatorioLivroCaixa.h"
 #include "framework/formRelVideo.h"
 #include "framework/formgeImpressao.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/Diagramacao.h"
 #include "platform/report/Pintura.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "platform/report/PreviaProgressiva.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTableView>
@@ -584,6 +587,54 @@ TEST(ImpressaoLivroCaixa, RelatorioEmPaginaComReferenciasDoCheque)
                              QStringLiteral("R$ 300,00"), QStringLiteral("R$ -30,00"), QStringLiteral("R$ 200,00"), QStringLiteral("R$ 170,00"),
                              QStringLiteral("Dinheiro....: 165,00"), QStringLiteral("DIFERENÇA...: 5,00"), QStringLiteral("Página - 1")})
         EXPECT_TRUE(texto.contains(t.simplified())) << t.toStdString() << "\n" << texto.toStdString();
+}
+
+// The page report read in packets as it is laid out prints what the report read whole prints, page
+// by page, in both modes: the running balance carried across packets and onto the next page, the
+// entries and exits summed from every row, the transfers (an exit by transfer and a cheque moved
+// away) in the summary.
+TEST(ImpressaoLivroCaixa, RelatorioLidoEmPacotesIgualAoLidoInteiro)
+{
+    Impressao o;
+    o.movimento(o.caixaA, "E", "C", "1000.00", o.hoje.addDays(-1), 0, "SALDO INICIAL");
+    // 260 rows of 10,00 each (more than a packet, five pages), by history in that order.
+    o.a.executa(QStringLiteral("EXECUTE BLOCK (C INTEGER = ?, D DATE = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 260) DO BEGIN "
+                               "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR, "
+                               "HISTORICO, TIPOOPERACAO) VALUES (:I + 100000, :C, 1, :D, 'E', 'C', 10, 'MOV ' || LPAD(:I, 3, '0'), 0); "
+                               "I = I + 1; END END"),
+                {o.caixaA, o.hoje});
+    o.movimento(o.caixaA, "S", "C", "20.00", o.hoje, 2, "ZTRANSF.P/ BANCO B");
+    const int cheque = o.movimento(o.bancoB, "E", "C", "50.00", o.hoje, 0, "ZCHEQUE REPASSADO");
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXACHEQUETRANSF (ID_CAIXAMOVIMENTO, ID_CAIXAORIGEM, ID_CAIXADESTINO, DATA) VALUES (?, ?, ?, ?)"),
+                {cheque, o.caixaA, o.bancoB, o.hoje});
+    const RelatorioLivroCaixa::Empresa empresa{QStringLiteral("LOJA MODELO LTDA"), {}, {}, {}, QStringLiteral("RODAPE")};
+    const QDateTime impresso(o.hoje, QTime(10, 0));
+    for (const char* campo1 : {"Dt.Vencto", "Dt.Movto"}) {
+        SCOPED_TRACE(campo1);
+        RelatorioLivroCaixa::Opcoes op;
+        op.filtro.codCaixa = o.caixaA;
+        op.nomeCaixa = QStringLiteral("CAIXA A");
+        op.inicio = op.fim = o.hoje;
+        op.campo1 = QString::fromLatin1(campo1);
+        const Relatorio::Documento inteiro = RelatorioLivroCaixa::Pagina(RelatorioLivroCaixa::Prepara(op), empresa, impresso);
+        const Relatorio::Documento pacotes = Relatorio::diagrama(RelatorioLivroCaixa::DefinicaoPagina(op, empresa, impresso));
+        ASSERT_EQ(pacotes.quantidade(), inteiro.quantidade());
+        ASSERT_GE(pacotes.quantidade(), 5);
+        for (int i = 0; i < pacotes.quantidade(); ++i) EXPECT_EQ(pacotes[i].textos(), inteiro[i].textos()) << "página " << i + 1;
+        const QStringList ultima = pacotes[pacotes.quantidade() - 1].textos();
+        // 2.600,00 in, the moved cheque's 50,00 counted where it left, 20,00 out.
+        for (const char* t : {"R$ 2.650,00", "R$ -20,00", "Transferências no período            Valor", "Total transferências.........:       70,00"})
+            EXPECT_TRUE(ultima.contains(QString::fromUtf8(t))) << t << " em " << ultima.join(u'|').toStdString();
+        if (op.campo1 == QLatin1String("Dt.Vencto")) {
+            // The first row of page two carries the balance of page one's last row plus its own 10,00.
+            const QStringList um = pacotes[0].textos(), dois = pacotes[1].textos();
+            const int naPrimeira = int(um.filter(QRegularExpression(QStringLiteral("^MOV \\d{3}$"))).size());
+            ASSERT_GT(naPrimeira, 10);
+            const QString primeira = QStringLiteral("MOV %1").arg(naPrimeira + 1, 3, 10, QLatin1Char('0'));
+            ASSERT_TRUE(dois.contains(primeira)) << dois.join(u'|').toStdString();
+            EXPECT_TRUE(dois.contains(Currency(1000 + 10 * (naPrimeira + 1)).formatado(2, true))) << dois.join(u'|').toStdString();
+        }
+    }
 }
 
 TEST(ImpressaoLivroCaixa, ComprovanteDeTransferenciaEReciboDeAdiantamento)

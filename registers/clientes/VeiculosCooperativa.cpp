@@ -7,6 +7,7 @@
 #include "framework/formCadGrid.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"

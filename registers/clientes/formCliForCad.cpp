@@ -22,6 +22,7 @@
 #include "registers/clientes/AlunoCliFor.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/ContratosCliFor.h"
+#include "registers/clientes/AnimaisCooperativa.h"
 #include "registers/clientes/VeiculosCooperativa.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/assistencia/dmASS.h"
@@ -291,6 +292,17 @@ void TformCliForCad::montaTela()
         lstAnimal->aoExcluir = [this] { btnExcluiAnimalClick(); };
         lstAnimal->duploCliqueAltera = true;
         connect(btnVacina, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnVacinaClick(); }); });
+        pnlAnimalCooperativa = new QWidget(tsAnimais);
+        pnlAnimalCooperativa->setObjectName(QStringLiteral("pnlAnimalCooperativa"));
+        l->addWidget(pnlAnimalCooperativa);
+        pnlAnimalCooperativa->hide();
+        animaisCop = new AnimaisCooperativa(
+            pnlAnimalCooperativa, [this] { return ExecutaAcao([this] { gravaComContrato(); }); }, [this] { return m_hoje; },
+            [] {
+                const DataSet* c = dmCLF->cdsCliFor;
+                return c->Active() && !c->IsEmpty() && c->State() != DataSet::Estado::Insercao ? int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()) : 0;
+            });
+        connect(animaisCop, &AnimaisCooperativa::estadoMudou, this, [this] { atualizaTela(); });
     }
     tsReceita = montaReceita();
     connect(dmCLF->cdsReceita, &DataSet::estadoMudou, this, [this] { atualizaReceita(); });
@@ -930,6 +942,12 @@ void TformCliForCad::removeAbasInexistentes()
     if (!cliente || !((telaRamo && ramoContem(m_ramo, {"RACAO", "RAÇÃO"})) ||
                       PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A"))))
         remove(tsAnimais);
+    // A cooperative of animals keeps the member's animals in its own list.
+    m_animaisCooperativa = cliente && telaRamo && cooperativa && PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A")) &&
+                           pgcCadastro->indexOf(tsAnimais) >= 0;
+    pnlAnimalCooperativa->setVisible(m_animaisCooperativa);
+    for (QWidget* w : std::initializer_list<QWidget*>{dbgAnimal, btnIncluiAnimal, btnAlteraAnimal, btnExcluiAnimal, btnVacina})
+        w->setVisible(!m_animaisCooperativa);
     if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
     if (!cliente || !PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) remove(tsCartoes);
     if (!cliente || !ramoContem(m_ramo, {"CONFECCAO", "CONFECÇÃO", "TRANSPORTE", "FARMACIA", "FARMÁCIA"})) remove(tsDependentes);
@@ -951,7 +969,7 @@ void TformCliForCad::removeAbasInexistentes()
     m_verticais.clear();
     if (pgcCadastro->indexOf(tsVeiculos) >= 0 || PegaParametro(QStringLiteral("CL_ATUALIZAR_LIMITE")).Ligado())
         m_verticais << dmCLF->cdsBuscaVeiculo;
-    if (pgcCadastro->indexOf(tsAnimais) >= 0) m_verticais << dmCLF->cdsAnimal << dmCLF->cdsAnimalVacina;
+    if (pgcCadastro->indexOf(tsAnimais) >= 0 && !m_animaisCooperativa) m_verticais << dmCLF->cdsAnimal << dmCLF->cdsAnimalVacina;
     if (pgcCadastro->indexOf(tsReceita) >= 0) m_verticais << dmCLF->cdsReceita;
     if (m_ramo.contains(QLatin1String("LATICIN"))) m_verticais << dmCLF->cdsLaticinio;
     if (!cliente) return;
@@ -1019,6 +1037,7 @@ void TformCliForCad::carregaRegistro()
     if (m_navegacao == 2) id = m_idGravado;
     dmCLF->AbreCliFor(id, m_verticais);
     if (pgcCadastro->indexOf(turmas->tsTurma) >= 0) turmas->Abre(id);
+    if (m_animaisCooperativa) animaisCop->Abre(id);
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
     mostraCompras(id);
     abreVeiculosTransporte(id);
@@ -1119,14 +1138,16 @@ void TformCliForCad::atualizaTela()
     // A carrier's vehicles are kept at once, whether or not the customer is being edited.
     pnlVeiculoTransporte->setEnabled(true);
     pnlVeiculoCooperativa->setEnabled(true);
+    pnlAnimalCooperativa->setEnabled(true);
     atualizaReceita();
     // An optional information being typed is saved or cancelled in its panel first.
     if (m_editando && info->Editando()) btnSalvar->setEnabled(false);
     contratos->Atualiza(m_editando);
     veiculosCop->Atualiza(m_editando);
     btnImprimeVeiculoCooperativa->setVisible(!veiculosCop->Editando());
-    if (contratos->EditandoContrato() || veiculosCop->Editando()) {
-        // The contract's or the vehicle's own save or cancel comes first.
+    animaisCop->Atualiza(m_editando);
+    if (contratos->EditandoContrato() || veiculosCop->Editando() || animaisCop->Editando()) {
+        // The contract's, the vehicle's or the animal's own save or cancel comes first.
         for (QPushButton* b : {btnSalvar, btnCancelar}) b->setEnabled(false);
     }
     ColoreCampos(this, m_editando ? CorEdicao : CorNavegacao);
@@ -1159,6 +1180,7 @@ void TformCliForCad::btnNovoClick()
     c->Post();   // draws ID_CLIFOR and DTCADASTRO
     c->Edit();
     mostraCompras(-1);
+    if (m_animaisCooperativa) animaisCop->Abre(-1);
     if (m_ramo.contains(QLatin1String("LATICIN"))) garanteLinha(dmCLF->cdsLaticinio);
     if (m_tipoCliFor == QLatin1String("C")) {
         DataSet* t = dmCLF->cdsCliente;

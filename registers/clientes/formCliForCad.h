@@ -18,6 +18,7 @@
 class AlunoCliFor;
 class ContratosCliFor;
 class VeiculosCooperativa;
+class AnimaisCooperativa;
 class TurmasCliFor;
 class DBComboBox;
 class InfoOpcionaisCliFor;
@@ -95,6 +96,9 @@ public:
     QPushButton *btnIncluiVeiculoTransporte, *btnAlteraVeiculoTransporte, *btnExcluiVeiculoTransporte;
     // Cooperative: the member's protected vehicles, each printed as its certificate.
     QWidget* pnlVeiculoCooperativa;
+    QWidget* pnlAnimalCooperativa;   // the animals of a cooperative of animals
+    AnimaisCooperativa* animaisCop;
+    bool m_animaisCooperativa = false;
     DBGrid* dbgVeiculoCooperativa;
     QPushButton* btnImprimeVeiculoCooperativa;
     QPushButton *btnIncluiAnimal, *btnAlteraAnimal, *btnExcluiAnimal, *btnVacina;

@@ -194,3 +194,78 @@ TEST(VeiculosCadastro, CotasAcessoriosImagensETaxas)
     EXPECT_TRUE(QFileInfo::exists(pasta.filePath(imagem.trimmed())));
     EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
 }
+
+// A cooperative of animals: the member's animals in their own list. A new animal is saved with the
+// cooperative row that makes it take part (name as chassis, age as axles, registration, value,
+// referral, its key as the reference code, the texts cut to their columns); a change writes no second
+// row; the name is required; the age takes digits only; print answers "Não implementado"; a
+// deletion answered No keeps the animal.
+TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
+{
+    Associacao s;
+    TdmCNF cnf;
+    TdmASS ass;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+    s.a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    s.a.parametro(QStringLiteral("CP_TIPO"), QStringLiteral("A"));
+    auto cad = std::make_unique<TformCliForCad>();
+    SetTag(cad.get(), 1);
+    cad->SetTipoCliFor(QStringLiteral("C"));
+    cad->SetTipoPessoa(QStringLiteral("F"));
+    cad->SetIdCliFor(-s.ana);
+    cad->show();
+    Tela c(cad.get());
+    c.abreAba(QStringLiteral("Animais"));
+    EXPECT_TRUE(c.visivel(QStringLiteral("dbgAnimalCop")));
+    EXPECT_FALSE(c.visivel(QStringLiteral("dbgAnimal")));   // not the pet shop's list
+    EXPECT_FALSE(c.habilitado(QStringLiteral("btnIncluiAnimalCop")));
+    c.clica(QStringLiteral("btnAlterar"));
+    c.abreAba(QStringLiteral("Animais"));
+    c.clica(QStringLiteral("btnIncluiAnimalCop"));
+    EXPECT_TRUE(c.visivel(QStringLiteral("btnSalvaAnimalCop")));
+    EXPECT_FALSE(c.habilitado(QStringLiteral("btnSalvar")));
+    EXPECT_FALSE(c.habilitado(QStringLiteral("dbgAnimalCop")));
+
+    c.clica(QStringLiteral("btnSalvaAnimalCop"));
+    EXPECT_EQ(s.a.dialogos.textos().last(), QStringLiteral("Nome do Animal é obrigatório!"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("0"));
+
+    c.digita(QStringLiteral("dbeNOMECop"), QStringLiteral("TROVAO DA SERRA DO MAR AZUL"));
+    c.digita(QStringLiteral("dbeIDADECop"), QStringLiteral("7a"));
+    EXPECT_EQ(c.texto(QStringLiteral("dbeIDADECop")), QStringLiteral("7"));
+    c.digita(QStringLiteral("dbeVALOR_ANIMALCop"), QStringLiteral("15000"));
+    c.digita(QStringLiteral("dbeREGISTROCop"), QStringLiteral("ABQM-123"));
+    c.digita(QStringLiteral("dbeINDICACAOCop"), QStringLiteral("INDICADO POR JOAO DA SILVA"));
+    c.clica(QStringLiteral("btnSalvaAnimalCop"));
+    const QString animal = s.texto(QStringLiteral("SELECT ID_ANIMAL FROM RAC_ANIMAL WHERE ID_CLIFOR = ?"), {s.ana});
+    ASSERT_FALSE(animal.isEmpty()) << s.a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT NOME || '/' || IDADE || '/' || VALOR_ANIMAL || '/' || DATA_CADASTRO FROM RAC_ANIMAL WHERE ID_ANIMAL = ?"),
+                      {animal}),
+              QStringLiteral("TROVAO DA SERRA DO MAR AZUL/7/15000.00/") + s.texto(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT CHASSIS || '/' || EIXOS || '/' || DUT || '/' || VALOR || '/' || RENAVAM || '/' || BOLETA_AGRUPADA || '/' || "
+                                     "QTEMENSALIDADE || '/' || COALESCE(ANO, '-') || '/' || CASE WHEN DTADESAO = CURRENT_DATE THEN 'HOJE' END FROM COP_VEICULO "
+                                     "WHERE ID_CLIFOR = ? AND CODTABELAFIPE = ?"),
+                      {s.ana, animal}),
+              QStringLiteral("TROVAO DA SERRA DO M/7/ABQM-123/15000.00/INDICADO POR JO/S/1/-/HOJE"));
+    EXPECT_EQ(c.coluna(QStringLiteral("dbgAnimalCop"), QStringLiteral("Nome")), QStringList{QStringLiteral("TROVAO DA SERRA DO MAR AZUL")});
+    EXPECT_TRUE(c.habilitado(QStringLiteral("btnSalvar")));
+    EXPECT_TRUE(c.visivel(QStringLiteral("btnIncluiAnimalCop")));
+
+    // A change is just the animal.
+    c.clica(QStringLiteral("btnAlteraAnimalCop"));
+    c.digita(QStringLiteral("dbeNOMECop"), QStringLiteral("ESTRELA"));
+    c.clica(QStringLiteral("btnSalvaAnimalCop"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT NOME FROM RAC_ANIMAL WHERE ID_ANIMAL = ?"), {animal}), QStringLiteral("ESTRELA"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.ana}), QStringLiteral("2"));
+
+    c.clica(QStringLiteral("btnImprimeAnimalCop"));
+    EXPECT_EQ(s.a.dialogos.textos().last(), QStringLiteral("Não implementado"));
+    s.a.dialogos.responde(Dialogos::Resposta::Nao);
+    c.clica(QStringLiteral("btnExcluiAnimalCop"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("1"));
+    s.a.dialogos.responde(Dialogos::Resposta::Sim);
+    c.clica(QStringLiteral("btnExcluiAnimalCop"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("0"));
+}

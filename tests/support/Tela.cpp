@@ -94,14 +94,16 @@ QWidget* Tela::widget(const QString& nome) const
         auto* b = qobject_cast<QAbstractButton*>(w);
         if (b && semE(b->text()) == nome && b->isVisible()) return b;
     }
-    // An editor by the caption of its label ("Nome:" found as "Nome").
-    for (QWidget* w : filhos) {
-        auto* l = qobject_cast<QLabel*>(w);
-        if (!l || !l->buddy()) continue;
-        QString rotulo = semE(l->text()).trimmed();
-        if (rotulo.endsWith(QLatin1Char(':'))) rotulo.chop(1);
-        if (rotulo == nome || semE(l->text()).trimmed() == nome) return l->buddy();
-    }
+    // An editor by the caption of its label ("Nome:" found as "Nome"), a visible one first (a
+    // hidden panel may carry the same caption).
+    for (const bool soVisiveis : {true, false})
+        for (QWidget* w : filhos) {
+            auto* l = qobject_cast<QLabel*>(w);
+            if (!l || !l->buddy() || (soVisiveis && !l->buddy()->isVisible())) continue;
+            QString rotulo = semE(l->text()).trimmed();
+            if (rotulo.endsWith(QLatin1Char(':'))) rotulo.chop(1);
+            if (rotulo == nome || semE(l->text()).trimmed() == nome) return l->buddy();
+        }
     QStringList nomes;
     for (QWidget* w : filhos)
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) nomes << w->objectName();

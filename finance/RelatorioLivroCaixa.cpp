@@ -73,7 +73,7 @@ QString Ordem(const QString& campo1, const QString& campo2)
     return QStringLiteral(" ORDER BY ") + primeiro + (iguais ? QString() : QLatin1Char(',') + segundo);
 }
 
-Leitura::Leitura(const Opcoes& o) : m_opcoes(o)
+Leitura::Leitura(const Opcoes& o)
 {
     Dados& r = m_dados;
     r.porVencimento = o.campo1 != QLatin1String("Dt.Movto");

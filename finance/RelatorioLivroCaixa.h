@@ -74,7 +74,6 @@ public:
     Dados& dados() { return m_dados; }
 
 private:
-    Opcoes m_opcoes;
     Dados m_dados;
     std::unique_ptr<QSqlQuery> m_consulta;
     Currency m_corrente;

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -158,15 +159,18 @@ int main(int argc, char** argv)
     }
 
     // The same month in the book's window, as the cashier filters it: the rows read, the balances,
-    // the grid's first page drawn.
-    {
-        amb.sys.MudaValorParametro(QStringLiteral("CX_SALDO_ANT"), QStringLiteral("SIM"));
+    // the grid's first page drawn; with the account shown by movement date, then by due date.
+    amb.sys.MudaValorParametro(QStringLiteral("CX_SALDO_ANT"), QStringLiteral("SIM"));
+    for (const char* dataPadrao : {"M", "V"}) {
+        executaSql(db, QStringLiteral("UPDATE CXA_CAIXA SET DATAPADRAO = ? WHERE CODCAIXA = 1"), {QString::fromLatin1(dataPadrao)});
         TformCaixaMovimento janela;
         janela.IdFuncionario = func;
         janela.resize(1366, 700);
         janela.show();
         QApplication::processEvents();
+        // Chosen as the cashier picks it: the account's own date comes with it.
         janela.dblkcbCaixa->setCurrentIndex(janela.dblkcbCaixa->findData(1));
+        emit janela.dblkcbCaixa->activated(janela.dblkcbCaixa->currentIndex());
         janela.eDtIni->setDate(inicioMes);
         janela.eDtFim->setDate(inicioMes.addMonths(1).addDays(-1));
         std::vector<double> vezes;
@@ -178,10 +182,13 @@ int main(int argc, char** argv)
             vezes.push_back(ms(t));
         }
         std::sort(vezes.begin(), vezes.end());
-        std::printf("  janela: %d linhas na grade\n", janela.dbgMovimento->model()->rowCount());
-        mostra("Livro na janela: mês filtrado até a 1ª página (mediana de 5)", vezes[2], 500);
+        const bool porVencimento = *dataPadrao == 'V';
+        std::printf("  janela (%s): %d linhas na grade\n", qPrintable(janela.lTipoData->text()), janela.dbgMovimento->model()->rowCount());
+        mostra(porVencimento ? "Livro na janela por vencimento: até a 1ª página (mediana de 5)" : "Livro na janela: mês filtrado até a 1ª página (mediana de 5)",
+               vezes[2], 500);
         janela.hide();
     }
+    executaSql(db, QStringLiteral("UPDATE CXA_CAIXA SET DATAPADRAO = 'M' WHERE CODCAIXA = 1"));
 
     // A transfer typed in account 1 to account 2.
     {

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -173,28 +174,60 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
 
     const QHash<int, QuantidadesSugestao> quantidades = quantidadesDaSugestao(f.inicio, f.fim);
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
+    // Each row keeps the statement's values by position and the period's two quantities after
+    // them; the positions and the dataset's fields are looked up once, not per row and column.
+    const QSqlRecord registro = q.record();
+    const int colunas = registro.count();
+    const int posMovimento = colunas, posEntrada = colunas + 1;
+    const auto posicao = [&](const QString& nome) {
+        if (nome == QLatin1String("MOVIMENTO")) return posMovimento;
+        if (nome == QLatin1String("ENTRADA")) return posEntrada;
+        for (int i = colunas - 1; i >= 0; --i)
+            if (registro.fieldName(i).toUpper() == nome) return i;
+        return -1;   // no such value: the field is given an empty one
+    };
     const QSet<QString> calculados{QStringLiteral("CODIGO2"), QStringLiteral("SALDOCONSIGNADO"), QStringLiteral("SUGESTAO"),
                                    QStringLiteral("TOTALSUG")};
+    struct Copia {
+        Campo* campo;
+        int origem;
+    };
+    std::vector<Copia> copias;
+    for (const DefCampo& d : campos) {
+        const QString nome = QLatin1String(d.nome);
+        if (!calculados.contains(nome)) copias.push_back({&ds->FieldByName(nome), posicao(nome)});
+    }
+    const int pCodigo = posicao(QStringLiteral("CODIGO")), pGrupo = posicao(QStringLiteral("GRUPO")),
+              pSubgrupo = posicao(QStringLiteral("SUBGRUPO")), pEstoqueMin = posicao(QStringLiteral("ESTOQUEMIN")),
+              pSaldoGrade = posicao(QStringLiteral("SALDOGRADE")), pCusto = posicao(QStringLiteral("PRECOCUSTO")),
+              pPadrao = posicao(QStringLiteral("CODIGO_PADRAO")), pPrefixo = posicao(QStringLiteral("PREFIXO")),
+              pSufixo = posicao(QStringLiteral("SUFIXO"));
+    Campo& cSugestao = ds->FieldByName(QStringLiteral("SUGESTAO"));
+    Campo& cConsignado = ds->FieldByName(QStringLiteral("SALDOCONSIGNADO"));
+    Campo& cTotal = ds->FieldByName(QStringLiteral("TOTALSUG"));
+    Campo& cCodigo2 = ds->FieldByName(QStringLiteral("CODIGO2"));
     struct LinhaLida {
-        QVariantMap campos;
+        std::vector<QVariant> valores;
         double movimento = 0;
         bool semMovimento = true;
         int trecho = 0;   // products of one group break, in the statement's order
+        QVariant valor(int p) const { return p >= 0 ? valores[size_t(p)] : QVariant(); }
     };
     std::vector<LinhaLida> lidas;
     QString chaveAnterior;
     int trecho = 0;
     while (q.next()) {
         LinhaLida l;
-        l.campos = LinhaComoMapa(q);
-        const QuantidadesSugestao qp = quantidades.value(l.campos.value(QStringLiteral("CODIGO")).toInt());
-        l.campos.insert(QStringLiteral("MOVIMENTO"), qp.saida);
-        l.campos.insert(QStringLiteral("ENTRADA"), qp.entrada);
+        l.valores.reserve(size_t(colunas) + 2);
+        for (int i = 0; i < colunas; ++i) l.valores.push_back(q.value(i));
+        const QuantidadesSugestao qp = quantidades.value(l.valor(pCodigo).toInt());
+        l.valores.push_back(qp.saida);
+        l.valores.push_back(qp.entrada);
         l.movimento = numero(qp.saida);
         l.semMovimento = !qp.saida.isValid() || qp.saida.isNull();
         if (f.somenteComMovimento && !(l.movimento > 0)) continue;
-        const QString chave = (f.agrupaGrupo ? l.campos.value(QStringLiteral("GRUPO")).toString() : QString()) + QChar(0) +
-                              (f.agrupaSubgrupo ? l.campos.value(QStringLiteral("SUBGRUPO")).toString() : QString());
+        const QString chave = (f.agrupaGrupo ? l.valor(pGrupo).toString() : QString()) + QChar(0) +
+                              (f.agrupaSubgrupo ? l.valor(pSubgrupo).toString() : QString());
         if (!lidas.empty() && chave != chaveAnterior) ++trecho;
         chaveAnterior = chave;
         l.trecho = trecho;
@@ -207,25 +240,18 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
             if (a.semMovimento != b.semMovimento) return b.semMovimento;
             return a.movimento > b.movimento;
         });
-    for (const LinhaLida& lida : lidas) {
-        const QVariantMap& linha = lida.campos;
-        const double movimento = lida.movimento;
+    for (const LinhaLida& linha : lidas) {
         ds->Append();
-        for (const DefCampo& d : campos) {
-            const QString nome = QLatin1String(d.nome);
-            if (!calculados.contains(nome)) ds->FieldByName(nome).SetValue(linha.value(nome));
-        }
-        const double sugestao = Calcula(f, movimento, numero(linha.value(QStringLiteral("ESTOQUEMIN"))),
-                                        numero(linha.value(QStringLiteral("SALDOGRADE"))));
-        ds->FieldByName(QStringLiteral("SUGESTAO")).SetAsFloat(sugestao);
-        const int id = linha.value(QStringLiteral("CODIGO")).toInt();
-        if (consignado) ds->FieldByName(QStringLiteral("SALDOCONSIGNADO")).SetAsFloat(PegaSaldoConsignado(id));
-        ds->FieldByName(QStringLiteral("TOTALSUG")).SetAsFloat(sugestao * numero(linha.value(QStringLiteral("PRECOCUSTO"))));
-        const QString padrao = linha.value(QStringLiteral("CODIGO_PADRAO")).toString();
-        ds->FieldByName(QStringLiteral("CODIGO2"))
-            .SetValue(prefixoSufixo ? linha.value(QStringLiteral("PREFIXO")).toString() + QLatin1Char(' ') + padrao + QLatin1Char(' ') +
-                                          linha.value(QStringLiteral("SUFIXO")).toString()
-                                    : padrao);
+        for (const Copia& c : copias) c.campo->SetValue(linha.valor(c.origem));
+        const double sugestao = Calcula(f, linha.movimento, numero(linha.valor(pEstoqueMin)), numero(linha.valor(pSaldoGrade)));
+        cSugestao.SetAsFloat(sugestao);
+        const int id = linha.valor(pCodigo).toInt();
+        if (consignado) cConsignado.SetAsFloat(PegaSaldoConsignado(id));
+        cTotal.SetAsFloat(sugestao * numero(linha.valor(pCusto)));
+        const QString padrao = linha.valor(pPadrao).toString();
+        cCodigo2.SetValue(prefixoSufixo ? linha.valor(pPrefixo).toString() + QLatin1Char(' ') + padrao + QLatin1Char(' ') +
+                                              linha.valor(pSufixo).toString()
+                                        : padrao);
         ds->Post();
     }
     // Read-only: the text report sums it into the subtotals and the total.

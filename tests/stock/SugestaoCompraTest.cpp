@@ -181,3 +181,38 @@ TEST(SugestaoCompra, FiltrosSaoValoresLigadosEAsOrdensAbrem)
                      ds->FieldByName(QStringLiteral("MOVIMENTO")).AsString();
     EXPECT_EQ(ordem, (QStringList{QStringLiteral("TORNEIRA=7,00"), QStringLiteral("BOIA=4,00")}));
 }
+
+// Every column of a row, the period's purchases and the code with its prefix and suffix included,
+// lands in its own field of the suggestion (the values are taken by position).
+TEST(SugestaoCompra, CadaColunaNoSeuCampo)
+{
+    AmbienteSugestao amb;
+    amb.parametro(QStringLiteral("ES_PREFIXO_SUFIXO"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_REF_PADRAO"), QStringLiteral("1"));
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
+    amb.executa(QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (1, 'REF')"));
+    const int g = amb.grupo(QStringLiteral("HIDRAULICA"));
+    const int id = amb.produto(QStringLiteral("REGISTRO 3/4"), 12.5, 4, g);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ESTOQUEMAX = 40, APLICACAO = 'AGUA FRIA' WHERE ID_MERCADORIA = ?"), {id});
+    amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, PREFIXO, "
+                               "SUFIXO) VALUES (900, ?, 1, 'R34', 'PX', 'SF')"),
+                {id});
+    amb.linha(QStringLiteral("2"), amb.compra, id, 9, QDate(2026, 3, 2));
+    amb.linha(QStringLiteral("3"), amb.venda, id, 6, QDate(2026, 3, 20));
+    ReprocessaSaldoMercadoria(0);
+    Filtro f;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    f.meses = 3;
+    auto ds = Abre(f);
+    ASSERT_EQ(ds->RecordCount(), 1);
+    QStringList campos;
+    for (int i = 0; i < ds->FieldCount(); ++i) campos << ds->Fields(i).FieldName() + QLatin1Char('=') + ds->Fields(i).AsString();
+    // Sold 6 in 30 days: 18 for three months, less the 3 in stock.
+    EXPECT_EQ(campos.join(QLatin1Char('|')),
+              QStringLiteral("CODIGO=1|CODIGO2=PX R34 SF|DESCRICAO=REGISTRO 3/4|PRECOVENDA=25,00|FABRICANTE=|PRECOCUSTO=12,50|"
+                             "SALDOGRADE=3,00|ESTOQUEMIN=4,00|ESTOQUEMAX=40,00|ENTRADA=9,00|SALDOCONSIGNADO=|MOVIMENTO=6,00|"
+                             "SUGESTAO=15,00|TOTALSUG=187,50|FORNECEDOR=|GRUPO=HIDRAULICA|CODIGO_PADRAO=R34|LOCALIZACAO=|SUBGRUPO=|"
+                             "SALDO=3,00|UNIDADE=|TIPO_CODIGO=1|CODGRADE=0|GRADE=UN      |SALDOVENDA=75,00|SALDOCUSTO=37,50|"
+                             "SALDOGVENDA=75,00|SALDOGCUSTO=37,50|REFERENCIA=R34|PREFIXO=PX|SUFIXO=SF|APLICACAO=AGUA FRIA"));
+}

@@ -4,6 +4,7 @@
 #include "framework/formgeImpressao.h"
 #include "platform/devices/Portas.h"
 #include "platform/report/Diagramacao.h"
+#include "platform/report/DiagramacaoProgressiva.h"
 #include "platform/report/Pintura.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "platform/report/PreviaProgressiva.h"
@@ -589,8 +590,8 @@ TEST(ImpressaoLivroCaixa, RelatorioEmPaginaComReferenciasDoCheque)
         EXPECT_TRUE(texto.contains(t.simplified())) << t.toStdString() << "\n" << texto.toStdString();
 }
 
-// The page report read in packets as it is laid out prints what the report read whole prints, page
-// by page, in both modes: the running balance carried across packets and onto the next page, the
+// The page report read in packets as it is laid out has page one ready before the period is read
+// whole, and prints what the report read whole prints, page by page, in both modes: the running balance carried across packets and onto the next page, the
 // entries and exits summed from every row, the transfers (an exit by transfer and a cheque moved
 // away) in the summary.
 TEST(ImpressaoLivroCaixa, RelatorioLidoEmPacotesIgualAoLidoInteiro)
@@ -617,7 +618,14 @@ TEST(ImpressaoLivroCaixa, RelatorioLidoEmPacotesIgualAoLidoInteiro)
         op.inicio = op.fim = o.hoje;
         op.campo1 = QString::fromLatin1(campo1);
         const Relatorio::Documento inteiro = RelatorioLivroCaixa::Pagina(RelatorioLivroCaixa::Prepara(op), empresa, impresso);
-        const Relatorio::Documento pacotes = Relatorio::diagrama(RelatorioLivroCaixa::DefinicaoPagina(op, empresa, impresso));
+        // Page one is ready before the period is read whole.
+        Relatorio::Definicao definicao = RelatorioLivroCaixa::DefinicaoPagina(op, empresa, impresso);
+        const std::shared_ptr<const Relatorio::FonteDados> fonte = definicao.dados;
+        Relatorio::DiagramacaoProgressiva dg(std::move(definicao));
+        dg.preparaAte(1);
+        EXPECT_LT(fonte->linhas(), 262);
+        const Relatorio::Documento pacotes = dg.termina();
+        EXPECT_EQ(fonte->linhas(), 262);
         ASSERT_EQ(pacotes.quantidade(), inteiro.quantidade());
         ASSERT_GE(pacotes.quantidade(), 5);
         for (int i = 0; i < pacotes.quantidade(); ++i) EXPECT_EQ(pacotes[i].textos(), inteiro[i].textos()) << "página " << i + 1;

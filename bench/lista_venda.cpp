@@ -2,8 +2,9 @@
 // volume on the embedded engine. Prints the median of several runs of:
 //  - each mode of the list (sale notes, quotes, coupons) opened on its period, first page on hand
 //    (goal 300 ms), and with a text criterion on the customer's name (goal 1 s);
-//  - the period's total (every row of the period read and summed, as selecting them all does; goal
-//    500 ms), and the memory while the list is read packet by packet to its end;
+//  - the period's total as selecting every row gives it (the list opened, its count and total summed
+//    by the engine; goal 500 ms), beside every row read and summed, and the memory while the list is
+//    read packet by packet to its end;
 //  - grouping 10 open notes of 50 lines into one (goal 500 ms);
 //  - a counter-sale unit scan "<id><grade>" among the products (goal 30 ms);
 //  - the main window's pending-release check and the credit desk's list refresh among the past
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -52,6 +54,14 @@ long memoriaResidenteKb()
     for (const QByteArray& l : f.readAll().split('\n'))
         if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+// The machine's load over the last minute, printed beside the figures.
+double cargaListaVenda()
+{
+    double carga = 0;
+    getloadavg(&carga, 1);
+    return carga;
 }
 
 int escalaListaVenda(const char* nome, int padrao)
@@ -151,8 +161,8 @@ int main(int argc, char** argv)
         f.criterio = RegrasPedido::Criterio::Contenha;
         f.texto = QStringLiteral("SILVA");
         const double texto = medianaListaVenda([&] { abre(f, false); }, 3);
-        std::printf("lista, %s: período de 30 dias %.1f ms (meta 300 ms); nome contendo \"SILVA\" %.1f ms (meta 1.000 ms)\n", m.nome, periodo,
-                    texto);
+        std::printf("lista, %s: período de 30 dias %.1f ms (meta 300 ms); nome contendo \"SILVA\" %.1f ms (meta 1.000 ms); carga %.1f\n",
+                    m.nome, periodo, texto, cargaListaVenda());
     }
     {
         FiltroBuscaVenda f;
@@ -161,8 +171,16 @@ int main(int argc, char** argv)
         f.ate = hoje;
         Currency total;
         const double soma = medianaListaVenda([&] { total = abre(f, true); });
-        std::printf("total do período (30 dias de notas encerradas, todas as linhas lidas): %.1f ms, total %s (meta 500 ms)\n", soma,
-                    qPrintable(total.formatado(2, true)));
+        // Selecting every row as the list opens: the first page, then the engine's sum of the list.
+        TotalBuscaVenda pelaSoma;
+        const double somado = medianaListaVenda([&] {
+            abre(f, false);
+            pelaSoma = SomaBuscaVenda(MontaBuscaVenda(f));
+        });
+        std::printf("total do período (30 dias de notas encerradas): lista aberta e somada pelo banco %.1f ms, %d notas, total %s "
+                    "(meta 500 ms); todas as linhas lidas e somadas %.1f ms, total %s; carga %.1f\n",
+                    somado, pelaSoma.notas, qPrintable(pelaSoma.valor.formatado(2, true)), soma, qPrintable(total.formatado(2, true)),
+                    cargaListaVenda());
         f.de = hoje.addDays(-1095);
         const long antes = memoriaResidenteKb();
         const ConsultaBuscaVenda c = MontaBuscaVenda(f);

@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
 #include "sales/RegrasVenda.h"
 #include "sales/ServicosNota.h"
@@ -94,8 +95,45 @@ ConsultaBuscaVenda MontaBuscaVenda(const FiltroBuscaVenda& f)
     }
     const QString ordem = QStringLiteral(" ORDER BY ") + coluna;
     c.sql = QStringLiteral("SELECT * FROM ") + visao + QLatin1Char('\n') + w + ordem;
+    c.soma = QStringLiteral("SELECT COUNT(*) AS NOTAS, SUM(VALORNOTA) AS VALOR FROM ") + visao + QLatin1Char('\n') + w;
+    // A name without a period would read every movement through the view: the movements of the
+    // customers (and walk-in customers) whose name matches are found first, by the customer index,
+    // and the view's own condition above still decides each row.
+    if (!texto.isEmpty() && nome && !c.comPeriodo) {
+        QString chaves, ignorado;
+        const auto criterio = [&](const QString& expressao) {
+            RegrasPedido::AcrescentaCriterio(expressao, f.criterio, texto, chaves, ignorado, c.valores);
+        };
+        if (f.campo == 1) {
+            chaves = QStringLiteral("SELECT M.ID_MOVIMENTO FROM CLF_CLIFOR C JOIN ENS_MOVIMENTO M ON M.ID_CLIFOR = C.ID_CLIFOR WHERE ");
+            criterio(QStringLiteral("C.NOME"));
+            chaves += QStringLiteral("\n  UNION SELECT CA.ID_MOVIMENTO FROM ENS_CLIENTEAVULSO CA WHERE ");
+            criterio(QStringLiteral("CA.NOME COLLATE UNICODE_CI_AI"));
+        } else {
+            chaves = QStringLiteral("SELECT M.ID_MOVIMENTO FROM CLF_PESSOAJURIDICA J JOIN ENS_MOVIMENTO M ON M.ID_CLIFOR = J.ID_CLIFOR WHERE ");
+            criterio(QStringLiteral("J.NOMEFANTASIA"));
+        }
+        // The keys drive the view (an outer join fixes that order; the view's conditions below
+        // leave out a key without its row). The view comes first in the text: the list takes its
+        // columns' kinds from it.
+        const QString origem = QStringLiteral(" FROM ") + visao + QStringLiteral(" V\n  RIGHT JOIN (") + chaves +
+                               QStringLiteral(") K ON K.ID_MOVIMENTO = V.ID_MOVIMENTO\n") + w;
+        c.sql = QStringLiteral("SELECT V.*") + origem + ordem;
+        c.soma = QStringLiteral("SELECT COUNT(*) AS NOTAS, SUM(V.VALORNOTA) AS VALOR") + origem;
+    }
     c.legivel = QStringLiteral("SELECT * FROM ") + visao + QLatin1Char('\n') + legivel + ordem;
     return c;
+}
+
+TotalBuscaVenda SomaBuscaVenda(const ConsultaBuscaVenda& c)
+{
+    DataSet ds(dmSYS->SQLConn, c.soma);
+    for (auto it = c.valores.begin(); it != c.valores.end(); ++it) ds.setParametro(it.key(), it.value());
+    ds.Open();
+    TotalBuscaVenda t;
+    t.notas = int(ds.FieldByName(QStringLiteral("NOTAS")).AsInteger());
+    t.valor = ds.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+    return t;
 }
 
 // --- grouping -------------------------------------------------------------------------------------

@@ -41,8 +41,17 @@ struct ConsultaBuscaVenda {
     QVariantMap valores;
     QString legivel;                      // as the user would read it (the SQL panel)
     bool comPeriodo = false;
+    QString soma;                         // the count and total value of the same rows, summed by the engine
 };
 ConsultaBuscaVenda MontaBuscaVenda(const FiltroBuscaVenda& f);
+
+// How many notes the whole list holds and their total value, by one summing statement, without
+// reading the rows.
+struct TotalBuscaVenda {
+    int notas = 0;
+    Currency valor;
+};
+TotalBuscaVenda SomaBuscaVenda(const ConsultaBuscaVenda& c);
 
 // --- grouping -------------------------------------------------------------------------------------
 

@@ -341,6 +341,8 @@ void TformVendaBusca::Filtra()
         return;
     }
     const ConsultaBuscaVenda c = MontaBuscaVenda(f);
+    m_consulta = c;
+    m_totalLista.reset();
     DataSet* ds = lista();
     ds->Close();
     ds->setSQL(c.sql);
@@ -398,6 +400,15 @@ void TformVendaBusca::defineColunas()
     DestacaColunaOrdem(dbgBusca, m_colunaOrdem);
     if (dbgBusca->selectionModel())
         connect(dbgBusca->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TformVendaBusca::AtualizaSelecao, Qt::UniqueConnection);
+    connect(dbgBusca->modelo(), &QAbstractItemModel::rowsInserted, this, &TformVendaBusca::selecionaNovasLinhas, Qt::UniqueConnection);
+}
+
+void TformVendaBusca::selecionaNovasLinhas(const QModelIndex&, int primeira, int ultima)
+{
+    if (!m_totalLista || !dbgBusca->selectionModel()) return;
+    const QAbstractItemModel* m = dbgBusca->model();
+    dbgBusca->selectionModel()->select(QItemSelection(m->index(primeira, 0), m->index(ultima, m->columnCount() - 1)),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TformVendaBusca::ordena(int coluna)
@@ -433,6 +444,15 @@ void TformVendaBusca::AtualizaSelecao()
         return;
     }
     const QList<int> linhas = linhasSelecionadas();
+    // Every row read selected while rows are still to be read: the whole list is meant. Its count
+    // and total are summed by the engine once, instead of reading every row first.
+    if (!linhas.isEmpty() && linhas.size() == ds->linhasLidas() && ds->temMaisLinhas()) {
+        if (!m_totalLista) m_totalLista = SomaBuscaVenda(m_consulta);
+        eQte->setText(QString::number(m_totalLista->notas));
+        eSelecao->setText(QStringLiteral("R$ ") + FormataFloat(QStringLiteral("###,###,##0.00"), m_totalLista->valor).trimmed());
+        return;
+    }
+    m_totalLista.reset();
     const int campo = ds->FieldByName(QStringLiteral("VALORNOTA")).Index();
     Currency soma;
     for (int l : linhas) {

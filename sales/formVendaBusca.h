@@ -9,6 +9,7 @@
 #include "sales/BuscaVenda.h"
 
 #include <QDialog>
+#include <optional>
 
 class DBGrid;
 class DataSet;
@@ -112,4 +113,9 @@ private:
     ModoBuscaVenda m_modo;
     bool m_carregada = false;
     QString m_colunaOrdem = QStringLiteral("NUMERO");
+    // The list's statement, and its count and total once every row read was selected before the
+    // list was read to its end (the rows read later join the selection).
+    ConsultaBuscaVenda m_consulta;
+    std::optional<TotalBuscaVenda> m_totalLista;
+    void selecionaNovasLinhas(const QModelIndex&, int primeira, int ultima);
 };

@@ -5,6 +5,7 @@
 #include "sales/BuscaVenda.h"
 #include "tests/sales/AmbienteVenda.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +114,69 @@ TEST_F(ListaVenda, CriteriosDigitadosComAspasSaoValoresEONumeroIgnoraOPeriodo)
     f.texto = QStringLiteral("50,00");
     f.de = QDate::currentDate();
     EXPECT_EQ(lista(f), (QList<int>{n2}));
+}
+
+// A name without a period finds the matching customers and walk-in customers first; the rows and
+// their order are those the view's name gives: the registered name wins over a walk-in one,
+// walk-in names match without case or accents, and a note matching both ways shows once.
+TEST_F(ListaVenda, NomeSemPeriodoLinhasDaVisaoPorNomeDoClienteOuAvulso)
+{
+    const auto avulso = [&](int nota, const char* nome) {
+        amb.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, ?)"), {nota, QString::fromUtf8(nome)});
+    };
+    const int semCadastro = amb.nota(venda, 0, 15);
+    avulso(semCadastro, "josé da silva");
+    const int costa = amb.cliente(QStringLiteral("PEDRO COSTA"));
+    const int deCosta = amb.nota(venda, costa, 25);
+    avulso(deCosta, "SILVA DE FORA");               // the registered name is the one shown
+    const int semNome = amb.cliente(QStringLiteral("SEM NOME"));
+    amb.executa(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = NULL WHERE ID_CLIFOR = ?"), {semNome});
+    const int deSemNome = amb.nota(venda, semNome, 35);
+    avulso(deSemNome, "ANA SILVA");                 // no registered name: the walk-in one
+    avulso(n2, "MARIA SILVA");                      // both ways
+    amb.nota(venda, silva, 5, QStringLiteral("E"));  // deleted: not in the list
+    amb.executa(QStringLiteral("INSERT INTO CLF_PESSOAJURIDICA (ID_CLIFOR, NOMEFANTASIA) VALUES (?, 'Padaria Ávila')"), {davila});
+
+    struct Caso {
+        int campo;
+        Criterio criterio;
+        const char* texto;
+        QList<int> esperado;
+    };
+    const Caso casos[] = {
+        {1, Criterio::Contenha, "SILVA", {deSemNome, semCadastro, n2, n3}},
+        {1, Criterio::ComeceCom, "JOSE", {semCadastro}},
+        {1, Criterio::IgualA, "PEDRO COSTA", {deCosta}},
+        {1, Criterio::TodosOsTermos, "SILVA FORA", {}},
+        {0, Criterio::Contenha, "AVILA", {n1, velha}},
+    };
+    for (const Caso& c : casos) {
+        FiltroBuscaVenda f;
+        f.situacao = SituacaoBuscaVenda::Todas;
+        f.campo = c.campo;
+        f.criterio = c.criterio;
+        f.texto = QString::fromUtf8(c.texto);
+        f.de = f.ate = QDate::currentDate().addDays(-1);   // left out by a name search
+        const ConsultaBuscaVenda consulta = MontaBuscaVenda(f);
+        DataSet ds(amb.db(), consulta.sql);
+        for (auto it = consulta.valores.begin(); it != consulta.valores.end(); ++it) ds.setParametro(it.key(), it.value());
+        ds.Open();
+        QList<int> ids;
+        for (; !ds.Eof(); ds.Next()) ids << int(ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).AsInteger());
+        // The names in the order the view itself gives them (rows of one name come in any order).
+        const QString coluna = c.campo == 0 ? QStringLiteral("NOMEFANTASIA") : QStringLiteral("NOME");
+        QStringList nomes, nomesDaVisao;
+        for (ds.First(); !ds.Eof(); ds.Next()) nomes << ds.FieldByName(coluna).AsString();
+        QSqlQuery q(amb.db());
+        q.exec(QStringLiteral("SELECT %1 FROM VW_NOTAFISCAL WHERE ID_MOVIMENTO IN (0%2) ORDER BY %1")
+                   .arg(coluna, [&] { QString l; for (int id : c.esperado) l += QStringLiteral(", %1").arg(id); return l; }()));
+        while (q.next()) nomesDaVisao << q.value(0).toString();
+        EXPECT_EQ(nomes, nomesDaVisao) << c.texto;
+        std::sort(ids.begin(), ids.end());
+        QList<int> esperado = c.esperado;
+        std::sort(esperado.begin(), esperado.end());
+        EXPECT_EQ(ids, esperado) << c.texto;
+    }
 }
 
 TEST_F(ListaVenda, AgrupaDuasNotasNumaTransacao)

@@ -8,6 +8,7 @@
 #include "framework/formgeImpressao.h"
 #include "framework/formusCadPerfil.h"
 #include "platform/core/Espera.h"
+#include "platform/data/DataSet.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/LiberacaoCrediario.h"
 #include "sales/VendaPerdida.h"
@@ -75,6 +76,49 @@ TEST_F(JanelaListaVenda, PreVendaAbreAListaQueBuscaSomaEAbreANotaSalva)
     }));
     principal.tecla(Qt::Key_F7);
     EXPECT_EQ(a.dialogos.janelas().value(0), QStringLiteral("formVendaBusca"));
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// Selecting every row before the list is read to its end: the footer gives the whole list's count
+// and total at once, and the rows read afterwards join the selection with the same figures.
+TEST_F(JanelaListaVenda, SelecionarTudoAntesDeLerAListaSomaAListaInteira)
+{
+    a.executa(QStringLiteral("EXECUTE BLOCK (T INTEGER = ?, C INTEGER = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
+                             "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, VALORNOTA, "
+                             "VALORMERCADORIAS) VALUES (100000 + :I, '3', :T, :C, LPAD(:I, 6, '0'), CURRENT_DATE, :I + 0.25, :I); "
+                             "I = I + 1; END END"),
+              {venda, silva});
+    DataSet::defineEsperaLeituraRestante(600000);   // no reading in the background meanwhile
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        QTest::qWait(200);   // the first load ("Ativa" opens on the last note, reading the whole list)
+        t.clica(QStringLiteral("sbLimpaFiltro"));
+        auto* grade = t.widget<QAbstractItemView>(QStringLiteral("dbgBusca"));
+        const auto lidas = [&] { return grade->model()->rowCount(); };
+        ASSERT_LT(lidas(), 400);
+        grade->selectAll();
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("eQte")), QStringLiteral("400"));
+        EXPECT_EQ(t.texto(QStringLiteral("eSelecao")), QStringLiteral("R$ 80.300,00"));   // 1..400 plus 400 x 0,25
+        EXPECT_LT(lidas(), 400);
+        // Read to the end, packet by packet as the grid asks when scrolled down: every row is
+        // selected and the figures stay.
+        for (int i = 0; i < 10 && grade->model()->canFetchMore(QModelIndex()); ++i) {
+            grade->model()->fetchMore(QModelIndex());
+            Tela::processa();
+        }
+        ASSERT_EQ(lidas(), 400);
+        EXPECT_EQ(grade->selectionModel()->selectedRows().size(), 400);
+        EXPECT_EQ(t.texto(QStringLiteral("eQte")), QStringLiteral("400"));
+        EXPECT_EQ(t.texto(QStringLiteral("eSelecao")), QStringLiteral("R$ 80.300,00"));
+        // One row picked: that row alone.
+        t.clicaCelula(QStringLiteral("dbgBusca"), 0, QStringLiteral("Número"));
+        EXPECT_EQ(t.texto(QStringLiteral("eQte")), QStringLiteral("1"));
+        EXPECT_EQ(t.texto(QStringLiteral("eSelecao")), QStringLiteral("R$ 1,25"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F7);
+    DataSet::defineEsperaLeituraRestante(1000);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
 }
 

@@ -2,7 +2,6 @@
 
 #include "framework/ExecutaSql.h"
 #include "framework/GravacaoDados.h"
-#include "framework/Registros.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
@@ -11,18 +10,14 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/VeiculosCooperativa.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSqlQuery>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString NaoImplementado = QStringLiteral("Não implementado");
-
-} // namespace
 
 AnimaisCooperativa::AnimaisCooperativa(QWidget* painel, std::function<bool()> gravaCliente, std::function<QDate()> hoje, std::function<int()> membro)
     : QObject(painel), m_painel(painel), m_gravaCliente(std::move(gravaCliente)), m_hoje(std::move(hoje)), m_membro(std::move(membro))
@@ -118,8 +113,9 @@ AnimaisCooperativa::AnimaisCooperativa(QWidget* painel, std::function<bool()> gr
     connect(btnExcluiAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Exclui(); }); });
     connect(btnSalvaAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Salva(); }); });
     connect(btnCancelaAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Cancela(); }); });
-    for (QPushButton* b : {btnImprimeAnimalCop, btnImagensAnimalCop})
-        connect(b, &QPushButton::clicked, this, [] { Dialogos::Mensagem(NaoImplementado); });
+    connect(btnImprimeAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { ImprimeAnimal(); }); });
+    connect(btnImagensAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Imagens(); }); });
+    cdsFotoAnimal = VeiculosCooperativa::ListaFotos(this);
 }
 
 void AnimaisCooperativa::Abre(int idCliFor)
@@ -145,6 +141,7 @@ void AnimaisCooperativa::Atualiza(bool editandoCliente)
     btnIncluiAnimalCop->setEnabled(editandoCliente);
     btnAlteraAnimalCop->setEnabled(editandoCliente && temAnimal);
     btnExcluiAnimalCop->setEnabled(editandoCliente && temAnimal);
+    for (QPushButton* b : {btnImprimeAnimalCop, btnImagensAnimalCop}) b->setEnabled(!m_editando && temAnimal);
     for (QWidget* w : pnlDadosAnimal->findChildren<QWidget*>())
         if (LigacaoCampo* c = LigacaoCampo::de(w)) c->editor()->setEnabled(m_editando);
     dbgAnimalCop->setEnabled(!m_editando);
@@ -230,9 +227,49 @@ void AnimaisCooperativa::Cancela()
     emit estadoMudou();
 }
 
+// The animal goes with its row in the cooperative (and the row's accessories, extras and
+// pictures), in one transaction: it leaves the apportionments and fees with it.
 void AnimaisCooperativa::Exclui()
 {
-    if (m_editando || !cdsAnimalCop->Active() || cdsAnimalCop->IsEmpty()) return;
-    if (!ExcluiRegistro(*cdsAnimalCop)) return;
+    DataSet* a = cdsAnimalCop;
+    if (m_editando || !a->Active() || a->IsEmpty()) return;
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    const int membro = int(a->parametro(QStringLiteral("pID_CLIFOR")).toInt());
+    const int registro = a->RecNo();
+    try {
+        Transacao t(dmSYS->SQLConn);
+        ExecutaSql(dmSYS->SQLConn, QStringLiteral("DELETE FROM COP_VEICULO WHERE ID_CLIFOR = ? AND CODTABELAFIPE = ?"),
+                   {a->FieldByName(QStringLiteral("ID_CLIFOR")).Value(), a->FieldByName(QStringLiteral("ID_ANIMAL")).AsString()});
+        a->Delete();
+        t.commit();
+    } catch (...) {
+        // Nothing deleted: the list shows what is stored.
+        Abre(membro);
+        throw;
+    }
+    if (!a->IsEmpty()) a->setRecNo(std::min(registro, a->RecordCount()));
     emit estadoMudou();
+    emit gravou();
+}
+
+int AnimaisCooperativa::linhaCooperativa() const
+{
+    const DataSet* a = cdsAnimalCop;
+    if (m_editando || !a->Active() || a->IsEmpty()) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODVEICULO FROM COP_VEICULO WHERE ID_CLIFOR = ? AND CODTABELAFIPE = ?"),
+                                 {a->FieldByName(QStringLiteral("ID_CLIFOR")).Value(), a->FieldByName(QStringLiteral("ID_ANIMAL")).AsString()});
+    if (q.next()) return q.value(0).toInt();
+    Dialogos::Mensagem(QStringLiteral("Animal sem registro na cooperativa!"));
+    return 0;
+}
+
+void AnimaisCooperativa::Imagens()
+{
+    if (const int linha = linhaCooperativa(); linha > 0) VeiculosCooperativa::MostraImagens(m_painel->window(), cdsFotoAnimal, linha, QStringLiteral("animal"));
+}
+
+void AnimaisCooperativa::ImprimeAnimal()
+{
+    if (!Imprime) return;
+    if (const int linha = linhaCooperativa(); linha > 0) Imprime(linha);
 }

@@ -189,10 +189,33 @@ Currency RegraCotas::cotas(Currency valorVeiculo, Currency agregado) const
     return Currency();
 }
 
-std::optional<Currency> RegraCotas::valorFixo(Currency valorVeiculo) const
+namespace {
+
+std::optional<Currency> parteFixa(Currency percFixo, Currency valor)
 {
-    if (percFixo <= Currency() || valorVeiculo <= Currency()) return std::nullopt;
-    return (valorVeiculo * percFixo / Currency(100)).arredondado(2);
+    if (percFixo <= Currency() || valor <= Currency()) return std::nullopt;
+    return (valor * percFixo / Currency(100)).arredondado(2);
+}
+
+} // namespace
+
+std::optional<Currency> RegraCotas::valorFixo(Currency valorVeiculo) const { return parteFixa(percFixo, valorVeiculo); }
+
+TotaisContrato TotaisDoContrato(int idCliFor)
+{
+    TotaisContrato t;
+    if (idCliFor <= 0) return t;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(V.VALORMENSALIDADE), SUM(V.VALORVEICULO + V.VALORAGREGADO) FROM VW_VEICULO V "
+                                                "WHERE V.ID_CLIFOR = ? AND V.DTSAIDA IS NULL"),
+                                 {idCliFor});
+    if (q.next()) {
+        t.mensalidade = valor(q.value(0));
+        t.totalVeiculos = valor(q.value(1));
+    }
+    if (const Currency perc = parametroValor(QStringLiteral("CP_PERC_MENSALIDADE")); perc > Currency())
+        t.mensalidade = (t.totalVeiculos * perc / Currency(100)).arredondado(2);
+    t.valorFixo = parteFixa(parametroValor(QStringLiteral("CP_PERC_VALFIXO")), t.totalVeiculos);
+    return t;
 }
 
 } // namespace RegrasCliFor

@@ -83,4 +83,15 @@ struct RegraCotas {
     std::optional<Currency> valorFixo(Currency valor) const;
 };
 
+// A cooperative member's contract totals over his vehicles (or animals) still in the cooperative:
+// their monthly fees (by the vehicle group, or CP_PERC_MENSALIDADE % of the values when that is
+// above 0), the sum of the vehicles' values with their added equipment, and the fixed part of the
+// fee (CP_PERC_VALFIXO % of that sum; empty unless both are above 0).
+struct TotaisContrato {
+    Currency mensalidade;
+    Currency totalVeiculos;
+    std::optional<Currency> valorFixo;
+};
+TotaisContrato TotaisDoContrato(int idCliFor);
+
 } // namespace RegrasCliFor

@@ -248,12 +248,29 @@ void TformCliForCad::montaTela()
         auto* bc = new QHBoxLayout;
         bc->addWidget(btnImprimeVeiculoCooperativa);
         bc->addStretch();
+        pnlTotaisContrato = new QWidget(pnlVeiculoCooperativa);
+        pnlTotaisContrato->setObjectName(QStringLiteral("pnlTotaisContrato"));
+        auto* lTotais = new QHBoxLayout(pnlTotaisContrato);
+        lTotais->setContentsMargins(0, 0, 0, 0);
+        for (auto [rotulo, nome, valor] : {std::tuple{"Mensalidade:", "lblMensalidadeContrato", &lblMensalidadeContrato},
+                                           std::tuple{"Vl.Total:", "lblTotalContrato", &lblTotalContrato},
+                                           std::tuple{"Valor Fixo:", "lblValorFixoContrato", &lblValorFixoContrato}}) {
+            lTotais->addWidget(new QLabel(QString::fromUtf8(rotulo), pnlTotaisContrato));
+            *valor = new QLabel(pnlTotaisContrato);
+            (*valor)->setObjectName(QLatin1String(nome));
+            (*valor)->setMinimumWidth(80);
+            (*valor)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            (*valor)->setFrameShape(QFrame::StyledPanel);
+            lTotais->addWidget(*valor);
+        }
+        bc->addWidget(pnlTotaisContrato);
         lc->addLayout(bc);
         l->addWidget(pnlVeiculoCooperativa);
         pnlVeiculoCooperativa->hide();
         veiculosCop = new VeiculosCooperativa(
             pnlVeiculoCooperativa, dbgVeiculoCooperativa, [this] { return ExecutaAcao([this] { gravaComContrato(); }); }, [this] { return m_hoje; });
         connect(veiculosCop, &VeiculosCooperativa::estadoMudou, this, [this] { atualizaTela(); });
+        connect(veiculosCop, &VeiculosCooperativa::gravou, this, [this] { ExecutaAcao([this] { mostraTotaisContrato(); }); });
         // The certificate of the vehicle chosen (none while one is being edited).
         connect(btnImprimeVeiculoCooperativa, &QPushButton::clicked, this, [this] {
             ExecutaAcao([this] {
@@ -303,6 +320,13 @@ void TformCliForCad::montaTela()
                 return c->Active() && !c->IsEmpty() && c->State() != DataSet::Estado::Insercao ? int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()) : 0;
             });
         connect(animaisCop, &AnimaisCooperativa::estadoMudou, this, [this] { atualizaTela(); });
+        connect(animaisCop, &AnimaisCooperativa::gravou, this, [this] { ExecutaAcao([this] { mostraTotaisContrato(); }); });
+        // The certificate of the animal chosen, through its row in the cooperative.
+        animaisCop->Imprime = [this](int codVeiculo) {
+            if (DocumentosCooperativa)
+                DocumentosCooperativa(this, int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()), codVeiculo,
+                                      QStringLiteral("Certificado"));
+        };
     }
     tsReceita = montaReceita();
     connect(dmCLF->cdsReceita, &DataSet::estadoMudou, this, [this] { atualizaReceita(); });
@@ -946,6 +970,13 @@ void TformCliForCad::removeAbasInexistentes()
     m_animaisCooperativa = cliente && telaRamo && cooperativa && PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A")) &&
                            pgcCadastro->indexOf(tsAnimais) >= 0;
     pnlAnimalCooperativa->setVisible(m_animaisCooperativa);
+    // A cooperative of animals keeps no vehicles: its members' rows in the cooperative are their
+    // animals, and the vehicles tab is not shown.
+    if (m_animaisCooperativa) {
+        remove(tsVeiculos);
+        static_cast<QVBoxLayout*>(pnlAnimalCooperativa->layout())->insertWidget(2, pnlTotaisContrato);
+    }
+    m_totaisContrato = m_animaisCooperativa || (cooperativa && pgcCadastro->indexOf(tsVeiculos) >= 0);
     for (QWidget* w : std::initializer_list<QWidget*>{dbgAnimal, btnIncluiAnimal, btnAlteraAnimal, btnExcluiAnimal, btnVacina})
         w->setVisible(!m_animaisCooperativa);
     if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
@@ -1038,6 +1069,7 @@ void TformCliForCad::carregaRegistro()
     dmCLF->AbreCliFor(id, m_verticais);
     if (pgcCadastro->indexOf(turmas->tsTurma) >= 0) turmas->Abre(id);
     if (m_animaisCooperativa) animaisCop->Abre(id);
+    mostraTotaisContrato();
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
     mostraCompras(id);
     abreVeiculosTransporte(id);
@@ -1115,6 +1147,17 @@ void TformCliForCad::mostraCompras(int idCliFor)
     lblLimiteConsig->setText(FormataFloat(QStringLiteral("#,##0.00"), f.limiteSugerido));
 }
 
+void TformCliForCad::mostraTotaisContrato()
+{
+    if (!m_totaisContrato) return;
+    const DataSet* c = dmCLF->cdsCliFor;
+    const bool gravado = c->Active() && !c->IsEmpty() && c->State() != DataSet::Estado::Insercao;
+    const RegrasCliFor::TotaisContrato t = RegrasCliFor::TotaisDoContrato(gravado ? int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()) : 0);
+    lblMensalidadeContrato->setText(FormataFloat(QStringLiteral("#,##0.00"), t.mensalidade));
+    lblTotalContrato->setText(FormataFloat(QStringLiteral("#,##0.00"), t.totalVeiculos));
+    lblValorFixoContrato->setText(t.valorFixo ? FormataFloat(QStringLiteral("#,##0.00"), *t.valorFixo) : QString());
+}
+
 DataSet* TformCliForCad::navegacao() const { return m_navegacao == 2 ? dmCLF->cdsCliFor : dmCLF->cdsBuscaCliFor; }
 
 void TformCliForCad::atualizaTela()
@@ -1181,6 +1224,7 @@ void TformCliForCad::btnNovoClick()
     c->Edit();
     mostraCompras(-1);
     if (m_animaisCooperativa) animaisCop->Abre(-1);
+    mostraTotaisContrato();
     if (m_ramo.contains(QLatin1String("LATICIN"))) garanteLinha(dmCLF->cdsLaticinio);
     if (m_tipoCliFor == QLatin1String("C")) {
         DataSet* t = dmCLF->cdsCliente;

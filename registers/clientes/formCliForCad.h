@@ -99,8 +99,13 @@ public:
     QWidget* pnlAnimalCooperativa;   // the animals of a cooperative of animals
     AnimaisCooperativa* animaisCop;
     bool m_animaisCooperativa = false;
+    bool m_totaisContrato = false;   // the register shows the cooperative's vehicles or animals
     DBGrid* dbgVeiculoCooperativa;
     QPushButton* btnImprimeVeiculoCooperativa;
+    // The member's contract totals (monthly fee, value of the vehicles or animals still in, fixed
+    // part), under the list of the kind of cooperative.
+    QWidget* pnlTotaisContrato;
+    QLabel *lblMensalidadeContrato, *lblTotalContrato, *lblValorFixoContrato;
     QPushButton *btnIncluiAnimal, *btnAlteraAnimal, *btnExcluiAnimal, *btnVacina;
     QPushButton* btnFonePrincipal;   // "Marcar o Telefone Selecionado como Principal"
     // The lists of the record (I/A/E protocol, ListaCadastro.h).
@@ -198,6 +203,8 @@ private:
     void carregaRegistro();
     // The last purchases and consignment figures of the record shown (none for a new one).
     void mostraCompras(int idCliFor);
+    // The cooperative member's contract totals read again (none for a new member).
+    void mostraTotaisContrato();
     void cancelaEdicao(bool podeFechar);
     void atualizaTela();
     bool verificaDocumento(bool cnpj);

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QImage>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -37,6 +38,12 @@ TEST(VeiculosCadastro, IncluiComPlacaRepetidaDatasESubstituicao)
     cad->show();
     Tela c(cad.get());
     c.abreAba(QStringLiteral("Veículos"));
+    // The contract totals: the fees of the two vehicles' group, their values, no fixed part.
+    auto totais = [&c] {
+        return QStringList{c.texto(QStringLiteral("lblMensalidadeContrato")), c.texto(QStringLiteral("lblTotalContrato")),
+                           c.texto(QStringLiteral("lblValorFixoContrato"))};
+    };
+    EXPECT_EQ(totais(), (QStringList{"100,00", "17.000,00", ""}));
     // The vehicles change while the member does.
     EXPECT_FALSE(c.habilitado(QStringLiteral("btnIncluiVeiculoCop")));
     c.clica(QStringLiteral("btnAlterar"));
@@ -79,6 +86,7 @@ TEST(VeiculosCadastro, IncluiComPlacaRepetidaDatasESubstituicao)
         << s.a.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(c.visivel(QStringLiteral("btnIncluiVeiculoCop")));
     EXPECT_TRUE(c.habilitado(QStringLiteral("btnSalvar")));
+    EXPECT_EQ(totais(), (QStringList{"100,00", "29.000,00", ""}));   // 12.000,00 falls in no group
 
     // Only the plate changed: no question.
     c.clicaCelula(QStringLiteral("dbgVeiculoCooperativa"), 0, QStringLiteral("Placa"));
@@ -94,6 +102,7 @@ TEST(VeiculosCadastro, IncluiComPlacaRepetidaDatasESubstituicao)
     s.a.dialogos.responde(Dialogos::Resposta::Sim);
     c.clica(QStringLiteral("btnExcluiVeiculoCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.bruno}), QStringLiteral("2"));
+    EXPECT_EQ(totais(), (QStringList{"50,00", "21.000,00", ""}));
     EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
 }
 
@@ -195,11 +204,13 @@ TEST(VeiculosCadastro, CotasAcessoriosImagensETaxas)
     EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
 }
 
-// A cooperative of animals: the member's animals in their own list. A new animal is saved with the
-// cooperative row that makes it take part (name as chassis, age as axles, registration, value,
-// referral, its key as the reference code, the texts cut to their columns); a change writes no second
-// row; the name is required; the age takes digits only; print answers "Não implementado"; a
-// deletion answered No keeps the animal.
+// A cooperative of animals: the member's animals in their own list, no vehicles tab. A new animal is
+// saved with the cooperative row that makes it take part (name as chassis, age as axles,
+// registration, value, referral, its key as the reference code, the texts cut to their columns) and
+// the member's contract totals are read again; a change writes no second row; the name is required;
+// the age takes digits only; print gives the certificate of the animal's row and its pictures are
+// that row's; a deletion answered No keeps the animal, one the database refuses halfway changes
+// nothing, and Yes deletes the animal with its row (out of the totals).
 TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
 {
     Associacao s;
@@ -210,6 +221,10 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     TdmRAC rac;
     s.a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
     s.a.parametro(QStringLiteral("CP_TIPO"), QStringLiteral("A"));
+    s.a.parametro(QStringLiteral("CP_PERC_MENSALIDADE"), QStringLiteral("2"));
+    s.a.parametro(QStringLiteral("CP_PERC_VALFIXO"), QStringLiteral("3"));
+    QTemporaryDir pasta;
+    s.a.parametro(QStringLiteral("CP_PASTA_IMAGEM"), pasta.path());
     auto cad = std::make_unique<TformCliForCad>();
     SetTag(cad.get(), 1);
     cad->SetTipoCliFor(QStringLiteral("C"));
@@ -217,8 +232,21 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     cad->SetIdCliFor(-s.ana);
     cad->show();
     Tela c(cad.get());
+    QStringList abas;
+    for (QTabBar* barra : cad->findChildren<QTabBar*>())
+        for (int i = 0; i < barra->count(); ++i)
+            if (barra->isVisible() && barra->isTabVisible(i)) abas << barra->tabText(i).remove(QLatin1Char('&')).trimmed();
+    EXPECT_TRUE(abas.contains(QStringLiteral("Animais"))) << abas.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(abas.contains(QStringLiteral("Veículos")));
     c.abreAba(QStringLiteral("Animais"));
     EXPECT_TRUE(c.visivel(QStringLiteral("dbgAnimalCop")));
+    // Ana's row of 5.000,00: 2 % as the fee, 3 % fixed.
+    auto totais = [&c] {
+        return QStringList{c.texto(QStringLiteral("lblMensalidadeContrato")), c.texto(QStringLiteral("lblTotalContrato")),
+                           c.texto(QStringLiteral("lblValorFixoContrato"))};
+    };
+    EXPECT_EQ(totais(), (QStringList{"100,00", "5.000,00", "150,00"}));
+    EXPECT_FALSE(c.habilitado(QStringLiteral("btnImprimeAnimalCop")));   // no animal yet
     EXPECT_FALSE(c.visivel(QStringLiteral("dbgAnimal")));   // not the pet shop's list
     EXPECT_FALSE(c.habilitado(QStringLiteral("btnIncluiAnimalCop")));
     c.clica(QStringLiteral("btnAlterar"));
@@ -250,6 +278,7 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
                       {s.ana, animal}),
               QStringLiteral("TROVAO DA SERRA DO M/7/ABQM-123/15000.00/INDICADO POR JO/S/1/-/HOJE"));
     EXPECT_EQ(c.coluna(QStringLiteral("dbgAnimalCop"), QStringLiteral("Nome")), QStringList{QStringLiteral("TROVAO DA SERRA DO MAR AZUL")});
+    EXPECT_EQ(totais(), (QStringList{"400,00", "20.000,00", "600,00"}));
     EXPECT_TRUE(c.habilitado(QStringLiteral("btnSalvar")));
     EXPECT_TRUE(c.visivel(QStringLiteral("btnIncluiAnimalCop")));
 
@@ -260,12 +289,53 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     EXPECT_EQ(s.texto(QStringLiteral("SELECT NOME FROM RAC_ANIMAL WHERE ID_ANIMAL = ?"), {animal}), QStringLiteral("ESTRELA"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.ana}), QStringLiteral("2"));
 
+    const QString linha = s.texto(QStringLiteral("SELECT CODVEICULO FROM COP_VEICULO WHERE CODTABELAFIPE = ?"), {animal});
+
+    // The certificate of the animal's row, as the tab's button opens it.
+    QString certificado;
+    s.a.dialogos.naJanela(Tela::roteiro([&certificado](Tela& j) {
+        certificado = j.texto(QStringLiteral("cbTipo"));
+        j.clica(QStringLiteral("btnCancelar"));
+    }));
+    ASSERT_TRUE(c.habilitado(QStringLiteral("btnImprimeAnimalCop")));
     c.clica(QStringLiteral("btnImprimeAnimalCop"));
-    EXPECT_EQ(s.a.dialogos.textos().last(), QStringLiteral("Não implementado"));
+    EXPECT_EQ(certificado, QStringLiteral("Certificado"));
+
+    // A picture of the animal, copied into the cooperative's folder under its row.
+    QTemporaryDir origem;
+    QImage foto(4, 4, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    ASSERT_TRUE(foto.save(origem.filePath(QStringLiteral("perfil.png"))));
+    const auto escolhia = TformCliforDocumentos::EscolheArquivo();
+    TformCliforDocumentos::EscolheArquivo() = [&origem](QWidget*) { return origem.filePath(QStringLiteral("perfil.png")); };
+    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
+        j.clica(QStringLiteral("btnAdicionar"));
+        j.tecla(Qt::Key_Escape);
+    }));
+    c.clica(QStringLiteral("btnImagensAnimalCop"));
+    TformCliforDocumentos::EscolheArquivo() = escolhia;
+    const QString imagem = s.texto(QStringLiteral("SELECT IMAGEM FROM COP_VEICULO_FOTO WHERE CODVEICULO = ?"), {linha});
+    EXPECT_TRUE(imagem.startsWith(QStringLiteral("animal"))) << imagem.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(imagem.trimmed())));
+
     s.a.dialogos.responde(Dialogos::Resposta::Nao);
     c.clica(QStringLiteral("btnExcluiAnimalCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("1"));
+    // The database refuses the animal after its row was deleted: both stay.
+    s.a.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_ANIMAL 'Animal preso'"));
+    s.a.executa(QStringLiteral("CREATE TRIGGER T_TESTE_ANIMAL FOR RAC_ANIMAL BEFORE DELETE AS BEGIN EXCEPTION E_TESTE_ANIMAL; END"));
+    s.a.dialogos.responde(Dialogos::Resposta::Sim);
+    c.clica(QStringLiteral("btnExcluiAnimalCop"));
+    EXPECT_TRUE(s.a.dialogos.textos().last().contains(QStringLiteral("Animal preso"))) << s.a.dialogos.textos().last().toStdString();
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE CODVEICULO = ?"), {linha}), QStringLiteral("1"));
+    EXPECT_EQ(c.linhas(QStringLiteral("dbgAnimalCop")), 1);
+    s.a.executa(QStringLiteral("DROP TRIGGER T_TESTE_ANIMAL"));
     s.a.dialogos.responde(Dialogos::Resposta::Sim);
     c.clica(QStringLiteral("btnExcluiAnimalCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("0"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE CODVEICULO = ?"), {linha}), QStringLiteral("0"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO_FOTO")), QStringLiteral("0"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.ana}), QStringLiteral("1"));   // her own vehicle stays
+    EXPECT_EQ(totais(), (QStringList{"100,00", "5.000,00", "150,00"}));
+    EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);
 }

@@ -250,6 +250,7 @@ void TformCliForCad::montaTela()
         bc->addStretch();
         pnlTotaisContrato = new QWidget(pnlVeiculoCooperativa);
         pnlTotaisContrato->setObjectName(QStringLiteral("pnlTotaisContrato"));
+        pnlTotaisContrato->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         auto* lTotais = new QHBoxLayout(pnlTotaisContrato);
         lTotais->setContentsMargins(0, 0, 0, 0);
         for (auto [rotulo, nome, valor] : {std::tuple{"Mensalidade:", "lblMensalidadeContrato", &lblMensalidadeContrato},
@@ -974,7 +975,7 @@ void TformCliForCad::removeAbasInexistentes()
     // animals, and the vehicles tab is not shown.
     if (m_animaisCooperativa) {
         remove(tsVeiculos);
-        static_cast<QVBoxLayout*>(pnlAnimalCooperativa->layout())->insertWidget(2, pnlTotaisContrato);
+        static_cast<QVBoxLayout*>(pnlAnimalCooperativa->layout())->insertWidget(2, pnlTotaisContrato, 0, Qt::AlignLeft);
     }
     m_totaisContrato = m_animaisCooperativa || (cooperativa && pgcCadastro->indexOf(tsVeiculos) >= 0);
     for (QWidget* w : std::initializer_list<QWidget*>{dbgAnimal, btnIncluiAnimal, btnAlteraAnimal, btnExcluiAnimal, btnVacina})

@@ -4,6 +4,7 @@
 #include "platform/data/CursorFirebird.h"
 #include "platform/data/Filtro.h"
 #include "platform/data/FimTransacao.h"
+#include "platform/data/ValoresLinha.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -29,8 +30,8 @@ quint64 novaSerie()
 } // namespace
 
 struct DataSet::Linha {
-    QVector<QVariant> v;      // current values, one per field (calculated ones included)
-    QVector<QVariant> orig;   // values as read, kept once the row is changed
+    ValoresLinha v;      // current values, one per field (calculated ones included)
+    ValoresLinha orig;   // values as read, kept once the row is changed
     StatusAtualizacao status = StatusAtualizacao::Inalterado;
     quint64 serie = novaSerie();   // the row's identity while it lives in the dataset (copies keep it)
 };
@@ -703,17 +704,18 @@ void DataSet::Open()
         const int nCampos = FieldCount();
         const int nColunas = registro.count();
         preparaColunas(nColunas);
+        m_estado = Estado::Navegacao;
+        QVector<QVariant> valores;
         while (q.next()) {
+            valores.fill(QVariant(), nCampos);
+            for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], q.value(i));
+            if (m_temCalculados) calculaLinha(valores);
             Linha l;
-            l.v.resize(nCampos);
-            for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], q.value(i));
+            l.v = ValoresLinha::compacta(valores);
             m_linhas.push_back(std::move(l));
         }
         q.finish();
         if (m_doFim) std::reverse(m_linhas.begin(), m_linhas.end());   // read whole: in the list's order at once
-        m_estado = Estado::Navegacao;
-        if (m_temCalculados)
-            for (auto& l : m_linhas) calculaLinha(l.v);
         refazVisiveis();
     }
     ++m_versao;
@@ -769,7 +771,7 @@ int DataSet::leLinhas(int n, bool avisa)
     const int visiveisAntes = int(m_visiveis.size());
     const int nCampos = FieldCount();
     const int nColunas = int(m_tiposLidos.size());
-    QVector<QVariant> brutos;
+    QVector<QVariant> brutos, valores;
     std::vector<Linha> acima;   // read from the end: the packet, in the statement's order
     int lidas = 0;
     try {
@@ -778,10 +780,11 @@ int DataSet::leLinhas(int n, bool avisa)
                 fechaLeitura();
                 break;
             }
+            valores.fill(QVariant(), nCampos);
+            for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+            if (m_temCalculados) calculaLinha(valores);
             Linha l;
-            l.v.resize(nCampos);
-            for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
-            if (m_temCalculados) calculaLinha(l.v);
+            l.v = ValoresLinha::compacta(valores);
             ++lidas;
             if (m_doFim) {
                 acima.push_back(std::move(l));
@@ -894,10 +897,11 @@ void DataSet::AcrescentaLidas(const QString& sql, const QVariantList& valores, c
     int atual = m_cursor >= 0 ? m_visiveis[size_t(m_cursor)] : -1;
     bool noFim = true;
     for (const QVector<QVariant>& brutos : lidas) {
+        QVector<QVariant> valores(FieldCount());
+        for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+        if (m_temCalculados) calculaLinha(valores);
         Linha l;
-        l.v.resize(FieldCount());
-        for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
-        if (m_temCalculados) calculaLinha(l.v);
+        l.v = ValoresLinha::compacta(valores);
         // After every row that does not come later in the order (rows that tie keep theirs).
         auto pos = m_linhas.end();
         if (!chaves.empty())
@@ -1062,14 +1066,11 @@ const QVector<QVariant>* DataSet::registroAtivo() const
     case Estado::Calculo: return m_linhaCalculo;
     case Estado::Edicao:
     case Estado::Insercao: return &m_buffer;
-    case Estado::Navegacao:
-        if (m_cursor >= 0) return &m_linhas[size_t(m_visiveis[size_t(m_cursor)])].v;
-        return nullptr;
     default: return nullptr;
     }
 }
 
-QVariant DataSet::valorLookup(const Campo& c, const QVector<QVariant>& valores) const
+QVariant DataSet::valorLookup(const Campo& c, const ValoresLinha& valores) const
 {
     if (!c.LookupDataSet || !c.LookupDataSet->Active()) return QVariant();
     int k = indiceCampo(c.KeyFields);
@@ -1083,12 +1084,16 @@ QVariant DataSet::valorOriginal(const Campo& c) const
 {
     if (m_cursor < 0 || m_estado == Estado::Insercao || m_estado == Estado::Inativo) return QVariant();
     const Linha& linha = m_linhas[size_t(m_visiveis[size_t(m_cursor)])];
-    const QVector<QVariant>& valores = linha.orig.isEmpty() ? linha.v : linha.orig;
-    return valores.value(c.m_indice);
+    return (linha.orig.isEmpty() ? linha.v : linha.orig).value(c.m_indice);
 }
 
 QVariant DataSet::lerValor(const Campo& c) const
 {
+    if (m_estado == Estado::Navegacao) {
+        if (m_cursor < 0) return QVariant();
+        const ValoresLinha& v = m_linhas[size_t(m_visiveis[size_t(m_cursor)])].v;
+        return c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, v) : v.value(c.m_indice);
+    }
     const QVector<QVariant>* r = registroAtivo();
     if (!r) return QVariant();
     if (c.FieldKind() == TipoConteudo::Lookup) return valorLookup(c, *r);
@@ -1132,11 +1137,10 @@ QVariant DataSet::valorNaLinha(int linhaVisivel, int campo) const
 {
     if (linhaVisivel < 0 || linhaVisivel >= int(m_visiveis.size()) || campo < 0 || campo >= FieldCount()) return QVariant();
     const Campo& c = *m_campos[size_t(campo)];
-    const QVector<QVariant>& v = (emEdicao() && linhaVisivel == m_cursor && m_estado == Estado::Edicao)
-                                     ? m_buffer
-                                     : m_linhas[size_t(m_visiveis[size_t(linhaVisivel)])].v;
-    if (c.FieldKind() == TipoConteudo::Lookup) return valorLookup(c, v);
-    return v.value(campo);
+    if (emEdicao() && linhaVisivel == m_cursor && m_estado == Estado::Edicao)
+        return c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_buffer) : m_buffer.value(campo);
+    const ValoresLinha& v = m_linhas[size_t(m_visiveis[size_t(linhaVisivel)])].v;
+    return c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, v) : v.value(campo);
 }
 
 int DataSet::linhaEmInsercao() const
@@ -1329,7 +1333,7 @@ QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QStr
     if (it == m_indicesLookup.end()) {
         QHash<QString, int> indice;
         for (int i = int(m_linhas.size()) - 1; i >= 0; --i) {
-            const QVariant& v = m_linhas[size_t(i)].v[k];
+            const QVariant v = m_linhas[size_t(i)].v.value(k);
             if (v.isValid()) indice.insert(m_campos[size_t(k)]->formata(v), i);
         }
         it = m_indicesLookup.insert(chave.toUpper(), indice);
@@ -1337,7 +1341,7 @@ QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QStr
     auto achado = it->find(m_campos[size_t(k)]->formata(m_campos[size_t(k)]->converte(valor)));
     if (achado == it->end()) return QVariant();
     const Campo& cr = *m_campos[size_t(r)];
-    const QVector<QVariant>& linha = m_linhas[size_t(*achado)].v;
+    const ValoresLinha& linha = m_linhas[size_t(*achado)].v;
     return cr.FieldKind() == TipoConteudo::Lookup ? valorLookup(cr, linha) : linha.value(r);
 }
 
@@ -1390,19 +1394,23 @@ void DataSet::aplicaFiltro()
 bool DataSet::passaFiltro(int linha)
 {
     if (!m_filtrado) return true;
-    QVector<QVariant>& v = m_linhas[size_t(linha)].v;
+    const ValoresLinha& v = m_linhas[size_t(linha)].v;
     if (m_expressao && !m_filtro.trimmed().isEmpty()) {
         Filtro::Leitor leitor = [&](const QString& nome) -> QVariant {
             int i = indiceCampo(nome);
             if (i < 0) throw ErroDados(QStringLiteral("Campo \"") + nome + QStringLiteral("\" não encontrado no filtro."));
             const Campo& c = *m_campos[size_t(i)];
-            QVariant x = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, v) : v[i];
+            QVariant x = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, v) : v.value(i);
             if (x.metaType() == QMetaType::fromType<Currency>()) return x.value<Currency>().toDouble();
             return x;
         };
         if (!m_expressao(leitor)) return false;
     }
-    if (OnFilterRecord) return naLinha(m_estado, Estado::Calculo, m_linhaCalculo, &v, [this] { return OnFilterRecord(*this); });
+    if (OnFilterRecord) {
+        // The event reads the row's fields as it reads a record being calculated.
+        QVector<QVariant> valores = v.vetor();
+        return naLinha(m_estado, Estado::Calculo, m_linhaCalculo, &valores, [this] { return OnFilterRecord(*this); });
+    }
     return true;
 }
 
@@ -1431,8 +1439,8 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
     auto menor = [&](int a, int b) {
         for (int k : indices) {
             const Campo& c = *m_campos[size_t(k)];
-            QVariant va = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(a)].v) : m_linhas[size_t(a)].v[k];
-            QVariant vb = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(b)].v) : m_linhas[size_t(b)].v[k];
+            QVariant va = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(a)].v) : m_linhas[size_t(a)].v.value(k);
+            QVariant vb = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(b)].v) : m_linhas[size_t(b)].v.value(k);
             if (va.metaType() == QMetaType::fromType<Currency>()) { va = va.value<Currency>().toDouble(); }
             if (vb.metaType() == QMetaType::fromType<Currency>()) { vb = vb.value<Currency>().toDouble(); }
             QPartialOrdering o = QVariant::compare(va, vb);
@@ -1444,8 +1452,7 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
         return false;
     };
     std::stable_sort(ordem.begin(), ordem.end(), menor);
-    std::vector<Linha> novas;
-    novas.reserve(m_linhas.size());
+    std::deque<Linha> novas;
     int novoAtual = -1;
     for (size_t i = 0; i < ordem.size(); ++i) {
         if (ordem[i] == atual) novoAtual = int(i);
@@ -1513,7 +1520,7 @@ void DataSet::Edit()
         return;
     }
     dispara(BeforeEdit, *this);
-    m_buffer = m_linhas[size_t(m_visiveis[size_t(m_cursor)])].v;
+    m_buffer = m_linhas[size_t(m_visiveis[size_t(m_cursor)])].v.vetor();
     m_bufferAntes = m_buffer;
     m_estado = Estado::Edicao;
     m_modificado = false;
@@ -1787,11 +1794,11 @@ void DataSet::aplicaNaTransacao(int fase)
     }
     Executor ex(m_db);
 
-    auto condicao = [&](const QVector<QVariant>& orig, QVariantList& valores) {
+    auto condicao = [&](const ValoresLinha& orig, QVariantList& valores) {
         QStringList partes;
         for (const Campo* c : gravaveis) {
             if (!c->ProviderInKey && (!c->ProviderInWhere || !comparavelNoWhere(*c))) continue;
-            const QVariant& v = orig[c->m_indice];
+            const QVariant v = orig.value(c->m_indice);
             if (!v.isValid() || v.isNull()) {
                 partes << c->FieldName() + QStringLiteral(" IS NULL");
             } else {
@@ -1824,24 +1831,24 @@ void DataSet::aplicaNaTransacao(int fase)
             const Campo* c = gravaveis[size_t(k)];
             QVariant v = valorLido(c->DataType(), c->m_charFixo, q.value(k));
             if (c->ProviderInKey && v.isValid()) achou = true;
-            l.v[c->m_indice] = v;
+            l.v.edita()[c->m_indice] = v;
         }
         q.finish();
         if (chaves.empty()) achou = true;
-        if (achou) calculaLinha(l.v);
+        if (achou) calculaLinha(l.v.edita());
         return achou;
     };
     for (Linha& l : m_linhas) {
         if (l.status == StatusAtualizacao::Inalterado) continue;
         if (fase == 1) {
             for (int i = 0; i < m_ligacao.size(); ++i)
-                if (Campo* c = FindField(m_ligacao[i])) l.v[c->m_indice] = c->converte(ligacao.value(i));
+                if (Campo* c = FindField(m_ligacao[i])) l.v.edita()[c->m_indice] = c->converte(ligacao.value(i));
         }
         if (l.status == StatusAtualizacao::Inserido) {
             QStringList colunas, marcadores;
             QVariantList valores;
             for (const Campo* c : gravaveis) {
-                const QVariant& v = l.v[c->m_indice];
+                const QVariant v = l.v.value(c->m_indice);
                 if (!v.isValid() || v.isNull()) continue;
                 colunas << c->FieldName();
                 marcadores << marcador(*c);
@@ -1856,8 +1863,8 @@ void DataSet::aplicaNaTransacao(int fase)
             QStringList sets;
             QVariantList valores;
             for (const Campo* c : gravaveis) {
-                const QVariant& novo = l.v[c->m_indice];
-                const QVariant& velho = l.orig[c->m_indice];
+                const QVariant novo = l.v.value(c->m_indice);
+                const QVariant velho = l.orig.value(c->m_indice);
                 if (novo == velho && novo.isNull() == velho.isNull()) continue;
                 sets << c->FieldName() + QStringLiteral(" = ") + marcador(*c);
                 valores << valorParaGravar(*c, novo);
@@ -1918,15 +1925,14 @@ void DataSet::descartaPendencias()
         m_bufferAntes.clear();
         emit estadoMudou();
     }
-    std::vector<Linha> mantidas;
-    mantidas.reserve(m_linhas.size());
+    std::deque<Linha> mantidas;
     for (Linha& l : m_linhas) {
         if (l.status == StatusAtualizacao::Inserido) continue;
         if (l.status == StatusAtualizacao::Modificado) {
             l.v = l.orig;
             l.orig.clear();
             l.status = StatusAtualizacao::Inalterado;
-            calculaLinha(l.v);
+            calculaLinha(l.v.edita());
         }
         mantidas.push_back(std::move(l));
     }
@@ -1966,7 +1972,7 @@ std::optional<ErroBanco> DataSet::gravaPendencias()
     // typed. The after-save event fires at the commit, once however many applies it held.
     struct Aplicacao {
         quint64 fechamentos = 0;
-        QHash<quint64, std::pair<StatusAtualizacao, QVector<QVariant>>> linhas;   // pending states before it
+        QHash<quint64, std::pair<StatusAtualizacao, ValoresLinha>> linhas;   // pending states before it
         std::vector<Linha> excluidas;                                             // the deletions it wrote
     };
     const auto desfaz = [](DataSet* ds, Aplicacao& a) {

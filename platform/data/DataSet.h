@@ -48,6 +48,7 @@
 
 #include <functional>
 #include <memory>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -281,7 +282,7 @@ private:
     QVariant valorOriginal(const Campo& c) const;
     void escreveValor(Campo& c, const QVariant& v);
     const QVector<QVariant>* registroAtivo() const;
-    QVariant valorLookup(const Campo& c, const QVector<QVariant>& valores) const;
+    QVariant valorLookup(const Campo& c, const class ValoresLinha& valores) const;
     void calculaLinha(QVector<QVariant>& valores);
 
     void verificaAtivo() const;
@@ -343,7 +344,7 @@ private:
     bool m_ordenadoAqui = false;                  // sorted by ordena since it was read
     bool m_doFim = false;                         // the statement reads from the list's end
 
-    std::vector<Linha> m_linhas;
+    std::deque<Linha> m_linhas;        // a deque: a list read from its end takes each packet at the front
     std::vector<Linha> m_excluidas;
     std::vector<int> m_visiveis;       // indices into m_linhas
     int m_cursor = -1;

@@ -173,8 +173,9 @@ void AnimaisCooperativa::Altera()
 
 // A new animal is written with its cooperative row in one transaction: the row carries its name as
 // the chassis, its age as the axles, its registration as the document's name, its value, its
-// referral as the registry number and its key as the reference-table code (the texts cut to their
-// columns).
+// referral as the registry number, its exit date and its key as the reference-table code (the
+// texts cut to their columns). A changed animal brings its row along in the same way, so that its
+// quotas, fees and exit follow what the register shows.
 void AnimaisCooperativa::Salva()
 {
     if (!m_editando) return;
@@ -190,21 +191,27 @@ void AnimaisCooperativa::Salva()
     try {
         Transacao t(dmSYS->SQLConn);
         a->Post();
+        auto texto = [a](const char* campo, int largura) {
+            const QString v = a->FieldByName(QLatin1String(campo)).AsString().trimmed();
+            return v.isEmpty() ? QVariant() : QVariant(v.left(largura));
+        };
+        const Campo& valor = a->FieldByName(QStringLiteral("VALOR_ANIMAL"));
+        const QVariantList dados = {texto("NOME", 20), a->FieldByName(QStringLiteral("IDADE")).Value(), texto("REGISTRO", 50),
+                                    valor.IsNull() ? QVariant() : QVariant(valor.AsCurrency().paraTextoSql(2)), texto("INDICACAO", 15),
+                                    a->FieldByName(QStringLiteral("DATA_SAIDA")).Value()};
+        const QVariantList chave = {a->FieldByName(QStringLiteral("ID_CLIFOR")).Value(), a->FieldByName(QStringLiteral("ID_ANIMAL")).AsString()};
         if (novo) {
-            auto texto = [a](const char* campo, int largura) {
-                const QString v = a->FieldByName(QLatin1String(campo)).AsString().trimmed();
-                return v.isEmpty() ? QVariant() : QVariant(v.left(largura));
-            };
             const QDate hoje = m_hoje();
-            const QVariant idade = a->FieldByName(QStringLiteral("IDADE")).Value();
-            const Campo& valor = a->FieldByName(QStringLiteral("VALOR_ANIMAL"));
             ExecutaSql(dmSYS->SQLConn,
-                       QStringLiteral("INSERT INTO COP_VEICULO (CODVEICULO, ID_CLIFOR, DTADESAO, DTCADASTRO, CHASSIS, EIXOS, ANO, DUT, VALOR, CNPJ_CPF, RG, "
-                                      "QTEMENSALIDADE, RENAVAM, BOLETA_AGRUPADA, CODTABELAFIPE) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, NULL, NULL, 1, ?, 'S', ?)"),
-                       {dmSYS->NovoCodigo(QStringLiteral("CODVEICULO")), a->FieldByName(QStringLiteral("ID_CLIFOR")).Value(), hoje, hoje,
-                        texto("NOME", 20), idade, texto("REGISTRO", 50), valor.IsNull() ? QVariant() : QVariant(valor.AsCurrency().paraTextoSql(2)), texto("INDICACAO", 15),
-                        a->FieldByName(QStringLiteral("ID_ANIMAL")).AsString()});
+                       QStringLiteral("INSERT INTO COP_VEICULO (CHASSIS, EIXOS, DUT, VALOR, RENAVAM, DTSAIDA, ID_CLIFOR, CODTABELAFIPE, CODVEICULO, "
+                                      "DTADESAO, DTCADASTRO, ANO, CNPJ_CPF, RG, QTEMENSALIDADE, BOLETA_AGRUPADA) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL, 1, 'S')"),
+                       dados + chave + QVariantList{dmSYS->NovoCodigo(QStringLiteral("CODVEICULO")), hoje, hoje});
+        } else {
+            ExecutaSql(dmSYS->SQLConn,
+                       QStringLiteral("UPDATE COP_VEICULO SET CHASSIS = ?, EIXOS = ?, DUT = ?, VALOR = ?, RENAVAM = ?, DTSAIDA = ? "
+                                      "WHERE ID_CLIFOR = ? AND CODTABELAFIPE = ?"),
+                       dados + chave);
         }
         t.commit();
     } catch (...) {

@@ -207,8 +207,8 @@ TEST(VeiculosCadastro, CotasAcessoriosImagensETaxas)
 // A cooperative of animals: the member's animals in their own list, no vehicles tab. A new animal is
 // saved with the cooperative row that makes it take part (name as chassis, age as axles,
 // registration, value, referral, its key as the reference code, the texts cut to their columns) and
-// the member's contract totals are read again; a change writes no second row; the name is required;
-// the age takes digits only; print gives the certificate of the animal's row and its pictures are
+// the member's contract totals are read again; a change (its value, its exit given and cleared)
+// brings the row along and writes no second one; the name is required; the age takes digits only; print gives the certificate of the animal's row and its pictures are
 // that row's; a deletion answered No keeps the animal, one the database refuses halfway changes
 // nothing, and Yes deletes the animal with its row (out of the totals).
 TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
@@ -282,12 +282,16 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     EXPECT_TRUE(c.habilitado(QStringLiteral("btnSalvar")));
     EXPECT_TRUE(c.visivel(QStringLiteral("btnIncluiAnimalCop")));
 
-    // A change is just the animal.
+    // A change brings the animal's row along, writing no second one.
     c.clica(QStringLiteral("btnAlteraAnimalCop"));
     c.digita(QStringLiteral("dbeNOMECop"), QStringLiteral("ESTRELA"));
+    c.digita(QStringLiteral("dbeVALOR_ANIMALCop"), QStringLiteral("25000"));
     c.clica(QStringLiteral("btnSalvaAnimalCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT NOME FROM RAC_ANIMAL WHERE ID_ANIMAL = ?"), {animal}), QStringLiteral("ESTRELA"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.ana}), QStringLiteral("2"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT CHASSIS || '/' || VALOR || '/' || DUT FROM COP_VEICULO WHERE CODTABELAFIPE = ?"), {animal}),
+              QStringLiteral("ESTRELA/25000.00/ABQM-123"));
+    EXPECT_EQ(totais(), (QStringList{"600,00", "30.000,00", "900,00"}));
 
     const QString linha = s.texto(QStringLiteral("SELECT CODVEICULO FROM COP_VEICULO WHERE CODTABELAFIPE = ?"), {animal});
 
@@ -330,6 +334,18 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE CODVEICULO = ?"), {linha}), QStringLiteral("1"));
     EXPECT_EQ(c.linhas(QStringLiteral("dbgAnimalCop")), 1);
     s.a.executa(QStringLiteral("DROP TRIGGER T_TESTE_ANIMAL"));
+    // The animal's exit is its row's: out of the totals.
+    c.clica(QStringLiteral("btnAlteraAnimalCop"));
+    c.digita(QStringLiteral("dbeDATA_SAIDACop"), QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+    c.clica(QStringLiteral("btnSalvaAnimalCop"));
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT IIF(DTSAIDA = CURRENT_DATE, 'HOJE', DTSAIDA) FROM COP_VEICULO WHERE CODVEICULO = ?"), {linha}),
+              QStringLiteral("HOJE"));
+    EXPECT_EQ(totais(), (QStringList{"100,00", "5.000,00", "150,00"}));
+    c.clica(QStringLiteral("btnAlteraAnimalCop"));
+    c.digita(QStringLiteral("dbeDATA_SAIDACop"), QString());
+    c.tecla(Qt::Key_Delete);
+    c.clica(QStringLiteral("btnSalvaAnimalCop"));
+    EXPECT_EQ(totais(), (QStringList{"600,00", "30.000,00", "900,00"}));
     s.a.dialogos.responde(Dialogos::Resposta::Sim);
     c.clica(QStringLiteral("btnExcluiAnimalCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("0"));

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
+
 namespace {
 
 const QString kConexao = QStringLiteral("CVBANCOF");
@@ -82,6 +84,19 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela)
     return q.next() && q.value(0).toInt() > 0;
 }
 
+// The columns of a table that have a default value (their own or their domain's): a null of these
+// is always written as such, since a column left out of an insert takes its default.
+QSet<QString> colunasComPadrao(const QSqlDatabase& db, const QString& tabela)
+{
+    QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT TRIM(R.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
+                                                "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = ? AND "
+                                                "(R.RDB$DEFAULT_SOURCE IS NOT NULL OR F.RDB$DEFAULT_SOURCE IS NOT NULL)"),
+                             {tabela});
+    QSet<QString> colunas;
+    while (q.next()) colunas.insert(q.value(0).toString());
+    return colunas;
+}
+
 // Both sides are read with binary numbers (half the cost of decimal text for rows of many amounts;
 // the schema's amounts have at most 15 significant digits, which a double carries exactly enough
 // to compare and to write back at the column's scale).
@@ -92,6 +107,10 @@ bool iguais(const QVariant& a, const QVariant& b)
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
     return a == b || a.toString() == b.toString();
 }
+
+// Insert statements prepared for one batch of a table, at most (preparing one costs some hundred
+// rows' writes).
+constexpr int kInsercoesPorLote = 24;
 
 class Copiador {
 public:
@@ -165,6 +184,7 @@ private:
     bool m_soInventario = false;
     const QSet<QString>* m_percorridas = nullptr;   // the walked keys of a detail batch
     QHash<QString, bool> m_existe;
+    QHash<QString, QSet<QString>> m_comPadrao;   // per table of the copy
 
     // The key of a row: its matching columns' values.
     static QString chaveDe(const QVector<QVariant>& linha, const QVector<int>& posicoes)
@@ -222,13 +242,18 @@ private:
             for (const char* c : {"PRECOCOMPRA", "PRECOCUSTO", "PRECOMEDIO"})
                 if (ro.indexOf(QLatin1String(c)) >= 0) inventario << ro.indexOf(QLatin1String(c));
         }
-        QStringList marcas, atribuicoes, condicoes;
-        for (const QString& c : colunas) {
-            marcas << QStringLiteral("?");
-            atribuicoes << c + QStringLiteral(" = ?");
-        }
+        QStringList atribuicoes, condicoes;
+        for (const QString& c : colunas) atribuicoes << c + QStringLiteral(" = ?");
         for (const QString& c : casamento) condicoes << c + QStringLiteral(" = ?");
-        std::unique_ptr<ComandoPreparado> insere, altera;
+        // A new row is inserted with its columns that hold a value (and those with a default):
+        // most columns of a note line or a product are null, and each value bound costs more than
+        // the row's write. One statement per set of columns met in the batch.
+        auto padrao = m_comPadrao.find(t.nome);
+        if (padrao == m_comPadrao.end()) padrao = m_comPadrao.insert(t.nome, colunasComPadrao(m_destino, t.nome));
+        QVector<bool> sempre(colunas.size());
+        for (int k = 0; k < colunas.size(); ++k) sempre[k] = padrao->contains(colunas[k]);
+        QHash<QByteArray, std::shared_ptr<ComandoPreparado>> insercoes;
+        std::unique_ptr<ComandoPreparado> altera;
         while (origem.next()) {
             QVector<QVariant> linha = leLinha(origem, ro.count());
             if (m_percorridas && !m_percorridas->contains(linha[iChave].toString())) continue;
@@ -236,19 +261,37 @@ private:
                 log(linha[iChave].toString() + QStringLiteral(" - ") + (iRotulo >= 0 ? linha[iRotulo].toString() : QString()));
             if (iInventario >= 0)
                 for (int i : inventario) linha[i] = linha[iInventario];
-            const auto it = copia.constFind(chaveDe(linha, casaOrigem));
+            const auto it = copia.isEmpty() ? copia.constEnd() : copia.constFind(chaveDe(linha, casaOrigem));
             QVariantList v;
             v.reserve(colunas.size() + casamento.size());
-            for (int i : po) v << linha[i];
             if (it == copia.constEnd()) {
-                if (!insere)
-                    insere = std::make_unique<ComandoPreparado>(m_destino, QStringLiteral("INSERT INTO ") + t.nome + QStringLiteral(" (") +
-                                                                              colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                                                              marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                QByteArray escritas(colunas.size(), '0');
+                for (int k = 0; k < po.size(); ++k)
+                    if (sempre[k] || !linha[po[k]].isNull()) {
+                        escritas[k] = '1';
+                        v << linha[po[k]];
+                    }
+                if (!insercoes.contains(escritas) && insercoes.size() >= kInsercoesPorLote) {
+                    // Sets of columns too varied to prepare one statement each: every column.
+                    escritas.fill('1');
+                    v.clear();
+                    for (int i : po) v << linha[i];
+                }
+                std::shared_ptr<ComandoPreparado>& insere = insercoes[escritas];
+                if (!insere) {
+                    QStringList nomes;
+                    for (int k = 0; k < colunas.size(); ++k)
+                        if (escritas[k] == '1') nomes << colunas[k];
+                    insere = std::make_shared<ComandoPreparado>(m_destino, QStringLiteral("INSERT INTO ") + t.nome + QStringLiteral(" (") +
+                                                                               nomes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                                                               QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                                                                               QLatin1Char(')'));
+                }
                 insere->executa(v);
                 ++gravadas;
                 continue;
             }
+            for (int i : po) v << linha[i];
             bool diferente = false;
             for (int k = 0; k < po.size() && !diferente; ++k) diferente = !iguais(linha[po[k]], (*it)[pd[k]]);
             if (!diferente) continue;

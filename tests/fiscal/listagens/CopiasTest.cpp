@@ -107,6 +107,32 @@ TEST(CopiaFiscal, CopiaIncrementalParaOutroBanco)
     EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.produto}).toDouble(), 13.0);
 }
 
+// New rows arrive as the shop has them, whatever columns each one fills: a null in a column that
+// has a default stays null (not the default), an empty text stays empty, and rows of one batch
+// that fill different columns each keep their own values.
+TEST(CopiaFiscal, LinhasNovasChegamComSeusNulosEVazios)
+{
+    Loja l;
+    const int arruela = l.a.mercadoria(QStringLiteral("ARRUELA"), 1.5, 10);
+    l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = NULL, APLICACAO = '' WHERE ID_MERCADORIA = ?"), {l.produto});
+    l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO_SITE = 'Arruela lisa' WHERE ID_MERCADORIA = ?"), {arruela});
+    l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CLIENTECADASTRADO = NULL WHERE ID_MOVIMENTO = ?"), {l.nota});
+    TdmFIS fis;
+    for (auto p : {CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) CopiaFiscal::Copia(fis, p);
+    const QString produto = QStringLiteral("SELECT %1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?");
+    EXPECT_TRUE(l.naCopia(produto.arg(QStringLiteral("SALDO")), {l.produto}).isNull());
+    EXPECT_EQ(l.naCopia(produto.arg(QStringLiteral("APLICACAO")), {l.produto}), QVariant(QString()));
+    EXPECT_FALSE(l.naCopia(produto.arg(QStringLiteral("APLICACAO")), {l.produto}).isNull());
+    EXPECT_TRUE(l.naCopia(produto.arg(QStringLiteral("DESCRICAO_SITE")), {l.produto}).isNull());
+    EXPECT_DOUBLE_EQ(l.naCopia(produto.arg(QStringLiteral("SALDO")), {arruela}).toDouble(), 10.0);
+    EXPECT_EQ(l.naCopia(produto.arg(QStringLiteral("DESCRICAO_SITE")), {arruela}).toString(), QStringLiteral("Arruela lisa"));
+    EXPECT_TRUE(l.naCopia(QStringLiteral("SELECT CLIENTECADASTRADO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {l.nota}).isNull());
+    EXPECT_DOUBLE_EQ(l.naCopia(QStringLiteral("SELECT SUM(VALORTOTAL) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {l.nota}).toDouble(), 25.0);
+    // Nothing differs: a second run writes nothing.
+    l.recuaAlteracoes(24 * 3600);
+    EXPECT_EQ(CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos).gravadas, 0);
+}
+
 // A second run walks the products changed since the first and writes the rows that differ: a
 // text emptied (a null became ""), a long text changed, another product's price row changed, a
 // product new since; the product left alone is neither walked nor written. The copy then holds

@@ -784,6 +784,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_CFOP_NFCE", 0, "CFOP padrão dos itens da NFC-e", ""},
     {"VE_CHECARPRECO_MC", 0, "Recusar material de consumo abaixo do custo na requisição", Nao},
     {"VE_CHECA_CONTAS", 0, "Conferência de contas em atraso na venda (1 ou 2)", ""},
+    {"VE_CHECA_OS_ORC", 0, "Perguntar na requisição pela peça que não está no orçamento aprovado da nota", Nao},
     {"VE_CKLIST_OS", 0, "Check-list na ordem de serviço", Nao},
     {"VE_CLASSIF_PLACA", 0, "Classificação de produto que pede placa", ""},
     {"VE_CLASSIF_SENHA", 0, "Classificações de mercadoria vendidas só com senha (* nenhuma)", "*"},

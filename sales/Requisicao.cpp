@@ -9,6 +9,7 @@
 #include "platform/data/Transacao.h"
 #include "sales/DescontoVenda.h"
 #include "sales/RegrasVenda.h"
+#include "sales/VendaBalcao.h"
 #include "stock/dmENS.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
@@ -525,15 +526,49 @@ bool ComprouAntes(int idCliFor, int idMercadoria)
     return dmSYS->Executa(comprasAnteriores(QStringLiteral("FIRST 1 1"), QStringLiteral("?"), QStringLiteral("?")), {idCliFor, idMercadoria}).next();
 }
 
-Currency PrecoUltimaCompra(int idCliFor, int idMercadoria)
+UltimaCompra UltimaCompraDoCliente(int idCliFor, int idMercadoria)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 I.VALORMERCADORIA FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M "
-                                                "ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = ? AND M.TIPO = '3' "
+    UltimaCompra u;
+    if (idCliFor <= 0 || idMercadoria <= 0) return u;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.DTEMISSAO, SUM(I.QUANTIDADE), I.VALORMERCADORIA FROM ENS_ITENSMOVIMENTO I "
+                                                "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = ? AND M.TIPO = '3' "
                                                 "AND M.ID_CLIFOR = ? AND M.DTFECHAMENTO IS NOT NULL AND COALESCE(M.STATUS, '') <> 'E' "
                                                 "GROUP BY M.DTEMISSAO, I.ID_MOVIMENTO, I.VALORMERCADORIA HAVING SUM(I.QUANTIDADE) > 0 "
                                                 "ORDER BY M.DTEMISSAO DESC, I.ID_MOVIMENTO DESC"),
                                  {idMercadoria, idCliFor});
-    return q.next() ? MoedaDe(q.value(0)) : Currency();
+    if (!q.next()) return u;
+    u.emissao = q.value(0).toDate();
+    u.quantidade = q.value(1).toDouble();
+    u.valor = MoedaDe(q.value(2));
+    return u;
+}
+
+Currency PrecoUltimaCompra(int idCliFor, int idMercadoria) { return UltimaCompraDoCliente(idCliFor, idMercadoria).valor; }
+
+PainelUltimaVenda PainelDaUltimaVenda(int idCliFor, int idMercadoria)
+{
+    PainelUltimaVenda p;
+    const UltimaCompra u = UltimaCompraDoCliente(idCliFor, idMercadoria);
+    if (!u.emissao.isValid()) {
+        p.situacao = QStringLiteral("Não Encontrada");
+        return p;
+    }
+    const qint64 dias = u.emissao.daysTo(DataServidor());
+    p.data = u.emissao.toString(QStringLiteral("dd/MM/yyyy"));
+    const bool inteira = std::abs(u.quantidade - std::round(u.quantidade)) < 0.000005;
+    p.quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(u.quantidade, 'f', inteira ? 0 : 2);
+    p.dias = QString::number(dias) + QStringLiteral(" dia(s)");
+    if (dias > PegaParametro(QStringLiteral("VE_PRAZO_TROCA")).Inteiro(0)) p.situacao = QStringLiteral("Prazo Esgotado");
+    return p;
+}
+
+bool ForaDoOrcamentoAprovado(int idMovimento, int idMercadoria)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), SUM((SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                                "AND I.ID_MERCADORIA = ?)) FROM ENS_MOVIMENTO M WHERE M.ID_MOVIMENTOAPROVACAO = ? "
+                                                "AND COALESCE(M.STATUS, '') <> 'E'"),
+                                 {idMercadoria, idMovimento});
+    return q.next() && q.value(0).toInt() > 0 && q.value(1).toInt() == 0;
 }
 
 bool MostraUltimoLancamento(const ContextoRequisicao& c, int codTipoNota)
@@ -955,7 +990,7 @@ QString CodigoLeituraRapida(const QString& codigo)
 
 Currency PrecoLeituraRapida(const ContextoRequisicao& c, int idMercadoria, int codGrade, Currency base)
 {
-    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT T.TIPOPRECO, M.CODCONDICAOPAGAMENTO, M.CODESPECIE, M.CODTAXA, P.PRECOCUSTO "
+    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT T.TIPOPRECO, M.CODCONDICAOPAGAMENTO, M.CODESPECIE, M.CODTAXA, P.PRECOCUSTO, P.CODOUTLET "
                                                 "FROM ENS_MOVIMENTO M LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
                                                 "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = ? WHERE M.ID_MOVIMENTO = ?"),
                                  {idMercadoria, c.idMovimento});
@@ -975,6 +1010,10 @@ Currency PrecoLeituraRapida(const ContextoRequisicao& c, int idMercadoria, int c
         const double margem = PegaParametro(QStringLiteral("VE_MARGEM_PC")).Numero();
         return ArredondaMoeda(margem > 0 && custo > Currency() ? MoedaVezes(custo, 1 + margem / 100) : custo);
     }
+    // Prices by species: an outlet's own price for the note's species, else the rate of the note's
+    // condition for that species.
+    if (PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado())
+        return ArredondaMoeda(ValorLiquidoBalcao(base, n.value(5).toInt(), n.value(1).toInt(), n.value(2).toInt()));
     return ArredondaMoeda(CalculaPrecoCondicao(idMercadoria, base, n.value(1).toInt(), n.value(2).toInt(), n.value(3).toInt()));
 }
 

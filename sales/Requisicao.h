@@ -14,6 +14,7 @@
 #include "sales/PecasRequisitadas.h"
 #include "sales/RecusaVenda.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -167,9 +168,27 @@ struct PerguntasRequisicao {
 extern const QString SqlComprasAnteriores;
 bool ComprouAntes(int idCliFor, int idMercadoria);
 
-// The price of the customer's last purchase of the product: the most recent closed sale note, not
-// deleted, that still holds some of it (0 when none).
+// The customer's last purchase of the product: the most recent closed sale note, not deleted, that
+// still holds some of it (no date when none).
+struct UltimaCompra {
+    QDate emissao;
+    double quantidade = 0;
+    Currency valor;
+};
+UltimaCompra UltimaCompraDoCliente(int idCliFor, int idMercadoria);
+// Its price (0 when none).
 Currency PrecoUltimaCompra(int idCliFor, int idMercadoria);
+// The last-sale panel of a product typed: the date, quantity, days since the customer's last
+// purchase, and "Prazo Esgotado" past the exchange period (VE_PRAZO_TROCA days), or "Não
+// Encontrada" when the customer never bought it.
+struct PainelUltimaVenda {
+    QString data, quantidade, dias, situacao;
+};
+PainelUltimaVenda PainelDaUltimaVenda(int idCliFor, int idMercadoria);
+
+// The note has quotes approved into it and none of them holds the product (VE_CHECA_OS_ORC asks
+// before such a part is taken).
+bool ForaDoOrcamentoAprovado(int idMovimento, int idMercadoria);
 
 // The list shows the last launch of each product on the note instead of its sold quantity: consignment
 // returns on a note that is not a return note, with an exchange period VE_PRAZO_TROCA2.

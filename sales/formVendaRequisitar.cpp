@@ -22,16 +22,24 @@
 #include "sales/formVendaMercSeleciona.h"
 #include "sales/formVendaMercadoria.h"
 #include "sales/formVendaReqPendente.h"
+#include "registers/clientes/BuscaCliFor.h"
+#include "stock/RotinasBalanco.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmEST.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -77,7 +85,35 @@ QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto = QString())
     return l;
 }
 
+QLineEdit* maiusculas(QLineEdit* e, const char* nome)
+{
+    e->setObjectName(QLatin1String(nome));
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int cursor = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(cursor);
+    });
+    return e;
+}
+
+QString nomeCliFor(int id)
+{
+    if (id <= 0) return QString();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
 QString numeroExibido(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', v == std::floor(v) ? 0 : 2); }
+
+// A quantity put into a field to be typed over: no thousands separator, which would read back as
+// decimals.
+QString numeroDigitavel(double v)
+{
+    QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    br.setNumberOptions(QLocale::OmitGroupSeparator);
+    return br.toString(v, 'f', v == std::floor(v) ? 0 : 2);
+}
 
 } // namespace
 
@@ -126,39 +162,151 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     pnLinha->setObjectName(QStringLiteral("pnLinha"));
     auto* fl = new QHBoxLayout(pnLinha);
     fl->setContentsMargins(0, 0, 0, 0);
-    auto* campos = new QFormLayout;
-    edtCodigo = new QLineEdit(pnLinha);
-    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    auto* entrada = new QVBoxLayout;
+    lblRequisitado = rotulo(pnLinha, "lblRequisitado");
+    lblRequisitado->setStyleSheet(QStringLiteral("color: blue"));
+    lblRequisitado->hide();
+    entrada->addWidget(lblRequisitado);
+    // The product: registered (code, description) or unregistered (description, cost).
+    nbProduto = new QStackedWidget(pnLinha);
+    nbProduto->setObjectName(QStringLiteral("nbProduto"));
+    auto* cadastrada = new QWidget(nbProduto);
+    auto* lc = new QGridLayout(cadastrada);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lblCodigo = rotulo(cadastrada, "lblCodigo", QStringLiteral("Código"));
+    edtCodigo = maiusculas(new QLineEdit(cadastrada), "edtCodigo");
     edtCodigo->installEventFilter(this);
-    lblProduto = rotulo(pnLinha, "lblProduto");
+    lblCodigo->setBuddy(edtCodigo);
+    sbSemCadastro = botao(cadastrada, "sbSemCadastro", QStringLiteral("S/C"), QStringLiteral("Mercadoria sem cadastro"));
+    dbeProduto = maiusculas(new QLineEdit(cadastrada), "dbeProduto");
+    auto* lblDescricao = rotulo(cadastrada, "lblDescricao", QStringLiteral("Descrição do Produto"));
+    lblDescricao->setBuddy(dbeProduto);
+    lc->addWidget(lblCodigo, 0, 0);
+    lc->addWidget(lblDescricao, 0, 2);
+    lc->addWidget(edtCodigo, 1, 0);
+    lc->addWidget(sbSemCadastro, 1, 1);
+    lc->addWidget(dbeProduto, 1, 2);
+    lc->setColumnStretch(2, 1);
+    auto* avulsa = new QWidget(nbProduto);
+    auto* la = new QGridLayout(avulsa);
+    la->setContentsMargins(0, 0, 0, 0);
+    dbeProdutoAvulso = maiusculas(new QLineEdit(avulsa), "dbeProdutoAvulso");
+    dbeProdutoAvulso->setMaxLength(50);
+    dbeCustoProd = new QLineEdit(avulsa);
+    dbeCustoProd->setObjectName(QStringLiteral("dbeCustoProd"));
+    auto* lblAvulsa = rotulo(avulsa, "lblAvulsa", QStringLiteral("Descrição do Produto (Avulso)"));
+    lblAvulsa->setBuddy(dbeProdutoAvulso);
+    auto* lblCusto = rotulo(avulsa, "lblCusto", QStringLiteral("Preço Custo"));
+    lblCusto->setBuddy(dbeCustoProd);
+    auto* sbVolta = botao(avulsa, "sbComCadastro", QStringLiteral("C/C"), QStringLiteral("Mercadoria sem cadastro"));
+    la->addWidget(lblAvulsa, 0, 1);
+    la->addWidget(lblCusto, 0, 2);
+    la->addWidget(sbVolta, 1, 0);
+    la->addWidget(dbeProdutoAvulso, 1, 1);
+    la->addWidget(dbeCustoProd, 1, 2);
+    la->setColumnStretch(1, 1);
+    nbProduto->addWidget(cadastrada);
+    nbProduto->addWidget(avulsa);
+    nbProduto->setFixedHeight(cadastrada->sizeHint().height());
+    entrada->addWidget(nbProduto);
+    auto* campos = new QHBoxLayout;
     edtQuantidade = new QLineEdit(pnLinha);
     edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
     edtPreco = new QLineEdit(pnLinha);
     edtPreco->setObjectName(QStringLiteral("edtPreco"));
-    lblRequisitado = rotulo(pnLinha, "lblRequisitado");
-    lblRequisitado->setStyleSheet(QStringLiteral("color: blue"));
-    lblRequisitado->hide();
-    auto* linhaCodigo = new QHBoxLayout;
-    linhaCodigo->addWidget(edtCodigo);
-    linhaCodigo->addWidget(lblProduto, 1);
-    campos->addRow(lblRequisitado);
-    campos->addRow(QStringLiteral("Código"), linhaCodigo);
-    campos->addRow(QStringLiteral("Quantidade"), edtQuantidade);
-    campos->addRow(QStringLiteral("Preço Unitário"), edtPreco);
-    fl->addLayout(campos, 1);
-    btnSalvarProd = botao(pnLinha, "btnSalvarProd", QStringLiteral("&Gravar"));
-    btnCancelarProd = botao(pnLinha, "btnCancelarProd", QStringLiteral("Ca&ncelar"));
-    fl->addWidget(btnSalvarProd);
-    fl->addWidget(btnCancelarProd);
+    // Service notes: each line names the staff member who asked for it.
+    dblSolicitante = new QComboBox(pnLinha);
+    dblSolicitante->setObjectName(QStringLiteral("dblSolicitante"));
+    dblSolicitante->installEventFilter(this);
+    const bool servico = contexto.notaServico;
+    for (auto [texto, campo] : {std::pair{servico ? "Qte" : "Quantidade", static_cast<QWidget*>(edtQuantidade)},
+                                std::pair{servico ? "Pr.Unitário" : "Preço Unitário", static_cast<QWidget*>(edtPreco)},
+                                std::pair{"Solicitante", static_cast<QWidget*>(dblSolicitante)}}) {
+        auto* l = new QLabel(QString::fromUtf8(texto), pnLinha);
+        l->setBuddy(campo);
+        campos->addWidget(l);
+        campos->addWidget(campo);
+        l->setVisible(servico || campo != dblSolicitante);
+        campo->setVisible(servico || campo != dblSolicitante);
+    }
+    if (servico) {
+        dblSolicitante->addItem(QString(), 0);
+        QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL AND "
+                                                    "APELIDO IS NOT NULL ORDER BY APELIDO"));
+        while (f.next()) dblSolicitante->addItem(f.value(1).toString().trimmed(), f.value(0).toInt());
+    }
+    campos->addStretch();
+    entrada->addLayout(campos);
+    // Products sold by measure: the quantity from the width and the length.
+    gbMedidas = new QGroupBox(QStringLiteral(" Informe a Largura X Altura "), pnLinha);
+    gbMedidas->setObjectName(QStringLiteral("gbMedidas"));
+    auto* lm = new QHBoxLayout(gbMedidas);
+    edtLargura = new QLineEdit(gbMedidas);
+    edtLargura->setObjectName(QStringLiteral("edtLargura"));
+    edtComprimento = new QLineEdit(gbMedidas);
+    edtComprimento->setObjectName(QStringLiteral("edtComprimento"));
+    for (auto [texto, campo] : {std::pair{"Largura", edtLargura}, std::pair{"Comprimento", edtComprimento}}) {
+        auto* l = new QLabel(QString::fromUtf8(texto), gbMedidas);
+        l->setBuddy(campo);
+        lm->addWidget(l);
+        lm->addWidget(campo);
+    }
+    btnGravaMedidas = botao(gbMedidas, "btnGravaMedidas", QStringLiteral("OK"));
+    btnCancelaMedidas = botao(gbMedidas, "btnCancelaMedidas", QStringLiteral("Cancelar"));
+    lm->addWidget(btnGravaMedidas);
+    lm->addWidget(btnCancelaMedidas);
+    gbMedidas->hide();
+    entrada->addWidget(gbMedidas);
+    // The supplier and invoice of an unregistered product.
+    gbAvulsa = new QGroupBox(QStringLiteral("Peça Avulsa"), pnLinha);
+    gbAvulsa->setObjectName(QStringLiteral("gbAvulsa"));
+    auto* lav = new QHBoxLayout(gbAvulsa);
+    eCli = maiusculas(new QLineEdit(gbAvulsa), "eCli");
+    eCli->setToolTip(QStringLiteral("Cadastro de Cliente"));
+    dbeNota = maiusculas(new QLineEdit(gbAvulsa), "dbeNota");
+    dbeNota->setMaxLength(10);
+    for (auto [texto, campo] : {std::pair{"Fornecedor", eCli}, std::pair{"Nota", dbeNota}}) {
+        auto* l = new QLabel(QString::fromUtf8(texto), gbAvulsa);
+        l->setBuddy(campo);
+        lav->addWidget(l);
+        lav->addWidget(campo, campo == eCli ? 1 : 0);
+    }
+    gbAvulsa->hide();
+    entrada->addWidget(gbAvulsa);
+    fl->addLayout(entrada, 1);
+    btnSalvarProd = botao(pnLinha, "btnSalvarProd", QStringLiteral("&Gravar"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarProd = botao(pnLinha, "btnCancelarProd", QStringLiteral("Ca&ncelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+    fl->addWidget(btnSalvarProd, 0, Qt::AlignBottom);
+    fl->addWidget(btnCancelarProd, 0, Qt::AlignBottom);
+    // Unregistered goods only when the business takes them, and only in an inclusion.
+    sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado() && contexto.operacao == OperacaoRequisicao::Inclusao);
     // Fast scanning: only the code, each code read is one unit stored at once.
     if (m_rapida) {
         edtCodigo->setMaximumWidth(150);
-        campos->setRowVisible(edtQuantidade, false);
-        campos->setRowVisible(edtPreco, false);
-        btnSalvarProd->hide();
-        btnCancelarProd->hide();
+        for (QWidget* w : std::initializer_list<QWidget*>{sbSemCadastro, dbeProduto, lblDescricao, btnSalvarProd, btnCancelarProd}) w->hide();
+        for (int i = 0; i < campos->count(); ++i)
+            if (QWidget* w = campos->itemAt(i)->widget()) w->hide();
     }
     raiz->addWidget(pnLinha);
+
+    // The customer's last purchase of the product typed (returns on a return note of a consignment business).
+    pnUltimaVenda = new QWidget(this);
+    pnUltimaVenda->setObjectName(QStringLiteral("pnUltimaVenda"));
+    auto* lu = new QHBoxLayout(pnUltimaVenda);
+    lu->setContentsMargins(0, 0, 0, 0);
+    lblUltimaVenda = rotulo(pnUltimaVenda, "lblUltimaVenda");
+    lblQtdeUltimaVenda = rotulo(pnUltimaVenda, "lblQtdeUltimaVenda");
+    lblDias = rotulo(pnUltimaVenda, "lblDias");
+    lblSituacao = rotulo(pnUltimaVenda, "lblSituacao");
+    lblSituacao->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblProdutoUltimaVenda = rotulo(pnUltimaVenda, "lblProdutoUltimaVenda");
+    for (auto [texto, valor] : {std::pair{"Última Venda:", lblUltimaVenda}, std::pair{"Quantidade:", lblQtdeUltimaVenda}, std::pair{"Nº Dias:", lblDias},
+                                std::pair{"Situação", lblSituacao}, std::pair{"Produto", lblProdutoUltimaVenda}}) {
+        lu->addWidget(new QLabel(QString::fromUtf8(texto), pnUltimaVenda));
+        lu->addWidget(valor, valor == lblProdutoUltimaVenda ? 1 : 0);
+    }
+    pnUltimaVenda->hide();
+    raiz->addWidget(pnUltimaVenda);
 
     m_lista = new DataSet(dmSYS->SQLConn,
                           QStringLiteral("SELECT ID_ITENSMOVIMENTO, CODIGOMERCADORIA, CODMERGRADE, CODIGO_PADRAO, MERCADORIA, QUANTIDADE, "
@@ -207,9 +355,32 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(btnCancelarProd, &QPushButton::clicked, this, &TformVendaRequisitar::cancelaLinha);
     connect(btnConfirmar, &QPushButton::clicked, this, &TformVendaRequisitar::confirma);
     connect(btnCancelar, &QPushButton::clicked, this, &TformVendaRequisitar::abandona);
-    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { m_rapida ? leCodigoRapido() : produtoDigitado(); });
+    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { m_rapida ? leCodigoRapido() : codigoDigitado(); });
+    connect(dbeProduto, &QLineEdit::returnPressed, this, &TformVendaRequisitar::descricaoDigitada);
     connect(edtQuantidade, &QLineEdit::returnPressed, edtPreco, [this] { edtPreco->setFocus(); });
-    connect(edtPreco, &QLineEdit::returnPressed, this, &TformVendaRequisitar::salvaLinha);
+    connect(sbSemCadastro, &QPushButton::clicked, this, [this] { semCadastro(true); });
+    connect(sbVolta, &QPushButton::clicked, this, [this] { semCadastro(false); });
+    connect(dbeProdutoAvulso, &QLineEdit::returnPressed, dbeCustoProd, [this] { dbeCustoProd->setFocus(); });
+    // Past the cost, the supplier and its invoice; past the invoice, the quantity.
+    connect(dbeCustoProd, &QLineEdit::returnPressed, this, [this] {
+        gbAvulsa->show();
+        eCli->setFocus();
+    });
+    connect(eCli, &QLineEdit::returnPressed, this, &TformVendaRequisitar::fornecedorDigitado);
+    connect(dbeNota, &QLineEdit::returnPressed, this, [this] {
+        gbAvulsa->hide();
+        edtQuantidade->setFocus();
+        edtQuantidade->selectAll();
+    });
+    connect(edtLargura, &QLineEdit::returnPressed, edtComprimento, [this] { edtComprimento->setFocus(); });
+    connect(edtComprimento, &QLineEdit::returnPressed, this, &TformVendaRequisitar::gravaMedidas);
+    connect(btnGravaMedidas, &QPushButton::clicked, this, &TformVendaRequisitar::gravaMedidas);
+    connect(btnCancelaMedidas, &QPushButton::clicked, this, &TformVendaRequisitar::fechaMedidas);
+    edtQuantidade->installEventFilter(this);
+    connect(edtPreco, &QLineEdit::returnPressed, this, [this] {
+        if (dblSolicitante->isVisible()) dblSolicitante->setFocus();
+        else salvaLinha();
+    });
     editando(false);
 }
 
@@ -228,8 +399,12 @@ void TformVendaRequisitar::abertura()
                                  {m_contexto.idMovimento});
     lblCliente->setText(QStringLiteral("Cliente: ") + (q.next() ? q.value(0).toString().trimmed() : QString()));
     q.finish();
-    QSqlQuery tipo = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_contexto.idMovimento});
-    m_codTipoNota = tipo.next() ? tipo.value(0).toInt() : 0;
+    QSqlQuery tipo = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA, ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_contexto.idMovimento});
+    if (tipo.next()) {
+        m_codTipoNota = tipo.value(0).toInt();
+        m_idCliFor = tipo.value(1).toInt();
+    }
+    pnUltimaVenda->setVisible(!m_rapida && m_contexto.devolucao() && RamoConsignado() && NotaDeDevolucao(m_codTipoNota));
     // Lines left by a program that stopped.
     const RecuperacaoRequisicao r = RecuperacaoDaRequisicao(m_contexto);
     if (!r.aviso.isEmpty()) Dialogos::Pergunta(QStringLiteral("Confirmação!"), r.aviso, QStringLiteral("OK"));
@@ -310,11 +485,16 @@ void TformVendaRequisitar::novaLinha()
     if (m_editando || m_fechando) return;
     m_linha = LinhaRequisicao();
     m_linha.idKit = m_contexto.idKit;
-    for (QLineEdit* e : {edtCodigo, edtQuantidade, edtPreco}) e->clear();
+    for (QLineEdit* e : {edtCodigo, dbeProduto, dbeProdutoAvulso, dbeCustoProd, edtQuantidade, edtPreco, eCli, dbeNota}) e->clear();
     edtPreco->setReadOnly(false);
-    lblProduto->clear();
+    gbMedidas->hide();
+    gbAvulsa->hide();
+    m_codigoInicio.clear();
+    m_descricaoEntrada.clear();
+    m_produtoEntrada = 0;
     lblRequisitado->clear();
     lblRequisitado->hide();
+    ultimaVenda(0);
     // Parts asked for the note that no line serves yet: the one this line serves is picked first.
     if (m_contexto.operacao == OperacaoRequisicao::Inclusao && PecasSemAssociacao(m_contexto.idMovimento) > 0) {
         TformVendaReqPendente pendentes(this, m_contexto.idMovimento, TformVendaReqPendente::Modo::Associar);
@@ -326,8 +506,26 @@ void TformVendaRequisitar::novaLinha()
             lblRequisitado->show();
         }
     }
+    if (edtQuantidade->text().isEmpty()) edtQuantidade->setText(QStringLiteral("1"));
+    dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(m_ultimoSolicitante)));
+    alternaCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
+    nbProduto->setCurrentIndex(0);
     editando(true);
-    edtCodigo->setFocus();
+    focaProduto();
+}
+
+void TformVendaRequisitar::focaProduto()
+{
+    if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().toUpper().startsWith(QLatin1Char('D')))
+        dbeProduto->setFocus();
+    else
+        edtCodigo->setFocus();
+}
+
+void TformVendaRequisitar::alternaCodigo(bool alternativo)
+{
+    m_alternativo = alternativo;
+    lblCodigo->setText(alternativo ? QStringLiteral("Cód.Alternativo") : QStringLiteral("Código"));
 }
 
 void TformVendaRequisitar::alteraLinha()
@@ -337,10 +535,20 @@ void TformVendaRequisitar::alteraLinha()
     for (const LinhaRequisicao& l : LinhasRequisicao(m_contexto)) {
         if (l.id != id) continue;
         m_linha = l;
-        edtCodigo->setText(l.codigoPadrao.isEmpty() ? QString::number(l.idMercadoria) : l.codigoPadrao);
-        lblProduto->setText(l.mercadoria);
-        edtQuantidade->setText(numeroExibido(l.quantidade));
+        alternaCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
+        edtCodigo->setText(l.avulsa ? QString() : codigoExibido(l.idMercadoria));
+        m_codigoInicio = edtCodigo->text();
+        dbeProduto->setText(l.avulsa ? QString() : l.mercadoria);
+        m_descricaoEntrada = dbeProduto->text();
+        m_produtoEntrada = l.idMercadoria;
+        dbeProdutoAvulso->setText(l.avulsa ? l.mercadoria : QString());
+        dbeCustoProd->setText(l.avulsa ? l.custo.formatado(2, false) : QString());
+        dbeNota->setText(l.notaAvulsa);
+        eCli->setText(nomeCliFor(l.idCliForAvulsa));
+        edtQuantidade->setText(numeroDigitavel(l.quantidade));
         edtPreco->setText(l.valor.formatado(2, false));
+        dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(l.idSolicitante)));
+        nbProduto->setCurrentIndex(l.avulsa ? 1 : 0);
         editando(true);
         edtQuantidade->setFocus();
         return;
@@ -356,29 +564,184 @@ void TformVendaRequisitar::excluiLinha()
     editando(false);
 }
 
-void TformVendaRequisitar::produtoDigitado()
+QString TformVendaRequisitar::codigoExibido(int idMercadoria) const
 {
-    const int id = MercadoriaDoCodigo(edtCodigo->text());
-    if (id <= 0) {
-        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+    if (PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(1)) {
+        const int digitos = int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size());
+        return QString::number(idMercadoria).rightJustified(digitos, QLatin1Char('0'));
+    }
+    const QString padrao = dmEST->CodigoDoTipo(idMercadoria, PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro()).trimmed();
+    return padrao.isEmpty() ? QString::number(idMercadoria) : padrao;
+}
+
+void TformVendaRequisitar::codigoDigitado()
+{
+    QString codigo = edtCodigo->text().trimmed().toUpper();
+    if (codigo.isEmpty()) {
+        dbeProduto->setFocus();
+        return;
+    }
+    // "3*1234": three of the product 1234.
+    if (const int asterisco = int(codigo.indexOf(QLatin1Char('*'))); asterisco >= 0) {
+        double quantidade = 0;
+        if (LeNumeroDigitado(codigo.left(asterisco), quantidade) && quantidade > 0) edtQuantidade->setText(numeroDigitavel(quantidade));
+        codigo = codigo.mid(asterisco + 1, 20).trimmed();
+        edtCodigo->setText(codigo);
+        if (codigo.isEmpty()) return;
+    }
+    // The code the line change began with names the line's product already.
+    if (codigo == m_codigoInicio && m_linha.idMercadoria > 0) {
+        focaQuantidade();
+        return;
+    }
+    CodigoResolvidoBalanco achado;
+    try {
+        achado = ResolveCodigoBalanco(codigo, m_alternativo);
+    } catch (const RecusaBalanco& e) {
+        Dialogos::MostraAviso(e.texto());
+        edtCodigo->setFocus();
         edtCodigo->selectAll();
         return;
     }
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO, PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
-    q.next();
-    m_linha.idMercadoria = id;
-    m_linha.codigoPadrao = edtCodigo->text().trimmed();
-    m_linha.mercadoria = q.value(0).toString();
-    const PrecoLinhaRequisicao preco = PrecoDaRequisicao(m_contexto, id);
+    if (achado.idMercadoria <= 0) {   // the choice among similar codes cancelled
+        edtCodigo->setFocus();
+        return;
+    }
+    if (!achado.codigoPadrao.isEmpty()) edtCodigo->setText(achado.codigoPadrao);
+    preencheMercadoria(achado.idMercadoria, false);
+    focaQuantidade();
+}
+
+void TformVendaRequisitar::descricaoDigitada()
+{
+    const QString descricao = dbeProduto->text().trimmed().toUpper();
+    if (!descricao.isEmpty() && descricao != m_descricaoEntrada) {
+        // VE_BUSCA_MERC_VR: "*" the description as typed, any other text put before it.
+        const QString prefixo = PegaParametro(QStringLiteral("VE_BUSCA_MERC_VR")).Texto().trimmed().toUpper();
+        const int achou = AchaMercadoria((prefixo == QLatin1String("*") ? QString() : prefixo) + descricao, QStringLiteral("DV"));
+        if (achou == 0) {
+            if (prefixo != QLatin1String("*")) Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+            edtCodigo->setFocus();
+            return;
+        }
+        if (achou < 0) {   // the choice cancelled
+            dbeProduto->clear();
+            edtCodigo->clear();
+            dbeProduto->setFocus();
+            return;
+        }
+        preencheMercadoria(dmEST->cdsCodigoPadrao->Tag, true);
+    } else if (m_linha.idMercadoria <= 0) {
+        edtCodigo->setFocus();
+        return;
+    }
+    focaQuantidade();
+}
+
+void TformVendaRequisitar::preencheMercadoria(int idMercadoria, bool comCodigo)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO, PRECOVENDA, PRECOCUSTO, PRECOMEDIO, DESCONTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                 {idMercadoria});
+    if (!q.next()) return;
+    m_linha.idMercadoria = idMercadoria;
+    m_linha.avulsa = false;
+    m_linha.codigoPadrao.clear();
+    m_linha.mercadoria = q.value(0).toString().trimmed();
+    m_linha.descontoMax = MoedaDe(q.value(4));
+    dbeProduto->setText(m_linha.mercadoria);
+    m_descricaoEntrada = m_linha.mercadoria;
+    if (comCodigo) edtCodigo->setText(codigoExibido(idMercadoria));
+    ultimaVenda(idMercadoria);
+    // The price is computed again only for another product.
+    if (idMercadoria == m_produtoEntrada) return;
+    m_produtoEntrada = idMercadoria;
+    const PrecoLinhaRequisicao preco = PrecoDaRequisicao(m_contexto, idMercadoria);
     m_linha.pvOriginal = preco.referencia;
     m_linha.precoBruto = MoedaDe(q.value(1));
-    lblProduto->setText(m_linha.mercadoria);
-    if (edtQuantidade->text().trimmed().isEmpty()) edtQuantidade->setText(QStringLiteral("1"));
+    const Currency medio = MoedaDe(q.value(3));
+    m_linha.custo = PegaParametro(QStringLiteral("VE_TIPOPRECO_LUCRO")).Inteiro() == 2 && medio > Currency() ? medio : MoedaDe(q.value(2));
     edtPreco->setText(preco.preco.formatado(2, false));
     // The product's price on the note is kept for every later line.
     edtPreco->setReadOnly(preco.travado);
+}
+
+void TformVendaRequisitar::ultimaVenda(int idMercadoria)
+{
+    const PainelUltimaVenda p = idMercadoria > 0 && m_idCliFor > 0 ? PainelDaUltimaVenda(m_idCliFor, idMercadoria) : PainelUltimaVenda{};
+    lblUltimaVenda->setText(p.data);
+    lblQtdeUltimaVenda->setText(p.quantidade);
+    lblDias->setText(p.dias);
+    lblSituacao->setText(p.situacao);
+    lblProdutoUltimaVenda->setText(idMercadoria > 0 ? m_linha.mercadoria : QString());
+}
+
+void TformVendaRequisitar::focaQuantidade()
+{
+    // A part the approved quote does not hold is asked for (VE_CHECA_OS_ORC).
+    if (m_linha.idMercadoria > 0 && m_contexto.tipoItem != QLatin1String("S") && m_contexto.operacao == OperacaoRequisicao::Inclusao &&
+        PegaParametro(QStringLiteral("VE_CHECA_OS_ORC")).Ligado() && ForaDoOrcamentoAprovado(m_contexto.idMovimento, m_linha.idMercadoria) &&
+        !Dialogos::Confirma(QStringLiteral("Mercadoria não lançada no orçamento. Prosseguir?"))) {
+        cancelaLinha();
+        novaLinha();
+        return;
+    }
     edtQuantidade->setFocus();
     edtQuantidade->selectAll();
+}
+
+void TformVendaRequisitar::semCadastro(bool avulsa)
+{
+    if (!m_editando || (avulsa && !sbSemCadastro->isEnabled())) return;
+    m_linha.avulsa = avulsa;
+    m_linha.idMercadoria = 0;
+    m_produtoEntrada = 0;
+    m_linha.codigoPadrao = avulsa ? QStringLiteral("SEM CADASTRO") : QString();
+    nbProduto->setCurrentIndex(avulsa ? 1 : 0);
+    edtPreco->setReadOnly(false);
+    if (avulsa) {
+        dbeProdutoAvulso->setFocus();
+    } else {
+        gbAvulsa->hide();
+        focaProduto();
+    }
+}
+
+void TformVendaRequisitar::fornecedorDigitado()
+{
+    const QString nome = eCli->text().trimmed();
+    m_linha.idCliForAvulsa = -1;
+    if (!nome.isEmpty()) {
+        const int id = AchaCliFor(nome, QStringLiteral("F"));
+        if (id <= 0) {
+            eCli->setFocus();
+            return;
+        }
+        m_linha.idCliForAvulsa = id;
+        eCli->setText(nomeCliFor(id));
+    }
+    dbeNota->setFocus();
+}
+
+void TformVendaRequisitar::gravaMedidas()
+{
+    double largura = 0, comprimento = 0;
+    if (!LeNumeroDigitado(edtLargura->text(), largura) || !LeNumeroDigitado(edtComprimento->text(), comprimento)) {
+        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
+        edtLargura->setFocus();
+        return;
+    }
+    m_linha.largura = largura;
+    m_linha.comprimento = comprimento;
+    edtQuantidade->setText(numeroDigitavel(ArredondaDecimal(largura * comprimento, 2, Desempate::Par)));
+    gbMedidas->hide();
+    edtPreco->setFocus();
+    edtPreco->selectAll();
+}
+
+void TformVendaRequisitar::fechaMedidas()
+{
+    gbMedidas->hide();
+    edtQuantidade->setFocus();
 }
 
 void TformVendaRequisitar::leCodigoRapido()
@@ -432,10 +795,15 @@ void TformVendaRequisitar::leCodigoRapido()
 void TformVendaRequisitar::salvaLinha()
 {
     if (!m_editando) return;
-    if (m_linha.idMercadoria <= 0 && !edtCodigo->text().trimmed().isEmpty()) produtoDigitado();
+    if (!m_linha.avulsa && m_linha.idMercadoria <= 0) {
+        if (!edtCodigo->text().trimmed().isEmpty()) codigoDigitado();
+        else if (!dbeProduto->text().trimmed().isEmpty()) descricaoDigitada();
+        if (m_linha.idMercadoria <= 0) return;
+    }
     double quantidade = 0;
-    Currency preco;
-    if (!LeNumeroDigitado(edtQuantidade->text(), quantidade) || !LeValorDigitado(edtPreco->text(), preco)) {
+    Currency preco, custo;
+    if (!LeNumeroDigitado(edtQuantidade->text(), quantidade) || !LeValorDigitado(edtPreco->text(), preco) ||
+        (m_linha.avulsa && !LeValorDigitado(dbeCustoProd->text().trimmed().isEmpty() ? QStringLiteral("0") : dbeCustoProd->text(), custo))) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         edtQuantidade->setFocus();
         return;
@@ -443,8 +811,21 @@ void TformVendaRequisitar::salvaLinha()
     LinhaRequisicao l = m_linha;
     l.quantidade = quantidade;
     l.valor = preco;
-    if (l.idMercadoria <= 0 || quantidade == 0) {
-        edtCodigo->setFocus();
+    if (m_contexto.notaServico) {
+        l.idSolicitante = dblSolicitante->currentData().toInt();
+        l.solicitante = l.idSolicitante > 0 ? dblSolicitante->currentText() : QString();
+    }
+    if (l.avulsa) {
+        l.mercadoria = dbeProdutoAvulso->text().trimmed().toUpper();
+        l.custo = custo;
+        l.notaAvulsa = dbeNota->text().trimmed();
+        if (l.mercadoria.isEmpty()) {
+            dbeProdutoAvulso->setFocus();
+            return;
+        }
+    }
+    if (quantidade == 0) {
+        edtQuantidade->setFocus();
         return;
     }
     const ResultadoLinhaRequisicao r = SalvaLinhaRequisicao(m_contexto, m_estado, l, m_perguntas);
@@ -455,6 +836,7 @@ void TformVendaRequisitar::salvaLinha()
         edtQuantidade->setFocus();
         return;
     }
+    if (l.idSolicitante > 0) m_ultimoSolicitante = l.idSolicitante;
     editando(false);
     atualiza(l.id);
     editando(false);
@@ -464,6 +846,8 @@ void TformVendaRequisitar::salvaLinha()
 void TformVendaRequisitar::cancelaLinha()
 {
     if (!m_editando) return;
+    gbMedidas->hide();
+    gbAvulsa->hide();
     editando(false);
     dbgProdutos->setFocus();
 }
@@ -579,6 +963,30 @@ bool TformVendaRequisitar::eventFilter(QObject* o, QEvent* e)
     if ((o == dbgProdutos || o == edtCodigo) && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QLatin1String("*") &&
         mercadoriasDoOrcamento())
         return true;
+    if (o == edtCodigo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space && !m_rapida &&
+        PegaParametro(QStringLiteral("VE_BUSCA_MERC_VR")).Texto().trimmed() != QLatin1String("*")) {
+        // Space switches the kind of code where there are two to read.
+        const int preferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0);
+        if (preferido == 4 || preferido >= 6 || UsaCodigoGrade()) alternaCodigo(!m_alternativo);
+        return true;
+    }
+    // Products sold by measure: a key typed in the quantity asks for the width and the length.
+    if (o == edtQuantidade && e->type() == QEvent::KeyPress && !gbMedidas->isVisible() &&
+        PegaParametro(QStringLiteral("VE_LARGURA_COMPRIMEN")).Texto().trimmed().toUpper() == QLatin1String("S")) {
+        const QString texto = static_cast<QKeyEvent*>(e)->text();
+        if (!texto.isEmpty() && texto.at(0).isPrint()) {
+            edtLargura->clear();
+            edtComprimento->clear();
+            gbMedidas->show();
+            edtLargura->setFocus();
+            return true;
+        }
+    }
+    if (o == dblSolicitante && e->type() == QEvent::KeyPress &&
+        (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return || static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {
+        salvaLinha();
+        return true;
+    }
     if (o == dbgProdutos && e->type() == QEvent::KeyPress && !m_editando) {
         switch (static_cast<QKeyEvent*>(e)->key()) {
         case Qt::Key_I: novaLinha(); return true;

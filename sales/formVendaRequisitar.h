@@ -11,9 +11,12 @@
 
 class DataSet;
 class DBGrid;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QWidget;
 
 class TformVendaRequisitar : public QDialog {
@@ -26,11 +29,31 @@ public:
     QLabel* lblCliente;
     QLabel* lblLimite;
     QWidget* pnLinha;
+    QLabel* lblCodigo;        // "Código", or "Cód.Alternativo" (Space in the code)
     QLineEdit* edtCodigo;
-    QLabel* lblProduto;
+    QPushButton* sbSemCadastro;
+    QStackedWidget* nbProduto;    // registered product, unregistered product
+    QLineEdit* dbeProduto;        // "Descrição do Produto": the product found, or a description to search
+    QLineEdit* dbeProdutoAvulso;  // "Descrição do Produto (Avulso)"
+    QLineEdit* dbeCustoProd;      // "Preço Custo" of the unregistered product
     QLabel* lblRequisitado;   // the pending part the line serves
     QLineEdit* edtQuantidade;
     QLineEdit* edtPreco;
+    QComboBox* dblSolicitante;   // service notes: who asked for the part
+    QGroupBox* gbMedidas;     // " Informe a Largura X Altura "
+    QLineEdit* edtLargura;
+    QLineEdit* edtComprimento;
+    QPushButton* btnGravaMedidas;
+    QPushButton* btnCancelaMedidas;
+    QGroupBox* gbAvulsa;      // "Peça Avulsa": the supplier and its invoice
+    QLineEdit* eCli;
+    QLineEdit* dbeNota;
+    QWidget* pnUltimaVenda;   // the customer's last purchase of the product typed
+    QLabel* lblUltimaVenda;
+    QLabel* lblQtdeUltimaVenda;
+    QLabel* lblDias;
+    QLabel* lblSituacao;
+    QLabel* lblProdutoUltimaVenda;
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
     DBGrid* dbgProdutos;
@@ -59,7 +82,23 @@ private:
     void excluiLinha();
     void salvaLinha();
     void cancelaLinha();
-    void produtoDigitado();
+    // The code typed: the product it names (by the kind of code the label says), "quantity*code".
+    void codigoDigitado();
+    // The description typed: the products it begins, one chosen.
+    void descricaoDigitada();
+    void preencheMercadoria(int idMercadoria, bool comCodigo);
+    // The code a product is shown by: its number (VE_CODIGO_PREFERIDO 1) or its standard code.
+    QString codigoExibido(int idMercadoria) const;
+    void alternaCodigo(bool alternativo);
+    // The code or the description field, as ES_FOCO_PREFERIDO says.
+    void focaProduto();
+    // On to the quantity, past the approved quote's check (VE_CHECA_OS_ORC).
+    void focaQuantidade();
+    void ultimaVenda(int idMercadoria);
+    void semCadastro(bool avulsa);
+    void fornecedorDigitado();
+    void gravaMedidas();
+    void fechaMedidas();
     void leCodigoRapido();
     void confirma();
     void abandona();
@@ -76,6 +115,12 @@ private:
     DataSet* m_lista;
     LinhaRequisicao m_linha;
     int m_codTipoNota = 0;   // the note's kind, read on opening
+    int m_idCliFor = 0;      // the note's customer, read on opening
+    bool m_alternativo = false;    // the code label reads "Cód.Alternativo"
+    QString m_codigoInicio;        // the code a line change began with: not looked up again
+    QString m_descricaoEntrada;    // the description last found or searched: not searched again
+    int m_produtoEntrada = 0;      // the product the price was computed for
+    int m_ultimoSolicitante = 0;   // the requester of the last line saved, proposed for the next
     bool m_editando = false;
     bool m_fechando = false;
     bool m_aberta = false;

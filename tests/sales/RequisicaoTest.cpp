@@ -8,6 +8,7 @@
 #include "sales/Requisicao.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
+#include "sales/formVendaRequisitar.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/sales/CenarioJanelaVenda.h"
 
@@ -1029,6 +1030,306 @@ TEST_F(JanelaRequisicao, PrecoUnitarioDaLinha)
     EXPECT_FALSE(r.gravado);
     EXPECT_EQ(r.recusa.mensagem, QStringLiteral("Alteração de preço \"à menor\" bloqueada!"));
     EXPECT_EQ(r.minimo, Currency::deTextoOuZero(QStringLiteral("2,5")));
+}
+
+// The kinds of code a line is typed by (VE_CODIGO_PREFERIDO 4: barcodes under "Código", the
+// product's number under "Cód.Alternativo", Space switching them; a short number read as the
+// product's with VE_BARRA_MISTURADA; "3*code" three units), and a product found by the start of its
+// description, its code shown by the product's number. Wrong codes are refused with the field kept.
+TEST_F(JanelaRequisicao, TiposDeCodigoEBuscaPelaDescricao)
+{
+    a.parametro(QStringLiteral("VE_CODIGO_BARRA"), QString::number(a.tipoCodigoBarras));
+    a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("4"));
+    a.parametro(QStringLiteral("GE_MASCARA_CODIGO"), QStringLiteral("999999"));
+    a.parametro(QStringLiteral("VE_REQ_ACEITA_REP"), QStringLiteral("SIM"));
+    const int regua = a.mercadoria(QStringLiteral("REGUA 30CM"), 4, 10, QStringLiteral("7891000100"));
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.escolhe(1);   // Esc: "Confirmar"
+    requisita(id, [&](Tela& r) {
+        EXPECT_EQ(r.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código"));
+        // A barcode that is not one, then the product's number read as a barcode.
+        for (const QString& errado : {QStringLiteral("7890000"), QString::number(caneta)}) {
+            r.digita(QStringLiteral("edtCodigo"), errado);
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Código de Barra Inválido!"));
+            EXPECT_EQ(r.focado(), QStringLiteral("edtCodigo"));
+        }
+        r.digita(QStringLiteral("edtCodigo"), QStringLiteral("3*7891000100"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("dbeProduto")), QStringLiteral("REGUA 30CM"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtQuantidade")), QStringLiteral("3"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtPreco")), QStringLiteral("4,00"));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        // Space: the product's number under "Cód.Alternativo", never typed into the code.
+        r.digita(QStringLiteral("edtCodigo"), QString());
+        r.tecla(Qt::Key_Space);
+        EXPECT_EQ(r.texto(QStringLiteral("lblCodigo")), QStringLiteral("Cód.Alternativo"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtCodigo")), QString());
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("dbeProduto")), QStringLiteral("CANETA AZUL"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código"));   // each line starts on the preferred kind
+        // A description: the products it begins; none found says so.
+        r.digita(QStringLiteral("dbeProduto"), QStringLiteral("LAPIS"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Mercadoria não encontrada!"));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtCodigo"));
+        r.digita(QStringLiteral("dbeProduto"), QStringLiteral("cader"));
+        EXPECT_EQ(r.texto(QStringLiteral("dbeProduto")), QStringLiteral("CADER"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("dbeProduto")), QStringLiteral("CADERNO UNIVERSITARIO"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtPreco")), QStringLiteral("20,00"));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        // Mixed codes: a short number is the product's even under "Código".
+        a.parametro(QStringLiteral("VE_BARRA_MISTURADA"), QStringLiteral("SIM"));
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("dbeProduto")), QStringLiteral("CANETA AZUL"));
+        r.digita(QStringLiteral("edtQuantidade"), QStringLiteral("2"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qte")),
+                  (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
+        r.tecla(Qt::Key_Escape);
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || CAST(QUANTIDADE AS INTEGER), ',') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("%1:3,%2:1,%3:1,%2:2").arg(regua).arg(caneta).arg(caderno));
+}
+
+// Products sold by measure (VE_LARGURA_COMPRIMEN): a key typed in the quantity asks for the width
+// and the length, whose product to the cent is the quantity (1,5 × 2,25 = 3,38; 40 × 30 = 1200),
+// both kept on the line. With VE_CHECA_OS_ORC a part the quote approved into the note does not
+// hold is asked for; "Não" drops the line and starts a new one.
+TEST_F(JanelaRequisicao, LarguraComprimentoEOrcamentoAprovado)
+{
+    a.parametro(QStringLiteral("VE_LARGURA_COMPRIMEN"), QStringLiteral("S"));
+    a.parametro(QStringLiteral("VE_CHECA_OS_ORC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_REQ_ACEITA_REP"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    const int orcamento = a.nota(a.tipoNota(QStringLiteral("ORÇAMENTO"), true), cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = ? WHERE ID_MOVIMENTO = ?"), {id, orcamento});
+    a.item(orcamento, caneta, 5, 2.5);
+    a.dialogos.escolhe(1);   // Esc: "Confirmar"
+    requisita(id, [&](Tela& r) {
+        const struct {
+            const char *largura, *comprimento, *quantidade;
+        } medidas[] = {{"1,5", "2,25", "3,38"}, {"40", "30", "1200"}};
+        for (const auto& m : medidas) {
+            r.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));   // in the quote: nothing asked
+            EXPECT_FALSE(r.visivel(QStringLiteral("gbMedidas")));
+            r.tecla(Qt::Key_5);
+            EXPECT_TRUE(r.visivel(QStringLiteral("gbMedidas")));
+            EXPECT_EQ(r.focado(), QStringLiteral("edtLargura"));
+            r.digita(QStringLiteral("edtLargura"), QLatin1String(m.largura));
+            r.tecla(Qt::Key_Return);
+            r.digita(QStringLiteral("edtComprimento"), QLatin1String(m.comprimento));
+            r.tecla(Qt::Key_Return);
+            EXPECT_FALSE(r.visivel(QStringLiteral("gbMedidas")));
+            EXPECT_EQ(r.texto(QStringLiteral("edtQuantidade")), QLatin1String(m.quantidade));
+            EXPECT_EQ(r.focado(), QStringLiteral("edtPreco"));
+            r.tecla(Qt::Key_Return);
+        }
+        // Outside the quote: asked, refused, the line dropped.
+        a.dialogos.responde(Dialogos::Resposta::Nao);
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Mercadoria não lançada no orçamento. Prosseguir?"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtCodigo")), QString());
+        EXPECT_EQ(r.focado(), QStringLiteral("edtCodigo"));
+        EXPECT_EQ(r.linhas(QStringLiteral("dbgProdutos")), 2);
+        r.tecla(Qt::Key_Escape);
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(QUANTIDADE || '=' || LARGURA || 'x' || COMPRIMENTO, ',') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("3.38000=1.50000x2.25000,1200.00000=40.00000x30.00000"));
+}
+
+// Unregistered goods (VE_ACEITAR_MERC_SC, inclusions only): the description and cost typed, past the
+// cost the supplier (found by the start of its name) and its invoice, then quantity and price;
+// confirmed, the line is unregistered goods with its own row naming the supplier and invoice.
+TEST_F(JanelaRequisicao, MercadoriaSemCadastro)
+{
+    a.parametro(QStringLiteral("VE_ACEITAR_MERC_SC"), QStringLiteral("SIM"));
+    const int fornecedor = a.cliente(QStringLiteral("DISTRIBUIDORA DE PARAFUSOS"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET TIPO = 'F' WHERE ID_CLIFOR = ?"), {fornecedor});
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    requisita(id, [&](Tela& r) {
+        EXPECT_TRUE(r.habilitado(QStringLiteral("sbSemCadastro")));
+        r.clica(QStringLiteral("sbSemCadastro"));
+        EXPECT_EQ(r.focado(), QStringLiteral("dbeProdutoAvulso"));
+        r.digita(QStringLiteral("dbeProdutoAvulso"), QStringLiteral("parafuso sextavado"));
+        r.tecla(Qt::Key_Return);
+        r.digita(QStringLiteral("dbeCustoProd"), QStringLiteral("3,10"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_TRUE(r.visivel(QStringLiteral("gbAvulsa")));
+        EXPECT_EQ(r.focado(), QStringLiteral("eCli"));
+        r.digita(QStringLiteral("eCli"), QStringLiteral("DISTRIB"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("eCli")), QStringLiteral("DISTRIBUIDORA DE PARAFUSOS"));
+        r.digita(QStringLiteral("dbeNota"), QStringLiteral("NF-77"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_FALSE(r.visivel(QStringLiteral("gbAvulsa")));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.digita(QStringLiteral("edtQuantidade"), QStringLiteral("4"));
+        r.tecla(Qt::Key_Return);
+        r.digita(QStringLiteral("edtPreco"), QStringLiteral("5,50"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Cód. Produto")), QStringList{QStringLiteral("SEM CADASTRO")});
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")), QStringList{QStringLiteral("PARAFUSO SEXTAVADO")});
+        EXPECT_EQ(r.texto(QStringLiteral("lblVlrTotal")), QStringLiteral("Vlr.Total: R$ 22,00"));
+        r.tecla(Qt::Key_Escape);
+        r.clica(QStringLiteral("btnConfirmar"));
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT I.TIPO || '|' || COALESCE(I.ID_MERCADORIA, 0) || '|' || I.QUANTIDADE || '|' || I.VALORCUSTO || '|' || "
+                                     "A.DESCRICAO || '|' || A.NOTA || '|' || A.ID_CLIFOR FROM ENS_ITENSMOVIMENTO I JOIN ENS_MERCADORIAAVULSA A "
+                                     "ON A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO WHERE I.ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("A|0|4.00000|3.10000000|PARAFUSO SEXTAVADO|NF-77|%1").arg(fornecedor));
+}
+
+// The last-sale panel of a return on a return note in a consignment business: the customer's last
+// purchase of the product typed (date, quantity, days) and "Prazo Esgotado" past VE_PRAZO_TROCA
+// days; a product the customer never bought is "Não Encontrada". Unregistered goods are not offered
+// on a return.
+TEST_F(JanelaRequisicao, PainelDaUltimaVendaNaDevolucao)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
+    a.parametro(QStringLiteral("VE_ACEITAR_MERC_SC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PRAZO_TROCA"), QStringLiteral("7"));
+    const int devolucao = a.tipoNota(QStringLiteral("DEVOLUÇÃO"));
+    a.parametro(QStringLiteral("VE_TIPONOTA_DEVOL"), QString::number(devolucao));
+    const QDate hoje = DataServidor();
+    const int antiga = a.nota(venda, cli, 0);
+    a.item(antiga, caneta, 6, 2.5);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = ?, DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"), {hoje.addDays(-10), hoje.addDays(-10), antiga});
+    const int id = a.nota(devolucao, cli, 0);
+    ContextoRequisicao c;
+    c.idMovimento = id;
+    c.operacao = OperacaoRequisicao::Devolucao;
+    c.idRequisitante = almox;
+    TformVendaRequisitar janela(nullptr, c, QStringLiteral("ALMOX"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+        EXPECT_TRUE(r.visivel(QStringLiteral("pnUltimaVenda")));
+        EXPECT_FALSE(r.habilitado(QStringLiteral("sbSemCadastro")));
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("lblUltimaVenda")), hoje.addDays(-10).toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(r.texto(QStringLiteral("lblQtdeUltimaVenda")), QStringLiteral("6"));
+        EXPECT_EQ(r.texto(QStringLiteral("lblDias")), QStringLiteral("10 dia(s)"));
+        EXPECT_EQ(r.texto(QStringLiteral("lblSituacao")), QStringLiteral("Prazo Esgotado"));
+        EXPECT_EQ(r.texto(QStringLiteral("lblProdutoUltimaVenda")), QStringLiteral("CANETA AZUL"));
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("lblUltimaVenda")), QString());
+        EXPECT_EQ(r.texto(QStringLiteral("lblSituacao")), QStringLiteral("Não Encontrada"));
+        EXPECT_EQ(r.texto(QStringLiteral("lblProdutoUltimaVenda")), QStringLiteral("CADERNO UNIVERSITARIO"));
+        r.tecla(Qt::Key_Escape);
+        r.tecla(Qt::Key_Escape);   // an empty list leaves without a question
+    }));
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
+// Fast scanning with prices by species (GE_CONDICAO_FORMA): a product of an outlet takes the
+// outlet's price for the note's species (its discount rate, or its fixed value), any other the rate
+// of the note's condition for that species.
+TEST_F(JanelaRequisicao, LeituraRapidaPrecoDoOutlet)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_CONDICAO_FORMA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (950, 'UN', 'S')"));
+    const int lapis = a.mercadoria(QStringLiteral("LAPIS PRETO"), 1, 10);
+    for (int p : {caneta, caderno, lapis}) a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 950, 10)"), {p});
+    a.executa(QStringLiteral("INSERT INTO GER_ESPECIE (CODESPECIE, NOME) VALUES (94, 'CARTAO FIDELIDADE')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (1, 94, 5)"));
+    for (int o : {1, 2}) a.executa(QStringLiteral("INSERT INTO EST_OUTLET (CODOUTLET, DESCRICAO) VALUES (?, 'OUTLET')"), {o});
+    a.executa(QStringLiteral("INSERT INTO EST_OUTLET_ESPECIE (CODOUTLET, CODESPECIE, TAXA, VALOR) VALUES (1, 94, 10, 0)"));
+    a.executa(QStringLiteral("INSERT INTO EST_OUTLET_ESPECIE (CODOUTLET, CODESPECIE, TAXA, VALOR) VALUES (2, 94, 0, 15)"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODOUTLET = 1 WHERE ID_MERCADORIA = ?"), {caneta});
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODOUTLET = 2 WHERE ID_MERCADORIA = ?"), {caderno});
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1, CODESPECIE = 94 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.escolhe(1);   // Esc: "Confirmar"
+    requisita(id, [&](Tela& r) {
+        for (int p : {caneta, caderno, lapis}) {
+            r.digita(QStringLiteral("edtCodigo"), QString::number(p).rightJustified(6, QLatin1Char('0')) + QStringLiteral("UN"));
+            r.tecla(Qt::Key_Return);
+        }
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Valor")),
+                  (QStringList{QStringLiteral("2,25"), QStringLiteral("15,00"), QStringLiteral("1,05")}));
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT SUM(VALORTOTAL) || '' FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("18.30"));
+}
+
+// The service order's consumption page: its "Requisição" says the goods are consumption material,
+// the window names them so, a line is priced at the product's cost (VE_MC_PRECOCUSTO) and the
+// confirmed line is consumption material of the note.
+TEST_F(JanelaRequisicao, RequisicaoDaPaginaDeMaterialDeConsumo)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
+    a.parametro(QStringLiteral("VE_EXIBIR_CONSUMO"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_MC_PRECOCUSTO"), QStringLiteral("SIM"));
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    const int id = a.nota(os, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.abreAba(QStringLiteral("4 - Material de Consumo"));
+        a.dialogos.digita(QStringLiteral("alm-1"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Esta requisição será de Material de Consumo!")));
+            EXPECT_TRUE(r.visivel(QStringLiteral("lblConsumo")));
+            EXPECT_TRUE(r.texto(QStringLiteral("lblConsumo")).contains(QStringLiteral("Material de Consumo")));
+            r.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(r.texto(QStringLiteral("edtPreco")), QStringLiteral("10,00"));
+            r.digita(QStringLiteral("Qte"), QStringLiteral("2"));
+            r.tecla(Qt::Key_Return);
+            r.tecla(Qt::Key_Return);
+            // A service order's line names who asked for it.
+            EXPECT_EQ(r.focado(), QStringLiteral("dblSolicitante"));
+            r.escolhe(QStringLiteral("Solicitante"), QStringLiteral("ALMOX"));
+            r.foca(QStringLiteral("dblSolicitante"));
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Solicitante")), QStringList{QStringLiteral("ALMOX")});
+            r.tecla(Qt::Key_Escape);
+            r.clica(QStringLiteral("btnConfirmar"));
+        }));
+        t.clica(QStringLiteral("btnRequisicao"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("CADERNO UNIVERSITARIO")});
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO || '|' || QUANTIDADE || '|' || VALORMERCADORIA || '|' || ID_SOLICITANTE FROM ENS_ITENSMOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("S|2.00000|10.00000|%1").arg(almox));
 }
 
 namespace {

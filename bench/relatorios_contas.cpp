@@ -3,6 +3,7 @@
 // 2 s), to write 1,000 of its pages to PDF (goal 10 s), to export 100,000 instalments (goal 3 s),
 // and to work out the synthetic cash flow of a month over the open instalments (goal 2 s).
 //   bench_relatorios_contas
+#include "bench/Medicao.h"
 #include "finance/RelatorioContas.h"
 #include "finance/formContaFluxoCaixa.h"
 #include "finance/formContaRelatorio.h"
@@ -15,7 +16,6 @@
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,15 +23,10 @@
 
 #include <cstdio>
 
-namespace {
-
-double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication app(argc, argv);
     AmbienteFramework amb;
     QSqlDatabase& db = amb.banco.db();
@@ -42,8 +37,7 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
                                   "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || :I); "
                                   "I = I + 1; END END"));
-    QElapsedTimer carga;
-    carga.start();
+    Cronometro carga;
     // Due dates spread over 400 days around today; one in ten settled, one in eight a payable.
     for (int bloco = 0; bloco < 10; ++bloco)
         executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I < %2) DO BEGIN "
@@ -56,7 +50,7 @@ int main(int argc, char** argv)
                                       "I = I + 1; END END")
                            .arg(1000000 + bloco * 50000)
                            .arg(1000000 + (bloco + 1) * 50000));
-    std::printf("500.000 parcelas carregadas em %.1f s\n", segundos(carga));
+    std::printf("500.000 parcelas carregadas em %s\n", carga.texto().constData());
     const QDate hoje = DataServidor();
 
     // The accounts report of 30 days of receivables (about 33,000 instalments), order by due date.
@@ -65,18 +59,19 @@ int main(int argc, char** argv)
         TformContaRelatorio janela;
         janela.dbeDtIniRel->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
         janela.dbeDtFimRel->setText(hoje.addDays(29).toString(QStringLiteral("dd/MM/yyyy")));
-        QElapsedTimer t;
-        t.start();
+        Cronometro t;
         janela.btnImprimirClick();
-        std::printf("relatório de contas (%d páginas): aberto em %.2f s (meta: primeira página em 2 s)\n",
-                    saida.previas.empty() ? 0 : saida.previas.back().quantidade(), segundos(t));
+        std::printf("relatório de contas (%d páginas): aberto em %s (meta: primeira página em 2000 ms)\n",
+                    saida.previas.empty() ? 0 : saida.previas.back().quantidade(), t.texto().constData());
         if (!saida.previas.empty()) {
             Relatorio::Documento mil = saida.previas.back();
             if (mil.paginas.size() > 1000) mil.paginas.resize(1000);
             QTemporaryDir dir;
-            t.restart();
+            const Memoria::Pico pico;
+            t.start();
             Relatorio::gravaPdf(mil, dir.filePath(QStringLiteral("contas.pdf")));
-            std::printf("%d páginas em PDF: %.2f s (meta: 1.000 páginas em 10 s)\n", mil.quantidade(), segundos(t));
+            std::printf("%d páginas em PDF: %s (meta: 1.000 páginas em 10000 ms), %s\n", mil.quantidade(), t.texto().constData(),
+                        pico.texto().constData());
         }
 
         // The export of 100,000 instalments (all receivables of 100 days around today).
@@ -90,18 +85,18 @@ int main(int argc, char** argv)
             e.btnExportarClick();
             return 0;
         });
-        t.restart();
+        const Memoria::Pico pico;
+        t.start();
         janela.btnExcelClick();
-        std::printf("exportação de %d parcelas: %.2f s (meta: 100.000 em 3 s)\n", linhas, segundos(t));
+        std::printf("exportação de %d parcelas: %s (meta: 100.000 em 3000 ms), %s\n", linhas, t.texto().constData(), pico.texto().constData());
     }
 
     // The synthetic cash flow of 30 days over the open instalments, bands included.
     {
-        QElapsedTimer t;
-        t.start();
+        Cronometro t;
         const auto dias = FluxoCaixaContas::Dias(FluxoCaixaContas::TipoData::Vencimento, hoje, hoje.addDays(29), 0);
         const auto faixas = FluxoCaixaContas::Faixas(hoje, hoje.addDays(29), 0);
-        std::printf("fluxo de caixa sintético (%d dias, %d faixas): %.2f s (meta: 2 s)\n", int(dias.size()), int(faixas.size()), segundos(t));
+        std::printf("fluxo de caixa sintético (%d dias, %d faixas): %s (meta: 2000 ms)\n", int(dias.size()), int(faixas.size()), t.texto().constData());
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 // (goal 10 s) instead.
 //   bench_relatorios_venda abc [notas]
 #include "bench/EstatisticasIndices.h"
+#include "bench/Medicao.h"
 #include "framework/ExecutaSql.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/DiagramacaoProgressiva.h"
@@ -22,56 +23,13 @@
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace {
-
-// Wall time and this process's processor time (the embedded engine runs in it) since the last
-// start, with the machine's load average beside them: "1234 ms (processador 987 ms, carga 5.2)".
-class Cronometro {
-public:
-    Cronometro() { start(); }
-    void start()
-    {
-        m_parede.start();
-        m_cpu = cpuMs();
-    }
-    qint64 elapsed() const { return m_parede.elapsed(); }
-    QByteArray texto() const
-    {
-        double carga[1] = {0};
-        getloadavg(carga, 1);
-        return QStringLiteral("%1 ms (processador %2 ms, carga %3)")
-            .arg(m_parede.elapsed())
-            .arg(cpuMs() - m_cpu)
-            .arg(carga[0], 0, 'f', 1)
-            .toUtf8();
-    }
-
-private:
-    static qint64 cpuMs()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return static_cast<qint64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    }
-    QElapsedTimer m_parede;
-    qint64 m_cpu = 0;
-};
-
-double PicoMb()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return uso.ru_maxrss / 1024.0;
-}
 
 void estatisticas(QSqlDatabase& db)
 {
@@ -236,19 +194,21 @@ int main(int argc, char** argv)
         Relatorio::diagrama(MapaVendas::MontaRelatorio(mapa, fm, MapaVendas::Modelo::Comprador, QStringLiteral("Mapa de Vendas"), false));
     std::printf("Mapa de vendas: %zu notas, %d páginas em %s\n", mapa.size(), docMapa.quantidade(), t.texto().constData());
     QTemporaryDir pastaMapa;
-    const double antesMapa = PicoMb();
-    t.start();
-    MapaVendas::ExportaPlanilha(pastaMapa.filePath(QStringLiteral("mapa.xlsx")), mapa);
-    std::printf("Mapa de vendas em .xlsx: %zu linhas em %s (meta 4000 ms), pico de memória %.1f MB (antes %.1f MB)\n", mapa.size(),
-                t.texto().constData(), PicoMb(), antesMapa);
+    {
+        const Memoria::Pico pico;
+        t.start();
+        MapaVendas::ExportaPlanilha(pastaMapa.filePath(QStringLiteral("mapa.xlsx")), mapa);
+        std::printf("Mapa de vendas em .xlsx: %zu linhas em %s (meta 4000 ms), %s\n", mapa.size(), t.texto().constData(), pico.texto().constData());
+    }
 
     // 1,000 pages of the commission report to PDF.
     std::vector<ComissaoVenda::Linha> mil(comissao.begin(), comissao.begin() + std::min<size_t>(comissao.size(), 1000 * 58));
     QTemporaryDir pasta;
+    const Memoria::Pico pico;
     t.start();
     const Relatorio::Documento doc = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(mil, fc, pc, {}));
     Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("comissao.pdf")));
-    std::printf("Comissão em PDF: %d páginas em %s (meta 10000 ms), pico de memória %.1f MB (meta 300), arquivo %.1f MB\n", doc.quantidade(),
-                t.texto().constData(), PicoMb(), QFileInfo(pasta.filePath(QStringLiteral("comissao.pdf"))).size() / 1048576.0);
+    std::printf("Comissão em PDF: %d páginas em %s (meta 10000 ms), %s (meta 300 MB), arquivo %.1f MB\n", doc.quantidade(),
+                t.texto().constData(), pico.texto().constData(), QFileInfo(pasta.filePath(QStringLiteral("comissao.pdf"))).size() / 1048576.0);
     return 0;
 }

@@ -26,6 +26,26 @@
 
 namespace FluxoCaixaContas {
 
+namespace {
+
+// The instalments in force (neither they nor their sale deleted) straight from their table, with the
+// customer joined only when its classification is asked for: the accounts view joins a dozen tables
+// and works out phones and cities for every instalment, which the cash flow never shows (over half
+// a million open instalments those lookups were most of its time).
+QString contasEmVigor(int codClassificacao, QVariantList& valores)
+{
+    QString sql = QStringLiteral("FROM CNT_CONTA C LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO ");
+    if (codClassificacao > 0) sql += QStringLiteral("JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR ");
+    sql += QStringLiteral("WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E')");
+    if (codClassificacao > 0) {
+        sql += QStringLiteral(" AND CF.CODCLASSIFICACAOCF = ?");
+        valores << codClassificacao;
+    }
+    return sql;
+}
+
+} // namespace
+
 QList<Dia> Dias(TipoData tipo, const QDate& inicio, const QDate& fim, int codClassificacao)
 {
     static const char* const colunas[] = {"DTVENCIMENTO", "DTEMISSAO", "DTPAGAMENTO"};
@@ -35,14 +55,13 @@ QList<Dia> Dias(TipoData tipo, const QDate& inicio, const QDate& fim, int codCla
     const QString valores = tipo == TipoData::Pagamento
                                 ? QStringLiteral("SUM(CASE WHEN C.TIPO = 'P' THEN C.VALORPAGO ELSE 0 END), "
                                                  "SUM(CASE WHEN C.TIPO = 'R' THEN C.VALORPAGO ELSE 0 END)")
-                                : QStringLiteral("SUM(C.VALORPAGAR), SUM(C.VALORRECEBER)");
-    QString sql = QStringLiteral("SELECT C.%1, %2 FROM VW_CONTAS C WHERE C.%1 >= ? AND C.%1 <= ?").arg(coluna, valores);
-    QVariantList v{inicio, fim};
+                                : QStringLiteral("SUM(CASE WHEN C.TIPO = 'P' AND C.ABERTA = 1 THEN C.VALOR ELSE 0 END), "
+                                                 "SUM(CASE WHEN C.TIPO = 'R' AND C.ABERTA = 1 THEN C.VALOR ELSE 0 END)");
+    QVariantList v;
+    QString sql = QStringLiteral("SELECT C.%1, %2 ").arg(coluna, valores) + contasEmVigor(codClassificacao, v) +
+                  QStringLiteral(" AND C.%1 >= ? AND C.%1 <= ?").arg(coluna);
+    v << inicio << fim;
     sql += tipo == TipoData::Pagamento ? QStringLiteral(" AND C.DTPAGAMENTO IS NOT NULL") : QStringLiteral(" AND C.DTPAGAMENTO IS NULL");
-    if (codClassificacao > 0) {
-        sql += QStringLiteral(" AND C.CODCLASSIFICACAOCF = ?");
-        v << codClassificacao;
-    }
     sql += QStringLiteral(" GROUP BY C.%1 ORDER BY C.%1").arg(coluna);
     QSqlQuery q = dmSYS->Executa(sql, v);
     QList<Dia> r;
@@ -89,13 +108,9 @@ QHash<QString, Currency> Faixas(const QDate& inicio, const QDate& fim, int codCl
         for (const char* atraso : {"", "_"})
             for (const char* dias : {"10", "30", "180", "180MAIS"}) r.insert(QLatin1String(direcao) + QLatin1String(atraso) + QLatin1String(dias), {});
     // Summed by due date in the engine: a few hundred rows to place in bands instead of every instalment.
-    QString sql = QStringLiteral("SELECT C.TIPO, C.DTVENCIMENTO, SUM(C.VALOR) FROM VW_CONTAS_DIASATRASO C");
     QVariantList v;
-    if (codClassificacao > 0) {
-        sql += QStringLiteral(" WHERE C.CODCLASSIFICACAOCF = ?");
-        v << codClassificacao;
-    }
-    sql += QStringLiteral(" GROUP BY C.TIPO, C.DTVENCIMENTO");
+    const QString sql = QStringLiteral("SELECT C.TIPO, C.DTVENCIMENTO, SUM(C.VALOR) ") + contasEmVigor(codClassificacao, v) +
+                        QStringLiteral(" AND C.ABERTA = 1 GROUP BY C.TIPO, C.DTVENCIMENTO");
     QSqlQuery q = dmSYS->Executa(sql, v);
     while (q.next()) {
         const QDate venc = q.value(1).toDate();

@@ -41,6 +41,40 @@ TEST(FluxoCaixaContas, PagamentoSomaOQueFoiPago)
     EXPECT_EQ(abertas[0].receber, Currency(40));
 }
 
+TEST(FluxoCaixaContas, SoContasEmVigorEDaClassificacao)
+{
+    // A deleted instalment and the instalments of a deleted sale count nowhere; a classification
+    // keeps its customers' instalments only.
+    AmbienteFinanceiro a;
+    const QDate hoje = DataServidor();
+    const int ana = a.cliente(QStringLiteral("ANA")), bia = a.cliente(QStringLiteral("BIA"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CLASSIFICACAO (CODCLASSIFICACAOCF, NOME) VALUES (7, 'ATACADO')"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCLASSIFICACAOCF = 7 WHERE ID_CLIFOR = ?"), {bia});
+    a.conta(ana, QStringLiteral("R"), QStringLiteral("10.00"), hoje);
+    a.conta(ana, QStringLiteral("R"), QStringLiteral("20.00"), hoje.addDays(-5));
+    a.conta(bia, QStringLiteral("R"), QStringLiteral("40.00"), hoje);
+    a.conta(bia, QStringLiteral("R"), QStringLiteral("80.00"), hoje.addDays(-5));
+    const int excluida = a.conta(ana, QStringLiteral("R"), QStringLiteral("999.00"), hoje);
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {excluida});
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"),
+              {a.conta(ana, QStringLiteral("R"), QStringLiteral("555.00"), hoje.addDays(-5))});
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, STATUS) VALUES (6, '3', 'E')"));
+    a.conta(ana, QStringLiteral("R"), QStringLiteral("333.00"), hoje, QDate(), 6);
+    a.conta(ana, QStringLiteral("R"), QStringLiteral("777.00"), hoje.addDays(-5), QDate(), 6);
+
+    for (const auto& [classificacao, dia, atraso] : {std::tuple{0, Currency(50), Currency(100)}, {7, Currency(40), Currency(80)}}) {
+        const QList<Dia> dias = Dias(TipoData::Vencimento, hoje, hoje, classificacao);
+        ASSERT_EQ(dias.size(), 1) << classificacao;
+        EXPECT_EQ(dias[0].receber, dia) << classificacao;
+        const QHash<QString, Currency> faixas = Faixas(hoje, hoje, classificacao);
+        EXPECT_EQ(faixas.value(QStringLiteral("RC_10")), atraso) << classificacao;
+        Currency outras;
+        for (auto it = faixas.cbegin(); it != faixas.cend(); ++it)
+            if (it.key() != QLatin1String("RC_10")) outras += it.value();
+        EXPECT_EQ(outras, Currency()) << classificacao;
+    }
+}
+
 TEST(JanelaFluxoCaixa, DiasSaldoEFaixasPeloMenu)
 {
     AmbienteFinanceiro a;

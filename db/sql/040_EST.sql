@@ -632,7 +632,9 @@ WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL);
 -- The product search's list: one row per product with its standard code (its code of the
 -- ES_COD_PADRAO type; that type normally allows one code per product). PRECOF6 is the sale
 -- price the search shows. Joined (not looked up per row) so that a search ordered by description
--- reads its first rows through the description index.
+-- reads its first rows through the description index. The standard type is the condition of
+-- VW_EST_TIPO_CODIGO_PADRAO written out on the parameter row: so written the engine reads it once
+-- per statement, where through that view it read it again for every product.
 CREATE VIEW VW_MERCADORIA_CODIGO_PADRAO (CODIGO, CODIGO_PADRAO, PREFIXO, SUFIXO, TAMANHO, TIPO_CODIGO, DESCRICAO,
   SALDO, SALDOGRADE, MAXCONSIGNACAO, CODALIQUOTA, PRECOF6, PRECOVENDA, LOCALIZACAO, APLICACAO, FORNECEDOR,
   FABRICANTE, GRUPO, SUBGRUPO, IPI, PRECOCUSTO, DTREMARCACAOVENDA, DTREMARCACAOCUSTO, UNIDADE, PRECOCOMPRA,
@@ -652,4 +654,5 @@ SELECT V.ID_MERCADORIA, CP.CODIGO, CP.PREFIXO, CP.SUFIXO, CP.TAMANHO, CP.CODTIPO
   V.FLAGTRANS, V.CODGRUPO, V.CODSUBGRUPO
 FROM VW_MERCADORIA V
   LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = V.ID_MERCADORIA
-    AND CP.CODTIPOCODIGOMERCADORIA = (SELECT T.CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO T);
+    AND CP.CODTIPOCODIGOMERCADORIA = (SELECT CAST(TRIM(P.VALOR) AS INTEGER) FROM SYS_PARAMETRO P
+                                      WHERE P.NOME = 'ES_COD_PADRAO' AND TRIM(P.VALOR) SIMILAR TO '[0-9]{1,9}');

@@ -151,21 +151,26 @@ void TformgeExportarExcel::progresso(int linha)
     if (linha % 200 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QStringList TformgeExportarExcel::linhasExportacao()
+void TformgeExportarExcel::percorreExportacao(const std::function<void(const QString&)>& linha)
 {
-    QStringList saida;
-    if (!Dados) return saida;
+    if (!Dados) return;
     const std::vector<int> campos = camposMarcados();
     QString cabecalho;
     for (int c : campos) cabecalho += Dados->Fields(c).DisplayLabel() + QLatin1Char(';');
-    saida << cabecalho;
+    linha(cabecalho);
     for (int l : linhasExportadas()) {
         progresso(l);
         QString texto;
         for (int c : campos) texto += Dados->Fields(c).formata(Dados->valorNaLinha(l, c)) + QLatin1Char(';');
-        saida << texto;
+        linha(texto);
     }
     lblProgresso->clear();
+}
+
+QStringList TformgeExportarExcel::linhasExportacao()
+{
+    QStringList saida;
+    percorreExportacao([&saida](const QString& l) { saida << l; });
     return saida;
 }
 
@@ -173,9 +178,10 @@ void TformgeExportarExcel::btnExportarClick()
 {
     try {
         DocumentoTexto arquivo(kArquivoTexto);
-        for (const QString& l : linhasExportacao()) arquivo.linha(l);
+        percorreExportacao([&arquivo](const QString& l) { arquivo.linha(l); });
         arquivo.fecha();
     } catch (const std::exception& e) {
+        lblProgresso->clear();
         Dialogos::MostraErro(QString::fromUtf8(e.what()));
         return;
     }
@@ -188,21 +194,23 @@ void TformgeExportarExcel::btnPlanilhaClick()
     const std::vector<int> campos = camposMarcados();
     QStringList cabecalho;
     for (int c : campos) cabecalho << Dados->Fields(c).DisplayLabel();
-    std::vector<QVariantList> linhas;
-    for (int l : linhasExportadas()) {
-        progresso(l);
-        QVariantList valores;
-        for (int c : campos) {
-            valores << Dados->valorNaLinha(l, c);
-        }
-        linhas.push_back(valores);
-    }
-    lblProgresso->clear();
+    // Each row goes to the sheet as it is read from the list: no copy of the list is kept.
+    const std::vector<int> linhas = linhasExportadas();
+    size_t proxima = 0;
     try {
-        Relatorio::exportaXlsx(Caminhos::mapeia(kArquivoPlanilha), cabecalho, linhas);
+        Relatorio::exportaXlsx(Caminhos::mapeia(kArquivoPlanilha), cabecalho, [&](QVariantList& valores) {
+            if (proxima >= linhas.size()) return false;
+            const int l = linhas[proxima++];
+            progresso(l);
+            valores.clear();
+            for (int c : campos) valores << Dados->valorNaLinha(l, c);
+            return true;
+        });
     } catch (const std::exception& e) {
+        lblProgresso->clear();
         Dialogos::MostraErro(QString::fromUtf8(e.what()));
         return;
     }
+    lblProgresso->clear();
     Dialogos::Mensagem(QStringLiteral("Arquivo \"C:\\EXCEL.XLSX\" gerado com sucesso!"));
 }

@@ -53,4 +53,6 @@ private:
     std::vector<int> camposMarcados() const;
     std::vector<int> linhasExportadas() const;
     void progresso(int linha);
+    // Hands each line of C:\EXCEL.TXT to `linha` as it is made (the heading first).
+    void percorreExportacao(const std::function<void(const QString&)>& linha);
 };

@@ -15,29 +15,39 @@
 
 namespace Relatorio {
 
+namespace {
+
+// The lines of one page: texts at the same height, left to right, joined by commas.
+QByteArray textoCsvPagina(const Pagina& p)
+{
+    QByteArray saida;
+    std::vector<const ItemPagina*> textos;
+    for (const ItemPagina& i : p.itens)
+        if (i.tipo == ItemPagina::Tipo::Texto) textos.push_back(&i);
+    std::stable_sort(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
+        if (qAbs(a->area.top() - b->area.top()) > 0.01) return a->area.top() < b->area.top();
+        return a->area.left() < b->area.left();
+    });
+    for (size_t i = 0; i < textos.size();) {
+        QStringList campos;
+        const double topo = textos[i]->area.top();
+        for (; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) {
+            QString t = textos[i]->texto;
+            if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
+                t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+            campos << t;
+        }
+        saida += Codificacao::paraWindows1252(campos.join(QLatin1Char(','))) + "\r\n";
+    }
+    return saida;
+}
+
+} // namespace
+
 QByteArray textoCsv(const Documento& documento)
 {
     QByteArray saida;
-    for (const Pagina& p : documento.paginas) {
-        std::vector<const ItemPagina*> textos;
-        for (const ItemPagina& i : p.itens)
-            if (i.tipo == ItemPagina::Tipo::Texto) textos.push_back(&i);
-        std::stable_sort(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
-            if (qAbs(a->area.top() - b->area.top()) > 0.01) return a->area.top() < b->area.top();
-            return a->area.left() < b->area.left();
-        });
-        for (size_t i = 0; i < textos.size();) {
-            QStringList campos;
-            const double topo = textos[i]->area.top();
-            for (; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) {
-                QString t = textos[i]->texto;
-                if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
-                    t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-                campos << t;
-            }
-            saida += Codificacao::paraWindows1252(campos.join(QLatin1Char(','))) + "\r\n";
-        }
-    }
+    for (const Pagina& p : documento.paginas) saida += textoCsvPagina(p);
     return saida;
 }
 
@@ -46,11 +56,26 @@ void exportaCsv(const Documento& documento, const QString& caminho)
     QDir().mkpath(QFileInfo(caminho).absolutePath());
     ArquivoAtomico arquivo(caminho);
     arquivo.abre();
-    arquivo.escreve(textoCsv(documento));
+    // a page at a time: no second copy of a long report's text
+    for (const Pagina& p : documento.paginas) arquivo.escreve(textoCsvPagina(p));
     arquivo.confirma();
 }
 
 void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::vector<QVariantList>& linhas,
+                 const QString& nomePlanilha)
+{
+    size_t i = 0;
+    exportaXlsx(
+        caminho, cabecalho,
+        [&](QVariantList& linha) {
+            if (i >= linhas.size()) return false;
+            linha = linhas[i++];
+            return true;
+        },
+        nomePlanilha);
+}
+
+void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::function<bool(QVariantList&)>& proxima,
                  const QString& nomePlanilha)
 {
     const auto falha = [&caminho](const char* motivo) {
@@ -77,35 +102,45 @@ void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std
     format_set_num_format(dataHora, "dd/mm/yyyy hh:mm:ss");
     for (int c = 0; c < cabecalho.size(); ++c)
         worksheet_write_string(folha, 0, lxw_col_t(c), cabecalho[c].toUtf8().constData(), negrito);
-    for (size_t l = 0; l < linhas.size(); ++l) {
-        const lxw_row_t linha = lxw_row_t(l + 1);
-        for (int c = 0; c < linhas[l].size(); ++c) {
-            const QVariant& v = linhas[l][c];
-            const lxw_col_t col = lxw_col_t(c);
-            if (!v.isValid() || v.isNull()) continue;
-            if (v.metaType() == QMetaType::fromType<Currency>()) {
-                worksheet_write_number(folha, linha, col, v.value<Currency>().toDouble(), nullptr);
-                continue;
-            }
-            switch (v.metaType().id()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::Float:
-            case QMetaType::UInt: case QMetaType::Short:
-                worksheet_write_number(folha, linha, col, v.toDouble(), nullptr);
-                break;
-            case QMetaType::QDate: case QMetaType::QDateTime: {
-                const QDateTime d = v.toDateTime();
-                lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
-                                double(d.time().second())};
-                worksheet_write_datetime(folha, linha, col, &dt, v.metaType().id() == QMetaType::QDate ? data : dataHora);
-                break;
-            }
-            case QMetaType::Bool:
-                worksheet_write_boolean(folha, linha, col, v.toBool(), nullptr);
-                break;
-            default:
-                worksheet_write_string(folha, linha, col, v.toString().toUtf8().constData(), nullptr);
+    // A row that cannot be given leaves nothing behind: no workbook, no scratch file.
+    const auto escreveLinhas = [&] {
+        QVariantList valores;
+        for (lxw_row_t linha = 1; proxima(valores); ++linha) {
+            for (int c = 0; c < valores.size(); ++c) {
+                const QVariant& v = valores[c];
+                const lxw_col_t col = lxw_col_t(c);
+                if (!v.isValid() || v.isNull()) continue;
+                if (v.metaType() == QMetaType::fromType<Currency>()) {
+                    worksheet_write_number(folha, linha, col, v.value<Currency>().toDouble(), nullptr);
+                    continue;
+                }
+                switch (v.metaType().id()) {
+                case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::Float:
+                case QMetaType::UInt: case QMetaType::Short:
+                    worksheet_write_number(folha, linha, col, v.toDouble(), nullptr);
+                    break;
+                case QMetaType::QDate: case QMetaType::QDateTime: {
+                    const QDateTime d = v.toDateTime();
+                    lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
+                                    double(d.time().second())};
+                    worksheet_write_datetime(folha, linha, col, &dt, v.metaType().id() == QMetaType::QDate ? data : dataHora);
+                    break;
+                }
+                case QMetaType::Bool:
+                    worksheet_write_boolean(folha, linha, col, v.toBool(), nullptr);
+                    break;
+                default:
+                    worksheet_write_string(folha, linha, col, v.toString().toUtf8().constData(), nullptr);
+                }
             }
         }
+    };
+    try {
+        escreveLinhas();
+    } catch (...) {
+        lxw_workbook_free(livro);
+        arquivo.descarta();
+        throw;
     }
     errno = 0;
     if (workbook_close(livro) != LXW_NO_ERROR) {

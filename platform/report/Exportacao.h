@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace Relatorio {
@@ -20,6 +21,10 @@ QByteArray textoCsv(const Documento& documento);
 // numbers and dates in the sheet. Written row by row: memory stays flat whatever the number of rows.
 // Throws std::runtime_error with a Portuguese message on failure.
 void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::vector<QVariantList>& linhas,
+                 const QString& nomePlanilha = QStringLiteral("Planilha1"));
+// The same, the rows asked for one at a time: `proxima` fills the next row and returns false after
+// the last, so a list is written straight from where it is kept, with no copy of its rows.
+void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::function<bool(QVariantList&)>& proxima,
                  const QString& nomePlanilha = QStringLiteral("Planilha1"));
 
 } // namespace Relatorio

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,35 @@ TEST(Exportacao, XlsxComTiposPreservados)
     EXPECT_TRUE(xml.contains(QStringLiteral("<v>7</v>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("JOSÉ")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<v>46370</v>")));   // 14/12/2026 as a spreadsheet date serial
-    EXPECT_THROW(exportaXlsx(QStringLiteral("/proc/nao/pode/x.xlsx"), {QStringLiteral("a")}, {}), std::runtime_error);
+    EXPECT_THROW(exportaXlsx(QStringLiteral("/proc/nao/pode/x.xlsx"), {QStringLiteral("a")}, std::vector<QVariantList>{}), std::runtime_error);
+}
+
+TEST(Exportacao, XlsxLinhaALinhaSemSobrasQuandoUmaLinhaFalha)
+{
+    // Rows asked for one at a time; one that cannot be given leaves neither the sheet nor scratch files.
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("EXCEL.XLSX"));
+    int dadas = 0;
+    EXPECT_THROW(exportaXlsx(arquivo, {QStringLiteral("N")},
+                             [&](QVariantList& linha) {
+                                 if (++dadas == 3) throw std::runtime_error("falha na leitura");
+                                 linha = {dadas};
+                                 return true;
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    dadas = 0;
+    exportaXlsx(arquivo, {QStringLiteral("N")}, [&](QVariantList& linha) {
+        linha = {++dadas * 10};
+        return dadas <= 2;
+    });
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("EXCEL.XLSX")});
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) GTEST_SKIP() << "unzip indisponível";
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<v>10</v>")) && xml.contains(QStringLiteral("<v>20</v>"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("<v>30</v>")));
 }
 
 } // namespace

@@ -33,8 +33,7 @@ void gravaAcessoriosConsignacao(int id, const QVariant& valorAcessorio, const QV
 // The note's percentage re-derived from a discount the consignment ranges gave.
 void percentualDasFaixas(Currency desconto, Currency mercadorias)
 {
-    if (desconto > Currency() && mercadorias > Currency())
-        cabecalhoDoDesconto("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
+    if (desconto > Currency() && mercadorias > Currency()) cabecalhoDoDesconto("DESCONTOPERCENTUAL").SetValue(PercentualDaNota(desconto, mercadorias));
 }
 
 // While the discount is written the note's notices wait (no window opens inside the transaction):

@@ -75,8 +75,7 @@ bool FaturamentoNota::desconto(bool servico)
             cabecalhoFaturado("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
         cabecalhoFaturado("DESCONTOPERCENTUAL").SetValue(0);
         const Currency desconto = cabecalhoFaturado("VALORDESCONTO").AsCurrency(), mercadorias = cabecalhoFaturado("VALORMERCADORIAS").AsCurrency();
-        if (desconto > Currency() && mercadorias > Currency())
-            cabecalhoFaturado("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
+        if (desconto > Currency() && mercadorias > Currency()) cabecalhoFaturado("DESCONTOPERCENTUAL").SetValue(PercentualDaNota(desconto, mercadorias));
         AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
         GravaCabecalhoNota();
     } else if (!automatico && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {

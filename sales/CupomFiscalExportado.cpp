@@ -104,7 +104,7 @@ Arquivos Monta(const Venda& v)
     const Currency total = v.valorNota + presente;
     const QString n = v.numero;
     const QString hora = v.hora.toString(QStringLiteral("hh:mm:ss"));
-    const auto x100 = [](Currency c) { return c.toDouble() * 100; };
+    const auto x100 = [](Currency c) { return double(c.centavos()); };
 
     Arquivos a;
     Campos nv;
@@ -147,18 +147,21 @@ Arquivos Monta(const Venda& v)
                                          .toStdString());
         }
         const QString c = PreencheZerosEsquerda(QString::number(i.codigo), 6);
-        const double q = i.quantidade, val = i.valor.toDouble();
+        // Money in whole cents (thousandths for the unit value), rounded from its exact decimal.
+        const double q = i.quantidade;
+        const double total100 = double(Multiplica(i.valor, q, 2, Desempate::LongeDoZero).centavos());
+        const double valor100 = double(i.valor.centavos()), valor1000 = double(Arredonda(i.valor, 3, Desempate::LongeDoZero).raw() / 10);
         Campos ni;
         ni.fixo(QStringLiteral("tipo"), 2, QStringLiteral("00")).texto(QStringLiteral("numero"), 6, n)
             .numero(QStringLiteral("item"), 3, posicao).texto(QStringLiteral("codigo"), 13, c).brancos(10)
-            .numero(QStringLiteral("quantidade"), 10, q * 1000).numero(QStringLiteral("total"), 10, val * q * 100).zeros(6)
+            .numero(QStringLiteral("quantidade"), 10, q * 1000).numero(QStringLiteral("total"), 10, total100).zeros(6)
             .fixo(QStringLiteral("tributacao"), 4, codigo).fixo(QStringLiteral("situacao"), 1, situacao)
-            .texto(QStringLiteral("numero"), 15, n).numero(QStringLiteral("valor"), 16, val * 1000).texto(QStringLiteral("codigo"), 13, c)
+            .texto(QStringLiteral("numero"), 15, n).numero(QStringLiteral("valor"), 16, valor1000).texto(QStringLiteral("codigo"), 13, c)
             .texto(QStringLiteral("descricao"), 40, i.descricao).fixo(QStringLiteral("unidade"), 2, QStringLiteral("UN"))
-            .numero(QStringLiteral("valor"), 10, val * 100).zeros(4).fixo(QStringLiteral("0"), 1, QStringLiteral("0"))
+            .numero(QStringLiteral("valor"), 10, valor100).zeros(4).fixo(QStringLiteral("0"), 1, QStringLiteral("0"))
             .fixo(QStringLiteral("6"), 1, QStringLiteral("6")).fixo(QStringLiteral("N"), 1, QStringLiteral("N")).brancos(1).zeros(4).brancos(13)
             .texto(QStringLiteral("codigo"), 20, c).brancos(11).brancos(10).brancos(6).texto(QStringLiteral("codigo"), 13, c)
-            .fixo(QStringLiteral("P"), 1, QStringLiteral("P")).numero(QStringLiteral("valor"), 10, val * 1000)
+            .fixo(QStringLiteral("P"), 1, QStringLiteral("P")).numero(QStringLiteral("valor"), 10, valor1000)
             .numero(QStringLiteral("quantidade"), 13, q * 1000).zeros(3).brancos(80).brancos(16).zeros(10).zeros(10)
             .fixo(QStringLiteral("C1"), 3, QStringLiteral("C1 ")).brancos(1).brancos(3).brancos(30).brancos(13).brancos(8).zeros(10)
             .texto(QStringLiteral("descricao"), 64, i.descricao)

@@ -300,7 +300,7 @@ void GravaDescontoConsignacao(DataSet& cabecalho, DataSet& consignacao)
     consignacao.Post();
     const Currency desconto = c("VALORDESCONTO").AsCurrency(), mercadorias = c("VALORMERCADORIAS").AsCurrency();
     if (desconto > Currency() && c("VALORNOTA").AsCurrency() > Currency() && mercadorias > Currency())
-        c("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
+        c("DESCONTOPERCENTUAL").SetValue(PercentualDaNota(desconto, mercadorias));
 }
 
 // --- spread over the lines ---------------------------------------------------------------------
@@ -331,7 +331,7 @@ bool DistribuiDescontoItens(int idMovimento)
                                                     "AND TIPO = 'A'"),
                                      {idMovimento});
         if (q.next()) a = MoedaDe(q.value(0));
-        if (a > Currency() && mercadorias - a > Currency()) p = d.toDouble() / (mercadorias - a).toDouble() * 100;
+        if (a > Currency() && mercadorias - a > Currency()) p = PercentualDe(d, mercadorias - a, 6, Desempate::LongeDoZero);
     }
     struct Linha {
         int id, produto;

@@ -41,7 +41,7 @@ CuponsPromocionais MontaCuponsPromocionais(const CabecalhoNota& nota, Currency v
 {
     CuponsPromocionais r;
     if (valorCampanha <= Currency()) return r;
-    r.quantidade = int(nota.valor("VALORNOTA").toDouble() / valorCampanha.toDouble() + 1e-9);
+    r.quantidade = int(nota.valor("VALORNOTA").raw() / valorCampanha.raw());   // whole campaign values
     QStringList bloco(20);
     bloco[2] = dir(QStringLiteral("------------------"), 25);
     bloco[3] = dir(QStringLiteral("      VARNEL CONFECCOES"), 32);

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Espera.h"
 
 #include <QSqlQuery>
@@ -398,9 +399,9 @@ VendaCopiaFiscal LeVendaCopiaFiscal(int idVenda, const QString& origem, int codC
     v.idMovimento = idVenda;
     v.idCliFor = q.value(0).toInt();
     v.idUsrAbriu = q.value(1).toInt();
-    v.mercadorias = q.value(2).toDouble();
-    v.desconto = q.value(3).toDouble();
-    v.acrescimo = q.value(4).toDouble();
+    v.mercadorias = MoedaDe(q.value(2));
+    v.desconto = MoedaDe(q.value(3));
+    v.acrescimo = MoedaDe(q.value(4));
     v.codCfop = codCfop;
     v.itensAgrupados = origem != QLatin1String("VR");
     QString sql;
@@ -416,7 +417,7 @@ VendaCopiaFiscal LeVendaCopiaFiscal(int idVenda, const QString& origem, int codC
     if (sql.isEmpty()) return v;
     QSqlQuery i = dmSYS->Executa(sql, {idVenda});
     while (i.next())
-        v.itens << ItemCopiaFiscal{i.value(0).toInt(), i.value(1).toDouble(), i.value(2).toDouble(), i.value(3).toDouble()};
+        v.itens << ItemCopiaFiscal{i.value(0).toInt(), i.value(1).toDouble(), MoedaDe(i.value(2)), MoedaDe(i.value(3))};
     return v;
 }
 
@@ -448,8 +449,8 @@ CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda, const std::optional<
     const int cliente = venda.idCliFor != 0 ? venda.idCliFor : inteiro("VE_CLIENTE_AVULSO");
     const auto nulo = [](int v) { return v != 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>()); };
     const QVariantList cabecalho{nulo(cliente), nulo(inteiro("VE_CONDICAO_PGTO_NFC")), nulo(venda.idUsrAbriu), nulo(venda.idUsrAbriu),
-                                 c.numero, hoje, hoje, hoje, hora, venda.mercadorias, venda.desconto, hoje, hora,
-                                 venda.mercadorias - venda.desconto + venda.acrescimo, c.idMovimento};
+                                 c.numero, hoje, hoje, hoje, hora, venda.mercadorias.paraTextoSql(), venda.desconto.paraTextoSql(), hoje, hora,
+                                 (venda.mercadorias - venda.desconto + venda.acrescimo).paraTextoSql(), c.idMovimento};
     const QVariantList fiscal{nulo(venda.codCfop), nulo(inteiro("VE_MODELO_NFCE")), c.idMovimento};
     if (anterior) {
         dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ?, CODCONDICAOPAGAMENTO = ?, ID_USRFECHOU = ?, ID_USRABRIU = ?, "
@@ -489,7 +490,7 @@ CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda, const std::optional<
         const QVariant aliquota = tem ? p.value(1) : QVariant(QMetaType::fromType<int>());
         insereItem.executa({idItem++, c.idMovimento, nulo(it.idMercadoria), nulo(cod.codCfop),
                             aliquota, cod.cst.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cod.cst.left(3)),
-                            it.quantidade, it.valorMercadoria, it.valorTotal, hoje, hoje, hora});
+                            it.quantidade, it.valorMercadoria.paraTextoSql(), it.valorTotal.paraTextoSql(), hoje, hoje, hora});
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTO_CF = ? WHERE ID_MOVIMENTO = ?"), {c.idMovimento, venda.idMovimento});
     return c;

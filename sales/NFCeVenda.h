@@ -24,12 +24,13 @@
 // quantity = balance of the product) or the lines one by one ("VR").
 struct ItemCopiaFiscal {
     int idMercadoria = 0;
-    double quantidade = 0, valorMercadoria = 0, valorTotal = 0;
+    double quantidade = 0;
+    Currency valorMercadoria, valorTotal;
 };
 
 struct VendaCopiaFiscal {
     int idMovimento = 0, idCliFor = 0, idUsrAbriu = 0;
-    double mercadorias = 0, desconto = 0, acrescimo = 0;
+    Currency mercadorias, desconto, acrescimo;
     QList<ItemCopiaFiscal> itens;
     int codCfop = 0;           // the NFC-e CFOP chosen in the form's list (CODCFOP)
     bool itensAgrupados = true;   // "F7": the lines' CFOP is VE_CFOP_NFCE; "VR": the list's CFOP

@@ -91,7 +91,7 @@ QList<ItemNota> LeItensNota(int idMovimento, bool agrupado, bool comKit)
         i.quantidade = q.value(5).toDouble();
         i.valor = MoedaDe(q.value(6));
         i.total = MoedaDe(q.value(7));
-        i.descontoUnitario = q.value(8).toDouble();
+        i.descontoUnitario = MoedaDe(q.value(8));
         i.peso = q.value(9).toDouble();
         i.largura = q.value(10).toDouble();
         i.comprimento = q.value(11).toDouble();
@@ -169,12 +169,12 @@ NotaPagina MontaNotaPagina(const CabecalhoNota& nota, const QList<ItemNota>& ite
         LinhaNotaPagina l;
         l.codigo = o.tipoCodigo == 1 ? i.codigoPadrao : num("000000", double(i.codigo)) + (o.agrupado && !i.grade.isEmpty() ? QLatin1Char('-') + i.grade : QString());
         l.quantidade = num("#0.00", i.quantidade);
-        l.desconto = i.quantidade * i.descontoUnitario;
+        l.desconto = Multiplica(i.descontoUnitario, i.quantidade, 4, Desempate::LongeDoZero);
         l.largura = i.largura;
         l.comprimento = i.comprimento;
         l.valorUnitario = num("#,##0.00", i.valor);
         const bool comDesconto = !o.agrupado || o.descontoProduto;
-        l.valorTotal = num("#,##0.00", comDesconto ? i.total - Currency::deDouble(l.desconto) : i.total);
+        l.valorTotal = num("#,##0.00", comDesconto ? i.total - l.desconto : i.total);
         l.descricao = o.agrupado && o.pedeOrcamento ? i.grupo + QLatin1Char('-') + i.descricao : i.descricao;
         l.item = num("000", double(contagem));
         l.peso = i.quantidade * i.peso;
@@ -254,7 +254,7 @@ NotaPagina MontaNotaPagina(const CabecalhoNota& nota, const QList<ItemNota>& ite
             else if (o.cmServico == 3) l.codigo += QStringLiteral(" CM: ") + s.mecanico.left(2) + QLatin1Char(' ');
             l.quantidade = num("#0.00", s.quantidade);
             l.valorUnitario = num("#,##0.00", s.valor);
-            l.valorTotal = num("#,##0.00", Currency::deDouble(s.quantidade * s.valor.toDouble()));
+            l.valorTotal = num("#,##0.00", Multiplica(s.valor, s.quantidade, 4, Desempate::LongeDoZero));
             l.descricao = s.descricao;
             l.item = num("000", double(++n));
             r.linhas << l;
@@ -303,7 +303,7 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
                                                               QStringLiteral("LXC")});
     for (const LinhaNotaPagina& l : pagina.linhas)
         tabela->acrescenta({l.item, l.item2, l.codigo, l.descricao, l.quantidade, l.valorUnitario, l.valorTotal, l.ncm,
-                            l.desconto > 0 ? FormataFloat(QStringLiteral("#,##0.00"), l.desconto) : QString(),
+                            l.desconto > Currency() ? FormataFloat(QStringLiteral("#,##0.00"), l.desconto) : QString(),
                             l.texto() ? QString()
                                       : FormataFloat(QStringLiteral("#0.00"), l.largura) + QStringLiteral(" x ") +
                                             FormataFloat(QStringLiteral("#0.00"), l.comprimento)});

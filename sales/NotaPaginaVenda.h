@@ -17,8 +17,8 @@ class TformVendaImpVenda;
 struct ItemNota {
     int codigo = 0;
     QString codigoPadrao, grade, descricao, grupo, ncm;
-    double quantidade = 0, descontoUnitario = 0, peso = 0, largura = 0, comprimento = 0;
-    Currency valor, total;
+    double quantidade = 0, peso = 0, largura = 0, comprimento = 0;
+    Currency valor, total, descontoUnitario;
     QString placa, renavam, cidade, estado;
 };
 struct ServicoNota {
@@ -33,7 +33,8 @@ struct ServicoNota {
 // (headings, observations, the blank rows that complete the page).
 struct LinhaNotaPagina {
     QString item, item2 = QStringLiteral("1"), codigo, descricao, quantidade, valorUnitario, valorTotal, ncm;
-    double desconto = 0, largura = 0, comprimento = 0, peso = 0;
+    Currency desconto;   // the line's discount (quantity × unit discount)
+    double largura = 0, comprimento = 0, peso = 0;
     bool texto() const { return quantidade.isEmpty() && valorUnitario.isEmpty(); }
 };
 

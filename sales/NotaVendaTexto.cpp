@@ -4,6 +4,7 @@
 #include "framework/dmSYS.h"
 #include "framework/formRelVideo.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/ui/Dialogos.h"
@@ -48,7 +49,7 @@ void EscreveNotaVendaTexto(DocumentoTexto& doc, const CabecalhoNota& nota, const
         for (const ServicoNota& s : servicos)
             doc.linha(dir(FormataFloat(QStringLiteral("000000"), double(s.codigo)), 12) + QLatin1Char(' ') + dir(s.descricao, 36) + QLatin1Char(' ') +
                       esq(FormataFloat(QStringLiteral("#0.00"), s.quantidade), 8) + QLatin1Char(' ') + esq(valor(s.valor), 10) + QLatin1Char(' ') +
-                      esq(valor(Currency::deDouble(s.quantidade * s.valor.toDouble())), 10));
+                      esq(valor(Multiplica(s.valor, s.quantidade, 4, Desempate::LongeDoZero)), 10));
     }
     doc.linha(kTracos);
     doc.linha(QStringLiteral("Mercadorias: ") + esq(valor(nota.valor("VALORMERCADORIAS")), 10) + QStringLiteral("  Desconto: ") +

@@ -230,12 +230,17 @@ ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, Currency valor
 }
 
 Currency ArredondaMoeda(Currency v) { return Arredonda(v, 2, Desempate::Par); }
-double ArredondaMoeda(double v) { return ArredondaDecimal(v, 2, Desempate::Par); }
 Currency MoedaVezes(Currency valor, double fator) { return Multiplica(valor, fator, 2, Desempate::Par); }
 
 Currency DescontoDoPercentual(Currency valorMercadorias, Currency mercAvulsa, double percentual)
 {
     return MoedaVezes(valorMercadorias - mercAvulsa, percentual / 100.0);
+}
+
+double PercentualDaNota(Currency desconto, Currency mercadorias)
+{
+    if (desconto <= Currency() || mercadorias <= Currency()) return 0;
+    return PercentualDe(desconto, mercadorias, 6, Desempate::LongeDoZero);
 }
 
 double PercentualDoDesconto(Currency valorMercadorias, Currency mercAvulsa, Currency desconto)

@@ -101,14 +101,16 @@ bool LeNumeroDigitado(const QString& texto, double& valor);
 // An amount typed the same way, kept exact (4 places at most; more are rounded).
 bool LeValorDigitado(const QString& texto, Currency& valor);
 // Money the sale entry computes: rounded to cents, ties to the even neighbour (1,015 → 1,02;
-// 1,025 → 1,02). The double form reads the value as the decimal it stands for.
+// 1,025 → 1,02).
 Currency ArredondaMoeda(Currency v);
-double ArredondaMoeda(double v);
 // A sale amount times a quantity, a rate or a factor, rounded once to cents as above.
 Currency MoedaVezes(Currency valor, double fator);
 // The discount of a percentage over the discountable goods (goods less unregistered goods), in
 // cents as above: 5 % of 20,30 is 1,02.
 Currency DescontoDoPercentual(Currency valorMercadorias, Currency mercAvulsa, double percentual);
+// The note's DESCONTOPERCENTUAL re-derived from a discount value over the whole goods, at the
+// column's 6 decimals; 0 when either is 0 or less.
+double PercentualDaNota(Currency desconto, Currency mercadorias);
 // The percentage of a discount value, 4 decimals; 0 when the base is 0 or the value is 0 or less.
 double PercentualDoDesconto(Currency valorMercadorias, Currency mercAvulsa, Currency desconto);
 

@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/Transacao.h"
 #include "sales/Faturamento.h"
 #include "sales/NotaVenda.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-Currency moeda(const QVariant& v) { return v.isNull() ? Currency() : Currency::deTextoOuZero(v.toString()); }
 QVariant sql(Currency c) { return c.paraTextoSql(); }
 int pi(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(0); }
 bool pl(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
@@ -42,6 +42,7 @@ double taxaDaTabelaDePreco(int codTaxa)
 }
 
 QString formata(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString formata(Currency v) { return v.formatado(2, false); }
 
 // The maximum discount of the profile of the employee a rights check named; 0 none (or no one).
 double descontoMaximoDoPerfil(int quem)
@@ -69,13 +70,13 @@ VendaRapida::Recusa verificaDescontoItem(const VendaRapida& venda, const VendaRa
     if (maximo <= 0 || original <= Currency()) return {};
     const Currency reducao = original - preco;
     if (reducao <= Currency()) return {};
-    const double perc = std::round(reducao.toDouble() / original.toDouble() * 100 * 10000) / 10000;
+    const double perc = PercentualDe(reducao, original, 4, Desempate::LongeDoZero);
     if (perc <= maximo) return {};
-    const Currency minimo = ArredondaMoeda(original - Currency::deDouble(maximo * original.toDouble() / 100));
+    const Currency minimo = MoedaVezes(original, (100 - maximo) / 100);
     const int b = modo == 1 && venda.CalculaDescontoItens(0).descontoItem <= Currency()
                       ? 1
                       : perguntas.escolha(QStringLiteral("Desconto máximo (%1%) ultrapassado!").arg(formata(maximo)),
-                                          {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:R$ ") + formata(minimo.toDouble()),
+                                          {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:R$ ") + formata(minimo),
                                            QStringLiteral("Preço Original")});
     if (b == 2) {
         preco = minimo;
@@ -235,7 +236,7 @@ std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje)
                                                 "I.DATA_FIM AND F.STATUS = 'S' ORDER BY I.ID_FOLHETO_ITENS DESC"),
                                  {idMercadoria, hoje});
     if (!q.next() || q.value(0).isNull()) return std::nullopt;
-    return moeda(q.value(0));
+    return MoedaDe(q.value(0));
 }
 
 ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto, int tipoPreco)
@@ -248,7 +249,7 @@ ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, cons
     if (!q.next()) return r;
     r.idMercadoria = idMercadoria;
     r.descricao = q.value(0).toString().trimmed();
-    const Currency base = moeda(q.value(1));
+    const Currency base = MoedaDe(q.value(1));
     const double custo = q.value(2).toDouble(), medio = q.value(3).toDouble();
     r.custo = pi("VE_TIPOPRECO_LUCRO") == 2 && medio > 0 ? medio : custo;
     r.descontoMaximo = q.value(4).toDouble();
@@ -257,7 +258,7 @@ ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, cons
     QSqlQuery lista = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = ? "
                                                     "AND CODCONDICAOPAGAMENTO = ? ORDER BY PRECO"),
                                      {idMercadoria, codCondicao});
-    const Currency daLista = lista.next() ? moeda(lista.value(0)) : Currency();
+    const Currency daLista = lista.next() ? MoedaDe(lista.value(0)) : Currency();
     if (daLista > Currency()) {
         r.preco = ArredondaMoeda(daLista);
     } else if (pl("VE_PRECO_AVULSO") && tipoPreco != 0 && !(pl("VE_TAXA_AVULSA") && taxaDaTabelaDePreco(codTaxa) != 0)) {
@@ -363,8 +364,8 @@ VendaRapida::Recusa VendaRapida::LancaItem(const Linha& entrada, const Perguntas
     if (pl("VE_TESTAR_LIMITE") && limite > Currency() && motivoLimite.isEmpty()) {
         const Currency total = totalLinha + ValorMercadorias() + limiteUsado;
         if (limite < total) {
-            perguntas.avisa(QStringLiteral("Limite Estourado!!!  Limite:") + formata(limite.toDouble()) + QStringLiteral(" - Valor Atual:") +
-                            formata(total.toDouble()) + QStringLiteral("\r\rValor Estourado:") + formata((total - limite).toDouble()));
+            perguntas.avisa(QStringLiteral("Limite Estourado!!!  Limite:") + formata(limite) + QStringLiteral(" - Valor Atual:") +
+                            formata(total) + QStringLiteral("\r\rValor Estourado:") + formata(total - limite));
             sessao().TagFuncionario = 0;
             if (!perguntas.temDireito(QStringLiteral("Liberar compras acima do Limite"))) return {QString(), QStringLiteral("PRECO")};
             idLiberou = sessao().TagFuncionario > 0 ? sessao().TagFuncionario : m_operador;
@@ -424,7 +425,7 @@ VendaRapida::Recusa VendaRapida::AlteraItem(int idItem, double quantidade, Curre
     Linha l;
     l.produto.idMercadoria = q.value(0).toInt();
     l.produto.custo = q.value(1).toDouble();
-    l.produto.precoOriginal = moeda(q.value(2));
+    l.produto.precoOriginal = MoedaDe(q.value(2));
     l.produto.descontoMaximo = q.value(3).toDouble();
     l.quantidade = quantidade;
     if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > preco.toDouble())
@@ -502,8 +503,8 @@ QList<VendaRapida::Item> VendaRapida::Itens() const
                                                 "ORDER BY I.ID_ITENSMOVIMENTO"),
                                  {pi("ES_COD_PADRAO"), m_id});
     while (q.next())
-        r << Item {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDouble(), moeda(q.value(4)),
-                   moeda(q.value(5)), q.value(6).toString().trimmed(), q.value(7).toString().trimmed(), q.value(8).toString().trimmed()};
+        r << Item {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDouble(), MoedaDe(q.value(4)),
+                   MoedaDe(q.value(5)), q.value(6).toString().trimmed(), q.value(7).toString().trimmed(), q.value(8).toString().trimmed()};
     return r;
 }
 
@@ -522,10 +523,11 @@ VendaRapida::Descontos VendaRapida::CalculaDescontoItens(double percMaximo) cons
                                                 "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA WHERE I.ID_MOVIMENTO = ?"),
                                  {m_id});
     while (q.next()) {
-        const double original = q.value(0).toDouble(), valor = q.value(1).toDouble(), qtd = q.value(2).toDouble();
-        if (original - valor > 0) d.descontoItem += MoedaVezes(Currency::deDouble(original - valor), qtd);
+        const Currency original = MoedaDe(q.value(0)), valor = MoedaDe(q.value(1));
+        const double qtd = q.value(2).toDouble();
+        if (original > valor) d.descontoItem += MoedaVezes(original - valor, qtd);
         const double perc = q.value(3).toDouble() > 0 ? q.value(3).toDouble() : percMaximo;
-        if (perc > 0) d.descontoMaximo += Currency::deDouble(qtd * original * perc / 100);
+        if (perc > 0) d.descontoMaximo += Multiplica(original, qtd * perc / 100, 4, Desempate::LongeDoZero);
     }
     return d;
 }
@@ -543,7 +545,7 @@ VendaRapida::Recusa VendaRapida::VerificaDescontoNota(Currency& desconto, const 
                                   ? QStringLiteral("Desconto máximo ultrapassado!\rLembrete: Esta nota possui desconto ítem a ítem.")
                                   : QStringLiteral("Desconto máximo ultrapassado!");
         b = perguntas.escolha(texto, {QStringLiteral("Manter Desconto"),
-                                      folga > Currency() ? QStringLiteral("Desc.Máx.:R$ ") + formata(folga.toDouble()) : QStringLiteral("Desc.Máx.: 0,00"),
+                                      folga > Currency() ? QStringLiteral("Desc.Máx.:R$ ") + formata(folga) : QStringLiteral("Desc.Máx.: 0,00"),
                                       QStringLiteral("Sem Desconto")});
         if (b == 2 && folga <= Currency()) b = 3;
     }
@@ -583,7 +585,7 @@ QString VendaRapida::FechaVenda(const Fechamento& f)
         }
         gravaCabecalho();
         const Currency mercadorias = ValorMercadorias();
-        const double percDesconto = mercadorias > Currency() ? f.desconto.toDouble() / mercadorias.toDouble() * 100 : 0;
+        const double percDesconto = PercentualDaNota(f.desconto, mercadorias);
         dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, VALORMERCADORIAS = ?, VALORDESCONTO = ?, DESCONTOPERCENTUAL = ?, "
                                       "VALORACRESCIMO = ?, VALORNOTA = ?, ID_USRABRIU = ?, ID_USRVENDEDOR = COALESCE(ID_USRVENDEDOR, ?), "
                                       "CODESPECIE = ? WHERE ID_MOVIMENTO = ?"),

@@ -1915,9 +1915,13 @@ void TformVendaCadastro::descontoEntrou(QLineEdit* caixa)
         dbeDesconto->setText(dinheiro(cab("VALORDESCONTO").AsCurrency()));
         m_descontoDerivado = false;
     }
-    double v = 0;
-    LeNumeroDigitado(caixa->text(), v);
-    m_descontoAnterior = v;
+    if (caixa == dbeDescPerc) {
+        m_percentualAnterior = 0;
+        LeNumeroDigitado(caixa->text(), m_percentualAnterior);
+    } else {
+        m_descontoAnterior = Currency();
+        LeValorDigitado(caixa->text(), m_descontoAnterior);
+    }
 }
 
 // Leaving the percentage: a changed percentage gives the discount's value, which is put in its box
@@ -1932,7 +1936,7 @@ void TformVendaCadastro::descontoPercentualSaiu()
         Abort();
     }
     dbeDescPerc->setModified(false);
-    if (std::abs(p - m_descontoAnterior) < 1e-9) return;
+    if (std::abs(p - m_percentualAnterior) < 1e-9) return;
     dbeDesconto->setText(dinheiro(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), p)));
     m_descontoDerivado = true;
     dbeDesconto->setFocus();
@@ -1955,7 +1959,9 @@ void TformVendaCadastro::descontoValorSaiu()
         dbeDesconto->setFocus();
         Abort();
     }
-    if (v > Currency() && (m_descontoDerivado || std::abs(v.toDouble() - m_descontoAnterior) > 0.004)) {
+    // A value that differs from the one the box held by less than half a cent is not a new discount.
+    const Currency meioCentavo = Currency::deRaw(50), diferenca = v - m_descontoAnterior;
+    if (v > Currency() && (m_descontoDerivado || diferenca >= meioCentavo || diferenca <= -meioCentavo)) {
         FigurasDescontoNota n;
         n.idMovimento = m_nota.idMovimento();
         n.codTipoNota = int(cab("CODTIPONOTA").AsInteger());

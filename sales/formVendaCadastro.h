@@ -443,7 +443,8 @@ private:
     NotaVenda m_nota;
     // The discount (percentage or value) when its box was entered, and the value box holding a
     // value derived from a new percentage, still to be confirmed there.
-    double m_descontoAnterior = 0;
+    double m_percentualAnterior = 0;   // what the discount boxes held when entered
+    Currency m_descontoAnterior;
     bool m_descontoDerivado = false;
     bool m_notaUnica = false;
     bool m_iniciada = false;

@@ -5,6 +5,7 @@
 #include "framework/dmSYS.h"
 #include "framework/formgeUsuarioEscolhe.h"
 #include "framework/formusCadUsuario.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
@@ -505,7 +506,7 @@ void TpnProdutos::BitBtn8Click()
         }
     }
     const bool semPecas = dbEditQT_PECAS->text().trimmed().isEmpty();
-    const double quantidade = ArredondaMoeda((semPecas ? 1.0 : valores[0]) * valores[1] * valores[2]);
+    const double quantidade = ArredondaDecimal((semPecas ? 1.0 : valores[0]) * valores[1] * valores[2], 2, Desempate::Par);
     m_linha.qtPecas = semPecas ? QVariant() : QVariant(valores[0]);
     m_linha.largura = valores[1];
     m_linha.comprimento = valores[2];

@@ -14,6 +14,7 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "framework/formPrincipal.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
@@ -55,7 +56,13 @@ const QString CategoriaSoAVista = QStringLiteral("Plano de pagamento ou espécie
 
 bool pl(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
 int pi(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(0); }
-QString dinheiro(Currency c) { return QString::number(c.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString dinheiro(Currency c) { return c.formatado(2, false); }
+// A part's percentage of a base, 2 decimals ("5,25"); empty unless both are above zero.
+QString percentual(Currency parte, Currency base)
+{
+    if (parte <= Currency() || base <= Currency()) return {};
+    return QString::number(PercentualDe(parte, base, 2, Desempate::LongeDoZero), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 Currency leValor(const QLineEdit* e)
 {
     Currency c;
@@ -1125,11 +1132,9 @@ Currency TformVendaRapida::valorNota() const
 void TformVendaRapida::RecalculaTotais()
 {
     const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
-    const double proporcao = avista > Currency() && restante > Currency() && m_notaMostrada > Currency()
-                                 ? avista.toDouble() / m_notaMostrada.toDouble()
-                                 : 0;
+    const bool proporcional = avista > Currency() && restante > Currency() && m_notaMostrada > Currency();
     const Currency nota = valorNota();
-    if (proporcao > 0) dbeValor1->setText(dinheiro(ArredondaMoeda(Currency::deDouble(nota.toDouble() * proporcao))));
+    if (proporcional) dbeValor1->setText(dinheiro(Proporcional(nota, avista, m_notaMostrada, 2, Desempate::Par)));
     else if (avista > Currency()) dbeValor1->setText(dinheiro(nota));
     if (restante > Currency()) dbeValor2->setText(dinheiro(nota - leValor(dbeValor1)));
     CalculaTroco();
@@ -1167,9 +1172,7 @@ bool TformVendaRapida::VerificaDescontoNota()
     }
     const Currency mercadorias = m_venda->ValorMercadorias();
     dbeDesconto->setText(desconto > Currency() ? dinheiro(desconto) : QString());
-    dbeDescPerc->setText(desconto > Currency() && mercadorias > Currency()
-                             ? QString::number(desconto.toDouble() / mercadorias.toDouble() * 100, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-                             : QString());
+    dbeDescPerc->setText(percentual(desconto, mercadorias));
     m_descontoVerificado = desconto;
     RecalculaTotais();
     if (r.recusada()) dbeDescPerc->setFocus();
@@ -1224,7 +1227,7 @@ void TformVendaRapida::btnFinalizarClick()
             w->setEnabled(false);
         dbeValor1->setText(dinheiro(nota));
     } else if (parcelas > 1 && entrada == 1) {
-        const Currency primeira = ArredondaMoeda(Currency::deDouble(nota.toDouble() / parcelas));
+        const Currency primeira = Proporcional(nota, 1, parcelas, 2, Desempate::Par);
         dbeValor1->setText(dinheiro(primeira));
         dbeValor2->setText(dinheiro(nota - primeira));
     }
@@ -1348,7 +1351,7 @@ void TformVendaRapida::FechaVenda()
         c.CodCondicao = v.codCondicao > 0 ? v.codCondicao : -1;
         c.Documento = f.numero;
         const Currency mercadorias = v.ValorMercadorias();
-        c.PercAcrescimo = mercadorias > Currency() ? f.acrescimo.toDouble() / mercadorias.toDouble() * 100 : 0;
+        c.PercAcrescimo = PercentualDe(f.acrescimo, mercadorias, 8, Desempate::LongeDoZero);
         c.SetCategoria(QStringLiteral("C"));
         c.IdFuncionario = IdOperador;
         c.ModoVenda = true;
@@ -1768,7 +1771,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         ExecutaAcao([this] {
             double perc = 0;
             dbeDesconto->setText(LeNumeroDigitado(dbeDescPerc->text(), perc) && perc > 0
-                                     ? dinheiro(ArredondaMoeda(Currency::deDouble(perc * m_venda->ValorMercadorias().toDouble() / 100)))
+                                     ? dinheiro(MoedaVezes(m_venda->ValorMercadorias(), perc / 100))
                                      : QString());
             RecalculaTotais();
             dbeDesconto->setFocus();
@@ -1785,17 +1788,15 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     // The surcharge, by value or percentage, has no limit.
     if ((alvo == dbeAcrescimo || alvo == dbeAcrescPerc) && enter) {
         ExecutaAcao([this, alvo] {
-            const double mercadorias = m_venda->ValorMercadorias().toDouble();
+            const Currency mercadorias = m_venda->ValorMercadorias();
             double perc = 0;
             if (alvo == dbeAcrescPerc)
                 dbeAcrescimo->setText(LeNumeroDigitado(dbeAcrescPerc->text(), perc) && perc > 0
-                                          ? dinheiro(ArredondaMoeda(Currency::deDouble(perc * mercadorias / 100)))
+                                          ? dinheiro(MoedaVezes(mercadorias, perc / 100))
                                           : QString());
             else {
                 const Currency acrescimo = leValor(dbeAcrescimo);
-                dbeAcrescPerc->setText(acrescimo > Currency() && mercadorias > 0
-                                           ? QString::number(acrescimo.toDouble() / mercadorias * 100, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-                                           : QString());
+                dbeAcrescPerc->setText(percentual(acrescimo, mercadorias));
             }
             RecalculaTotais();
             focusNextChild();

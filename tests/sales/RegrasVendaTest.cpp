@@ -76,8 +76,13 @@ TEST(TotaisNota, PercentualEValorDoDesconto)
     EXPECT_DOUBLE_EQ(PercentualDoDesconto(100, 20, 8), 10.0);
     EXPECT_DOUBLE_EQ(PercentualDoDesconto(300, 0, 10), 3.3333);
     EXPECT_DOUBLE_EQ(PercentualDoDesconto(20, 20, 5), 0.0);   // no discountable goods
-    EXPECT_DOUBLE_EQ(ArredondaMoeda(0.125), 0.12);             // ties to even
-    EXPECT_DOUBLE_EQ(ArredondaMoeda(0.135), 0.14);
+    EXPECT_EQ(ArredondaMoeda(Currency::deRaw(1250)), Currency::deCentavos(12));   // ties to even
+    EXPECT_EQ(ArredondaMoeda(Currency::deRaw(1350)), Currency::deCentavos(14));
+    // The note's stored percentage of a discount over the whole goods, at the column's 6 places.
+    EXPECT_DOUBLE_EQ(PercentualDaNota(Currency::deCentavos(102), Currency::deCentavos(2030)), 5.024631);
+    EXPECT_DOUBLE_EQ(PercentualDaNota(1, 3), 33.333333);
+    EXPECT_DOUBLE_EQ(PercentualDaNota(5, 0), 0.0);
+    EXPECT_DOUBLE_EQ(PercentualDaNota(0, 10), 0.0);
 }
 
 TEST(CreditoCliente, LimiteNotasAbertasEServico)
@@ -118,10 +123,10 @@ TEST(CreditoCliente, LimiteNotasAbertasEServico)
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'LOJA CONSIGNADA')"));
     a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
     EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli).toDouble(), 999.99);   // (100+200+300+600)/4 × 3.3333
-    EXPECT_DOUBLE_EQ(ArredondaMoeda(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido), 999.99);
+    EXPECT_EQ(ArredondaMoeda(Currency::deDouble(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido)), Currency::deCentavos(99999));
     a.parametro(QStringLiteral("VE_LIMITE_VBRUTO"), QStringLiteral("S"));
     EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli).toDouble(), 1099.99);   // (110+220+330+660)/4 × 3.3333
-    EXPECT_DOUBLE_EQ(ArredondaMoeda(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido), 1099.99);
+    EXPECT_EQ(ArredondaMoeda(Currency::deDouble(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido)), Currency::deCentavos(109999));
 }
 
 } // namespace

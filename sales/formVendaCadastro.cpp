@@ -34,6 +34,7 @@
 #include "sales/VendaPerdida.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaProdutos.h"
+#include "sales/formVendaTotais.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueMercadoria.h"
 #include "stock/dmENS.h"
@@ -68,8 +69,6 @@
 namespace {
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
-
-QString dinheiro(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
 
 QLineEdit* caixa(QWidget* dono, const char* nome, int largura = 0)
 {
@@ -533,43 +532,8 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
 
 void TformVendaCadastro::montaTotais(QVBoxLayout* raiz)
 {
-    auto* totais = new QWidget(pnlDados);
-    totais->setObjectName(QStringLiteral("pnTotais"));
-    // Each caption over its box, so the row fits the window's width.
-    auto* tl = new QGridLayout(totais);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setVerticalSpacing(0);
-    tl->setColumnStretch(0, 1);   // the totals stand to the right
-    int coluna = 0;
-    auto total = [&](const QString& texto, QLineEdit* e) {
-        auto* l = new QLabel(texto, totais);
-        l->setBuddy(e);
-        ++coluna;
-        tl->addWidget(l, 0, coluna);
-        tl->addWidget(e, 1, coluna);
-        e->setAlignment(Qt::AlignRight);
-    };
-    dbeTotalMercadorias = caixa(totais, "dbeTotalMercadorias", 100);
-    dbeTotalMercadorias->setReadOnly(true);
-    dbeDescPerc = caixa(totais, "dbeDescPerc", 80);
-    dbeDesconto = caixa(totais, "dbeDesconto", 90);
-    dbeAcrescimo = caixa(totais, "dbeAcrescimo", 90);
-    dbeTotalNota = caixa(totais, "dbeTotalNota", 110);
-    dbeTotalNota->setReadOnly(true);
-    dbeTotalConsumo = caixa(totais, "dbeTotalConsumo", 100);
-    dbeTotalConsumo->setReadOnly(true);
-    total(QStringLiteral("Total Peças:"), dbeTotalMercadorias);
-    tl->addWidget(dbeTotalConsumo, 1, coluna);   // in the goods total's place on the consumption page
-    dbeTotalConsumo->setAlignment(Qt::AlignRight);
-    dbeTotalConsumo->setVisible(false);
-    total(QStringLiteral("Desconto (%):"), dbeDescPerc);
-    total(QStringLiteral("Valor do Desconto:"), dbeDesconto);
-    total(QStringLiteral("Acréscimo:"), dbeAcrescimo);
-    total(QStringLiteral("Total da Nota:"), dbeTotalNota);
-    QFont negrito = dbeTotalNota->font();
-    negrito.setBold(true);
-    dbeTotalNota->setFont(negrito);
-    raiz->addWidget(totais);
+    pnTotais = new TpnTotaisNota(pnlDados);
+    raiz->addWidget(pnTotais);
     gbParcelas = new TgbParcelasNota(pnlDados, [this] { sbGridAlteraParcClick(); });
     raiz->addWidget(gbParcelas);
 }
@@ -662,7 +626,7 @@ void TformVendaCadastro::montaComandos()
     lblResponsavelDesconto->setVisible(exibeDesconto);
     dblResponsavelDesconto->setVisible(exibeDesconto);
     if (exibeDesconto) {
-        for (QLineEdit* e : {dbeDescPerc, dbeDesconto}) {
+        for (QLineEdit* e : {pnTotais->dbeDescPerc, pnTotais->dbeDesconto}) {
             e->setReadOnly(true);
             SetTag(e, -1);
         }
@@ -765,7 +729,7 @@ void TformVendaCadastro::conectaSinais()
             cadastroDaCaixa(dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
         });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
+    for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, dbgProdutos,
                                                       dblRecep, dblVendedor, dblBairro, dblCidade, dbeRuaA, dblPreco, dbeComprador})
         w->installEventFilter(this);
 }
@@ -1091,31 +1055,24 @@ void TformVendaCadastro::posicionaItens()
 // The goods total, or on the consumption page the service order's consumption total in its place.
 void TformVendaCadastro::mostraTotais()
 {
-    const bool consumo = TipoItemPagina == QStringLiteral("S");
-    dbeTotalMercadorias->setVisible(!consumo);
-    dbeTotalConsumo->setVisible(consumo);
-    if (!m_rotuloTotal) m_rotuloTotal = qobject_cast<QLabel*>(rotuloDe(dbeTotalMercadorias));
-    // Set only when they change: a label given its text or buddy again lays the window out again.
-    if (m_rotuloTotal && m_rotuloTotal->buddy() != (consumo ? dbeTotalConsumo : dbeTotalMercadorias)) {
-        m_rotuloTotal->setText(consumo ? QStringLiteral("Total Mat.Consumo:") : QStringLiteral("Total Peças:"));
-        m_rotuloTotal->setBuddy(consumo ? dbeTotalConsumo : dbeTotalMercadorias);
-    }
     DataSet* os = dmENS->cdsOrdemServico;
     const bool temOs = os->Active() && (!os->IsEmpty() || os->emEdicao());
-    dbeTotalConsumo->setText(dinheiro(temOs ? os->FieldByName(QStringLiteral("VALORCONSUMO")).AsCurrency() : Currency()));
+    pnTotais->mostraConsumo(TipoItemPagina == QStringLiteral("S"), temOs ? os->FieldByName(QStringLiteral("VALORCONSUMO")).AsCurrency() : Currency());
 }
 
 void TformVendaCadastro::MostraCabecalho()
 {
     DataSet* c = dmENS->cdsMovimentoSaida;
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
-    auto valor = [&](const char* n) { return tem ? cab(n).AsCurrency() : Currency(); };
-    dbeTotalMercadorias->setText(dinheiro(valor("VALORMERCADORIAS")));
-    dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), tem ? cab("DESCONTOPERCENTUAL").AsFloat() : 0.0));
-    dbeDesconto->setText(dinheiro(valor("VALORDESCONTO")));
-    dbeAcrescimo->setText(dinheiro(valor("VALORACRESCIMO")));
-    dbeTotalNota->setText(dinheiro(valor("VALORNOTA")));
-    for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) e->setModified(false);
+    TotaisNotaVenda t;
+    if (tem) {
+        t.mercadorias = cab("VALORMERCADORIAS").AsCurrency();
+        t.percentual = cab("DESCONTOPERCENTUAL").AsFloat();
+        t.desconto = cab("VALORDESCONTO").AsCurrency();
+        t.acrescimo = cab("VALORACRESCIMO").AsCurrency();
+        t.nota = cab("VALORNOTA").AsCurrency();
+    }
+    pnTotais->mostra(t);
     m_descontoDerivado = false;
     const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     rbCliSim->setChecked(!avulso);
@@ -1206,7 +1163,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !linhaAberta() && !excluida && m_nota.idMovimento() > 0);
     sbPrecoCusto->setEnabled(!linhaAberta() && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
     spCadMerc->setEnabled(!linhaAberta() && !dmENS->cdsItensVenda->IsEmpty());
-    for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
+    for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, dblcbPlano,
                                                       dbFormaPagamento, dblRecep, dblVendedor, dblPreco, dblDivulgacao, sbDivulgacao})
         w->setEnabled(ed && !linhaAberta());
     // The buyer of a stored note shown (not being changed) has a box of its own.
@@ -1344,19 +1301,19 @@ void TformVendaCadastro::btnAlterarClick()
 void TformVendaCadastro::btnSalvarClick()
 {
     if (m_notaUnica || linhaAberta() || !editando()) return;
-    if (dbeDesconto->isModified() || m_descontoDerivado) {
+    if (pnTotais->dbeDesconto->isModified() || m_descontoDerivado) {
         Dialogos::MostraAviso(QStringLiteral("Após alteração do \"Valor do Desconto\" é preciso dar Enter para confirmar!"));
-        dbeDesconto->setFocus();
+        pnTotais->dbeDesconto->setFocus();
         return;
     }
-    if (dbeDescPerc->isModified()) {
+    if (pnTotais->dbeDescPerc->isModified()) {
         Dialogos::MostraAviso(QStringLiteral("Após alteração de \"Percentual do Desconto\" é preciso dar Enter para confirmar!"));
-        dbeDescPerc->setFocus();
+        pnTotais->dbeDescPerc->setFocus();
         return;
     }
     if (m_tipoAnterior >= 0 && !tipoSaiu()) return;
     // Typed and not yet confirmed: the save confirms it, as leaving the box would.
-    if (dbeAcrescimo->isModified()) acrescimoSaiu();
+    if (pnTotais->dbeAcrescimo->isModified()) acrescimoSaiu();
     if (edtCliente->isModified()) clienteDigitado();
     TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
     // The note is stored from its main page.
@@ -1495,7 +1452,7 @@ bool TformVendaCadastro::tipoSaiu()
     if (!m_nota.DefineTipoNota(tipo)) MostraRecusa(m_nota.recusa());
     m_nota.acertaCompanheiras();   // the rows the kind's layout types into (service order, equipment)
     m_tipos->setFiltered(false);
-    dbeAcrescimo->setReadOnly(false);
+    pnTotais->dbeAcrescimo->setReadOnly(false);
     MostraCabecalho();
     if (PegaParametro(QStringLiteral("VE_OS_PLACA")).Ligado() && dblcbTipoLan->currentText().trimmed() == QStringLiteral("ORDEM DE SERVIÇO"))
         mostraBuscaPlaca();
@@ -1707,24 +1664,6 @@ void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, Da
 
 // --- goods lines ---------------------------------------------------------------------------------
 
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 // "Requisição": the note's requisitions, in the requisitions area (which checks its own rights);
 // the note is read again afterwards.
 void TformVendaCadastro::btnRequisicaoClick()
@@ -1807,18 +1746,8 @@ void TformVendaCadastro::mostraUF()
 void TformVendaCadastro::aplicaParametros()
 {
     // Without the note discount's percentage only its value is typed.
-    if (PegaParametro(QStringLiteral("VE_INIBIR_DESCGERAL")).Ligado()) {
-        dbeDescPerc->setVisible(false);
-        if (auto* l = qobject_cast<QLabel*>(rotuloDe(dbeDescPerc))) l->setVisible(false);
-        if (auto* l = qobject_cast<QLabel*>(rotuloDe(dbeDesconto))) l->setText(QStringLiteral("Total do desconto"));
-        dbeDesconto->setFixedWidth(119);
-    }
-    if (PegaParametro(QStringLiteral("VE_BLOQUEAR_DESCONTO")).Ligado()) {
-        for (QWidget* w : {static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto)}) {
-            w->setVisible(false);
-            if (QWidget* l = rotuloDe(w)) l->setVisible(false);
-        }
-    }
+    pnTotais->aplicaParametros(PegaParametro(QStringLiteral("VE_INIBIR_DESCGERAL")).Ligado(),
+                               PegaParametro(QStringLiteral("VE_BLOQUEAR_DESCONTO")).Ligado());
     // Numbers drawn per kind: the number box only shows it.
     if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
         QFont f = dbeNumero->font();
@@ -1870,14 +1799,6 @@ QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const
     return nullptr;
 }
 
-
-
-
-
-
-
-
-
 void TformVendaCadastro::excluiLinha()
 {
     if (linhaAberta() || !editando()) return;
@@ -1908,14 +1829,13 @@ void TformVendaCadastro::excluiLinha()
 void TformVendaCadastro::descontoEntrou(QLineEdit* caixa)
 {
     // Back in a box whose value was refused: the refused value is still the one to test.
-    if (caixa->isModified() || (caixa == dbeDesconto && m_descontoDerivado)) return;
-    if (caixa == dbeDescPerc && m_descontoDerivado) {
+    if (caixa->isModified() || (caixa == pnTotais->dbeDesconto && m_descontoDerivado)) return;
+    if (caixa == pnTotais->dbeDescPerc && m_descontoDerivado) {
         // A value proposed from a percentage and not confirmed is dropped: both boxes show the note's.
-        dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), cab("DESCONTOPERCENTUAL").AsFloat()));
-        dbeDesconto->setText(dinheiro(cab("VALORDESCONTO").AsCurrency()));
+        pnTotais->mostraDesconto(cab("DESCONTOPERCENTUAL").AsFloat(), cab("VALORDESCONTO").AsCurrency());
         m_descontoDerivado = false;
     }
-    if (caixa == dbeDescPerc) {
+    if (caixa == pnTotais->dbeDescPerc) {
         m_percentualAnterior = 0;
         LeNumeroDigitado(caixa->text(), m_percentualAnterior);
     } else {
@@ -1928,35 +1848,35 @@ void TformVendaCadastro::descontoEntrou(QLineEdit* caixa)
 // to be confirmed there (its exit runs the limit test); nothing is stored before that.
 void TformVendaCadastro::descontoPercentualSaiu()
 {
-    if (!editando() || !dbeDescPerc->isModified()) return;
+    if (!editando() || !pnTotais->dbeDescPerc->isModified()) return;
     double p = 0;
-    if (!LeNumeroDigitado(dbeDescPerc->text(), p) || p < 0 || p > 100) {
+    if (!LeNumeroDigitado(pnTotais->dbeDescPerc->text(), p) || p < 0 || p > 100) {
         Dialogos::MostraAviso(QStringLiteral("Percentual inválido!"));
-        dbeDescPerc->setFocus();
+        pnTotais->dbeDescPerc->setFocus();
         Abort();
     }
-    dbeDescPerc->setModified(false);
+    pnTotais->dbeDescPerc->setModified(false);
     if (std::abs(p - m_percentualAnterior) < 1e-9) return;
-    dbeDesconto->setText(dinheiro(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), p)));
+    pnTotais->propoeDesconto(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), p));
     m_descontoDerivado = true;
-    dbeDesconto->setFocus();
+    pnTotais->dbeDesconto->setFocus();
 }
 
 // Leaving the value: a new discount passes the note's discount limit first; refused, it stays in
 // its box (and the save asks for it to be confirmed) with the note as it was.
 void TformVendaCadastro::descontoValorSaiu()
 {
-    if (!editando() || (!dbeDesconto->isModified() && !m_descontoDerivado)) return;
+    if (!editando() || (!pnTotais->dbeDesconto->isModified() && !m_descontoDerivado)) return;
     Currency v;
-    if (!LeValorDigitado(dbeDesconto->text(), v) || v < Currency()) {
+    if (!LeValorDigitado(pnTotais->dbeDesconto->text(), v) || v < Currency()) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
-        dbeDesconto->setFocus();
+        pnTotais->dbeDesconto->setFocus();
         Abort();
     }
     // The discount applies to the registered goods only, and never beyond them.
     if (v > Currency() && v.arredondado(2) > cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa()) {
         Dialogos::MostraAviso(QStringLiteral("O desconto não pode ser maior que o valor das mercadorias!"));
-        dbeDesconto->setFocus();
+        pnTotais->dbeDesconto->setFocus();
         Abort();
     }
     // A value that differs from the one the box held by less than half a cent is not a new discount.
@@ -1970,11 +1890,11 @@ void TformVendaCadastro::descontoValorSaiu()
         n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
         double percentual = PercentualDoDesconto(n.valorMercadorias, n.mercAvulsa, v);
         if (!ConfereDescontoNota(n, v, percentual, percentual, m_nota.perguntas)) {
-            dbeDesconto->setFocus();
+            pnTotais->dbeDesconto->setFocus();
             Abort();
         }
     }
-    dbeDesconto->setModified(false);
+    pnTotais->dbeDesconto->setModified(false);
     m_descontoDerivado = false;
     m_nota.DescontoValorDigitado(v);
     MostraCabecalho();
@@ -1982,14 +1902,14 @@ void TformVendaCadastro::descontoValorSaiu()
 
 void TformVendaCadastro::acrescimoSaiu()
 {
-    if (!editando() || !dbeAcrescimo->isModified()) return;
+    if (!editando() || !pnTotais->dbeAcrescimo->isModified()) return;
     Currency v;
-    if (!LeValorDigitado(dbeAcrescimo->text(), v) || v < Currency()) {
+    if (!LeValorDigitado(pnTotais->dbeAcrescimo->text(), v) || v < Currency()) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
-        dbeAcrescimo->setFocus();
+        pnTotais->dbeAcrescimo->setFocus();
         Abort();
     }
-    dbeAcrescimo->setModified(false);
+    pnTotais->dbeAcrescimo->setModified(false);
     cab("VALORACRESCIMO").SetAsCurrency(v);
     AjustaTotaisNota(*dmENS->cdsMovimentoSaida, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
     MostraCabecalho();
@@ -2052,7 +1972,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     }
     if (pnLinha->filtra(alvo, e)) return true;
     if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
-    if (e->type() == QEvent::FocusIn && (alvo == dbeDescPerc || alvo == dbeDesconto) &&
+    if (e->type() == QEvent::FocusIn && (alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto) &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
         descontoEntrou(static_cast<QLineEdit*>(alvo));
@@ -2069,9 +1989,9 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::FocusOut && razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason && novoFoco &&
         novoFoco != alvo && novoFoco->window() == window()) {
         if (alvo == edtCliente) ExecutaAcao([this] { clienteDigitado(); });
-        else if (alvo == dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
-        else if (alvo == dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
-        else if (alvo == dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
+        else if (alvo == pnTotais->dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
+        else if (alvo == pnTotais->dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
+        else if (alvo == pnTotais->dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
         else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
         else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
         else if (alvo == dblPreco) ExecutaAcao([this] { precoSaiu(); });
@@ -2106,13 +2026,13 @@ bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
         }
         // Enter from the lines of the main page goes on to the note's discount.
         if (enter && btnSalvar->isEnabled()) {
-            if (pageControl1->currentWidget() == tsPrincipal && dbeDescPerc->isVisible() && dbeDescPerc->isEnabled()) dbeDescPerc->setFocus();
+            if (pageControl1->currentWidget() == tsPrincipal && pnTotais->dbeDescPerc->isVisible() && pnTotais->dbeDescPerc->isEnabled()) pnTotais->dbeDescPerc->setFocus();
             return true;
         }
         if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
         return false;
     }
-    if (enter && (alvo == edtCliente || alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dblcbTipoLan)) {
+    if (enter && (alvo == edtCliente || alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto || alvo == pnTotais->dbeAcrescimo || alvo == dblcbTipoLan)) {
         ExecutaAcao([this, alvo] {
             if (alvo == edtCliente) {
                 clienteDigitado();
@@ -2121,12 +2041,12 @@ bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
                 // Leaving the box runs its checks.
                 if (edtCliente->isEnabled()) edtCliente->setFocus();
                 else if (tipoSaiu()) focusNextChild();
-            } else if (alvo == dbeDescPerc) {
+            } else if (alvo == pnTotais->dbeDescPerc) {
                 descontoPercentualSaiu();
-                dbeDesconto->setFocus();
-            } else if (alvo == dbeDesconto) {
+                pnTotais->dbeDesconto->setFocus();
+            } else if (alvo == pnTotais->dbeDesconto) {
                 descontoValorSaiu();
-                dbeAcrescimo->setFocus();
+                pnTotais->dbeAcrescimo->setFocus();
             } else {
                 acrescimoSaiu();
                 dbgProdutos->setFocus();

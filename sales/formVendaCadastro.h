@@ -38,6 +38,7 @@ class QTabWidget;
 class QSpinBox;
 class TgbParcelasNota;
 class TpnProdutos;
+class TpnTotaisNota;
 struct PlanoParcelas;
 class QKeyEvent;
 class QTabWidget;
@@ -165,12 +166,7 @@ public:
     TpnProdutos* pnLinha = nullptr;
     // Totals.
     QLabel* lTotItens;
-    QLineEdit* dbeTotalMercadorias;
-    QLineEdit* dbeTotalConsumo;           // in the goods total's place on the consumption page
-    QLineEdit* dbeDescPerc;
-    QLineEdit* dbeDesconto;
-    QLineEdit* dbeAcrescimo;
-    QLineEdit* dbeTotalNota;
+    TpnTotaisNota* pnTotais = nullptr;
     QWidget* pnFaturamento;
     QPushButton* btnFaturar;
     QPushButton* btnAtivar;
@@ -473,7 +469,6 @@ private:
     QString m_tiposDevolucao;
     int m_taxaAnterior = -1;    // the price table when its box was entered (-1 none kept)
     int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
-    QLabel* m_rotuloTotal = nullptr;   // "Total Peças:", or "Total Mat.Consumo:" on the consumption page
     QList<QWidget*> m_camposAvulso;
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;

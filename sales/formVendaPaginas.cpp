@@ -2,6 +2,7 @@
 // the main page, the page changes and the boxes left out of the required-field check.
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaProdutos.h"
+#include "sales/formVendaTotais.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -268,7 +269,7 @@ void TformVendaCadastro::MarcaCamposNaoExigidos()
     const bool avulso = pcCliente->currentIndex() == 1;
     for (QWidget* w : m_camposAvulso) marca(w, !avulso);
     marca(dbeComprador, avulso);
-    for (QWidget* w : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) marca(w, servico);
+    for (QWidget* w : {pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo}) marca(w, servico);
 }
 
 // Changing the page: while a goods line is open its page stays; otherwise the layout follows and,

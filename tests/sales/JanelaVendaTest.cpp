@@ -1954,6 +1954,48 @@ TEST_F(JanelaVenda, ParametrosDaJanelaEALiberacaoMostrada)
     }
 }
 
+// Without the discount's percentage only its value is typed, under "Total do desconto", and the
+// total follows it; with the discount blocked neither box shows.
+TEST_F(JanelaVenda, DescontoSoPeloValorOuBloqueadoPelosParametros)
+{
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("20"));
+    a.parametro(QStringLiteral("VE_INIBIR_DESCGERAL"), QStringLiteral("SIM"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caderno), {}, QStringLiteral("1"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbeDescPerc")));
+        t.digita(QStringLiteral("Total do desconto"), QStringLiteral("2"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("2,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("18,00"));
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.ultimaNota();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("2.00|18.00"));
+    a.parametro(QStringLiteral("VE_BLOQUEAR_DESCONTO"), QStringLiteral("SIM"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbeDescPerc")));
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbeDesconto")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("18,00"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+}
+
 // How a consignment's goods went, on its second page: what left (the lines taken out), what was
 // guaranteed sold of them, what stayed after the returns of the first week (a return on the
 // seventh day after the issue no longer counts), and the note's shares of them; a note without

@@ -11,6 +11,7 @@
 #include "sales/RegrasVenda.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
+#include "sales/formVendaCabecalho.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaProdutos.h"
 #include "stock/dmENS.h"
@@ -133,12 +134,12 @@ int main(int argc, char** argv)
     janela.show();
     janela.activateWindow();
     for (int i = 0; i < 50 && !janela.nota().nova(); ++i) QTest::qWait(10);
-    janela.dblcbTipoLan->setFocus();
+    janela.pnCabecalho->dblcbTipoLan->setFocus();
     QApplication::processEvents();
-    janela.dblcbTipoLan->setCurrentIndex(janela.dblcbTipoLan->findText(QStringLiteral("VENDA")));
-    janela.edtCliente->setFocus();
-    janela.edtCliente->setText(QStringLiteral("1"));
-    QTest::keyClick(janela.edtCliente, Qt::Key_Return);
+    janela.pnCabecalho->dblcbTipoLan->setCurrentIndex(janela.pnCabecalho->dblcbTipoLan->findText(QStringLiteral("VENDA")));
+    janela.pnCabecalho->edtCliente->setFocus();
+    janela.pnCabecalho->edtCliente->setText(QStringLiteral("1"));
+    QTest::keyClick(janela.pnCabecalho->edtCliente, Qt::Key_Return);
     QTest::keyClick(janela.dbgProdutos, Qt::Key_I);
     QApplication::processEvents();
     std::vector<double> janelaTempos;

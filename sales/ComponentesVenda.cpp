@@ -16,6 +16,13 @@ QPushButton* BotaoVenda(QWidget* dono, const char* nome, const QString& texto, c
     return b;
 }
 
+QPushButton* BotaoNota(QWidget* dono, const char* nome, const QString& texto, const QString& dica)
+{
+    QPushButton* b = BotaoVenda(dono, nome, texto, dica);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 TformVendaCadastro* JanelaVendaDe(QWidget* w)
 {
     for (QObject* o = w; o; o = o->parent())

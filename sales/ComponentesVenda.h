@@ -13,6 +13,9 @@ class QWidget;
 class TformVendaCadastro;
 
 QPushButton* BotaoVenda(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString());
+// A button of the note window's own rows (a register beside its box, a command of the lines):
+// named, left out of the Tab order and never pressed by Enter.
+QPushButton* BotaoNota(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString());
 // The sale note window that holds `w` (nullptr when none).
 TformVendaCadastro* JanelaVendaDe(QWidget* w);
 

@@ -29,9 +29,11 @@
 #include "registers/clientes/dmCLF.h"
 #include "framework/ServicosCliFor.h"
 #include "sales/ParcelasNotaVenda.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/ListasContabeisVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/VendaPerdida.h"
+#include "sales/formVendaCabecalho.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaProdutos.h"
 #include "sales/formVendaTotais.h"
@@ -69,48 +71,6 @@
 namespace {
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
-
-QLineEdit* caixa(QWidget* dono, const char* nome, int largura = 0)
-{
-    auto* e = new QLineEdit(dono);
-    e->setObjectName(QLatin1String(nome));
-    if (largura > 0) e->setFixedWidth(largura);
-    return e;
-}
-
-QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = new QPushButton(texto, dono);
-    b->setObjectName(QLatin1String(nome));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
-
-// A look-up box with its register button beside it.
-QHBoxLayout* comBotao(QWidget* dono, QWidget* caixaCodigo, QPushButton* b)
-{
-    auto* l = new QHBoxLayout;
-    l->setSpacing(2);
-    l->addWidget(caixaCodigo, 1);
-    b->setParent(dono);
-    b->setFixedWidth(26);
-    l->addWidget(b);
-    return l;
-}
-
-// Whether the header shows the note's payment form. Its notebook shows the payment-form page with
-// VE_FORMA_NV (a consignment note with the special cash discount, and a sale note asked for its
-// quotes, show their own pages instead) and always while the condition is kept at closing
-// (VE_ACESSA_COND_FECH off): the form is then chosen here, not in the instalments.
-bool formaPagamentoNaNota(ModoNota modo)
-{
-    if (!PegaParametro(QStringLiteral("VE_ACESSA_COND_FECH")).Ligado()) return true;
-    if (!PegaParametro(QStringLiteral("VE_FORMA_NV")).Ligado()) return false;
-    if (RamoConsignado() && PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado()) return false;
-    return !(modo == ModoNota::Venda && PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());
-}
 
 } // namespace
 
@@ -181,11 +141,26 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_formas = new DataSet(dmSYS->SQLConn,
                            QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME, CODESPECIE, ATIVO FROM GER_FORMAPAGAMENTO ORDER BY NOME"), this);
     m_formas->Open();
+    m_usuarios = new DataSet(dmSYS->SQLConn,
+                             QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO, DTDEMISSAO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' ORDER BY APELIDO"), this);
+    m_usuarios->Open();
+    // A vehicle workshop may keep the vehicle's brand in the receptionist's place.
+    if (PegaParametro(QStringLiteral("UT_MARCA_VEIC_VENDA")).Ligado()) {
+        m_marcas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODMARCA, NOME FROM VCL_MARCA ORDER BY NOME"), this);
+        m_marcas->Open();
+    }
+    m_taxas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODTAXA, NOME FROM EST_TAXA ORDER BY NOME"), this);
+    m_taxas->Open();
+    m_bairros = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"), this);
+    m_cidades = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODCIDADE, NOME, SIGLAESTADO FROM CLF_CIDADE ORDER BY NOME"), this);
+    m_bairros->Open();
+    m_cidades->Open();
     m_tiposDevolucao = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto().trimmed() +
                        PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto().trimmed();
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
-    montaCabecalho(raiz);
+    pnCabecalho = new TpnCabecalhoNota(pnlDados, modo, {m_tipos, m_condicoes, m_formas, m_usuarios, m_marcas, m_taxas, m_bairros, m_cidades});
+    raiz->addWidget(pnCabecalho);
     raiz->addWidget(montaServico());
     montaItens(raiz);
     montaTotais(raiz);
@@ -226,243 +201,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
 
 // --- building the window ------------------------------------------------------------------------
 
-// Two rows, so the window keeps its width: the note's kind, number and staff beside its linked
-// numbers and payment; under them the customer.
-void TformVendaCadastro::montaCabecalho(QVBoxLayout* raiz)
-{
-    auto* cabecalho = new QWidget(pnlDados);
-    cabecalho->setObjectName(QStringLiteral("pnCabecalho"));
-    auto* linhas = new QVBoxLayout(cabecalho);
-    linhas->setContentsMargins(0, 0, 0, 0);
-    auto* linha1 = new QHBoxLayout;
-    auto* linha2 = new QHBoxLayout;
-    linhas->addLayout(linha1);
-    linhas->addLayout(linha2);
-    linha1->addLayout(montaIdentificacao(cabecalho), 1);
-    dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
-    dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
-    auto* rl = new QHBoxLayout(dbrCliCad);
-    rbCliSim = new QRadioButton(QStringLiteral("Sim"), dbrCliCad);
-    rbCliSim->setObjectName(QStringLiteral("rbCliSim"));
-    rbCliNao = new QRadioButton(QStringLiteral("Não"), dbrCliCad);
-    rbCliNao->setObjectName(QStringLiteral("rbCliNao"));
-    rl->addWidget(rbCliSim);
-    rl->addWidget(rbCliNao);
-    linha2->addWidget(dbrCliCad);
-    linha2->addWidget(montaCliente(cabecalho), 1);
-    linha1->addLayout(montaPagamento(cabecalho), 1);
-    raiz->addWidget(cabecalho);
-}
-
-// The note's kind, number, consignment dates, receptionist and seller.
-QFormLayout* TformVendaCadastro::montaIdentificacao(QWidget* cabecalho)
-{
-    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
-    auto* f1 = new QFormLayout;
-    dblcbTipoLan = new DBLookupComboBox(cabecalho);
-    dblcbTipoLan->setObjectName(QStringLiteral("dblcbTipoLan"));
-    dblcbTipoLan->setLista(m_tipos, QStringLiteral("CODTIPONOTA"), QStringLiteral("NOME"));
-    dblcbTipoLan->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"));
-    dblcbTipoLan->setMinimumWidth(160);
-    sbLancto = botao(cabecalho, "sbLancto", QStringLiteral("..."), QStringLiteral("Cadastro de Tipo de Lançamento"));
-    sbLancto->setFixedWidth(26);
-    auto* tipo = new QHBoxLayout;
-    tipo->setSpacing(2);
-    tipo->addWidget(dblcbTipoLan, 1);
-    tipo->addWidget(sbLancto);
-    f1->addRow(QStringLiteral("Tipo de Lançamento:"), tipo);
-    dbeNumero = new DBEdit(cabecalho);
-    dbeNumero->setObjectName(QStringLiteral("dbeNumero"));
-    dbeNumero->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("NUMERO"));
-    dbeNumero->setFixedWidth(110);
-    // The linked numbers: the quotes a sale note was copied from, or the note a quote became.
-    eNumOrcamento = caixa(cabecalho, "eNumOrcamento");
-    eNumOrcamento->setReadOnly(true);
-    eNumOrcamento->setFocusPolicy(Qt::ClickFocus);
-    SetTag(eNumOrcamento, -1);
-    lblNumOrcamento = new QLabel(orcamento ? QStringLiteral("Nota Gerada:") : QStringLiteral("Orçamento(s) de Origem:"), cabecalho);
-    lblNumOrcamento->setObjectName(QStringLiteral("lblNumOrcamento"));
-    lblNumOrcamento->setBuddy(eNumOrcamento);
-    f1->addRow(QStringLiteral("Número:"), dbeNumero);
-    // A consignment note's balance and settlement dates.
-    pnConsignacao = new QWidget(cabecalho);
-    pnConsignacao->setObjectName(QStringLiteral("pnConsignacao"));
-    auto* cl = new QHBoxLayout(pnConsignacao);
-    cl->setContentsMargins(0, 0, 0, 0);
-    for (auto [editor, nome, rotulo] : {std::tuple{&eDtBalanco, "eDtBalanco", QStringLiteral("Dt.Balanço:")},
-                                        std::tuple{&eDtAcerto, "eDtAcerto", QStringLiteral("Dt.Acerto:")}}) {
-        *editor = caixa(pnConsignacao, nome, 80);
-        (*editor)->setReadOnly(true);
-        SetTag(*editor, -1);
-        auto* l = new QLabel(rotulo, pnConsignacao);
-        l->setBuddy(*editor);
-        cl->addWidget(l);
-        cl->addWidget(*editor);
-    }
-    cl->addStretch();
-    f1->addRow(pnConsignacao);
-    pnConsignacao->setVisible(PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA")));
-    // Receptionist and seller: users, by nickname. A vehicle workshop may keep the vehicle's brand
-    // in the receptionist's place.
-    m_usuarios = new DataSet(dmSYS->SQLConn,
-                             QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO, DTDEMISSAO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' ORDER BY APELIDO"), this);
-    m_usuarios->Open();
-    const bool marca = PegaParametro(QStringLiteral("UT_MARCA_VEIC_VENDA")).Ligado();
-    dblRecep = new DBLookupComboBox(cabecalho);
-    dblRecep->setObjectName(QStringLiteral("dblRecep"));
-    if (marca) {
-        m_marcas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODMARCA, NOME FROM VCL_MARCA ORDER BY NOME"), this);
-        m_marcas->Open();
-        dblRecep->setLista(m_marcas, QStringLiteral("CODMARCA"), QStringLiteral("NOME"));
-        dblRecep->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"));
-    } else {
-        dblRecep->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
-        dblRecep->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRABRIU"));
-    }
-    sbRecep = botao(cabecalho, "sbRecep", QStringLiteral("..."), marca ? QStringLiteral("Cadastro de Marcas") : QStringLiteral("Cadastro de Usuários"));
-    f1->addRow(marca ? QStringLiteral("Marca:") : QStringLiteral("Recepcionista:"), comBotao(cabecalho, dblRecep, sbRecep));
-    dblVendedor = new DBLookupComboBox(cabecalho);
-    dblVendedor->setObjectName(QStringLiteral("dblVendedor"));
-    dblVendedor->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
-    dblVendedor->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRVENDEDOR"));
-    sbVendedor = botao(cabecalho, "sbVendedor", QStringLiteral("..."), QStringLiteral("Cadastro de Usuários"));
-    lblVendedor = new QLabel(EmpresaAtendente() ? QStringLiteral("Atendente:") : QStringLiteral("Vendedor:"), cabecalho);
-    lblVendedor->setObjectName(QStringLiteral("lblVendedor"));
-    lblVendedor->setBuddy(dblVendedor);
-    f1->addRow(lblVendedor, comBotao(cabecalho, dblVendedor, sbVendedor));
-    return f1;
-}
-
-QWidget* TformVendaCadastro::montaCliente(QWidget* cabecalho)
-{
-    // The customer notebook: a registered customer (code, name, buyer) or a walk-in one typed on the note.
-    pcCliente = new QStackedWidget(cabecalho);
-    pcCliente->setObjectName(QStringLiteral("pcCliente"));
-    auto* pagCadastrado = new QWidget(pcCliente);
-    auto* fc = new QFormLayout(pagCadastrado);
-    fc->setContentsMargins(0, 0, 0, 0);
-    auto* cli = new QHBoxLayout;
-    edtCliente = caixa(pagCadastrado, "edtCliente", 90);
-    lblNomeCliente = new QLabel(pagCadastrado);
-    lblNomeCliente->setObjectName(QStringLiteral("lblNomeCliente"));
-    lblNomeCliente->setMinimumWidth(260);
-    sbClifor = botao(pagCadastrado, "sbClifor", QStringLiteral("..."), QStringLiteral("Cadastro de Cliente"));
-    sbClifor->setFixedWidth(26);
-    cli->setSpacing(2);
-    cli->addWidget(edtCliente);
-    cli->addWidget(sbClifor);
-    cli->addWidget(lblNomeCliente, 1);
-    fc->addRow(QStringLiteral("Cliente:"), cli);
-    dbeComprador = new DBEdit(pagCadastrado);
-    dbeComprador->setObjectName(QStringLiteral("dbeComprador"));
-    dbeComprador->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("COMPRADOR"));
-    const QString tituloComprador = PegaParametro(QStringLiteral("VE_NOME_CAMPO_COMPRA")).Texto().trimmed();
-    SpeedButton11 = botao(pagCadastrado, "SpeedButton11", QStringLiteral("..."), QStringLiteral("Alterar nome do comprador"));
-    fc->addRow(tituloComprador.isEmpty() ? QStringLiteral("Comprador:") : tituloComprador, comBotao(pagCadastrado, dbeComprador, SpeedButton11));
-    pcCliente->addWidget(pagCadastrado);
-    auto* pagAvulso = new QWidget(pcCliente);
-    auto* fa = new QGridLayout(pagAvulso);
-    fa->setContentsMargins(0, 0, 0, 0);
-    m_bairros = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"), this);
-    m_cidades = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODCIDADE, NOME, SIGLAESTADO FROM CLF_CIDADE ORDER BY NOME"), this);
-    m_bairros->Open();
-    m_cidades->Open();
-    DataSet* avulso = dmENS->cdsClienteAvulso;
-    auto campoAvulso = [&](const char* nome, const char* coluna, const QString& rotulo, int linha, int col, int largura = 0,
-                           QPushButton* cadastro = nullptr) {
-        auto* e = new DBEdit(pagAvulso);
-        e->setObjectName(QLatin1String(nome));
-        e->setCampo(avulso, QLatin1String(coluna));
-        if (largura > 0) e->setFixedWidth(largura);
-        auto* l = new QLabel(rotulo, pagAvulso);
-        l->setBuddy(e);
-        fa->addWidget(l, linha, col);
-        if (cadastro) fa->addLayout(comBotao(pagAvulso, e, cadastro), linha, col + 1);
-        else fa->addWidget(e, linha, col + 1);
-        m_camposAvulso << e;
-        return e;
-    };
-    campoAvulso("dbeNomeA", "NOME", QStringLiteral("Nome:"), 0, 0);
-    sbRua = botao(pagAvulso, "sbRua", QStringLiteral("..."), QStringLiteral("Cadastro de Logradouro"));
-    dbeRuaA = campoAvulso("dbeRuaA", "LOGRADOURO", QStringLiteral("Endereço:"), 1, 0, 0, sbRua);
-    dbeNumeroA = campoAvulso("dbeNumeroA", "NUMERO", QStringLiteral("Nº:"), 1, 2, 60);
-    campoAvulso("dbeComplementoA", "COMPLEMENTO", QStringLiteral("Compl.:"), 1, 4, 80);
-    campoAvulso("dbeCepA", "CEP", QStringLiteral("CEP:"), 0, 2, 80);
-    campoAvulso("dbeTelefoneA", "TELEFONE", QStringLiteral("Fone:"), 0, 4, 110);
-    campoAvulso("dbeCelularA", "CELULAR", QStringLiteral("Celular:"), 2, 4, 110);
-    dblBairro = new DBLookupComboBox(pagAvulso);
-    dblBairro->setObjectName(QStringLiteral("dblBairro"));
-    dblBairro->setLista(m_bairros, QStringLiteral("CODBAIRRO"), QStringLiteral("NOME"));
-    dblBairro->setCampo(avulso, QStringLiteral("CODBAIRRO"));
-    dblCidade = new DBLookupComboBox(pagAvulso);
-    dblCidade->setObjectName(QStringLiteral("dblCidade"));
-    dblCidade->setLista(m_cidades, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
-    dblCidade->setCampo(avulso, QStringLiteral("CODCIDADE"));
-    lblUF = new QLabel(pagAvulso);
-    lblUF->setObjectName(QStringLiteral("lblUF"));
-    auto* lb = new QLabel(QStringLiteral("Bairro:"), pagAvulso);
-    lb->setBuddy(dblBairro);
-    auto* lc = new QLabel(QStringLiteral("Cidade:"), pagAvulso);
-    lc->setBuddy(dblCidade);
-    sbBairro = botao(pagAvulso, "sbBairro", QStringLiteral("..."), QStringLiteral("Cadastro de Bairro"));
-    sbCidade = botao(pagAvulso, "sbCidade", QStringLiteral("..."), QStringLiteral("Cadastro de Cidade"));
-    fa->addWidget(lb, 2, 0);
-    fa->addLayout(comBotao(pagAvulso, dblBairro, sbBairro), 2, 1);
-    auto* cidade = comBotao(pagAvulso, dblCidade, sbCidade);
-    cidade->addWidget(lblUF);
-    fa->addWidget(lc, 3, 0);
-    fa->addLayout(cidade, 3, 1);
-    m_camposAvulso << dblBairro << dblCidade;
-    pcCliente->addWidget(pagAvulso);
-    return pcCliente;
-}
-
-// The linked numbers, the payment plan, the price table and the payment form.
-QFormLayout* TformVendaCadastro::montaPagamento(QWidget* cabecalho)
-{
-    auto* f2 = new QFormLayout;
-    f2->addRow(lblNumOrcamento, eNumOrcamento);
-    auto* pagamento = new QHBoxLayout;
-    dblcbPlano = new DBLookupComboBox(cabecalho);
-    dblcbPlano->setObjectName(QStringLiteral("dblcbPlano"));
-    dblcbPlano->setLista(m_condicoes, QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("NOME"));
-    dblcbPlano->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODCONDICAOPAGAMENTO"));
-    dblcbPlano->setMinimumWidth(160);
-    dbFormaPagamento = new DBLookupComboBox(cabecalho);
-    dbFormaPagamento->setObjectName(QStringLiteral("dbFormaPagamento"));
-    dbFormaPagamento->setLista(m_formas, QStringLiteral("CODFORMAPAGAMENTO"), QStringLiteral("NOME"));
-    dbFormaPagamento->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODFORMAPAGAMENTO"));
-    dbFormaPagamento->setMinimumWidth(140);
-    // The note's price table (surcharge rate): only where the prices follow a table rather than
-    // the condition; without it the condition box takes the room.
-    m_taxas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODTAXA, NOME FROM EST_TAXA ORDER BY NOME"), this);
-    m_taxas->Open();
-    dblPreco = new DBLookupComboBox(cabecalho);
-    dblPreco->setObjectName(QStringLiteral("dblPreco"));
-    dblPreco->setLista(m_taxas, QStringLiteral("CODTAXA"), QStringLiteral("NOME"));
-    dblPreco->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODTAXA"));
-    dblPreco->setMinimumWidth(90);
-    auto* rotuloPreco = new QLabel(QStringLiteral("Preço:"), cabecalho);
-    rotuloPreco->setBuddy(dblPreco);
-    pagamento->addWidget(dblcbPlano, 1);
-    sbPlano = botao(cabecalho, "sbPlano", QStringLiteral("..."), QStringLiteral("Cadastro de Plano de Pagamento"));
-    sbPlano->setFixedWidth(26);
-    pagamento->addWidget(sbPlano);
-    f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
-    f2->addRow(rotuloPreco, dblPreco);
-    auto* rotuloForma = new QLabel(QStringLiteral("Espécie:"), cabecalho);
-    rotuloForma->setBuddy(dbFormaPagamento);
-    f2->addRow(rotuloForma, dbFormaPagamento);
-    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
-        f2->setRowVisible(dblPreco, false);
-        dblcbPlano->setMinimumWidth(219);
-    }
-    f2->setRowVisible(dbFormaPagamento, formaPagamentoNaNota(m_nota.modo()));
-    setTabOrder(dblcbPlano, dblPreco);
-    setTabOrder(dblPreco, dbFormaPagamento);
-    return f2;
-}
-
 // Goods lines: the list, its commands and the entry panel of a line.
 void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
 {
@@ -484,28 +222,28 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
     dbgAgrupado->setVisible(false);
     gl->addWidget(dbgAgrupado, 1);
     auto* rodape = new QHBoxLayout;
-    sbGridInsereProd = botao(grupo, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Incluir Mercadoria"));
-    sbGridAlteraProd = botao(grupo, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar Mercadoria"));
-    sbGridExcluiProd = botao(grupo, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir Mercadoria"));
+    sbGridInsereProd = BotaoNota(grupo, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Incluir Mercadoria"));
+    sbGridAlteraProd = BotaoNota(grupo, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar Mercadoria"));
+    sbGridExcluiProd = BotaoNota(grupo, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir Mercadoria"));
     rodape->addWidget(sbGridInsereProd);
     rodape->addWidget(sbGridAlteraProd);
     rodape->addWidget(sbGridExcluiProd);
-    btnAgrupar = botao(grupo, "btnAgrupar", QStringLiteral("A&grupar"));
+    btnAgrupar = BotaoNota(grupo, "btnAgrupar", QStringLiteral("A&grupar"));
     rodape->addWidget(btnAgrupar);
     montaMenuKit();
     // The check-out of the goods, or the consumption summary in the service businesses.
     {
         const QString ramo = PegaRamoAtividade().toUpper();
         const bool servicos = ramo.contains(QStringLiteral("ASSISTENCIA TECNICA")) || ramo.contains(QStringLiteral("OFICINA MECANICA"));
-        sbConferencia = botao(grupo, "sbConferencia", QStringLiteral("Conferência"),
-                              servicos ? QStringLiteral("Visualisar Resumo Mat.Consumo") : QStringLiteral("Conferência"));
+        sbConferencia = BotaoNota(grupo, "sbConferencia", QStringLiteral("Conferência"),
+                                  servicos ? QStringLiteral("Visualisar Resumo Mat.Consumo") : QStringLiteral("Conferência"));
         sbConferencia->setVisible(servicos || ramo.contains(QStringLiteral("CONSIGNADA")) || ramo.contains(QStringLiteral("CONFECCAO")));
         rodape->addWidget(sbConferencia);
     }
-    sbPrecoCusto = botao(grupo, "sbPrecoCusto", QStringLiteral("Custos"),
-                         m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Exibir Custos Orçamento") : QStringLiteral("Exibir Custos"));
+    sbPrecoCusto = BotaoNota(grupo, "sbPrecoCusto", QStringLiteral("Custos"),
+                             m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Exibir Custos Orçamento") : QStringLiteral("Exibir Custos"));
     rodape->addWidget(sbPrecoCusto);
-    spCadMerc = botao(grupo, "spCadMerc", QStringLiteral("Cad."), QStringLiteral("Visualisar Cadastro da Mercadoria"));
+    spCadMerc = BotaoNota(grupo, "spCadMerc", QStringLiteral("Cad."), QStringLiteral("Visualisar Cadastro da Mercadoria"));
     spCadMerc->setFixedWidth(44);
     rodape->addWidget(spCadMerc);
     // The hint of the goods button under the mouse.
@@ -543,7 +281,7 @@ void TformVendaCadastro::montaComandos()
     const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     // The note's commands: invoicing, re-opening, discount and instalments.
     // A deleted note shows who deleted it, in "Novo"'s place.
-    btnAuditoria = botao(pnlBotoes, "btnAuditoria", QStringLiteral("Au&ditoria do Cancelamento"));
+    btnAuditoria = BotaoNota(pnlBotoes, "btnAuditoria", QStringLiteral("Au&ditoria do Cancelamento"));
     if (auto* bl = qobject_cast<QBoxLayout*>(pnlBotoes->layout())) bl->insertWidget(bl->indexOf(btnNovo) + 1, btnAuditoria);
     btnAuditoria->setVisible(false);
 
@@ -551,25 +289,25 @@ void TformVendaCadastro::montaComandos()
     pnFaturamento->setObjectName(QStringLiteral("pnFaturamento"));
     auto* fl = new QHBoxLayout(pnFaturamento);
     fl->setContentsMargins(0, 0, 0, 0);
-    btnFaturar = botao(pnFaturamento, "btnFaturar", orcamento ? QStringLiteral("Aprova&r") : QStringLiteral("Fa&turar"),
-                       orcamento ? QStringLiteral("Aprovar Orçamento") : QStringLiteral("Faturar Nota"));
-    btnAtivar = botao(pnFaturamento, "btnAtivar", QStringLiteral("Ati&var"), QStringLiteral("Ativar Nota"));
+    btnFaturar = BotaoNota(pnFaturamento, "btnFaturar", orcamento ? QStringLiteral("Aprova&r") : QStringLiteral("Fa&turar"),
+                           orcamento ? QStringLiteral("Aprovar Orçamento") : QStringLiteral("Faturar Nota"));
+    btnAtivar = BotaoNota(pnFaturamento, "btnAtivar", QStringLiteral("Ati&var"), QStringLiteral("Ativar Nota"));
     // Alt+V is the lost-sale list's key on this window: "Ativar" is clicked, never reached by a key
     // (re-opening a closed note removes its instalments).
     btnAtivar->setShortcut(QKeySequence());
-    btnDesconto = botao(pnFaturamento, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("Efetuar Desconto na Nota"));
+    btnDesconto = BotaoNota(pnFaturamento, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("Efetuar Desconto na Nota"));
     // A quote's instalments and completion are not rights of their own.
-    sbParcelas = botao(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), orcamento ? QString() : QStringLiteral("Visualizar Parcelas da Nota"));
-    btnImprimir = botao(pnFaturamento, "btnImprimir", QStringLiteral("Im&primir"),
-                        orcamento ? QStringLiteral("Imprimir Orçamento") : QStringLiteral("Imprimir Nota"));
+    sbParcelas = BotaoNota(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), orcamento ? QString() : QStringLiteral("Visualizar Parcelas da Nota"));
+    btnImprimir = BotaoNota(pnFaturamento, "btnImprimir", QStringLiteral("Im&primir"),
+                            orcamento ? QStringLiteral("Imprimir Orçamento") : QStringLiteral("Imprimir Nota"));
     m_parametrosBotoes.recepcionista = PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado();
     m_parametrosBotoes.encerraNota = PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado();
     m_parametrosBotoes.ativaEmitidaHoje = PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado();
     m_parametrosBotoes.ativaFechadaHoje = PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado();
-    btnEncerrar = botao(pnFaturamento, "btnEncerrar", QStringLiteral("&Encerrar"),
-                        orcamento                                                   ? QString()
-                        : m_parametrosBotoes.encerraNota                            ? QStringLiteral("Encerrar Nota")
-                                                                                    : QStringLiteral("Encerrar Serviço"));
+    btnEncerrar = BotaoNota(pnFaturamento, "btnEncerrar", QStringLiteral("&Encerrar"),
+                            orcamento                                                   ? QString()
+                            : m_parametrosBotoes.encerraNota                            ? QStringLiteral("Encerrar Nota")
+                                                                                        : QStringLiteral("Encerrar Serviço"));
     if (orcamento) btnAtivar->setToolTip(QStringLiteral("Ativar Orçamento"));
     // Requisitions: on sale notes where goods leave by requisition; on quotes only where they are
     // consignments or asked per note (elsewhere a quote's requisitions are no right of their own).
@@ -577,8 +315,8 @@ void TformVendaCadastro::montaComandos()
         const bool requisicoes = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado();
         const bool consignada = RamoConsignado();
         const bool pedeOrcto = PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado();
-        btnRequisicao = botao(pnFaturamento, "btnRequisicao", QStringLiteral("&Requisição"),
-                              !orcamento || consignada || pedeOrcto ? QStringLiteral("Requisitar Peças") : QString());
+        btnRequisicao = BotaoNota(pnFaturamento, "btnRequisicao", QStringLiteral("&Requisição"),
+                                  !orcamento || consignada || pedeOrcto ? QStringLiteral("Requisitar Peças") : QString());
         btnRequisicao->setVisible(!m_notaUnica && requisicoes && (!orcamento || consignada || pedeOrcto));
         fl->addWidget(btnRequisicao);
     }
@@ -586,8 +324,8 @@ void TformVendaCadastro::montaComandos()
     // the rights of the requisition instead of its button: "Inc.Peças" and "Dev.Peças" carry them
     // (never shown; the requisition asks them per operation).
     const bool separaDevolucao = PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado();
-    btnIncPecas = botao(pnFaturamento, "btnIncPecas", QStringLiteral("Inc.Peças"), QStringLiteral("Inclusão de peças na requisição"));
-    btnDevPecas = botao(pnFaturamento, "btnDevPecas", QStringLiteral("Dev.Peças"), QStringLiteral("Devolução de peças na requisição"));
+    btnIncPecas = BotaoNota(pnFaturamento, "btnIncPecas", QStringLiteral("Inc.Peças"), QStringLiteral("Inclusão de peças na requisição"));
+    btnDevPecas = BotaoNota(pnFaturamento, "btnDevPecas", QStringLiteral("Dev.Peças"), QStringLiteral("Devolução de peças na requisição"));
     btnIncPecas->setVisible(false);
     btnDevPecas->setVisible(false);
     // "Encerrar" stands in "Faturar"'s place while the service is not completed; "Desconto" and
@@ -642,21 +380,21 @@ void TformVendaCadastro::montaComandos()
 
 void TformVendaCadastro::conectaSinais()
 {
-    for (QRadioButton* rb : {rbCliSim, rbCliNao}) {
+    for (QRadioButton* rb : {pnCabecalho->rbCliSim, pnCabecalho->rbCliNao}) {
         connect(rb, &QRadioButton::clicked, this, [this, rb] {
             ExecutaAcao([this, rb] {
                 if (editando()) {
-                    cab("CLIENTECADASTRADO").SetValue(rb == rbCliSim ? QStringLiteral("S") : QStringLiteral("N"));
+                    cab("CLIENTECADASTRADO").SetValue(rb == pnCabecalho->rbCliSim ? QStringLiteral("S") : QStringLiteral("N"));
                     m_nota.acertaCompanheiras();
                 }
                 MostraCliente();
                 AtualizaBotoesNota();
-                if (editando()) (rb == rbCliSim ? static_cast<QWidget*>(edtCliente) : m_camposAvulso.first())->setFocus();
+                if (editando()) (rb == pnCabecalho->rbCliSim ? static_cast<QWidget*>(pnCabecalho->edtCliente) : pnCabecalho->camposAvulso.first())->setFocus();
             });
         });
     }
     connect(btnAuditoria, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAuditoriaClick(); }); });
-    connect(dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
+    connect(pnCabecalho->dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { pnLinha->abre(true); }); });
     connect(dbgProdutos, &DBGrid::tituloClicado, this, [this](int coluna) { ExecutaAcao([this, coluna] { dbgProdutosTitleClick(coluna); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { pnLinha->abre(false); }); });
@@ -673,10 +411,10 @@ void TformVendaCadastro::conectaSinais()
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
     connect(btnRequisicao, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRequisicaoClick(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
-    connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
-    connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
-    connect(sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
-    connect(sbLancto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbLanctoClick(); }); });
+    connect(pnCabecalho->sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(pnCabecalho->dblRecep); }); });
+    connect(pnCabecalho->sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(pnCabecalho->dblVendedor); }); });
+    connect(pnCabecalho->sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
+    connect(pnCabecalho->sbLancto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbLanctoClick(); }); });
     connect(sbConferencia, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             if (!ganchosVenda().conferencia || m_nota.idMovimento() <= 0) return;
@@ -692,14 +430,14 @@ void TformVendaCadastro::conectaSinais()
         });
     });
     // A number typed over another live sale note's is refused on leaving the box (VE_TESTA_NUMERO).
-    connect(dbeNumero, &QLineEdit::editingFinished, this, [this] {
+    connect(pnCabecalho->dbeNumero, &QLineEdit::editingFinished, this, [this] {
         ExecutaAcao([this] {
-            if (!editando() || !dbeNumero->isModified()) return;
-            dbeNumero->setModified(false);
-            dbeNumero->ligacao()->confirma();
+            if (!editando() || !pnCabecalho->dbeNumero->isModified()) return;
+            pnCabecalho->dbeNumero->setModified(false);
+            pnCabecalho->dbeNumero->ligacao()->confirma();
             if (m_nota.TestaNumero()) return;
             MostraRecusa(m_nota.recusa());
-            dbeNumero->setFocus();
+            pnCabecalho->dbeNumero->setFocus();
         });
     });
     // The product of the line on the cursor in its register (a right of the costs it shows).
@@ -717,20 +455,20 @@ void TformVendaCadastro::conectaSinais()
             AbreItensNota();
         });
     });
-    connect(sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
-    connect(sbRua, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbRuaClick(); }); });
-    connect(sbBairro, &QPushButton::clicked, this, [this] {
+    connect(pnCabecalho->sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
+    connect(pnCabecalho->sbRua, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbRuaClick(); }); });
+    connect(pnCabecalho->sbBairro, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            cadastroDaCaixa(dblBairro, QStringLiteral("actCadBairroExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODBAIRRO"), m_bairros);
+            cadastroDaCaixa(pnCabecalho->dblBairro, QStringLiteral("actCadBairroExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODBAIRRO"), m_bairros);
         });
     });
-    connect(sbCidade, &QPushButton::clicked, this, [this] {
+    connect(pnCabecalho->sbCidade, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            cadastroDaCaixa(dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
+            cadastroDaCaixa(pnCabecalho->dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
         });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, dbgProdutos,
-                                                      dblRecep, dblVendedor, dblBairro, dblCidade, dbeRuaA, dblPreco, dbeComprador})
+    for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->edtCliente, pnCabecalho->dblcbTipoLan, pnCabecalho->dblcbPlano, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, dbgProdutos,
+                                                      pnCabecalho->dblRecep, pnCabecalho->dblVendedor, pnCabecalho->dblBairro, pnCabecalho->dblCidade, pnCabecalho->dbeRuaA, pnCabecalho->dblPreco, pnCabecalho->dbeComprador})
         w->installEventFilter(this);
 }
 
@@ -821,8 +559,8 @@ void TformVendaCadastro::mostraNumerosVinculados()
             texto = numeros.join(QStringLiteral(", "));
         }
     }
-    eNumOrcamento->setText(texto);
-    eNumOrcamento->setCursorPosition(0);
+    pnCabecalho->eNumOrcamento->setText(texto);
+    pnCabecalho->eNumOrcamento->setCursorPosition(0);
     Opcoes.numOrc = pedeOrcto ? texto : QString();
 }
 
@@ -1075,16 +813,16 @@ void TformVendaCadastro::MostraCabecalho()
     pnTotais->mostra(t);
     m_descontoDerivado = false;
     const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
-    rbCliSim->setChecked(!avulso);
-    rbCliNao->setChecked(avulso);
+    pnCabecalho->rbCliSim->setChecked(!avulso);
+    pnCabecalho->rbCliNao->setChecked(avulso);
     MostraCliente();
     mostraTotais();
     atualizaCaption();
     mostraDadosAdicionais();
-    if (pnConsignacao->isVisibleTo(this)) {
+    if (pnCabecalho->pnConsignacao->isVisibleTo(this)) {
         const DatasConsignacao datas = DatasDaConsignacao(m_nota.idMovimento());
-        eDtBalanco->setText(datas.balanco.toString(QStringLiteral("dd/MM/yyyy")));
-        eDtAcerto->setText(datas.acerto.toString(QStringLiteral("dd/MM/yyyy")));
+        pnCabecalho->eDtBalanco->setText(datas.balanco.toString(QStringLiteral("dd/MM/yyyy")));
+        pnCabecalho->eDtAcerto->setText(datas.acerto.toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 
@@ -1094,21 +832,21 @@ void TformVendaCadastro::MostraCliente()
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
     const int id = tem ? int(cab("ID_CLIFOR").AsInteger()) : 0;
     const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
-    pcCliente->setCurrentIndex(avulso ? 1 : 0);
+    pnCabecalho->pcCliente->setCurrentIndex(avulso ? 1 : 0);
     MarcaCamposNaoExigidos();
     mostraUF();
-    edtCliente->setEnabled(!avulso && editando() && !linhaAberta());
+    pnCabecalho->edtCliente->setEnabled(!avulso && editando() && !linhaAberta());
     if (id <= 0 || avulso) {
-        edtCliente->clear();
-        lblNomeCliente->setText(avulso ? QStringLiteral("CLIENTE NÃO CADASTRADO") : QString());
+        pnCabecalho->edtCliente->clear();
+        pnCabecalho->lblNomeCliente->setText(avulso ? QStringLiteral("CLIENTE NÃO CADASTRADO") : QString());
         return;
     }
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCF, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
     if (q.next()) {
-        edtCliente->setText(q.value(0).toString().trimmed());
-        lblNomeCliente->setText(q.value(1).toString().trimmed());
+        pnCabecalho->edtCliente->setText(q.value(0).toString().trimmed());
+        pnCabecalho->lblNomeCliente->setText(q.value(1).toString().trimmed());
     }
-    edtCliente->setModified(false);
+    pnCabecalho->edtCliente->setModified(false);
 }
 
 void TformVendaCadastro::atualizaCaption()
@@ -1123,7 +861,7 @@ void TformVendaCadastro::atualizaCaption()
         titulo = (nome.isEmpty() ? QStringLiteral("Orçamento") : nome) + QStringLiteral(" nº: ");
     }
     QString t = titulo + numero;
-    if (tem && !m_nota.nova() && !lblNomeCliente->text().isEmpty()) t += QStringLiteral("  - ") + lblNomeCliente->text();
+    if (tem && !m_nota.nova() && !pnCabecalho->lblNomeCliente->text().isEmpty()) t += QStringLiteral("  - ") + pnCabecalho->lblNomeCliente->text();
     setWindowTitle(t);
 }
 
@@ -1163,16 +901,16 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !linhaAberta() && !excluida && m_nota.idMovimento() > 0);
     sbPrecoCusto->setEnabled(!linhaAberta() && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
     spCadMerc->setEnabled(!linhaAberta() && !dmENS->cdsItensVenda->IsEmpty());
-    for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, dblcbPlano,
-                                                      dbFormaPagamento, dblRecep, dblVendedor, dblPreco, dblDivulgacao, sbDivulgacao})
+    for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->dblcbTipoLan, pnCabecalho->dbrCliCad, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, pnCabecalho->dblcbPlano,
+                                                      pnCabecalho->dbFormaPagamento, pnCabecalho->dblRecep, pnCabecalho->dblVendedor, pnCabecalho->dblPreco, dblDivulgacao, sbDivulgacao})
         w->setEnabled(ed && !linhaAberta());
     // The buyer of a stored note shown (not being changed) has a box of its own.
-    SpeedButton11->setEnabled(!ed && !linhaAberta() && !excluida && m_nota.idMovimento() > 0);
+    pnCabecalho->SpeedButton11->setEnabled(!ed && !linhaAberta() && !excluida && m_nota.idMovimento() > 0);
     // The receptionist is the employee identified at "Novo" when the parameter asks for it.
-    if (m_marcas == nullptr && m_parametrosBotoes.recepcionista) dblRecep->setEnabled(false);
-    edtCliente->setEnabled(ed && !linhaAberta() && rbCliSim->isChecked());
-    dbeComprador->setEnabled(ed && !linhaAberta());
-    for (QWidget* w : m_camposAvulso) w->setEnabled(ed && !linhaAberta());
+    if (m_marcas == nullptr && m_parametrosBotoes.recepcionista) pnCabecalho->dblRecep->setEnabled(false);
+    pnCabecalho->edtCliente->setEnabled(ed && !linhaAberta() && pnCabecalho->rbCliSim->isChecked());
+    pnCabecalho->dbeComprador->setEnabled(ed && !linhaAberta());
+    for (QWidget* w : pnCabecalho->camposAvulso) w->setEnabled(ed && !linhaAberta());
     // The vehicle and equipment boxes too; the equipment's texts stay readable, only not editable.
     for (QWidget* w : m_camposVeiculo) w->setEnabled(ed && !linhaAberta());
     for (QWidget* w : m_camposEquipamento) {
@@ -1228,7 +966,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     DataSet* lib = dmENS->cdsMovimentoLib;
     if (ed && lib->Active() && !lib->IsEmpty()) {
         const QString tipo = lib->FieldByName(QStringLiteral("TIPOLIBERADO")).AsString().trimmed();
-        if (tipo == QStringLiteral("1") || tipo == QStringLiteral("2")) dblcbPlano->setEnabled(false);
+        if (tipo == QStringLiteral("1") || tipo == QStringLiteral("2")) pnCabecalho->dblcbPlano->setEnabled(false);
     }
     ColoreCampos(this, btnCancelar->isEnabled() ? CorEdicao : CorNavegacao);
 }
@@ -1268,7 +1006,7 @@ void TformVendaCadastro::btnNovoClick()
     pageControl1->setCurrentWidget(tsPrincipal);
     ConfiguraTelaNota();
     emit notaMostrada(0);
-    dblcbTipoLan->setFocus();
+    pnCabecalho->dblcbTipoLan->setFocus();
     tipoEntrou();
 }
 
@@ -1294,7 +1032,7 @@ void TformVendaCadastro::btnAlterarClick()
         dbmOBS->setFocus();
         return;
     }
-    dblcbTipoLan->setFocus();
+    pnCabecalho->dblcbTipoLan->setFocus();
     tipoEntrou();
 }
 
@@ -1314,7 +1052,7 @@ void TformVendaCadastro::btnSalvarClick()
     if (m_tipoAnterior >= 0 && !tipoSaiu()) return;
     // Typed and not yet confirmed: the save confirms it, as leaving the box would.
     if (pnTotais->dbeAcrescimo->isModified()) acrescimoSaiu();
-    if (edtCliente->isModified()) clienteDigitado();
+    if (pnCabecalho->edtCliente->isModified()) clienteDigitado();
     TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
     // The note is stored from its main page.
     if (!m_nota.FaltaCliente() && pageControl1->currentWidget() != tsPrincipal) {
@@ -1326,7 +1064,7 @@ void TformVendaCadastro::btnSalvarClick()
     }
     if (!m_nota.Salvar()) {
         MostraRecusa(m_nota.recusa());
-        if (m_nota.FaltaCliente()) (rbCliNao->isChecked() ? static_cast<QWidget*>(rbCliSim) : edtCliente)->setFocus();
+        if (m_nota.FaltaCliente()) (pnCabecalho->rbCliNao->isChecked() ? static_cast<QWidget*>(pnCabecalho->rbCliSim) : pnCabecalho->edtCliente)->setFocus();
         AtualizaBotoesNota();
         return;
     }
@@ -1439,12 +1177,12 @@ bool TformVendaCadastro::tipoSaiu()
         m_tipos->setFiltered(false);
         return true;
     }
-    const int tipo = dblcbTipoLan->currentIndex() >= 0 ? dblcbTipoLan->currentData().toInt() : int(cab("CODTIPONOTA").AsInteger());
+    const int tipo = pnCabecalho->dblcbTipoLan->currentIndex() >= 0 ? pnCabecalho->dblcbTipoLan->currentData().toInt() : int(cab("CODTIPONOTA").AsInteger());
     const int anterior = m_tipoAnterior >= 0 ? m_tipoAnterior : tipo;
     if (!m_nota.VerificaTipoNota(tipo, anterior)) {
         MostraRecusa(m_nota.recusa());
         MostraCabecalho();
-        dblcbTipoLan->setFocus();
+        pnCabecalho->dblcbTipoLan->setFocus();
         return false;
     }
     m_tipoAnterior = -1;
@@ -1454,16 +1192,16 @@ bool TformVendaCadastro::tipoSaiu()
     m_tipos->setFiltered(false);
     pnTotais->dbeAcrescimo->setReadOnly(false);
     MostraCabecalho();
-    if (PegaParametro(QStringLiteral("VE_OS_PLACA")).Ligado() && dblcbTipoLan->currentText().trimmed() == QStringLiteral("ORDEM DE SERVIÇO"))
+    if (PegaParametro(QStringLiteral("VE_OS_PLACA")).Ligado() && pnCabecalho->dblcbTipoLan->currentText().trimmed() == QStringLiteral("ORDEM DE SERVIÇO"))
         mostraBuscaPlaca();
     return true;
 }
 
 void TformVendaCadastro::clienteDigitado()
 {
-    if (!editando() || !edtCliente->isModified()) return;
-    edtCliente->setModified(false);
-    const QString texto = edtCliente->text().trimmed();
+    if (!editando() || !pnCabecalho->edtCliente->isModified()) return;
+    pnCabecalho->edtCliente->setModified(false);
+    const QString texto = pnCabecalho->edtCliente->text().trimmed();
     if (texto.isEmpty()) {
         cab("ID_CLIFOR").SetValue(QVariant());
         MostraCliente();
@@ -1482,8 +1220,8 @@ void TformVendaCadastro::clienteDigitado()
         id = AchaCliFor(texto, QStringLiteral("C"));
     }
     if (id <= 0) {
-        edtCliente->setFocus();
-        edtCliente->selectAll();
+        pnCabecalho->edtCliente->setFocus();
+        pnCabecalho->edtCliente->selectAll();
         Abort();
     }
     cab("ID_CLIFOR").SetValue(id);
@@ -1498,12 +1236,12 @@ void TformVendaCadastro::clienteDigitado()
 void TformVendaCadastro::sbUsuarioClick(DBLookupComboBox* caixa)
 {
     const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
-    if (caixa == dblRecep && m_marcas)
+    if (caixa == pnCabecalho->dblRecep && m_marcas)
         return cadastroDaCaixa(caixa, QStringLiteral("actCadMarcaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"), m_marcas);
     if (busca) {
         const int id = EscolheUsuario(this);
         m_usuarios->Refresh();
-        if (id > 0) cab(caixa == dblRecep ? "ID_USRABRIU" : "ID_USRVENDEDOR").SetValue(id);
+        if (id > 0) cab(caixa == pnCabecalho->dblRecep ? "ID_USRABRIU" : "ID_USRVENDEDOR").SetValue(id);
     } else {
         MenuPrincipal::Executa(QStringLiteral("actCadUsuario"));
         m_usuarios->Refresh();
@@ -1535,13 +1273,13 @@ void TformVendaCadastro::sbLanctoClick()
 {
     const QVariant antes = cab("CODTIPONOTA").Value();
     const bool filtrado = m_tipos->Filtered();
-    cadastroDaCaixa(dblcbTipoLan, QStringLiteral("actCadTipoNotaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"),
+    cadastroDaCaixa(pnCabecalho->dblcbTipoLan, QStringLiteral("actCadTipoNotaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"),
                     m_tipos);
     m_tipos->setFiltered(filtrado);
     const int tipo = editando() ? int(cab("CODTIPONOTA").AsInteger()) : 0;
     if (tipo > 0 && m_tipos->Lookup(QStringLiteral("CODTIPONOTA"), tipo, QStringLiteral("CODTIPONOTA")).isNull())
         cab("CODTIPONOTA").SetValue(antes);
-    dblcbTipoLan->setFocus();
+    pnCabecalho->dblcbTipoLan->setFocus();
 }
 
 // Keys of the header's code boxes: F10 presses the box's register button; Delete and Backspace
@@ -1556,12 +1294,12 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
         QPushButton* botao;
         DataSet* ds;
         const char* coluna;
-    } caixas[] = {{dblcbTipoLan, sbLancto, m, nullptr},
-                  {dblRecep, sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
-                  {dblVendedor, sbVendedor, m, "ID_USRVENDEDOR"},
-                  {dblcbPlano, sbPlano, m, "CODCONDICAOPAGAMENTO"},
-                  {dblBairro, sbBairro, avulso, "CODBAIRRO"},
-                  {dblCidade, sbCidade, avulso, "CODCIDADE"},
+    } caixas[] = {{pnCabecalho->dblcbTipoLan, pnCabecalho->sbLancto, m, nullptr},
+                  {pnCabecalho->dblRecep, pnCabecalho->sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
+                  {pnCabecalho->dblVendedor, pnCabecalho->sbVendedor, m, "ID_USRVENDEDOR"},
+                  {pnCabecalho->dblcbPlano, pnCabecalho->sbPlano, m, "CODCONDICAOPAGAMENTO"},
+                  {pnCabecalho->dblBairro, pnCabecalho->sbBairro, avulso, "CODBAIRRO"},
+                  {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"},
                   {dblVeiculo, nullptr, veiculo, "CODMODELO"},
                   {dblMarca, nullptr, veiculo, "CODMODELO"},
                   {dblCor, nullptr, veiculo, "CODCOR"},
@@ -1575,8 +1313,8 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
                   {dblCidadeE, sbCidadeE, dmENS->cdsEnderecoEntrega, "CODCIDADE"},
                   {dblVeiculoE, sbVeiculoE, dmENS->cdsEnderecoEntrega, "CODVEICULO"},
                   {dblTransportadora, sbTransportadora, dmENS->cdsEnderecoEntrega, "CODTRANSPORTADORA"}};
-    if (k->key() == Qt::Key_F10 && (alvo == edtCliente || alvo == dbeRuaA || alvo == dbeRuaE)) {
-        QPushButton* b = alvo == edtCliente ? sbClifor : alvo == dbeRuaA ? sbRua : sbRuaE;
+    if (k->key() == Qt::Key_F10 && (alvo == pnCabecalho->edtCliente || alvo == pnCabecalho->dbeRuaA || alvo == dbeRuaE)) {
+        QPushButton* b = alvo == pnCabecalho->edtCliente ? pnCabecalho->sbClifor : alvo == pnCabecalho->dbeRuaA ? pnCabecalho->sbRua : sbRuaE;
         if (b->isEnabled()) b->click();
         return true;
     }
@@ -1601,12 +1339,12 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
 // the cursor goes on to the buyer; otherwise the search only opens.
 void TformVendaCadastro::sbCliforClick()
 {
-    if (edtCliente->hasFocus() && edtCliente->isEnabled() && editando()) {
+    if (pnCabecalho->edtCliente->hasFocus() && pnCabecalho->edtCliente->isEnabled() && editando()) {
         if (!ServicosCliFor::Escolhe(this, 1, QStringLiteral("Buscar Clientes"), *dmENS->cdsMovimentoSaida, QStringLiteral("ID_CLIFOR")))
             return;
         MostraCliente();
         atualizaCaption();
-        dbeComprador->setFocus();
+        pnCabecalho->dbeComprador->setFocus();
     } else {
         ServicosCliFor::EscolheId(this, 1, QStringLiteral("Buscar Clientes"));
     }
@@ -1614,7 +1352,7 @@ void TformVendaCadastro::sbCliforClick()
 
 // "Cadastro de Logradouro": from the walk-in street box the chosen street fills the street (its
 // type and name), city, district and CEP, and the cursor goes to the number.
-void TformVendaCadastro::sbRuaClick() { escolheRua(dbeRuaA, dmENS->cdsClienteAvulso, dbeNumeroA); }
+void TformVendaCadastro::sbRuaClick() { escolheRua(pnCabecalho->dbeRuaA, dmENS->cdsClienteAvulso, pnCabecalho->dbeNumeroA); }
 
 // The street register opened from a street box: when the box had the cursor and a street was chosen,
 // the address row `alvo` takes its type and name, city, district (and CEP where it keeps one) and
@@ -1737,9 +1475,9 @@ void TformVendaCadastro::precoSaiu()
 
 void TformVendaCadastro::mostraUF()
 {
-    const int cidade = dblCidade->currentIndex() >= 0 ? dblCidade->currentData().toInt() : 0;
+    const int cidade = pnCabecalho->dblCidade->currentIndex() >= 0 ? pnCabecalho->dblCidade->currentData().toInt() : 0;
     const QVariant uf = cidade > 0 ? m_cidades->Lookup(QStringLiteral("CODCIDADE"), cidade, QStringLiteral("SIGLAESTADO")) : QVariant();
-    lblUF->setText(uf.toString().trimmed());
+    pnCabecalho->lblUF->setText(uf.toString().trimmed());
 }
 
 // What the parameters change in the window when it opens.
@@ -1750,13 +1488,13 @@ void TformVendaCadastro::aplicaParametros()
                                PegaParametro(QStringLiteral("VE_BLOQUEAR_DESCONTO")).Ligado());
     // Numbers drawn per kind: the number box only shows it.
     if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
-        QFont f = dbeNumero->font();
+        QFont f = pnCabecalho->dbeNumero->font();
         f.setBold(true);
-        dbeNumero->setFont(f);
-        QPalette p = dbeNumero->palette();
+        pnCabecalho->dbeNumero->setFont(f);
+        QPalette p = pnCabecalho->dbeNumero->palette();
         p.setColor(QPalette::Text, Qt::gray);
-        dbeNumero->setPalette(p);
-        dbeNumero->setEnabled(false);
+        pnCabecalho->dbeNumero->setPalette(p);
+        pnCabecalho->dbeNumero->setEnabled(false);
     }
     // The line grid's columns.
     const bool consignada = PegaRamoAtividade().contains(QLatin1String("CONSIGNADA"));
@@ -1937,7 +1675,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     }
     if ((alvo == editPlacaBusca || alvo == dbGridENS_VEICULOAVULSO) && teclaPlaca(alvo, e)) return true;
     // The seller and receptionist lists offer, while being chosen, only employees not dismissed.
-    if ((alvo == dblVendedor || (alvo == dblRecep && !m_marcas)) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+    if ((alvo == pnCabecalho->dblVendedor || (alvo == pnCabecalho->dblRecep && !m_marcas)) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
         m_usuarios->setFilter(QStringLiteral("DTDEMISSAO IS NULL"));
         m_usuarios->setFiltered(e->type() == QEvent::FocusIn);
@@ -1971,14 +1709,14 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         return TformPadraoCad::eventFilter(alvo, e);
     }
     if (pnLinha->filtra(alvo, e)) return true;
-    if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
+    if (e->type() == QEvent::FocusIn && alvo == pnCabecalho->dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
     if (e->type() == QEvent::FocusIn && (alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto) &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
         descontoEntrou(static_cast<QLineEdit*>(alvo));
-    if (e->type() == QEvent::FocusIn && alvo == dblPreco && editando() && m_taxaAnterior < 0)
+    if (e->type() == QEvent::FocusIn && alvo == pnCabecalho->dblPreco && editando() && m_taxaAnterior < 0)
         m_taxaAnterior = int(cab("CODTAXA").AsInteger());
-    if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+    if (e->type() == QEvent::FocusIn && alvo == pnCabecalho->dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
         ExecutaAcao([this] { planoEntrou(); });
     // Leaving a box runs its exit only when the focus went on to another box of this window: not
@@ -1988,15 +1726,15 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     const QWidget* novoFoco = QApplication::focusWidget();
     if (e->type() == QEvent::FocusOut && razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason && novoFoco &&
         novoFoco != alvo && novoFoco->window() == window()) {
-        if (alvo == edtCliente) ExecutaAcao([this] { clienteDigitado(); });
+        if (alvo == pnCabecalho->edtCliente) ExecutaAcao([this] { clienteDigitado(); });
         else if (alvo == pnTotais->dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
         else if (alvo == pnTotais->dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
         else if (alvo == pnTotais->dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
-        else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
-        else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
-        else if (alvo == dblPreco) ExecutaAcao([this] { precoSaiu(); });
+        else if (alvo == pnCabecalho->dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
+        else if (alvo == pnCabecalho->dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
+        else if (alvo == pnCabecalho->dblPreco) ExecutaAcao([this] { precoSaiu(); });
         else if (alvo == dblDivulgacao) ExecutaAcao([this] { divulgacaoSaiu(); });
-        else if (alvo == dbeComprador) ExecutaAcao([this] { mostraEvento(); });
+        else if (alvo == pnCabecalho->dbeComprador) ExecutaAcao([this] { mostraEvento(); });
     }
     if (e->type() == QEvent::FocusIn && alvo == editBuscaClienteIndicacao) ExecutaAcao([this] { buscaClienteIndicacao(); });
     if (e->type() == QEvent::FocusIn && alvo == dblDivulgacao && editando() && m_divulgacaoAnterior < 0)
@@ -2032,14 +1770,14 @@ bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
         if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
         return false;
     }
-    if (enter && (alvo == edtCliente || alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto || alvo == pnTotais->dbeAcrescimo || alvo == dblcbTipoLan)) {
+    if (enter && (alvo == pnCabecalho->edtCliente || alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto || alvo == pnTotais->dbeAcrescimo || alvo == pnCabecalho->dblcbTipoLan)) {
         ExecutaAcao([this, alvo] {
-            if (alvo == edtCliente) {
+            if (alvo == pnCabecalho->edtCliente) {
                 clienteDigitado();
                 dbgProdutos->setFocus();
-            } else if (alvo == dblcbTipoLan) {
+            } else if (alvo == pnCabecalho->dblcbTipoLan) {
                 // Leaving the box runs its checks.
-                if (edtCliente->isEnabled()) edtCliente->setFocus();
+                if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
                 else if (tipoSaiu()) focusNextChild();
             } else if (alvo == pnTotais->dbeDescPerc) {
                 descontoPercentualSaiu();

@@ -38,6 +38,7 @@ class QTabWidget;
 class QSpinBox;
 class TgbParcelasNota;
 class TpnProdutos;
+class TpnCabecalhoNota;
 class TpnTotaisNota;
 struct PlanoParcelas;
 class QKeyEvent;
@@ -69,42 +70,13 @@ public:
     // modally. True when it was left through "Faturar".
     bool VisualizaParaFaturamento();
 
-    // Header.
-    DBLookupComboBox* dblcbTipoLan;
-    QPushButton* sbLancto;                // "Cadastro de Tipo de Lançamento"
-    DBEdit* dbeNumero;
-    QWidget* pnConsignacao;               // consignment business: "Dt.Balanço" and "Dt.Acerto" of the note
-    QLineEdit* eDtBalanco;
-    QLineEdit* eDtAcerto;
-    QGroupBox* dbrCliCad;
-    QRadioButton* rbCliSim;
-    QRadioButton* rbCliNao;
-    QLineEdit* edtCliente;
-    QLabel* lblNomeCliente;
-    DBEdit* dbeComprador;
-    QStackedWidget* pcCliente;            // page 0 registered customer, 1 walk-in customer
-    DBLookupComboBox* dblBairro;
-    DBLookupComboBox* dblCidade;
-    QPushButton* sbClifor;                // "Cadastro de Cliente"
-    DBEdit* dbeRuaA;                      // walk-in street, with "Cadastro de Logradouro"
+    // Header: kind, number, staff, customer and payment.
+    TpnCabecalhoNota* pnCabecalho = nullptr;
     // The delivery address (2 - Dados Adicionais), with their registers' buttons.
     DBEdit *dbeRuaE, *dbeNumeroE, *dbeComplementoE;
     DBLookupComboBox *dblBairroE, *dblCidadeE, *dblVeiculoE, *dblTransportadora;
     QPushButton *sbRuaE, *sbBairroE, *sbCidadeE, *sbVeiculoE, *sbTransportadora;
     QGroupBox* gbEntrega;
-    DBEdit* dbeNumeroA;
-    QPushButton* sbRua;
-    QPushButton* sbBairro;                // "Cadastro de Bairro", "Cadastro de Cidade"
-    QPushButton* sbCidade;
-    QLabel* lblUF;
-    DBLookupComboBox* dblcbPlano;         // payment condition
-    QPushButton* sbPlano;                 // "Cadastro de Plano de Pagamento"
-    DBLookupComboBox* dblRecep;           // receptionist (ID_USRABRIU), or the vehicle brand (CODMARCA) with UT_MARCA_VEIC_VENDA
-    QPushButton* sbRecep;
-    DBLookupComboBox* dblVendedor;        // seller (ID_USRVENDEDOR)
-    QPushButton* sbVendedor;
-    DBLookupComboBox* dbFormaPagamento;   // payment form
-    DBLookupComboBox* dblPreco;           // price table (CODTAXA), with VE_TAXA_AVULSA
     // Pages beside the main one (header and goods) and the additional data: parts and services,
     // consumption material, measurements, costs and the vehicle check list.
     QWidget* tsPrincipal;
@@ -178,9 +150,6 @@ public:
     QPushButton* btnIncPecas;             // hidden: the rights of taking parts in and giving them back (VE_SEP_DEV_INC)
     QPushButton* btnDevPecas;
     QPushButton* btnEncerrar;             // the completion of a service order (VE_BOTAO_ENCERRAR: of any note)
-    QLabel* lblVendedor;                  // "Vendedor:", or "Atendente:" for the one company that calls them so
-    QLineEdit* eNumOrcamento;             // linked numbers: the quotes a note came from, the note a quote became
-    QLabel* lblNumOrcamento;
     QLabel* lblHintProdutos;              // the hint of the goods buttons under the mouse
     QLabel* lblHintParcelas;              // the hint of the instalment buttons under the mouse (page 2)
     QLabel* lblResponsavelDesconto;       // VE_EXIBIR_DESCONTO: who authorised the note's discount
@@ -265,7 +234,6 @@ public:
     DBEdit* dbeDtEvento;
     QPushButton* BitBtn5;                      // "Confirma"
     // The buyer's name of a stored note, changed without editing the note ("Alteração do comprador").
-    QPushButton* SpeedButton11;
     QGroupBox* gbComprador;
     QLineEdit* dbComprador2;
 
@@ -349,10 +317,6 @@ private:
     void ConfiguraTelaNota();
     QWidget* montaServico();
     // The window's parts, built once by the constructor.
-    void montaCabecalho(QVBoxLayout* raiz);
-    QFormLayout* montaIdentificacao(QWidget* cabecalho);
-    QWidget* montaCliente(QWidget* cabecalho);
-    QFormLayout* montaPagamento(QWidget* cabecalho);
     void montaItens(QVBoxLayout* raiz);
     void montaTotais(QVBoxLayout* raiz);
     void montaComandos();
@@ -469,7 +433,6 @@ private:
     QString m_tiposDevolucao;
     int m_taxaAnterior = -1;    // the price table when its box was entered (-1 none kept)
     int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
-    QList<QWidget*> m_camposAvulso;
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;
     DataSet* m_especies = nullptr;

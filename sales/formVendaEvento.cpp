@@ -2,6 +2,7 @@
 // customer who recommended it, the event of a photography business checked against the day's
 // appointments, and the buyer's name of a stored note changed without editing the note.
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCabecalho.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -257,7 +258,7 @@ void TformVendaCadastro::montaEvento()
     cl->addWidget(confirma);
     cl->addWidget(cancela);
     gbComprador->hide();
-    connect(SpeedButton11, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { SpeedButton11Click(); }); });
+    connect(pnCabecalho->SpeedButton11, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { SpeedButton11Click(); }); });
     connect(confirma, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn6Click(); }); });
     connect(cancela, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
 }

@@ -2,6 +2,7 @@
 // its instalments, all written in one transaction), "Ativar" (the closing undone), "Desconto" (a
 // discount authorised and stamped), the instalments and the payment condition box.
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCabecalho.h"
 
 #include "finance/dmCNT.h"
 #include "finance/ContaNova.h"
@@ -134,7 +135,7 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
     const CondicaoFaturamento cond = CondicaoDoFaturamento(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
     if (!avulso && cab("ID_CLIFOR").AsInteger() <= 0) {
         Dialogos::MostraAviso(QStringLiteral("Informe o Cliente!"));
-        if (edtCliente->isEnabled()) edtCliente->setFocus();
+        if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
         return false;
     }
     if (!avulso || !(cond.parcelas > 1 || cond.entrada <= 0)) return true;
@@ -149,7 +150,7 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
                                                       QStringLiteral("Abandonar"));
         if (!(cheque && cartao) && b == 1) b = cheque ? 1 : 2;
         else if (!(cheque && cartao) && b == 2) b = 3;
-        SetTag(dbrCliCad, b);
+        SetTag(pnCabecalho->dbrCliCad, b);
         if (b == 1) clienteCheque = PegaParametro(QStringLiteral("VE_CLIENTE_CH_SC")).Inteiro(0);
         else if (b == 2) clienteCartao = PegaParametro(QStringLiteral("VE_CLIENTE_CT_SC")).Inteiro(0);
         else return false;
@@ -158,7 +159,7 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
                                              "\"Lançamento\" e/ou \"Plano de Pagamento\"\rque não gerem parcelas."));
     }
     if (clienteCheque + clienteCartao == 0) {
-        if (edtCliente->isEnabled()) edtCliente->setFocus();
+        if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
         return false;
     }
     return true;
@@ -229,7 +230,7 @@ struct TformVendaCadastro::PerguntasFaturamentoJanela : PerguntasFaturamento {
         janela.limpaCliente();
         return false;
     }
-    bool clienteMostrado() override { return !janela.lblNomeCliente->text().trimmed().isEmpty(); }
+    bool clienteMostrado() override { return !janela.pnCabecalho->lblNomeCliente->text().trimmed().isEmpty(); }
     int funcionario() override { return janela.funcionarioDoFaturamento() ? janela.IdUsuarioFechamento : 0; }
     bool faturaEmAtraso(int idCliFor) override
     {
@@ -400,9 +401,9 @@ void TformVendaCadastro::sbGridAlteraParcClick()
 void TformVendaCadastro::limpaCliente()
 {
     if (editando()) cab("ID_CLIFOR").SetValue(QVariant());
-    edtCliente->clear();
-    lblNomeCliente->clear();
-    if (edtCliente->isEnabled()) edtCliente->setFocus();
+    pnCabecalho->edtCliente->clear();
+    pnCabecalho->lblNomeCliente->clear();
+    if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
 }
 
 // The condition box offers, while a condition is being chosen, the active conditions that are not
@@ -422,9 +423,9 @@ void TformVendaCadastro::planoEntrou()
         m_planoAnterior = -1;
         Dialogos::Mensagem(QStringLiteral("Escolha o Vendedor!"));
         // Once the click or key that entered the box has ended (a click also opened its list).
-        QTimer::singleShot(0, dblVendedor, [this] {
-            dblcbPlano->hidePopup();
-            if (dblVendedor->isEnabled() && dblVendedor->isVisible()) dblVendedor->setFocus();
+        QTimer::singleShot(0, pnCabecalho->dblVendedor, [this] {
+            pnCabecalho->dblcbPlano->hidePopup();
+            if (pnCabecalho->dblVendedor->isEnabled() && pnCabecalho->dblVendedor->isVisible()) pnCabecalho->dblVendedor->setFocus();
         });
         return;
     }
@@ -448,7 +449,7 @@ void TformVendaCadastro::planoSaiu()
         if (!passa || (PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0) > 0 && Credito.idLiberouLimite == 0)) {
             cab("CODCONDICAOPAGAMENTO").SetValue(anterior > 0 ? QVariant(anterior) : QVariant());
             m_planoAnterior = -1;
-            dblcbPlano->setFocus();
+            pnCabecalho->dblcbPlano->setFocus();
             return;
         }
     }

@@ -1,6 +1,7 @@
 // How the note window arranges itself for the note on screen: the service order's vehicle page on
 // the main page, the page changes and the boxes left out of the required-field check.
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCabecalho.h"
 #include "sales/formVendaProdutos.h"
 #include "sales/formVendaTotais.h"
 
@@ -266,9 +267,9 @@ void TformVendaCadastro::MarcaCamposNaoExigidos()
     for (QWidget* w : m_camposVeiculo) marca(w, !veiculo);
     const bool equipamento = servico && pcServico->isVisible() && pcServico->currentIndex() == PaginaEquipamento;
     for (QWidget* w : m_camposEquipamento) marca(w, !equipamento);
-    const bool avulso = pcCliente->currentIndex() == 1;
-    for (QWidget* w : m_camposAvulso) marca(w, !avulso);
-    marca(dbeComprador, avulso);
+    const bool avulso = pnCabecalho->pcCliente->currentIndex() == 1;
+    for (QWidget* w : pnCabecalho->camposAvulso) marca(w, !avulso);
+    marca(pnCabecalho->dbeComprador, avulso);
     for (QWidget* w : {pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo}) marca(w, servico);
 }
 
@@ -298,7 +299,7 @@ void TformVendaCadastro::FocaPaginaAtiva()
 {
     QWidget* p = pageControl1->currentWidget();
     if (p == tsPrincipal) {
-        if (dblcbTipoLan->isEnabled()) dblcbTipoLan->setFocus();
+        if (pnCabecalho->dblcbTipoLan->isEnabled()) pnCabecalho->dblcbTipoLan->setFocus();
         else dbgProdutos->setFocus();
     } else if (p == tsDadosAdicionais) {
         dbmOBS->setFocus();

@@ -2,6 +2,7 @@
 // registered owner becomes the note's customer, or one of the plate's earlier services gives the
 // note its customer and vehicle.
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCabecalho.h"
 
 #include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
@@ -144,7 +145,7 @@ void TformVendaCadastro::sbFiltraClick()
     campoNotaPlaca("ID_CLIFOR").SetValue(dono->idCliFor);
     MostraCabecalho();
     pnlBuscaClientePlaca->hide();
-    dbeComprador->setFocus();
+    pnCabecalho->dbeComprador->setFocus();
 }
 
 void TformVendaCadastro::sbLimpaFiltroClick()
@@ -196,5 +197,5 @@ void TformVendaCadastro::servicoDaPlacaEscolhido()
     MostraCabecalho();
     groupServicosPlaca->hide();
     pnlBuscaClientePlaca->hide();
-    dbeComprador->setFocus();
+    pnCabecalho->dbeComprador->setFocus();
 }

@@ -8,10 +8,10 @@
 
 namespace {
 
-QString dinheiro(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
-QString percentual(double p) { return FormataFloat(QStringLiteral("#0.00##"), p); }
+QString valorTotal(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
+QString percentualTotal(double p) { return FormataFloat(QStringLiteral("#0.00##"), p); }
 
-QLineEdit* caixa(QWidget* dono, const char* nome, int largura)
+QLineEdit* caixaTotal(QWidget* dono, const char* nome, int largura)
 {
     auto* e = new QLineEdit(dono);
     e->setObjectName(QLatin1String(nome));
@@ -39,14 +39,14 @@ TpnTotaisNota::TpnTotaisNota(QWidget* dono) : QWidget(dono)
         tl->addWidget(e, 1, coluna);
         return l;
     };
-    dbeTotalMercadorias = caixa(this, "dbeTotalMercadorias", 100);
+    dbeTotalMercadorias = caixaTotal(this, "dbeTotalMercadorias", 100);
     dbeTotalMercadorias->setReadOnly(true);
-    dbeDescPerc = caixa(this, "dbeDescPerc", 80);
-    dbeDesconto = caixa(this, "dbeDesconto", 90);
-    dbeAcrescimo = caixa(this, "dbeAcrescimo", 90);
-    dbeTotalNota = caixa(this, "dbeTotalNota", 110);
+    dbeDescPerc = caixaTotal(this, "dbeDescPerc", 80);
+    dbeDesconto = caixaTotal(this, "dbeDesconto", 90);
+    dbeAcrescimo = caixaTotal(this, "dbeAcrescimo", 90);
+    dbeTotalNota = caixaTotal(this, "dbeTotalNota", 110);
     dbeTotalNota->setReadOnly(true);
-    dbeTotalConsumo = caixa(this, "dbeTotalConsumo", 100);
+    dbeTotalConsumo = caixaTotal(this, "dbeTotalConsumo", 100);
     dbeTotalConsumo->setReadOnly(true);
     m_rotuloTotal = total(QStringLiteral("Total Peças:"), dbeTotalMercadorias);
     tl->addWidget(dbeTotalConsumo, 1, coluna);
@@ -69,20 +69,20 @@ QLabel* TpnTotaisNota::rotulo(QWidget* caixa) const
 
 void TpnTotaisNota::mostra(const TotaisNotaVenda& t)
 {
-    dbeTotalMercadorias->setText(dinheiro(t.mercadorias));
+    dbeTotalMercadorias->setText(valorTotal(t.mercadorias));
     mostraDesconto(t.percentual, t.desconto);
-    dbeAcrescimo->setText(dinheiro(t.acrescimo));
-    dbeTotalNota->setText(dinheiro(t.nota));
+    dbeAcrescimo->setText(valorTotal(t.acrescimo));
+    dbeTotalNota->setText(valorTotal(t.nota));
     for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) e->setModified(false);
 }
 
 void TpnTotaisNota::mostraDesconto(double p, Currency desconto)
 {
-    dbeDescPerc->setText(percentual(p));
-    dbeDesconto->setText(dinheiro(desconto));
+    dbeDescPerc->setText(percentualTotal(p));
+    dbeDesconto->setText(valorTotal(desconto));
 }
 
-void TpnTotaisNota::propoeDesconto(Currency desconto) { dbeDesconto->setText(dinheiro(desconto)); }
+void TpnTotaisNota::propoeDesconto(Currency desconto) { dbeDesconto->setText(valorTotal(desconto)); }
 
 void TpnTotaisNota::mostraConsumo(bool consumo, Currency valorConsumo)
 {
@@ -93,7 +93,7 @@ void TpnTotaisNota::mostraConsumo(bool consumo, Currency valorConsumo)
         m_rotuloTotal->setText(consumo ? QStringLiteral("Total Mat.Consumo:") : QStringLiteral("Total Peças:"));
         m_rotuloTotal->setBuddy(consumo ? dbeTotalConsumo : dbeTotalMercadorias);
     }
-    dbeTotalConsumo->setText(dinheiro(valorConsumo));
+    dbeTotalConsumo->setText(valorTotal(valorConsumo));
 }
 
 void TpnTotaisNota::aplicaParametros(bool semPercentual, bool semDesconto)

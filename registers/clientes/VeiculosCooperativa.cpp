@@ -69,32 +69,39 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
     pnlDadosVeiculo = new QTabWidget(painel);
     pnlDadosVeiculo->setObjectName(QStringLiteral("pnlDadosVeiculo"));
     auto* abas = static_cast<QTabWidget*>(pnlDadosVeiculo);
-    auto pagina = [&](const QString& titulo, std::initializer_list<EditorVeiculoCop> editores) {
+    // Two columns, so that the register fits the screen: the first `naEsquerda` editors on the left,
+    // the rest on the right, which the page's other fields follow.
+    auto pagina = [&](const QString& titulo, int naEsquerda, std::initializer_list<EditorVeiculoCop> editores) {
         auto* p = new QWidget(abas);
-        auto* f = new QFormLayout(p);
+        auto* colunas = new QHBoxLayout(p);
+        auto* esquerda = new QFormLayout;
+        auto* direita = new QFormLayout;
+        colunas->addLayout(esquerda);
+        colunas->addLayout(direita);
+        int i = 0;
         for (const EditorVeiculoCop& e : editores) {
             auto* d = new DBEdit(p);
             d->setObjectName(QStringLiteral("dbe") + QLatin1String(e.campo) + QStringLiteral("Cop"));
             d->setCampo(v, QLatin1String(e.campo));
-            f->addRow(QString::fromUtf8(e.rotulo), d);
+            (i++ < naEsquerda ? esquerda : direita)->addRow(QString::fromUtf8(e.rotulo), d);
         }
         abas->addTab(p, titulo);
-        return f;
+        return direita;
     };
-    QFormLayout* principal = pagina(QStringLiteral("Principal"), {{"Placa:", "PLACA"},
-                                                                   {"Dt.Adesão:", "DTADESAO"},
-                                                                   {"Dt.Saída:", "DTSAIDA"},
-                                                                   {"Ano/Modelo:", "ANO"},
-                                                                   {"Chassi:", "CHASSIS"},
-                                                                   {"Renavam:", "RENAVAM"},
-                                                                   {"Eixos:", "EIXOS"},
-                                                                   {"Valor (Tabela FIPE):", "VALOR"},
-                                                                   {"Cód.Tabela FIPE:", "CODTABELAFIPE"},
-                                                                   {"Valor Adesão:", "VALORADESAO"},
-                                                                   {"Tx.Análise Cadastro:", "TXANALISECADASTRO"},
-                                                                   {"Qt.Mensalidade:", "QTEMENSALIDADE"},
-                                                                   {"Tipo Agregado:", "TIPOAGREGADO"},
-                                                                   {"Valor Agregado:", "VALORAGREGADO"}});
+    QFormLayout* principal = pagina(QStringLiteral("Principal"), 10, {{"Placa:", "PLACA"},
+                                                                       {"Dt.Adesão:", "DTADESAO"},
+                                                                       {"Dt.Saída:", "DTSAIDA"},
+                                                                       {"Ano/Modelo:", "ANO"},
+                                                                       {"Chassi:", "CHASSIS"},
+                                                                       {"Renavam:", "RENAVAM"},
+                                                                       {"Eixos:", "EIXOS"},
+                                                                       {"Valor (Tabela FIPE):", "VALOR"},
+                                                                       {"Cód.Tabela FIPE:", "CODTABELAFIPE"},
+                                                                       {"Valor Adesão:", "VALORADESAO"},
+                                                                       {"Tx.Análise Cadastro:", "TXANALISECADASTRO"},
+                                                                       {"Qt.Mensalidade:", "QTEMENSALIDADE"},
+                                                                       {"Tipo Agregado:", "TIPOAGREGADO"},
+                                                                       {"Valor Agregado:", "VALORAGREGADO"}});
     auto escolhe = [&](QFormLayout* f, const QString& rotulo, const char* campo, const QString& sql, const QString& chave) {
         auto* c = new DBLookupComboBox(f->parentWidget());
         c->setObjectName(QStringLiteral("dbl") + QLatin1String(campo) + QStringLiteral("Cop"));
@@ -111,15 +118,15 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
             QStringLiteral("CODCATVEICULO"));
     escolhe(principal, QStringLiteral("Responsável:"), "CODVENDEDOR",
             QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) AS NOME FROM USR_FUNCIONARIO ORDER BY 2"), QStringLiteral("ID_FUNCIONARIO"));
-    QFormLayout* adicional = pagina(QStringLiteral("Adicional"), {{"DUT em nome de:", "DUT"},
-                                                                   {"CPF/CNPJ:", "CNPJ_CPF"},
-                                                                   {"RG:", "RG"},
-                                                                   {"Condutor 1:", "CONDUTOR1"},
-                                                                   {"CPF 1:", "CPF1"},
-                                                                   {"Condutor 2:", "CONDUTOR2"},
-                                                                   {"CPF 2:", "CPF2"},
-                                                                   {"Banco Financ.:", "BANCOFIN"},
-                                                                   {"Complemento:", "COMPLEMENTO"}});
+    QFormLayout* adicional = pagina(QStringLiteral("Adicional"), 5, {{"DUT em nome de:", "DUT"},
+                                                                      {"CPF/CNPJ:", "CNPJ_CPF"},
+                                                                      {"RG:", "RG"},
+                                                                      {"Condutor 1:", "CONDUTOR1"},
+                                                                      {"CPF 1:", "CPF1"},
+                                                                      {"Condutor 2:", "CONDUTOR2"},
+                                                                      {"CPF 2:", "CPF2"},
+                                                                      {"Banco Financ.:", "BANCOFIN"},
+                                                                      {"Complemento:", "COMPLEMENTO"}});
     for (auto [texto, nome] : {std::pair{"Importado", "IMPORTADO"}, {"Financiado", "FINANCIADO"}, {"Boleta Agrupada", "BOLETA_AGRUPADA"}}) {
         auto* c = new DBCheckBox(QString::fromUtf8(texto), adicional->parentWidget());
         c->setObjectName(QStringLiteral("chk") + QLatin1String(nome) + QStringLiteral("Cop"));

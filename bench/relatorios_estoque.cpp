@@ -8,6 +8,7 @@
 //  - an NCM sheet of 10,000 rows converted (goal 5 s).
 //   bench_relatorios_estoque   (BENCH_PRODUTOS and BENCH_ITENS scale the load; defaults 200000 and 5000000)
 #include "bench/EstatisticasIndices.h"
+#include "bench/Medicao.h"
 #include "platform/data/DataSet.h"
 #include "platform/report/Diagramacao.h"
 #include "framework/FonteDataSet.h"
@@ -29,7 +30,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -110,8 +110,7 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO) "
                                   "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V')"));
     executaSql(db, QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN')"));
-    QElapsedTimer t;
-    t.start();
+    Cronometro t;
     executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                   "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, SALDO, PRECOVENDA, PRECOCUSTO, PRECOINVENTARIO, "
                                   "REL_INV, ESTOQUEMIM) VALUES (:I, 'PRODUTO ' || :I, 0, 10, 6, 6, 1, 5); "
@@ -130,18 +129,18 @@ int main(int argc, char** argv)
         "    DTMOVIMENTO, DTLANCAMENTO, VALORMERCADORIA, VALORCUSTO) VALUES (:I + 1, :M, 1 + MOD(:I * 7, %2), 1, MOD(:I, 7) + 1, 'M', :D, :D, 10, 6); "
         "  I = I + 1; END END").arg(itens).arg(produtos));
     std::printf("Carga: %d mercadorias, %d linhas em %.1f s\n", produtos, itens, t.elapsed() / 1000.0);
-    t.restart();
+    t.start();
     executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE(0)"));
     executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(0)"));
     std::printf("Saldos: %.1f s\n", t.elapsed() / 1000.0);
     {
-        t.restart();
+        t.start();
         RecalculaEstatisticas(db, {QStringLiteral("EST_MERCADORIA"), QStringLiteral("EST_MERCADORIAGRADE"), QStringLiteral("ENS_MOVIMENTO"),
                                    QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ENS_SOMA_ITENS"), QStringLiteral("ENS_SOMA_ITENS_MOV")});
         std::printf("Estatísticas dos índices: %.1f s\n", t.elapsed() / 1000.0);
         // The products' sums of their lines folded as a shop's day leaves them (a load writes
         // millions of changes at once).
-        t.restart();
+        t.start();
         ConsolidaSomasDosItens();
         valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV"));   // the folded rows' garbage collected
         std::printf("Somas das linhas por mercadoria consolidadas: %.1f s\n", t.elapsed() / 1000.0);
@@ -151,12 +150,12 @@ int main(int argc, char** argv)
     inv.hoje = QDate::currentDate();
     inv.data = inv.hoje.addDays(-30);
     inv.saldo = RelatoriosEstoque::FiltroSaldo::Todas;
-    t.restart();
+    t.start();
     auto ds = RelatoriosEstoque::AbreInventario(inv);
     const int primeira = int(t.elapsed());
     ds->FetchAll();
-    std::printf("Inventário em data passada (%d mercadorias): primeira página %d ms, tudo %.1f s (meta 15 s), carga %.1f\n", ds->RecordCount(),
-                primeira, t.elapsed() / 1000.0, carga());
+    std::printf("Inventário em data passada (%d mercadorias): primeira página %d ms, tudo em %s (meta 15 s)\n", ds->RecordCount(), primeira,
+                t.texto().constData());
     ds.reset();
     {
         // From its window: the preview opens on its first page, then the rest is laid out.
@@ -169,7 +168,7 @@ int main(int argc, char** argv)
         janela.edtDataRel->setDate(inv.data);
         janela.cbFiltro->setCurrentIndex(int(RelatoriosEstoque::FiltroSaldo::Todas));
         amb.dialogos.responde(Dialogos::Resposta::Nao);   // no spreadsheet copy
-        t.restart();
+        t.start();
         janela.btnImprimir->click();
         std::printf("Inventário pela janela: prévia na primeira página em %lld ms, %d páginas diagramadas em %.1f s (meta 15 s), carga %.1f\n",
                     abertura, saida.previas.empty() ? 0 : saida.previas.front().quantidade(), t.elapsed() / 1000.0, carga());
@@ -177,22 +176,22 @@ int main(int argc, char** argv)
 
     RelacaoMercadorias::Filtro rel;
     rel.estoque = RelacaoMercadorias::Estoque::Todas;
-    t.restart();
+    t.start();
     auto lista = RelacaoMercadorias::Abre(rel);
-    std::printf("Relação das mercadorias: primeira página %lld ms (meta 1 s), carga %.1f\n", t.elapsed(), carga());
+    std::printf("Relação das mercadorias: primeira página em %s (meta 1 s)\n", t.texto().constData());
     {
         // Opened again: the first opening after the load also pays for cleaning up the old versions
         // of the products the balance procedures and the sums' folding have just rewritten.
-        t.restart();
+        t.start();
         auto outra = RelacaoMercadorias::Abre(rel);
-        std::printf("Relação das mercadorias aberta de novo: primeira página %lld ms (meta 1 s)\n", t.elapsed());
+        std::printf("Relação das mercadorias aberta de novo: primeira página em %s (meta 1 s)\n", t.texto().constData());
     }
-    t.restart();
+    t.start();
     lista->FetchAll();
-    std::printf("Relação das mercadorias: %d linhas lidas em %.1f s (meta da cópia CSV 3 s)\n", lista->RecordCount(), t.elapsed() / 1000.0);
+    std::printf("Relação das mercadorias: %d linhas lidas em %s (meta da cópia CSV 3 s)\n", lista->RecordCount(), t.texto().constData());
     {
         // The report as the window prints it; its first 1,000 pages written to PDF.
-        t.restart();
+        t.start();
         Relatorio::Definicao d = TformEstoqueRelatorio::Layout(rel, QStringLiteral("Ordem de Descrição"), false);
         d.dados = std::make_shared<FonteDataSet>(*lista);
         Relatorio::Documento doc = Relatorio::diagrama(d);
@@ -200,7 +199,7 @@ int main(int argc, char** argv)
         const int paginas = doc.quantidade();
         if (doc.paginas.size() > 1000) doc.paginas.resize(1000);
         QTemporaryDir pdf;
-        t.restart();
+        t.start();
         Relatorio::gravaPdf(doc, pdf.filePath(QStringLiteral("relacao.pdf")));
         std::printf("Relação das mercadorias: %d páginas diagramadas em %.1f s; 1.000 em PDF em %.1f s (meta 8 s), pico %.0f MB, arquivo %.1f MB\n",
                     paginas, diagramacao, t.elapsed() / 1000.0, picoMemoriaMb(),
@@ -211,36 +210,35 @@ int main(int argc, char** argv)
     SugestaoCompra::Filtro sug;
     sug.fim = QDate::currentDate();
     sug.inicio = sug.fim.addMonths(-12);
-    t.restart();
+    t.start();
     auto sugestao = SugestaoCompra::Abre(sug);
-    std::printf("Sugestão de compra sobre 12 meses: %d linhas em %.1f s (meta 15 s), carga %.1f\n", sugestao->RecordCount(), t.elapsed() / 1000.0, carga());
+    std::printf("Sugestão de compra sobre 12 meses: %d linhas em %s (meta 15 s)\n", sugestao->RecordCount(), t.texto().constData());
     sugestao.reset();
     {
-        // The period's quantities read as one sub-select per product (the earlier statement) and as
-        // one grouped pass over the lines, every row fetched.
+        // The period's quantities in one grouped pass over the lines, every row fetched: the lines
+        // walked in product order through an index, each joined to its movement by key (the earlier
+        // statement), and read in their table's order, matched to their movements in memory.
         const QString sinal = QStringLiteral("(CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END)");
-        const auto mede = [&](const char* nome, const QString& sql) {
-            t.restart();
+        const auto mede = [&](const char* nome, const QString& juncao) {
+            t.start();
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.prepare(sql);
+            q.prepare(QStringLiteral("SELECT I.ID_MERCADORIA, SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * %1 END) FROM ")
+                          .arg(sinal) +
+                      juncao +
+                      QStringLiteral(" WHERE I.SINALGRADE <> 0 AND M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+                                     "AND I.DTMOVIMENTO BETWEEN ? AND ? GROUP BY I.ID_MERCADORIA"));
             q.addBindValue(sug.inicio);
             q.addBindValue(sug.fim);
             q.exec();
             int n = 0;
             while (q.next()) ++n;
-            std::printf("  %s: %d linhas em %.1f s\n", nome, n, t.elapsed() / 1000.0);
+            std::printf("  %s: %d linhas em %s\n", nome, n, t.texto().constData());
         };
-        mede("uma sub-consulta por mercadoria",
-             QStringLiteral("SELECT MER.CODIGO, (SELECT SUM(-I.QUANTIDADE * %1) FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON "
-                            "M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = MER.CODIGO AND I.SINALGRADE <> 0 AND M.TIPO IN "
-                            "('1', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND I.DTMOVIMENTO BETWEEN ?1 AND ?2) "
-                            "FROM VW_MERCADORIA_CODIGO_PADRAO3 MER").arg(sinal).replace(QStringLiteral("?1"), QStringLiteral("?")).replace(QStringLiteral("?2"), QStringLiteral("?")));
-        mede("uma passada agrupada",
-             QStringLiteral("SELECT I.ID_MERCADORIA, SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * %1 END) FROM "
-                            "ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.SINALGRADE <> 0 AND "
-                            "M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND I.DTMOVIMENTO BETWEEN ? AND ? "
-                            "GROUP BY I.ID_MERCADORIA").arg(sinal));
+        mede("linhas pelo índice da mercadoria, movimento pela chave",
+             QStringLiteral("ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO"));
+        mede("linhas na ordem da tabela, movimento casado em memória",
+             QStringLiteral("ENS_MOVIMENTO M JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO + 0 = M.ID_MOVIMENTO + 0"));
     }
 
     const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
@@ -248,13 +246,13 @@ int main(int argc, char** argv)
     tabelaFarma(pasta + QStringLiteral("/tabela.dbf"), 25000, 0.1);
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (1, 'BARRAS')"));
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (2, 'ABCFARMA')"));
-    t.restart();
+    t.start();
     auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
-    std::printf("Tabela da farmácia: %d incluídas em %.1f s (meta 20 s), carga %.1f\n", r.incluidas, t.elapsed() / 1000.0, carga());
+    std::printf("Tabela da farmácia: %d incluídas em %s (meta 20 s)\n", r.incluidas, t.texto().constData());
     tabelaFarma(pasta + QStringLiteral("/tabela.dbf"), 25000, 0.2);
-    t.restart();
+    t.start();
     r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
-    std::printf("Tabela da farmácia de novo: %d alteradas em %.1f s (meta 10 s), carga %.1f\n", r.alteradas, t.elapsed() / 1000.0, carga());
+    std::printf("Tabela da farmácia de novo: %d alteradas em %s (meta 10 s)\n", r.alteradas, t.texto().constData());
 
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (3, 'NCM')"));
     amb.sys.MudaValorParametro(QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("3"));
@@ -263,7 +261,7 @@ int main(int argc, char** argv)
                                   "VALUES (900000 + :I, :I, 3, LPAD(10000000 + MOD(:I, 10000), 8, '0')); I = I + 1; END END"));
     std::vector<QStringList> planilha;
     for (int i = 0; i < 10000; ++i) planilha.push_back({QString::number(10000000 + i)});
-    t.restart();
+    t.start();
     const auto ncm = ImportacaoNCM::Converte(planilha, [](const QString&) {});
     std::printf("Planilha NCM de 10.000 linhas: %d mercadorias alteradas em %.1f s (meta 5 s)\n", ncm.mercadorias, t.elapsed() / 1000.0);
     return 0;

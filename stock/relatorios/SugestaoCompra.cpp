@@ -76,7 +76,10 @@ QString colunaOrdem(Ordem o, bool grupoSequencia)
 
 // What left (sold less returned) and what came in by purchase in the period, per product, from the
 // lines that count in the grade balances: one pass over the period's lines (a sub-select per
-// product read every product's lines through its index, 200,000 times).
+// product read every product's lines through its index, 200,000 times). The lines are read in
+// their table's order and matched to their movements in memory (the keys written "+ 0" so that no
+// index is taken for the match): walked in product order through an index, each line cost a read
+// of its own page and a look-up of its movement.
 struct QuantidadesSugestao {
     QVariant saida, entrada;   // NULL: no such line
 };
@@ -86,7 +89,7 @@ QHash<int, QuantidadesSugestao> quantidadesDaSugestao(const QDate& inicio, const
         "SELECT I.ID_MERCADORIA, "
         "SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END) END), "
         "SUM(CASE WHEN M.TIPO = '2' THEN I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END) END) "
-        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "FROM ENS_MOVIMENTO M JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO + 0 = M.ID_MOVIMENTO + 0 "
         "WHERE I.SINALGRADE <> 0 AND M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
         "AND I.DTMOVIMENTO BETWEEN ? AND ? GROUP BY I.ID_MERCADORIA"), {inicio, fim});
     QHash<int, QuantidadesSugestao> r;

@@ -19,9 +19,27 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
+
+// Processor time of the whole process (the embedded engine included), in s, and the machine's
+// load: on a shared machine the wall time says little alone.
+double processador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void mostraCarga(double desde)
+{
+    double carga[3] = {0, 0, 0};
+    getloadavg(carga, 3);
+    std::printf("    (processador: %.1f s; carga %.2f %.2f %.2f)\n", processador() - desde, carga[0], carga[1], carga[2]);
+}
 
 int variavel(const char* nome, int padrao)
 {
@@ -202,16 +220,24 @@ int main(int argc, char** argv)
     RecalculaEstatisticas(db, TabelasDoBalanco);
     ReprocessaTodoEstoque();
     t.restart();
+    double cpu = processador();
     const int gravados = GravaSaldosNoBalanco(1);
     std::printf("Saldos gravados no EST_BALANCO: %d mercadorias em %.1f s\n", gravados, t.elapsed() / 1000.0);
+    mostraCarga(cpu);
     t.restart();
+    cpu = processador();
     LimpezaBanco::ExecutaPasso(6, 1);
     std::printf("6º passo da limpeza: %.1f s (meta 180 s)\n", t.elapsed() / 1000.0);
+    mostraCarga(cpu);
     t.restart();
+    cpu = processador();
     const int excluidos = LimpezaBanco::ExcluiCupons(QDate(2000, 1, 1), DataServidor(), 1);
     std::printf("Exclusão de %d cupons: %.1f s (meta 180 s)\n", excluidos, t.elapsed() / 1000.0);
+    mostraCarga(cpu);
     t.restart();
+    cpu = processador();
     const int restaurados = RestauraSaldosBalanco(true);
     std::printf("Restauro de %d saldos (%d lançados): %.1f s (meta 90 s)\n", gravados, restaurados, t.elapsed() / 1000.0);
+    mostraCarga(cpu);
     return 0;
 }

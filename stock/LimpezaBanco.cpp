@@ -100,6 +100,15 @@ void porPacotes(const QList<int>& ids, const QStringList& comandos, const std::f
     }
 }
 
+// Tells the lines' sums trigger that this transaction writes the sums of the lines it deletes
+// itself (true), or no longer (false). The row is read: the engine sets the context as it does.
+void somasPelaExclusao(bool sim)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'SOMA_ITENS_EXCLUSAO', ?) FROM RDB$DATABASE"),
+                                 {sim ? QVariant(QStringLiteral("S")) : QVariant()});
+    q.next();
+}
+
 void registra(int usuario, const QString& texto)
 {
     dmSYS->GravaOcorrencia(usuario, 0, QStringLiteral("LIMPEZA DO BANCO DE DADOS: ") + texto, QStringLiteral("EST"),
@@ -144,11 +153,26 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const Progr
     exigeSaldosGravados();
     Transacao t(dmSYS->SQLConn);
     // The coupons of the period as the coupon list shows them: movements of kind "5" not deleted.
+    const QString cupons = QStringLiteral("M.TIPO = '5' AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.DTEMISSAO >= ? AND M.DTEMISSAO <= ?");
     QList<int> movimentos;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE TIPO = '5' AND (STATUS IS NULL OR "
-                                                "STATUS <> 'E') AND DTEMISSAO >= ? AND DTEMISSAO <= ? ORDER BY ID_MOVIMENTO"),
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.ID_MOVIMENTO FROM ENS_MOVIMENTO M WHERE ") + cupons +
+                                     QStringLiteral(" ORDER BY M.ID_MOVIMENTO"),
                                  {inicio, fim});
     while (q.next()) movimentos << q.value(0).toInt();
+    // Their lines leave the stock sums in one row per product, as the lines' trigger would write
+    // them one per line (some millions of rows for a year of coupons); the trigger then passes
+    // the deletions of this transaction over. The coupons are read first and their lines by
+    // their movement ("+ 0": never the other way round, every line of the table read).
+    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_SOMA_ITENS_MOV (ID_MERCADORIA, QTDSALDO, SOMASALDO, QTDGRADE, SOMAGRADE) "
+                                  "SELECT I.ID_MERCADORIA, -SUM(IIF(I.SINALSALDO <> 0, 1, 0)), -SUM(I.QUANTIDADE * I.SINALSALDO), "
+                                  "-SUM(IIF(I.SINALGRADE <> 0 AND I.DTMOVIMENTO IS NOT NULL, 1, 0)), "
+                                  "-SUM(IIF(I.DTMOVIMENTO IS NULL, 0, I.QUANTIDADE * I.SINALGRADE)) "
+                                  "FROM ENS_MOVIMENTO M JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO = M.ID_MOVIMENTO + 0 WHERE ") +
+                       cupons +
+                       QStringLiteral(" AND I.ID_MERCADORIA IS NOT NULL AND I.QUANTIDADE IS NOT NULL AND "
+                                      "(I.SINALSALDO <> 0 OR (I.SINALGRADE <> 0 AND I.DTMOVIMENTO IS NOT NULL)) GROUP BY I.ID_MERCADORIA"),
+                   {inicio, fim});
+    somasPelaExclusao(true);
     // Each packet counts twice: once deleted, once cleared away.
     const int total = 2 * int((movimentos.size() + PacoteLimpeza - 1) / PacoteLimpeza);
     int feitos = 0;
@@ -161,6 +185,7 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const Progr
                {QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
                 QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")},
                pacoteFeito);
+    somasPelaExclusao(false);
     registra(usuario, QStringLiteral("7º passo: %1 cupons fiscais excluídos de %2 a %3")
                           .arg(movimentos.size())
                           .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy"))));

@@ -456,4 +456,25 @@ TEST(Balanco, ExclusaoDeCuponsLevaSoOsCuponsDoPeriodoQueNaoForamExcluidos)
     EXPECT_TRUE(amb.valor(QStringLiteral("SELECT LIST(DESCRICAO) FROM SYS_OCORRENCIA"))
                     .toString()
                     .contains(QStringLiteral("7º passo: 205 cupons fiscais excluídos")));
+
+    // The kept stock sums are those of the lines left (the deleted lines left them in one row),
+    // and a line deleted afterwards, outside the purge, leaves them as before.
+    const auto somasGuardadas = [&] {
+        return amb.valor(QStringLiteral("SELECT SUM(QTDSALDO) || ';' || SUM(SOMASALDO) || ';' || SUM(QTDGRADE) || ';' || SUM(SOMAGRADE) FROM "
+                                        "(SELECT QTDSALDO, SOMASALDO, QTDGRADE, SOMAGRADE FROM ENS_SOMA_ITENS WHERE ID_MERCADORIA = ? UNION ALL "
+                                        "SELECT QTDSALDO, SOMASALDO, QTDGRADE, SOMAGRADE FROM ENS_SOMA_ITENS_MOV WHERE ID_MERCADORIA = ?)"),
+                         {p, p})
+            .toString();
+    };
+    const auto somasDasLinhas = [&] {
+        return amb.valor(QStringLiteral("SELECT SUM(IIF(SINALSALDO <> 0, 1, 0)) || ';' || SUM(QUANTIDADE * SINALSALDO) || ';' || "
+                                        "SUM(IIF(SINALGRADE <> 0 AND DTMOVIMENTO IS NOT NULL, 1, 0)) || ';' || "
+                                        "SUM(IIF(DTMOVIMENTO IS NULL, 0, QUANTIDADE * SINALGRADE)) FROM ENS_ITENSMOVIMENTO WHERE ID_MERCADORIA = ?"),
+                         {p})
+            .toString();
+    };
+    EXPECT_EQ(somasGuardadas(), somasDasLinhas());
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV WHERE ID_MERCADORIA = ? AND QTDSALDO = -410"), {p}).toInt(), 1);
+    amb.executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota});
+    EXPECT_EQ(somasGuardadas(), somasDasLinhas());
 }

@@ -181,12 +181,24 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     dbeProduto = maiusculas(new QLineEdit(cadastrada), "dbeProduto");
     auto* lblDescricao = rotulo(cadastrada, "lblDescricao", QStringLiteral("Descrição do Produto"));
     lblDescricao->setBuddy(dbeProduto);
+    dblGrade = new QComboBox(cadastrada);
+    dblGrade->setObjectName(QStringLiteral("dblGrade"));
+    dblGrade->installEventFilter(this);
+    auto* lblGrade = rotulo(cadastrada, "lblGrade", QStringLiteral("Grade"));
+    lblGrade->setBuddy(dblGrade);
     lc->addWidget(lblCodigo, 0, 0);
     lc->addWidget(lblDescricao, 0, 2);
+    lc->addWidget(lblGrade, 0, 3);
     lc->addWidget(edtCodigo, 1, 0);
     lc->addWidget(sbSemCadastro, 1, 1);
     lc->addWidget(dbeProduto, 1, 2);
+    lc->addWidget(dblGrade, 1, 3);
     lc->setColumnStretch(2, 1);
+    // With grades the description gives way to the grade box.
+    m_grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && !m_rapida;
+    lblGrade->setVisible(m_grades);
+    dblGrade->setVisible(m_grades);
+    if (m_grades) dbeProduto->setMaximumWidth(195);
     auto* avulsa = new QWidget(nbProduto);
     auto* la = new QGridLayout(avulsa);
     la->setContentsMargins(0, 0, 0, 0);
@@ -489,6 +501,7 @@ void TformVendaRequisitar::novaLinha()
     edtPreco->setReadOnly(false);
     gbMedidas->hide();
     gbAvulsa->hide();
+    dblGrade->clear();
     m_codigoInicio.clear();
     m_descricaoEntrada.clear();
     m_produtoEntrada = 0;
@@ -548,6 +561,10 @@ void TformVendaRequisitar::alteraLinha()
         edtQuantidade->setText(numeroDigitavel(l.quantidade));
         edtPreco->setText(l.valor.formatado(2, false));
         dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(l.idSolicitante)));
+        if (!l.avulsa) {
+            buscaGrade(QString());
+            dblGrade->setCurrentIndex(std::max(0, dblGrade->findData(l.codGrade)));
+        }
         nbProduto->setCurrentIndex(l.avulsa ? 1 : 0);
         editando(true);
         edtQuantidade->setFocus();
@@ -609,6 +626,11 @@ void TformVendaRequisitar::codigoDigitado()
     }
     if (!achado.codigoPadrao.isEmpty()) edtCodigo->setText(achado.codigoPadrao);
     preencheMercadoria(achado.idMercadoria, false);
+    if (!buscaGrade(m_alternativo ? QString() : codigo)) return;
+    if (m_grades && UsaCodigoGrade() && dblGrade->currentData().toInt() <= 0) {
+        dblGrade->setFocus();
+        return;
+    }
     focaQuantidade();
 }
 
@@ -631,6 +653,7 @@ void TformVendaRequisitar::descricaoDigitada()
             return;
         }
         preencheMercadoria(dmEST->cdsCodigoPadrao->Tag, true);
+        if (!buscaGrade(QString())) return;
     } else if (m_linha.idMercadoria <= 0) {
         edtCodigo->setFocus();
         return;
@@ -663,6 +686,57 @@ void TformVendaRequisitar::preencheMercadoria(int idMercadoria, bool comCodigo)
     edtPreco->setText(preco.preco.formatado(2, false));
     // The product's price on the note is kept for every later line.
     edtPreco->setReadOnly(preco.travado);
+}
+
+bool TformVendaRequisitar::buscaGrade(const QString& codigo)
+{
+    if (!m_grades) return true;
+    const int idMercadoria = m_linha.idMercadoria;
+    dblGrade->clear();
+    dblGrade->addItem(QString(), 0);
+    QSqlQuery g = PegaParametro(QStringLiteral("VE_QUALQUER_GRADE")).Ligado()
+                      ? dmSYS->Executa(QStringLiteral("SELECT CODGRADE, NOME FROM EST_GRADE ORDER BY NOME"))
+                      : dmSYS->Executa(QStringLiteral("SELECT MG.CODGRADE, G.NOME FROM EST_MERCADORIAGRADE MG JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
+                                                      "WHERE MG.ID_MERCADORIA = ? AND (G.ATIVO = 'S' OR G.ATIVO IS NULL) ORDER BY G.NOME"),
+                                       {idMercadoria});
+    while (g.next()) dblGrade->addItem(g.value(1).toString().trimmed(), g.value(0).toInt());
+    int achada = -1;
+    const QString mascara = PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto();
+    if (UsaCodigoGradeAlfa()) {
+        // The grade's name after the product's six digits.
+        if (codigo.size() >= 7) achada = dblGrade->findText(codigo.mid(6, 10).trimmed());
+    } else if (UsaCodigoGrade() && !codigo.isEmpty()) {
+        QString grade = QString(codigo).remove(QLatin1Char('-')).mid(5, 3);
+        if (mascara.contains(QStringLiteral("-###"))) {
+            // Three characters of the grade's name.
+            QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT CODGRADE FROM EST_GRADE WHERE NOME = ?"), {grade.trimmed()});
+            if (!n.next()) {
+                Dialogos::MostraAviso(QStringLiteral("Grade inválida!"));
+                edtCodigo->setFocus();
+                return false;
+            }
+            grade = QString::number(n.value(0).toInt()).rightJustified(3, QLatin1Char('0'));
+        }
+        bool numero = false;
+        const int codGrade = grade.toInt(&numero);
+        if ((codigo.trimmed().size() == 8 || mascara.contains(QStringLiteral("-###"))) && !PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado() &&
+            numero && codGrade >= 1)
+            achada = dblGrade->findData(codGrade);
+    }
+    // A product of one grade takes it.
+    if (achada < 0 && dblGrade->count() == 2) achada = 1;
+    dblGrade->setCurrentIndex(std::max(achada, 0));
+    if (achada > 0 && UsaCodigoGrade() && !mascara.contains(QStringLiteral("-###"))) edtCodigo->setText(codigoComGrade());
+    return true;
+}
+
+QString TformVendaRequisitar::codigoComGrade() const
+{
+    const int codGrade = dblGrade->currentData().toInt();
+    if (m_linha.idMercadoria <= 0 || codGrade <= 0) return QString();
+    if (UsaCodigoGradeAlfa()) return QString::number(m_linha.idMercadoria).rightJustified(6, QLatin1Char('0')) + dblGrade->currentText();
+    const int digitos = std::max(int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size()), 5);
+    return QString::number(m_linha.idMercadoria).rightJustified(digitos, QLatin1Char('0')) + QString::number(codGrade).rightJustified(3, QLatin1Char('0'));
 }
 
 void TformVendaRequisitar::ultimaVenda(int idMercadoria)
@@ -811,6 +885,11 @@ void TformVendaRequisitar::salvaLinha()
     LinhaRequisicao l = m_linha;
     l.quantidade = quantidade;
     l.valor = preco;
+    if (m_grades && !l.avulsa) {
+        l.codGrade = dblGrade->currentData().toInt();
+        l.grade = l.codGrade > 0 ? dblGrade->currentText() : QString();
+        l.codMerGrade = codigoComGrade();
+    }
     if (m_contexto.notaServico) {
         l.idSolicitante = dblSolicitante->currentData().toInt();
         l.solicitante = l.idSolicitante > 0 ? dblSolicitante->currentText() : QString();
@@ -981,6 +1060,12 @@ bool TformVendaRequisitar::eventFilter(QObject* o, QEvent* e)
             edtLargura->setFocus();
             return true;
         }
+    }
+    if (o == dblGrade && e->type() == QEvent::KeyPress &&
+        (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return || static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {
+        if (UsaCodigoGrade() && dblGrade->currentData().toInt() > 0) edtCodigo->setText(codigoComGrade());
+        focaQuantidade();
+        return true;
     }
     if (o == dblSolicitante && e->type() == QEvent::KeyPress &&
         (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return || static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {

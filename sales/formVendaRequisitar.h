@@ -34,6 +34,7 @@ public:
     QPushButton* sbSemCadastro;
     QStackedWidget* nbProduto;    // registered product, unregistered product
     QLineEdit* dbeProduto;        // "Descrição do Produto": the product found, or a description to search
+    QComboBox* dblGrade;          // the product's grades (every grade with VE_QUALQUER_GRADE); shown when grades are used
     QLineEdit* dbeProdutoAvulso;  // "Descrição do Produto (Avulso)"
     QLineEdit* dbeCustoProd;      // "Preço Custo" of the unregistered product
     QLabel* lblRequisitado;   // the pending part the line serves
@@ -95,6 +96,11 @@ private:
     // On to the quantity, past the approved quote's check (VE_CHECA_OS_ORC).
     void focaQuantidade();
     void ultimaVenda(int idMercadoria);
+    // The grade of the line's product read from the code typed (grade code modes), or its only
+    // grade; false when the code names a grade that does not exist ("Grade inválida!").
+    bool buscaGrade(const QString& codigo);
+    // The code of the product and the grade chosen, as the line shows it.
+    QString codigoComGrade() const;
     void semCadastro(bool avulsa);
     void fornecedorDigitado();
     void gravaMedidas();
@@ -125,6 +131,7 @@ private:
     bool m_fechando = false;
     bool m_aberta = false;
     bool m_rapida;           // the fast scanning layout (VE_GRADE_ALFA): one unit per code read
+    bool m_grades;           // GE_TRABALHA_GRADE: every line has its grade
     int m_requisicao = 0;
 };
 

@@ -1107,6 +1107,65 @@ TEST_F(JanelaRequisicao, TiposDeCodigoEBuscaPelaDescricao)
               QStringLiteral("%1:3,%2:1,%3:1,%2:2").arg(regua).arg(caneta).arg(caderno));
 }
 
+// Grades (GE_TRABALHA_GRADE) typed by the product and grade code (VE_CODIGO_PREFERIDO 3): the grade
+// of the code is chosen in the grade box and the code shows product and grade; a product of one
+// grade takes it; a product of several typed without one waits in the grade box for the choice,
+// and a line without a grade is refused.
+TEST_F(JanelaRequisicao, GradePeloCodigoOuEscolhida)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("3"));
+    a.parametro(QStringLiteral("VE_REQ_ACEITA_REP"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (950, 'AZ', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (951, 'VD', 'S')"));
+    for (int g : {950, 951}) a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 10)"), {caneta, g});
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 951, 10)"), {caderno});
+    a.executa(QStringLiteral("DELETE FROM EST_MERCADORIAGRADE WHERE CODGRADE = ?"), {a.gradeUnica});
+    const QString codCaneta = QString::number(caneta).rightJustified(5, QLatin1Char('0'));
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.escolhe(1);   // Esc: "Confirmar"
+    requisita(id, [&](Tela& r) {
+        EXPECT_TRUE(r.visivel(QStringLiteral("dblGrade")));
+        r.digita(QStringLiteral("edtCodigo"), codCaneta + QStringLiteral("951"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("dblGrade")), QStringLiteral("VD"));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        // One grade: taken, and the code shows it.
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("dblGrade")), QStringLiteral("VD"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtCodigo")), QString::number(caderno).rightJustified(5, QLatin1Char('0')) + QStringLiteral("951"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        // Several grades, none in the code: the grade box waits; saved without one, refused.
+        r.digita(QStringLiteral("edtCodigo"), codCaneta);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.focado(), QStringLiteral("dblGrade"));
+        EXPECT_EQ(r.itens(QStringLiteral("dblGrade")), (QStringList{QString(), QStringLiteral("AZ"), QStringLiteral("VD")}));
+        r.clica(QStringLiteral("btnSalvarProd"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Grade obrigatória!!!"));
+        r.escolhe(QStringLiteral("dblGrade"), QStringLiteral("AZ"));
+        r.foca(QStringLiteral("dblGrade"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto(QStringLiteral("edtCodigo")), codCaneta + QStringLiteral("950"));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Grade")), (QStringList{QStringLiteral("VD"), QStringLiteral("VD"), QStringLiteral("AZ")}));
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Código")).value(2), codCaneta + QStringLiteral("950"));
+        r.tecla(Qt::Key_Escape);
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || CODGRADE, ',') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("%1:951,%2:951,%1:950").arg(caneta).arg(caderno));
+}
+
 // Products sold by measure (VE_LARGURA_COMPRIMEN): a key typed in the quantity asks for the width
 // and the length, whose product to the cent is the quantity (1,5 × 2,25 = 3,38; 40 × 30 = 1200),
 // both kept on the line. With VE_CHECA_OS_ORC a part the quote approved into the note does not

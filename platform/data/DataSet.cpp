@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <deque>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 
 namespace {
@@ -392,6 +395,7 @@ DataSet::~DataSet()
 {
     aplicacoesAbertas().remove(this);
     fechaLeitura();
+    liberaLinhas();
     if (m_mestre) m_mestre->m_detalhes.removeAll(this);
     for (DataSet* d : m_detalhes) d->m_mestre = nullptr;
 }
@@ -976,8 +980,7 @@ void DataSet::CreateDataSet()
         m_campos.push_back(std::move(c));
     }
     m_emMemoria = true;
-    m_linhas.clear();
-    m_excluidas.clear();
+    liberaLinhas();
     m_estado = Estado::Navegacao;
     ++m_versao;
     refazVisiveis();
@@ -998,8 +1001,7 @@ void DataSet::Close()
     fechaLeitura();
     m_estado = Estado::Inativo;
     if (auto it = aplicacoesAbertas().find(this); it != aplicacoesAbertas().end()) ++it->fechamentos;
-    m_linhas.clear();
-    m_excluidas.clear();
+    liberaLinhas();
     m_visiveis.clear();
     m_buffer.clear();
     m_cursor = -1;
@@ -1037,13 +1039,26 @@ void DataSet::Refresh()
     if (rec > 1) setRecNo(rec);   // reads up to it; stays on the first row when it is gone
 }
 
+void DataSet::liberaLinhas()
+{
+    // Below this many rows what is freed is soon taken again; above it, a list of the whole
+    // register read once (a search, a report's selection) would otherwise stay resident: the
+    // allocator keeps freed memory for the process.
+    constexpr size_t kLinhasDevolvidas = 10000;
+    const size_t linhas = m_linhas.size() + m_excluidas.size();
+    decltype(m_linhas)().swap(m_linhas);
+    decltype(m_excluidas)().swap(m_excluidas);
+#ifdef __GLIBC__
+    if (linhas >= kLinhasDevolvidas) malloc_trim(0);
+#endif
+}
+
 void DataSet::EmptyDataSet()
 {
     verificaAtivo();
     if (emEdicao()) Cancel();
     fechaLeitura();
-    m_linhas.clear();
-    m_excluidas.clear();
+    liberaLinhas();
     ++m_versao;
     refazVisiveis();
     emit recarregado();

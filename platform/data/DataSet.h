@@ -294,6 +294,8 @@ private:
     // (or the statement has no more); true when they are.
     bool garanteAcima(int n);
     void fechaLeitura();
+    // Drops every row (read, inserted or deleted); the memory of a large list goes back to the system.
+    void liberaLinhas();
     void leRestante();
     bool conexaoEmTransacao();
     // The statement with "?" for its markers (":CHAVES" as `chaves` markers) and the values in order.

@@ -2,6 +2,7 @@
 
 #include "platform/data/ConsultaSql.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 TEST_F(BaseDados, LeEGravaTiposSemPerderPrecisao)
@@ -422,6 +423,40 @@ TEST_F(BaseDados, TabelaEmMemoriaEOrdenacao)
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.IsEmpty());
 }
+
+#ifdef __linux__
+// A large list emptied or closed gives its memory back to the system: resident memory falls back
+// near where it was, although something allocated after the rows is still alive above them.
+TEST(DataSetMemoria, ListaGrandeDesfeitaDevolveAMemoria)
+{
+    auto residenteKb = [] {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly)) return -1L;
+        for (const QByteArray& linha : f.readAll().split('\n'))
+            if (linha.startsWith("VmRSS:")) return linha.mid(6).trimmed().split(' ').value(0).toLong();
+        return -1L;
+    };
+    for (const bool fecha : {false, true}) {
+        const long antes = residenteKb();
+        DataSet ds;
+        ds.adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 100);
+        ds.adicionaCampo(QStringLiteral("ENDERECO"), TipoCampo::Texto, 100);
+        ds.CreateDataSet();
+        for (int i = 0; i < 60000; ++i) {
+            ds.Append();
+            ds.FieldByName("NOME").SetAsString(QStringLiteral("CLIENTE DE NOME BEM COMPRIDO NUMERO %1").arg(i));
+            ds.FieldByName("ENDERECO").SetAsString(QStringLiteral("RUA DAS ACACIAS AMARELAS, %1, APARTAMENTO %2").arg(i).arg(i % 97));
+            ds.Post();
+        }
+        const std::vector<QByteArray> acima(64, QByteArray(1000, 'x'));
+        const long cheio = residenteKb();
+        ASSERT_GT(cheio - antes, 20000) << "the list should take some tens of megabytes";
+        if (fecha) ds.Close();
+        else ds.EmptyDataSet();
+        EXPECT_LT(residenteKb() - antes, (cheio - antes) / 4) << (fecha ? "Close" : "EmptyDataSet");
+    }
+}
+#endif
 
 TEST_F(BaseDados, InstantaneoDevolveSqlParametrosEFiltro)
 {

@@ -50,6 +50,19 @@ bool noPeriodoRelacao(int valor, int inicio, int fim)
     return inicio <= fim ? (valor >= inicio && valor <= fim) : (valor >= inicio || valor <= fim);
 }
 
+// A date as the lists print it, "dd/MM/yyyy" (empty when unknown), written out directly: the
+// selection writes two a row.
+QString dataRelacao(const QDate& d)
+{
+    if (!d.isValid()) return {};
+    const int dia = d.day(), mes = d.month(), ano = d.year();
+    const char16_t t[] = {char16_t(u'0' + dia / 10),          char16_t(u'0' + dia % 10),        u'/',
+                          char16_t(u'0' + mes / 10),          char16_t(u'0' + mes % 10),        u'/',
+                          char16_t(u'0' + ano / 1000 % 10),   char16_t(u'0' + ano / 100 % 10),
+                          char16_t(u'0' + ano / 10 % 10),     char16_t(u'0' + ano % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
 // The columns of the selection's statement by name, each name looked up once.
 class ColunasRelacao {
 public:
@@ -303,8 +316,12 @@ Consulta MontaConsulta(const Filtro& f, const QDate& hoje)
                                          "EXTRACT(MONTH FROM F.DTNASCIMENTO), EXTRACT(DAY FROM F.DTNASCIMENTO)",
                                          "CI.NOME, B.NOME, EN.LOGRADOURO"};
     const int ordem = f.ordem >= 0 && f.ordem < 6 ? f.ordem : 1;
-    // The record's id last, so that the rows of one record (its contacts, its phones) follow it.
-    s += QStringLiteral("\nORDER BY ") + QLatin1String(ordens[ordem]) + QStringLiteral(", C.ID_CLIFOR");
+    // The record's id, so that the rows of one record (its contacts, its phones) follow it. Then
+    // its address key, which orders nothing more (one main address a record) but names a looked-up
+    // table: ordered by the record's own columns alone, the engine sorts the records first and then
+    // looks up their addresses and phones in name order, a page read for almost every row once those
+    // tables outgrow its cache; this way it looks them up in the record's order and sorts the rows.
+    s += QStringLiteral("\nORDER BY ") + QLatin1String(ordens[ordem]) + QStringLiteral(", C.ID_CLIFOR, EN.CODCLIFORENDERECO");
     return c;
 }
 
@@ -379,7 +396,13 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
     } religa{selecao};
     ColunasRelacao col(q);
     QString nomeAnterior, fantasiaAnterior;
-    auto campo = [&](const char* nome) -> Campo& { return selecao.FieldByName(QLatin1String(nome)); };
+    // The result list's fields, each looked up once.
+    QHash<const char*, Campo*> campos;
+    auto campo = [&](const char* nome) -> Campo& {
+        Campo*& c = campos[nome];
+        if (!c) c = &selecao.FieldByName(QLatin1String(nome));
+        return *c;
+    };
     // Texts longer than the list's column (a long street with its number and complement) are cut.
     auto poe = [&](const char* nome, const QString& valor) {
         Campo& c = campo(nome);
@@ -425,15 +448,14 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
         const QString fone = col.texto("TELEFONE");
         poe("FONE", fone.isEmpty() ? QString() : QLatin1Char('(') + col.texto("DDD") + QLatin1Char(')') + fone);
 
-        QString doc1 = QStringLiteral("ULT.COMPRA.: ") + (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        QString doc2 = QStringLiteral("DT.CADASTRO: ") + col.valor("DTCADASTRO").toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        if (f.dias > 0)
-            doc2 = QStringLiteral("QTE. DIAS..: ") + (ultima.isValid() ? QString::number(dias) : QStringLiteral("NAO CONSTA"));
+        QString doc1 = QStringLiteral("ULT.COMPRA.: ") + dataRelacao(ultima);
+        QString doc2 = f.dias > 0 ? QStringLiteral("QTE. DIAS..: ") + (ultima.isValid() ? QString::number(dias) : QStringLiteral("NAO CONSTA"))
+                                        : QStringLiteral("DT.CADASTRO: ") + dataRelacao(col.valor("DTCADASTRO").toDate());
         bool semNome = false;
         if (aniversario) {
             // The age the person completes in this year's birthday.
             const int idade = nascimento.isValid() ? hoje.year() - nascimento.year() : 0;
-            const QString data = nascimento.toString(QStringLiteral("dd/MM/yyyy"));
+            const QString data = dataRelacao(nascimento);
             doc1 = QStringLiteral("NASCIMENTO.: ") + data;
             doc2 = QStringLiteral("IDADE......: %1 anos").arg(idade);
             if (f.modelo == Telefones) {

@@ -152,6 +152,8 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("BAIRRO")).AsString(), QStringLiteral("D'ÁVILA  CEP: 36300-000"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("CIDADE")).AsString(), QStringLiteral("SÃO JOÃO DEL-REI, MG"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("FONE")).AsString(), QStringLiteral("(32)988887777"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DOC1")).AsString(),
+              QStringLiteral("ULT.COMPRA.: ") + c.hoje.addDays(-10).toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("DOC2")).AsString(), QStringLiteral("QTE. DIAS..: 10"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ATRASO")).AsInteger(), 5);
     ASSERT_TRUE(ds.Locate(QStringLiteral("ID_CLIFOR"), c.bruno));
@@ -166,6 +168,10 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
     selecao(f, c.hoje, ds);
     ASSERT_TRUE(ds.Locate(QStringLiteral("ID_CLIFOR"), c.bruno));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ENDERECO")).AsString(), QString(50, QLatin1Char('R')) + QStringLiteral(" 1234567890 ") + QString(18, QLatin1Char('C')));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DOC1")).AsString(), QStringLiteral("ULT.COMPRA.: "));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DOC2")).AsString(),
+              QStringLiteral("DT.CADASTRO: ") +
+                  valorSql(a.db(), QStringLiteral("SELECT DTCADASTRO FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {c.bruno}).toDate().toString(QStringLiteral("dd/MM/yyyy")));
 
     // Documents, e-mails and the contacts of a birthday list.
     QString outros;

@@ -10,14 +10,18 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
-#include "registers/clientes/VeiculosCooperativa.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSqlQuery>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString NaoImplementado = QStringLiteral("Não implementado");
+
+} // namespace
 
 AnimaisCooperativa::AnimaisCooperativa(QWidget* painel, std::function<bool()> gravaCliente, std::function<QDate()> hoje, std::function<int()> membro)
     : QObject(painel), m_painel(painel), m_gravaCliente(std::move(gravaCliente)), m_hoje(std::move(hoje)), m_membro(std::move(membro))
@@ -113,9 +117,8 @@ AnimaisCooperativa::AnimaisCooperativa(QWidget* painel, std::function<bool()> gr
     connect(btnExcluiAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Exclui(); }); });
     connect(btnSalvaAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Salva(); }); });
     connect(btnCancelaAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Cancela(); }); });
-    connect(btnImprimeAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { ImprimeAnimal(); }); });
-    connect(btnImagensAnimalCop, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Imagens(); }); });
-    cdsFotoAnimal = VeiculosCooperativa::ListaFotos(this);
+    for (QPushButton* b : {btnImprimeAnimalCop, btnImagensAnimalCop})
+        connect(b, &QPushButton::clicked, this, [] { Dialogos::Mensagem(NaoImplementado); });
 }
 
 void AnimaisCooperativa::Abre(int idCliFor)
@@ -257,26 +260,4 @@ void AnimaisCooperativa::Exclui()
     if (!a->IsEmpty()) a->setRecNo(std::min(registro, a->RecordCount()));
     emit estadoMudou();
     emit gravou();
-}
-
-int AnimaisCooperativa::linhaCooperativa() const
-{
-    const DataSet* a = cdsAnimalCop;
-    if (m_editando || !a->Active() || a->IsEmpty()) return 0;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODVEICULO FROM COP_VEICULO WHERE ID_CLIFOR = ? AND CODTABELAFIPE = ?"),
-                                 {a->FieldByName(QStringLiteral("ID_CLIFOR")).Value(), a->FieldByName(QStringLiteral("ID_ANIMAL")).AsString()});
-    if (q.next()) return q.value(0).toInt();
-    Dialogos::Mensagem(QStringLiteral("Animal sem registro na cooperativa!"));
-    return 0;
-}
-
-void AnimaisCooperativa::Imagens()
-{
-    if (const int linha = linhaCooperativa(); linha > 0) VeiculosCooperativa::MostraImagens(m_painel->window(), cdsFotoAnimal, linha, QStringLiteral("animal"));
-}
-
-void AnimaisCooperativa::ImprimeAnimal()
-{
-    if (!Imprime) return;
-    if (const int linha = linhaCooperativa(); linha > 0) Imprime(linha);
 }

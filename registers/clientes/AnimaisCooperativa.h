@@ -4,7 +4,7 @@
 // at once; a new one is written with the cooperative row (COP_VEICULO) that makes it take part in
 // the apportionments and fees, both in one transaction. While an animal is edited the list and the
 // register's own buttons stay disabled. An animal takes part in the cooperative through that row:
-// its pictures and certificate are the row's, and deleting the animal deletes the row with it.
+// deleting the animal deletes the row with it.
 
 #include <QDate>
 #include <QList>
@@ -30,7 +30,6 @@ public:
     DBGrid* dbgAnimalCop;
     QPushButton *btnIncluiAnimalCop, *btnAlteraAnimalCop, *btnExcluiAnimalCop, *btnSalvaAnimalCop, *btnCancelaAnimalCop;
     QPushButton *btnImprimeAnimalCop, *btnImagensAnimalCop;
-    DataSet* cdsFotoAnimal;   // the pictures of the chosen animal's row in the cooperative
     QWidget* pnlDadosAnimal;
     DBEdit *dbeNomeAnimalCop, *dbeIdadeAnimalCop;
 
@@ -44,18 +43,12 @@ public:
     void Salva();
     void Cancela();
     void Exclui();
-    void Imagens();
-    void ImprimeAnimal();
-    // The certificate of a row in the cooperative (installed by the register).
-    std::function<void(int codVeiculo)> Imprime;
 
 signals:
     void estadoMudou();
     void gravou();   // an animal was saved or deleted (the member's contract totals change)
 
 private:
-    // The chosen animal's row in the cooperative (0 when it has none: the user was told).
-    int linhaCooperativa() const;
     QWidget* m_painel;
     std::function<bool()> m_gravaCliente;
     std::function<QDate()> m_hoje;

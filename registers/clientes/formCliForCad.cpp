@@ -322,12 +322,6 @@ void TformCliForCad::montaTela()
             });
         connect(animaisCop, &AnimaisCooperativa::estadoMudou, this, [this] { atualizaTela(); });
         connect(animaisCop, &AnimaisCooperativa::gravou, this, [this] { ExecutaAcao([this] { mostraTotaisContrato(); }); });
-        // The certificate of the animal chosen, through its row in the cooperative.
-        animaisCop->Imprime = [this](int codVeiculo) {
-            if (DocumentosCooperativa)
-                DocumentosCooperativa(this, int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()), codVeiculo,
-                                      QStringLiteral("Certificado"));
-        };
     }
     tsReceita = montaReceita();
     connect(dmCLF->cdsReceita, &DataSet::estadoMudou, this, [this] { atualizaReceita(); });

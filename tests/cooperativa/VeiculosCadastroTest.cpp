@@ -223,8 +223,6 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     s.a.parametro(QStringLiteral("CP_TIPO"), QStringLiteral("A"));
     s.a.parametro(QStringLiteral("CP_PERC_MENSALIDADE"), QStringLiteral("2"));
     s.a.parametro(QStringLiteral("CP_PERC_VALFIXO"), QStringLiteral("3"));
-    QTemporaryDir pasta;
-    s.a.parametro(QStringLiteral("CP_PASTA_IMAGEM"), pasta.path());
     auto cad = std::make_unique<TformCliForCad>();
     SetTag(cad.get(), 1);
     cad->SetTipoCliFor(QStringLiteral("C"));
@@ -295,32 +293,13 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
 
     const QString linha = s.texto(QStringLiteral("SELECT CODVEICULO FROM COP_VEICULO WHERE CODTABELAFIPE = ?"), {animal});
 
-    // The certificate of the animal's row, as the tab's button opens it.
-    QString certificado;
-    s.a.dialogos.naJanela(Tela::roteiro([&certificado](Tela& j) {
-        certificado = j.texto(QStringLiteral("cbTipo"));
-        j.clica(QStringLiteral("btnCancelar"));
-    }));
-    ASSERT_TRUE(c.habilitado(QStringLiteral("btnImprimeAnimalCop")));
-    c.clica(QStringLiteral("btnImprimeAnimalCop"));
-    EXPECT_EQ(certificado, QStringLiteral("Certificado"));
-
-    // A picture of the animal, copied into the cooperative's folder under its row.
-    QTemporaryDir origem;
-    QImage foto(4, 4, QImage::Format_RGB32);
-    foto.fill(Qt::blue);
-    ASSERT_TRUE(foto.save(origem.filePath(QStringLiteral("perfil.png"))));
-    const auto escolhia = TformCliforDocumentos::EscolheArquivo();
-    TformCliforDocumentos::EscolheArquivo() = [&origem](QWidget*) { return origem.filePath(QStringLiteral("perfil.png")); };
-    s.a.dialogos.naJanela(Tela::roteiro([](Tela& j) {
-        j.clica(QStringLiteral("btnAdicionar"));
-        j.tecla(Qt::Key_Escape);
-    }));
-    c.clica(QStringLiteral("btnImagensAnimalCop"));
-    TformCliforDocumentos::EscolheArquivo() = escolhia;
-    const QString imagem = s.texto(QStringLiteral("SELECT IMAGEM FROM COP_VEICULO_FOTO WHERE CODVEICULO = ?"), {linha});
-    EXPECT_TRUE(imagem.startsWith(QStringLiteral("animal"))) << imagem.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(imagem.trimmed())));
+    // Print and pictures of an animal are not offered by this register.
+    for (const char* botao : {"btnImprimeAnimalCop", "btnImagensAnimalCop"}) {
+        ASSERT_TRUE(c.habilitado(QLatin1String(botao)));
+        c.clica(QLatin1String(botao));
+        EXPECT_EQ(s.a.dialogos.textos().last(), QStringLiteral("Não implementado"));
+    }
+    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO_FOTO WHERE CODVEICULO = ?"), {linha}), QStringLiteral("0"));
 
     s.a.dialogos.responde(Dialogos::Resposta::Nao);
     c.clica(QStringLiteral("btnExcluiAnimalCop"));
@@ -350,7 +329,6 @@ TEST(VeiculosCadastro, AnimaisDaCooperativaDeAnimais)
     c.clica(QStringLiteral("btnExcluiAnimalCop"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), QStringLiteral("0"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE CODVEICULO = ?"), {linha}), QStringLiteral("0"));
-    EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO_FOTO")), QStringLiteral("0"));
     EXPECT_EQ(s.texto(QStringLiteral("SELECT COUNT(*) FROM COP_VEICULO WHERE ID_CLIFOR = ?"), {s.ana}), QStringLiteral("1"));   // her own vehicle stays
     EXPECT_EQ(totais(), (QStringList{"100,00", "5.000,00", "150,00"}));
     EXPECT_EQ(s.a.dialogos.respostasPendentes(), 0);

@@ -808,11 +808,10 @@ int DataSet::leLinhas(int n, bool avisa)
         // position kept in the rows moves down by it.
         const int k = int(acima.size());
         m_linhas.insert(m_linhas.begin(), std::make_move_iterator(acima.rbegin()), std::make_move_iterator(acima.rend()));
-        for (int& v : m_visiveis) v += k;
         std::vector<int> visiveis;
         for (int linha = 0; linha < k; ++linha)
             if (passaFiltro(linha)) visiveis.push_back(linha);
-        m_visiveis.insert(m_visiveis.begin(), visiveis.begin(), visiveis.end());
+        m_visiveis.acima(k, visiveis);
         novasAcima = int(visiveis.size());
         if (m_cursor >= 0) m_cursor += novasAcima;
         if (m_estado == Estado::Insercao) m_posInsercao += k;
@@ -1432,7 +1431,6 @@ bool DataSet::passaFiltro(int linha)
 void DataSet::refazVisiveis(int manterLinha)
 {
     m_visiveis.clear();
-    m_visiveis.reserve(m_linhas.size());
     int novoCursor = -1;
     for (int i = 0; i < int(m_linhas.size()); ++i) {
         if (!passaFiltro(i)) continue;

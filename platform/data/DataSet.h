@@ -348,7 +348,31 @@ private:
 
     std::deque<Linha> m_linhas;        // a deque: a list read from its end takes each packet at the front
     std::vector<Linha> m_excluidas;
-    std::vector<int> m_visiveis;       // indices into m_linhas
+    // Rows the filter lets through, as indices into m_linhas, in order. Rows that go in above all
+    // the others (a list read from its end) move the indices kept by one offset, not one by one.
+    class Visiveis {
+    public:
+        int operator[](size_t i) const { return m_d[i] + m_base; }
+        size_t size() const { return m_d.size(); }
+        bool empty() const { return m_d.empty(); }
+        void clear()
+        {
+            m_d.clear();
+            m_base = 0;
+        }
+        void push_back(int linha) { m_d.push_back(linha - m_base); }
+        // `k` rows went in above every row; `novas`, those of them that pass (ascending), go first.
+        void acima(int k, const std::vector<int>& novas)
+        {
+            m_base += k;
+            for (auto it = novas.rbegin(); it != novas.rend(); ++it) m_d.push_front(*it - m_base);
+        }
+
+    private:
+        std::deque<int> m_d;
+        int m_base = 0;
+    };
+    Visiveis m_visiveis;
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;

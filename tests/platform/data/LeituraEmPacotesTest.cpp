@@ -272,6 +272,24 @@ TEST_F(LeituraEmPacotes, LidaDoFimConcordaComALeituraInteira)
         EXPECT_EQ(ds.RecordCount(), 11);
         EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
     }
+    // A filter that lets a few rows of every packet through: walked up from the end, packet after
+    // packet above, the rows of the list read whole and filtered.
+    {
+        auto refFiltrado = inteiro(QStringLiteral("SELECT * FROM T_LISTA WHERE GRUPO = 3 AND VALOR > 500 ORDER BY ID"));
+        DataSet ds(banco.db(), QString());
+        ds.setFilter(QStringLiteral("GRUPO = 3 AND VALOR > 500"));
+        ds.setFiltered(true);
+        abre(ds);
+        refFiltrado->Last();
+        int n = 0;
+        for (int id = -1; ds.FieldByName("ID").AsInteger() != id; ds.Prior(), refFiltrado->Prior(), ++n) {
+            ASSERT_EQ(linha(ds), linha(*refFiltrado)) << "linha " << n;
+            id = ds.FieldByName("ID").AsInteger();
+        }
+        EXPECT_EQ(n, refFiltrado->RecordCount());
+        EXPECT_EQ(ds.RecNo(), 1);
+        EXPECT_FALSE(ds.temMaisLinhas());
+    }
     // Kept by a window that borrows the dataset; a new statement reads from its start again.
     {
         DataSet ds(banco.db(), QString());

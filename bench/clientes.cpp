@@ -121,6 +121,18 @@ long memoriaDoStatusMb(const char* campo)
 long picoMemoriaMb() { return memoriaDoStatusMb("VmHWM"); }
 long memoriaAtualMb() { return memoriaDoStatusMb("VmRSS"); }
 
+// The first rows of a source (a selection cut to the size measured).
+class PrimeirasLinhas final : public Relatorio::FonteDados {
+public:
+    PrimeirasLinhas(const Relatorio::FonteDados& base, int quantas) : m_base(base), m_quantas(std::min(quantas, base.linhas())) {}
+    int linhas() const override { return m_quantas; }
+    QVariant valor(int linha, const QString& campo) const override { return linha < m_quantas ? m_base.valor(linha, campo) : QVariant(); }
+
+private:
+    const Relatorio::FonteDados& m_base;
+    int m_quantas;
+};
+
 // The customer report over the register.
 void medeRelacao(QSqlDatabase& db, int clientes)
 {
@@ -145,49 +157,35 @@ void medeRelacao(QSqlDatabase& db, int clientes)
                 "compra e maior atraso %.0f ms) (meta ≤ 3 s); carga %s\n",
                 selecao.RecordCount(), clientes, t.nsecsElapsed() / 1e6, processadorMs() - processadorAntes, situacao, cargaDaMaquina().constData());
     const FonteDataSet fonte(selecao);
-    RelacaoCliFor::Cabecalhos c;
-    c.titulo = RelacaoCliFor::Cabecalho(f);
-    c.outrosDados = QStringLiteral("Outros Dados");
-    t.restart();
-    const Relatorio::Documento lista = Relatorio::diagrama(RelacaoCliFor::DefinicaoLista(f, c, &fonte));
-    std::printf("relação: lista diagramada, %d páginas, em %.0f ms (meta da primeira página na tela ≤ 1 s)\n", lista.quantidade(),
-                t.nsecsElapsed() / 1e6);
+    {
+        // The list on screen; closed before the labels and letters are printed, as in the window.
+        RelacaoCliFor::Cabecalhos c;
+        c.titulo = RelacaoCliFor::Cabecalho(f);
+        c.outrosDados = QStringLiteral("Outros Dados");
+        t.restart();
+        const Relatorio::Documento lista = Relatorio::diagrama(RelacaoCliFor::DefinicaoLista(f, c, &fonte));
+        std::printf("relação: lista diagramada, %d páginas, em %.0f ms (meta da primeira página na tela ≤ 1 s)\n", lista.quantidade(),
+                    t.nsecsElapsed() / 1e6);
+    }
 
+    // Labels and letters print the window's one selection, as many of its customers as measured.
     QTemporaryDir pasta;
     Portas::defineDestino(QStringLiteral("LPT1"), pasta.filePath(QStringLiteral("lpt1.prn")));
-    DataSet dez;
-    RelacaoCliFor::DefineCamposSelecao(dez);
-    f = RelacaoCliFor::Filtro{};
-    f.modelo = RelacaoCliFor::Etiqueta;
-    f.etiqueta = RelacaoCliFor::ModelosEtiqueta()[2];
-    RelacaoCliFor::MontaSelecao(f, s, hoje, dez);
-    // Labels and letters repeat the register's rows up to the size measured.
-    const FonteDataSet selecionados(dez);
-    const QStringList campos{QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"), QStringLiteral("CIDADE")};
-    auto repete = [&](int quantas) {
-        auto t = std::make_shared<Relatorio::TabelaMemoria>(campos);
-        for (int i = 0; i < quantas; ++i) {
-            QVariantList v;
-            for (const QString& c : campos) v << selecionados.valor(i % selecionados.linhas(), c);
-            t->acrescenta(v);
-        }
-        return t;
-    };
-    const auto etiquetas = repete(33000), dezMil = repete(10000), cartas = repete(1000);
+    const PrimeirasLinhas etiquetas(fonte, 33000), dezMil(fonte, 10000), cartas(fonte, 1000);
     t.restart();
     {
         DocumentoTexto doc(QStringLiteral("LPT1"));
-        RelacaoCliFor::EscreveEtiquetasMatriciais(doc, f.etiqueta, *dezMil);
+        RelacaoCliFor::EscreveEtiquetasMatriciais(doc, RelacaoCliFor::ModelosEtiqueta()[2], dezMil);
         doc.fecha();
     }
-    std::printf("etiquetas matriciais de 10.000 clientes no arquivo da porta: %.0f ms, %lld bytes (meta ≤ 1 s)\n", t.nsecsElapsed() / 1e6,
-                QFileInfo(pasta.filePath(QStringLiteral("lpt1.prn"))).size());
+    std::printf("etiquetas matriciais de %d clientes no arquivo da porta: %.0f ms, %lld bytes (meta de 10.000 ≤ 1 s)\n", dezMil.linhas(),
+                t.nsecsElapsed() / 1e6, QFileInfo(pasta.filePath(QStringLiteral("lpt1.prn"))).size());
 
     zeraPicoMemoria();
     long antes = memoriaAtualMb();
     t.restart();
     {
-        const Relatorio::Documento folhas = RelacaoCliFor::FolhaEtiquetas(RelacaoCliFor::ModelosEtiqueta()[6], *etiquetas);
+        const Relatorio::Documento folhas = RelacaoCliFor::FolhaEtiquetas(RelacaoCliFor::ModelosEtiqueta()[6], etiquetas);
         Relatorio::gravaPdf(folhas, pasta.filePath(QStringLiteral("etiquetas.pdf")));
         std::printf("etiquetas laser: %d páginas em PDF em %.1f s, pico de memória durante a impressão %ld MB (%ld MB antes dela), "
                     "memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
@@ -204,7 +202,7 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     zeraPicoMemoria();
     antes = memoriaAtualMb();
     t.restart();
-    const Relatorio::Documento doc = Relatorio::diagrama(RelacaoCliFor::DefinicaoCarta(dc, cartas.get()));
+    const Relatorio::Documento doc = Relatorio::diagrama(RelacaoCliFor::DefinicaoCarta(dc, &cartas));
     Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("cartas.pdf")));
     std::printf("cartas: %d páginas em PDF em %.1f s, pico de memória durante a impressão %ld MB (%ld MB antes dela), memória "
                 "máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",

@@ -8,26 +8,17 @@
 #include "fiscal/issuing/PendentesNFe.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
-#include "framework/MenuPrincipal.h"
-#include "framework/formgeUsuarioEscolhe.h"
-#include "framework/formusCadUsuario.h"
 #include "framework/Grade.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
-#include "platform/core/Abort.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DBGrid.h"
-#include "platform/data/Formatos.h"
 #include "platform/data/Editores.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
-#include "registers/CadastrosAuxiliares.h"
-#include "registers/clientes/BuscaCliFor.h"
-#include "registers/clientes/dmCLF.h"
-#include "framework/ServicosCliFor.h"
 #include "sales/ParcelasNotaVenda.h"
 #include "sales/ComponentesVenda.h"
 #include "sales/ListasContabeisVenda.h"
@@ -45,8 +36,6 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QGroupBox>
@@ -57,8 +46,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,7 +55,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <tuple>
 
 namespace {
 
@@ -826,29 +814,6 @@ void TformVendaCadastro::MostraCabecalho()
     }
 }
 
-void TformVendaCadastro::MostraCliente()
-{
-    DataSet* c = dmENS->cdsMovimentoSaida;
-    const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
-    const int id = tem ? int(cab("ID_CLIFOR").AsInteger()) : 0;
-    const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
-    pnCabecalho->pcCliente->setCurrentIndex(avulso ? 1 : 0);
-    MarcaCamposNaoExigidos();
-    mostraUF();
-    pnCabecalho->edtCliente->setEnabled(!avulso && editando() && !linhaAberta());
-    if (id <= 0 || avulso) {
-        pnCabecalho->edtCliente->clear();
-        pnCabecalho->lblNomeCliente->setText(avulso ? QStringLiteral("CLIENTE NÃO CADASTRADO") : QString());
-        return;
-    }
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCF, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
-    if (q.next()) {
-        pnCabecalho->edtCliente->setText(q.value(0).toString().trimmed());
-        pnCabecalho->lblNomeCliente->setText(q.value(1).toString().trimmed());
-    }
-    pnCabecalho->edtCliente->setModified(false);
-}
-
 void TformVendaCadastro::atualizaCaption()
 {
     DataSet* c = dmENS->cdsMovimentoSaida;
@@ -1152,254 +1117,6 @@ void TformVendaCadastro::reject()
     QDialog::reject();
 }
 
-// --- header boxes --------------------------------------------------------------------------------
-
-// Entering the kind box: the active kinds of the window's mode are offered; the only one is taken.
-void TformVendaCadastro::tipoEntrou()
-{
-    if (!editando() || m_tipoAnterior >= 0) return;
-    m_tipoAnterior = int(cab("CODTIPONOTA").AsInteger());
-    m_tipos->setFilter(QStringLiteral("ATIVO = 'S'"));
-    m_tipos->setFiltered(true);
-    if (m_tipos->RecordCount() == 1) {
-        m_tipos->First();
-        cab("CODTIPONOTA").SetValue(m_tipos->FieldByName(QStringLiteral("CODTIPONOTA")).AsInteger());
-    }
-}
-
-// Leaving the kind box: its checks (the cursor stays when one refuses), the layout of the new
-// kind, the note's number; the list shows every kind of the mode again (older notes may carry
-// inactive ones).
-bool TformVendaCadastro::tipoSaiu()
-{
-    if (!editando()) {
-        m_tipoAnterior = -1;
-        m_tipos->setFiltered(false);
-        return true;
-    }
-    const int tipo = pnCabecalho->dblcbTipoLan->currentIndex() >= 0 ? pnCabecalho->dblcbTipoLan->currentData().toInt() : int(cab("CODTIPONOTA").AsInteger());
-    const int anterior = m_tipoAnterior >= 0 ? m_tipoAnterior : tipo;
-    if (!m_nota.VerificaTipoNota(tipo, anterior)) {
-        MostraRecusa(m_nota.recusa());
-        MostraCabecalho();
-        pnCabecalho->dblcbTipoLan->setFocus();
-        return false;
-    }
-    m_tipoAnterior = -1;
-    if (tipo != anterior) ConfiguraTelaNota();
-    if (!m_nota.DefineTipoNota(tipo)) MostraRecusa(m_nota.recusa());
-    m_nota.acertaCompanheiras();   // the rows the kind's layout types into (service order, equipment)
-    m_tipos->setFiltered(false);
-    pnTotais->dbeAcrescimo->setReadOnly(false);
-    MostraCabecalho();
-    if (PegaParametro(QStringLiteral("VE_OS_PLACA")).Ligado() && pnCabecalho->dblcbTipoLan->currentText().trimmed() == QStringLiteral("ORDEM DE SERVIÇO"))
-        mostraBuscaPlaca();
-    return true;
-}
-
-void TformVendaCadastro::clienteDigitado()
-{
-    if (!editando() || !pnCabecalho->edtCliente->isModified()) return;
-    pnCabecalho->edtCliente->setModified(false);
-    const QString texto = pnCabecalho->edtCliente->text().trimmed();
-    if (texto.isEmpty()) {
-        cab("ID_CLIFOR").SetValue(QVariant());
-        MostraCliente();
-        return;
-    }
-    int id = 0;
-    bool numero = false;
-    const qint64 codigo = texto.toLongLong(&numero);
-    if (numero) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR FROM CLF_CLIFOR WHERE CODCF = ? AND TIPO IN ('C', 'A') "
-                                                    "AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                     {codigo});
-        if (q.next()) id = q.value(0).toInt();
-        else Dialogos::Mensagem(QStringLiteral("Cliente não encontrado!"));
-    } else {
-        id = AchaCliFor(texto, QStringLiteral("C"));
-    }
-    if (id <= 0) {
-        pnCabecalho->edtCliente->setFocus();
-        pnCabecalho->edtCliente->selectAll();
-        Abort();
-    }
-    cab("ID_CLIFOR").SetValue(id);
-    MostraCliente();
-}
-
-// --- register buttons of the header ---------------------------------------------------------------
-
-// With the cursor in its box the button opens the register as a picker and the chosen row fills
-// the box's column; otherwise it only opens the register. The list is read again afterwards (the
-// register may have added or renamed rows).
-void TformVendaCadastro::sbUsuarioClick(DBLookupComboBox* caixa)
-{
-    const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
-    if (caixa == pnCabecalho->dblRecep && m_marcas)
-        return cadastroDaCaixa(caixa, QStringLiteral("actCadMarcaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"), m_marcas);
-    if (busca) {
-        const int id = EscolheUsuario(this);
-        m_usuarios->Refresh();
-        if (id > 0) cab(caixa == pnCabecalho->dblRecep ? "ID_USRABRIU" : "ID_USRVENDEDOR").SetValue(id);
-    } else {
-        MenuPrincipal::Executa(QStringLiteral("actCadUsuario"));
-        m_usuarios->Refresh();
-    }
-}
-
-// The payment conditions' register: the list is closed while it is open and comes back with the
-// active conditions that are not card conditions.
-void TformVendaCadastro::sbPlanoClick()
-{
-    const auto reabre = [this] {
-        m_condicoes->Open();
-        filtraCondicoes(true);
-    };
-    m_condicoes->Close();
-    try {
-        MenuPrincipal::Executa(QStringLiteral("actCadCondicaoPagamentoExecute"));
-    } catch (...) {
-        reabre();
-        throw;
-    }
-    reabre();
-}
-
-// The note kinds' register ("Tipo de Nota"): from the kind box it picks the note's kind, which the
-// box's exit then checks as a typed one. A kind of the other mode (a quote kind on a sale note) is
-// not taken.
-void TformVendaCadastro::sbLanctoClick()
-{
-    const QVariant antes = cab("CODTIPONOTA").Value();
-    const bool filtrado = m_tipos->Filtered();
-    cadastroDaCaixa(pnCabecalho->dblcbTipoLan, QStringLiteral("actCadTipoNotaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"),
-                    m_tipos);
-    m_tipos->setFiltered(filtrado);
-    const int tipo = editando() ? int(cab("CODTIPONOTA").AsInteger()) : 0;
-    if (tipo > 0 && m_tipos->Lookup(QStringLiteral("CODTIPONOTA"), tipo, QStringLiteral("CODTIPONOTA")).isNull())
-        cab("CODTIPONOTA").SetValue(antes);
-    pnCabecalho->dblcbTipoLan->setFocus();
-}
-
-// Keys of the header's code boxes: F10 presses the box's register button; Delete and Backspace
-// clear the box's column. True when the key was taken.
-bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
-{
-    DataSet* m = dmENS->cdsMovimentoSaida;
-    DataSet* avulso = dmENS->cdsClienteAvulso;
-    DataSet* veiculo = dmENS->cdsVeiculoAvulso;
-    const struct {
-        QWidget* caixa;
-        QPushButton* botao;
-        DataSet* ds;
-        const char* coluna;
-    } caixas[] = {{pnCabecalho->dblcbTipoLan, pnCabecalho->sbLancto, m, nullptr},
-                  {pnCabecalho->dblRecep, pnCabecalho->sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
-                  {pnCabecalho->dblVendedor, pnCabecalho->sbVendedor, m, "ID_USRVENDEDOR"},
-                  {pnCabecalho->dblcbPlano, pnCabecalho->sbPlano, m, "CODCONDICAOPAGAMENTO"},
-                  {pnCabecalho->dblBairro, pnCabecalho->sbBairro, avulso, "CODBAIRRO"},
-                  {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"},
-                  {dblVeiculo, nullptr, veiculo, "CODMODELO"},
-                  {dblMarca, nullptr, veiculo, "CODMODELO"},
-                  {dblCor, nullptr, veiculo, "CODCOR"},
-                  {dblMotor, nullptr, veiculo, "CODMOTOR"},
-                  {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
-                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
-                  {dblEquip, sbEquipamento, dmENS->cdsOrcamentoEquipamento, "CODEQUIPAMENTO"},
-                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"},
-                  {dblDivulgacao, sbDivulgacao, m, "CODDIVULGACAO"},
-                  {dblBairroE, sbBairroE, dmENS->cdsEnderecoEntrega, "CODBAIRRO"},
-                  {dblCidadeE, sbCidadeE, dmENS->cdsEnderecoEntrega, "CODCIDADE"},
-                  {dblVeiculoE, sbVeiculoE, dmENS->cdsEnderecoEntrega, "CODVEICULO"},
-                  {dblTransportadora, sbTransportadora, dmENS->cdsEnderecoEntrega, "CODTRANSPORTADORA"}};
-    if (k->key() == Qt::Key_F10 && (alvo == pnCabecalho->edtCliente || alvo == pnCabecalho->dbeRuaA || alvo == dbeRuaE)) {
-        QPushButton* b = alvo == pnCabecalho->edtCliente ? pnCabecalho->sbClifor : alvo == pnCabecalho->dbeRuaA ? pnCabecalho->sbRua : sbRuaE;
-        if (b->isEnabled()) b->click();
-        return true;
-    }
-    for (const auto& c : caixas) {
-        if (alvo != c.caixa) continue;
-        if (k->key() == Qt::Key_F10) {
-            if (c.botao && c.botao->isEnabled()) c.botao->click();
-            return true;
-        }
-        if ((k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) && c.coluna) {
-            if (editando() && c.caixa->isEnabled() && c.ds->Active() && (c.ds->emEdicao() || !c.ds->IsEmpty())) {
-                if (!c.ds->emEdicao()) c.ds->Edit();
-                c.ds->FieldByName(QLatin1String(c.coluna)).Clear();
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-// "Cadastro de Cliente": from the customer box the customer search picks the note's customer and
-// the cursor goes on to the buyer; otherwise the search only opens.
-void TformVendaCadastro::sbCliforClick()
-{
-    if (pnCabecalho->edtCliente->hasFocus() && pnCabecalho->edtCliente->isEnabled() && editando()) {
-        if (!ServicosCliFor::Escolhe(this, 1, QStringLiteral("Buscar Clientes"), *dmENS->cdsMovimentoSaida, QStringLiteral("ID_CLIFOR")))
-            return;
-        MostraCliente();
-        atualizaCaption();
-        pnCabecalho->dbeComprador->setFocus();
-    } else {
-        ServicosCliFor::EscolheId(this, 1, QStringLiteral("Buscar Clientes"));
-    }
-}
-
-// "Cadastro de Logradouro": from the walk-in street box the chosen street fills the street (its
-// type and name), city, district and CEP, and the cursor goes to the number.
-void TformVendaCadastro::sbRuaClick() { escolheRua(pnCabecalho->dbeRuaA, dmENS->cdsClienteAvulso, pnCabecalho->dbeNumeroA); }
-
-// The street register opened from a street box: when the box had the cursor and a street was chosen,
-// the address row `alvo` takes its type and name, city, district (and CEP where it keeps one) and
-// the cursor goes on to the number.
-void TformVendaCadastro::escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero)
-{
-    const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
-    if (!dmCLF) return;
-    DataSet* ruas = dmCLF->cdsEndereco;
-    if (busca) ruas->Tag = 99;
-    struct Volta {
-        DataSet* ds;
-        ~Volta() { ds->Tag = 0; }
-    } volta{ruas};
-    MenuPrincipal::Executa(QStringLiteral("actCadLogradouro"));
-    if (!busca || ruas->Tag != 100 || !ruas->Active() || ruas->IsEmpty()) return;
-    if (!alvo->emEdicao()) {
-        if (alvo->IsEmpty()) alvo->Append();
-        else alvo->Edit();
-    }
-    const auto valor = [ruas](const char* n) { return ruas->FieldByName(QLatin1String(n)).Value(); };
-    alvo->FieldByName(QStringLiteral("LOGRADOURO"))
-        .SetValue((ruas->FieldByName(QStringLiteral("TIPO")).AsString().trimmed() + QLatin1Char(' ') +
-                   ruas->FieldByName(QStringLiteral("LOGRADOURO")).AsString().trimmed())
-                      .trimmed());
-    alvo->FieldByName(QStringLiteral("CODCIDADE")).SetValue(valor("CODCIDADE"));
-    alvo->FieldByName(QStringLiteral("CODBAIRRO")).SetValue(valor("CODBAIRRO"));
-    if (Campo* cep = alvo->FindField(QStringLiteral("CEP"))) cep->SetValue(valor("CEP"));
-    m_bairros->Refresh();
-    m_cidades->Refresh();
-    numero->setFocus();
-}
-
-// The register of a lookup box (a main-window register action): with the cursor in the box it
-// picks the row whose key goes into the box's column; otherwise it only opens. The box's list is
-// read again afterwards.
-void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista)
-{
-    if (caixa->hasFocus() && caixa->isEnabled() && editando() && alvo->Active()) {
-        if (!alvo->emEdicao() && alvo->IsEmpty()) alvo->Append();
-        CadastrosAuxiliares::Escolhe(acao, *alvo, coluna, coluna);
-    } else {
-        CadastrosAuxiliares::Abre(acao);
-    }
-    lista->Refresh();
-}
-
 // --- goods lines ---------------------------------------------------------------------------------
 
 // "Requisição": the note's requisitions, in the requisitions area (which checks its own rights);
@@ -1471,13 +1188,6 @@ void TformVendaCadastro::precoSaiu()
     if (!editando() || anterior <= 0) return;
     if (int(cab("CODTAXA").AsInteger()) == anterior || dmENS->cdsItensVenda->IsEmpty()) return;
     AtualizaPrecosCondicao();
-}
-
-void TformVendaCadastro::mostraUF()
-{
-    const int cidade = pnCabecalho->dblCidade->currentIndex() >= 0 ? pnCabecalho->dblCidade->currentData().toInt() : 0;
-    const QVariant uf = cidade > 0 ? m_cidades->Lookup(QStringLiteral("CODCIDADE"), cidade, QStringLiteral("SIGLAESTADO")) : QVariant();
-    pnCabecalho->lblUF->setText(uf.toString().trimmed());
 }
 
 // What the parameters change in the window when it opens.
@@ -1561,96 +1271,6 @@ void TformVendaCadastro::excluiLinha()
     MostraCabecalho();
     AtualizaBotoesNota();
     dbgProdutos->setFocus();
-}
-
-// Entering a discount box keeps what it held: its exit tests only a changed discount.
-void TformVendaCadastro::descontoEntrou(QLineEdit* caixa)
-{
-    // Back in a box whose value was refused: the refused value is still the one to test.
-    if (caixa->isModified() || (caixa == pnTotais->dbeDesconto && m_descontoDerivado)) return;
-    if (caixa == pnTotais->dbeDescPerc && m_descontoDerivado) {
-        // A value proposed from a percentage and not confirmed is dropped: both boxes show the note's.
-        pnTotais->mostraDesconto(cab("DESCONTOPERCENTUAL").AsFloat(), cab("VALORDESCONTO").AsCurrency());
-        m_descontoDerivado = false;
-    }
-    if (caixa == pnTotais->dbeDescPerc) {
-        m_percentualAnterior = 0;
-        LeNumeroDigitado(caixa->text(), m_percentualAnterior);
-    } else {
-        m_descontoAnterior = Currency();
-        LeValorDigitado(caixa->text(), m_descontoAnterior);
-    }
-}
-
-// Leaving the percentage: a changed percentage gives the discount's value, which is put in its box
-// to be confirmed there (its exit runs the limit test); nothing is stored before that.
-void TformVendaCadastro::descontoPercentualSaiu()
-{
-    if (!editando() || !pnTotais->dbeDescPerc->isModified()) return;
-    double p = 0;
-    if (!LeNumeroDigitado(pnTotais->dbeDescPerc->text(), p) || p < 0 || p > 100) {
-        Dialogos::MostraAviso(QStringLiteral("Percentual inválido!"));
-        pnTotais->dbeDescPerc->setFocus();
-        Abort();
-    }
-    pnTotais->dbeDescPerc->setModified(false);
-    if (std::abs(p - m_percentualAnterior) < 1e-9) return;
-    pnTotais->propoeDesconto(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), p));
-    m_descontoDerivado = true;
-    pnTotais->dbeDesconto->setFocus();
-}
-
-// Leaving the value: a new discount passes the note's discount limit first; refused, it stays in
-// its box (and the save asks for it to be confirmed) with the note as it was.
-void TformVendaCadastro::descontoValorSaiu()
-{
-    if (!editando() || (!pnTotais->dbeDesconto->isModified() && !m_descontoDerivado)) return;
-    Currency v;
-    if (!LeValorDigitado(pnTotais->dbeDesconto->text(), v) || v < Currency()) {
-        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
-        pnTotais->dbeDesconto->setFocus();
-        Abort();
-    }
-    // The discount applies to the registered goods only, and never beyond them.
-    if (v > Currency() && v.arredondado(2) > cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa()) {
-        Dialogos::MostraAviso(QStringLiteral("O desconto não pode ser maior que o valor das mercadorias!"));
-        pnTotais->dbeDesconto->setFocus();
-        Abort();
-    }
-    // A value that differs from the one the box held by less than half a cent is not a new discount.
-    const Currency meioCentavo = Currency::deRaw(50), diferenca = v - m_descontoAnterior;
-    if (v > Currency() && (m_descontoDerivado || diferenca >= meioCentavo || diferenca <= -meioCentavo)) {
-        FigurasDescontoNota n;
-        n.idMovimento = m_nota.idMovimento();
-        n.codTipoNota = int(cab("CODTIPONOTA").AsInteger());
-        n.valorMercadorias = cab("VALORMERCADORIAS").AsCurrency();
-        n.mercAvulsa = m_nota.mercAvulsa();
-        n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
-        double percentual = PercentualDoDesconto(n.valorMercadorias, n.mercAvulsa, v);
-        if (!ConfereDescontoNota(n, v, percentual, percentual, m_nota.perguntas)) {
-            pnTotais->dbeDesconto->setFocus();
-            Abort();
-        }
-    }
-    pnTotais->dbeDesconto->setModified(false);
-    m_descontoDerivado = false;
-    m_nota.DescontoValorDigitado(v);
-    MostraCabecalho();
-}
-
-void TformVendaCadastro::acrescimoSaiu()
-{
-    if (!editando() || !pnTotais->dbeAcrescimo->isModified()) return;
-    Currency v;
-    if (!LeValorDigitado(pnTotais->dbeAcrescimo->text(), v) || v < Currency()) {
-        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
-        pnTotais->dbeAcrescimo->setFocus();
-        Abort();
-    }
-    pnTotais->dbeAcrescimo->setModified(false);
-    cab("VALORACRESCIMO").SetAsCurrency(v);
-    AjustaTotaisNota(*dmENS->cdsMovimentoSaida, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
-    MostraCabecalho();
 }
 
 // Keys: Enter walks the boxes (and saves the line from its last box), Esc cancels the line, F10

@@ -218,7 +218,7 @@ double mediana(std::vector<double> v)
 // The list as the search window opens it (no cap): its first packet, then every row.
 void mede(const char* nome, const OpcoesBuscaCliFor& o)
 {
-    std::vector<double> tempos;
+    std::vector<double> tempos, montagens;
     int linhas = 0, pagina = 0;
     double todas = 0;
     for (int i = 0; i < 7; ++i) {
@@ -226,14 +226,17 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
         t.start();
         DataSet ds(dmSYS->SQLConn, QString());
         ds.setConsulta(BuscaCliFor::MontaSQL(o));
+        montagens.push_back(t.nsecsElapsed() / 1e6);
         ds.Open();
         tempos.push_back(t.nsecsElapsed() / 1e6);
         pagina = ds.linhasLidas();
         linhas = ds.RecordCount();
         todas = std::max(todas, t.nsecsElapsed() / 1e6);
     }
-    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms, pior %.1f ms (meta ≤ 100 ms); todas as %d linhas: %.0f ms\n",
-                nome, pagina, mediana(tempos), *std::max_element(tempos.begin(), tempos.end()), linhas, todas);
+    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms (a consulta montada em %.1f), pior %.1f ms (meta ≤ 100 ms); "
+                "todas as %d linhas: %.0f ms; carga %s\n",
+                nome, pagina, mediana(tempos), mediana(montagens), *std::max_element(tempos.begin(), tempos.end()), linhas, todas,
+                cargaDaMaquina().constData());
 }
 
 } // namespace

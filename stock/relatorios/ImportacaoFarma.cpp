@@ -57,10 +57,31 @@ int PegaFabricante(const QString& nome)
 
 namespace {
 
+// The keys of the code rows written, drawn from their counter a block at a time: drawing one costs
+// a call of the counter's procedure, which cost more than the rows written with it. A key never
+// shows; the keys left in the last block stay unused, as those of a refused record do.
+class ChavesCodigo {
+public:
+    int proxima()
+    {
+        if (m_proxima > m_ultima) {
+            m_proxima = dmSYS->NovosCodigos(QStringLiteral("CODMERCADORIA"), PorBloco);
+            m_ultima = m_proxima + PorBloco - 1;
+        }
+        return m_proxima++;
+    }
+
+private:
+    static constexpr int PorBloco = 1000;
+    int m_proxima = 1;
+    int m_ultima = 0;
+};
+
 // The statements of the import, prepared once per packet of records (preparing one costs more
-// than running it), and the manufacturers already met in this run by the name as the file gives it.
+// than running it), the manufacturers already met in this run by the name as the file gives it,
+// and the keys of the code rows.
 struct Comandos {
-    explicit Comandos(QHash<QString, int>& fabricantesVistos) : fabricantes(fabricantesVistos) {}
+    Comandos(QHash<QString, int>& fabricantesVistos, ChavesCodigo& chavesCodigo) : fabricantes(fabricantesVistos), chaves(chavesCodigo) {}
     // The lowest product holding the code. Ordered by an expression: ordered by the column itself,
     // the engine walks the whole index on the product key until it meets the code (a rerun over a
     // 25,000-record table spent most of its time there) instead of reading the code's index.
@@ -89,6 +110,7 @@ struct Comandos {
                        "CODALIQUOTA = 1, CODCST = '000', CODGRUPO = 1, CODFABRICANTE = COALESCE(?, CODFABRICANTE), "
                        "CODUNIDADE = 1, DT_INC_ALT = CURRENT_DATE, HR_INC_ALT = CURRENT_TIME WHERE ID_MERCADORIA = ?")};
     QHash<QString, int>& fabricantes;
+    ChavesCodigo& chaves;
 
     int fabricante(const QString& nome)
     {
@@ -104,7 +126,7 @@ struct Comandos {
     void codigo(int id, int tipo, const QString& codigo)
     {
         if (codigo.isEmpty()) return;
-        insereCodigo.executa({dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), id, tipo, codigo, int(codigo.size())});
+        insereCodigo.executa({chaves.proxima(), id, tipo, codigo, int(codigo.size())});
     }
 };
 
@@ -159,11 +181,12 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
         throw std::runtime_error((QStringLiteral("Arquivo não encontrado!\n\n") + pasta + QStringLiteral("\\tabela.dbf")).toStdString());
     LeitorDBF tabela(arquivo);
     QHash<QString, int> fabricantes;
+    ChavesCodigo chaves;
     Resultado r;
     int feitos = 0;
     for (bool fim = false; !fim;) {
         Transacao t(dmSYS->SQLConn);
-        Comandos sql(fabricantes);
+        Comandos sql(fabricantes, chaves);
         for (int noPacote = 0; noPacote < RegistrosPorGravacao && !fim; ++noPacote) {
             if (!tabela.proximo()) {
                 fim = true;

@@ -4,6 +4,7 @@
 // customers to the port file, 1,000 pages of laser labels and of letters to PDF. Prints its figures.
 //   bench_clientes [customers]
 #include "bench/EstatisticasIndices.h"
+#include "bench/Medicao.h"
 #include "framework/FonteDataSet.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
@@ -18,12 +19,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -77,50 +75,6 @@ void preencheContas(QSqlDatabase& db, int clientes)
     for (int inicio = 1; inicio <= total; inicio += 50000) executaSql(db, bloco, {inicio, std::min(total, inicio + 49999), clientes});
 }
 
-// Processor time of the process (the embedded engine included), user and system.
-double processadorMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// The machine's load over the last minute, as /proc/loadavg gives it.
-QByteArray cargaDaMaquina()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0) : QByteArray("?");
-}
-
-long memoriaMaximaMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
-// The process's resident peak since the last zeraPicoMemoria (Linux: VmHWM, reset through
-// clear_refs), so that a printing's figure is not the peak of the searches before it; -1 when the
-// system does not tell.
-void zeraPicoMemoria()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-long memoriaDoStatusMb(const char* campo)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray nome = QByteArray(campo) + ':';
-    for (const QByteArray& linha : f.readAll().split('\n'))
-        if (linha.startsWith(nome)) return linha.mid(nome.size()).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-
-long picoMemoriaMb() { return memoriaDoStatusMb("VmHWM"); }
-long memoriaAtualMb() { return memoriaDoStatusMb("VmRSS"); }
-
 // The first rows of a source (a selection cut to the size measured).
 class PrimeirasLinhas final : public Relatorio::FonteDados {
 public:
@@ -148,48 +102,45 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     f.ativos = false;
     f.atraso = 40;
     const QDate hoje = DataServidor();
-    t.restart();
-    const double processadorAntes = processadorMs();
+    const Cronometro selecionando;
     const RelacaoCliFor::Situacao s = RelacaoCliFor::CarregaSituacao(hoje);
-    const double situacao = t.nsecsElapsed() / 1e6;
+    const qint64 situacao = selecionando.elapsed();
     RelacaoCliFor::MontaSelecao(f, s, hoje, selecao);
-    std::printf("relação: inativos há 90 dias com atraso menor que 40: %d de %d clientes; seleção %.0f ms, processador %.0f ms (última "
-                "compra e maior atraso %.0f ms) (meta ≤ 3 s); carga %s\n",
-                selecao.RecordCount(), clientes, t.nsecsElapsed() / 1e6, processadorMs() - processadorAntes, situacao, cargaDaMaquina().constData());
+    std::printf("relação: inativos há 90 dias com atraso menor que 40: %d de %d clientes; seleção %s, última compra e maior atraso "
+                "%lld ms (meta ≤ 3 s)\n",
+                selecao.RecordCount(), clientes, selecionando.texto().constData(), situacao);
     const FonteDataSet fonte(selecao);
     {
         // The list on screen; closed before the labels and letters are printed, as in the window.
         RelacaoCliFor::Cabecalhos c;
         c.titulo = RelacaoCliFor::Cabecalho(f);
         c.outrosDados = QStringLiteral("Outros Dados");
-        t.restart();
+        const Cronometro diagramando;
         const Relatorio::Documento lista = Relatorio::diagrama(RelacaoCliFor::DefinicaoLista(f, c, &fonte));
-        std::printf("relação: lista diagramada, %d páginas, em %.0f ms (meta da primeira página na tela ≤ 1 s)\n", lista.quantidade(),
-                    t.nsecsElapsed() / 1e6);
+        std::printf("relação: lista diagramada, %d páginas, em %s (meta da primeira página na tela ≤ 1 s)\n", lista.quantidade(),
+                    diagramando.texto().constData());
     }
 
     // Labels and letters print the window's one selection, as many of its customers as measured.
     QTemporaryDir pasta;
     Portas::defineDestino(QStringLiteral("LPT1"), pasta.filePath(QStringLiteral("lpt1.prn")));
     const PrimeirasLinhas etiquetas(fonte, 33000), dezMil(fonte, 10000), cartas(fonte, 1000);
-    t.restart();
+    const Cronometro escrevendo;
     {
         DocumentoTexto doc(QStringLiteral("LPT1"));
         RelacaoCliFor::EscreveEtiquetasMatriciais(doc, RelacaoCliFor::ModelosEtiqueta()[2], dezMil);
         doc.fecha();
     }
-    std::printf("etiquetas matriciais de %d clientes no arquivo da porta: %.0f ms, %lld bytes (meta de 10.000 ≤ 1 s)\n", dezMil.linhas(),
-                t.nsecsElapsed() / 1e6, QFileInfo(pasta.filePath(QStringLiteral("lpt1.prn"))).size());
+    std::printf("etiquetas matriciais de %d clientes no arquivo da porta: %s, %lld bytes (meta de 10.000 ≤ 1 s)\n", dezMil.linhas(),
+                escrevendo.texto().constData(), QFileInfo(pasta.filePath(QStringLiteral("lpt1.prn"))).size());
 
-    zeraPicoMemoria();
-    long antes = memoriaAtualMb();
-    t.restart();
     {
+        const Memoria::Pico memoria;
+        const Cronometro imprimindo;
         const Relatorio::Documento folhas = RelacaoCliFor::FolhaEtiquetas(RelacaoCliFor::ModelosEtiqueta()[6], etiquetas);
         Relatorio::gravaPdf(folhas, pasta.filePath(QStringLiteral("etiquetas.pdf")));
-        std::printf("etiquetas laser: %d páginas em PDF em %.1f s, pico de memória durante a impressão %ld MB (%ld MB antes dela), "
-                    "memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
-                    folhas.quantidade(), t.elapsed() / 1000.0, picoMemoriaMb(), antes, memoriaMaximaMb());
+        std::printf("etiquetas laser: %d páginas em PDF em %s, %s (meta ≤ 10 s e ≤ 300 MB)\n", folhas.quantidade(),
+                    imprimindo.texto().constData(), memoria.texto().constData());
     }
 
     RelacaoCliFor::DadosCarta dc;
@@ -199,14 +150,12 @@ void medeRelacao(QSqlDatabase& db, int clientes)
     dc.sairEndereco = true;
     dc.texto = QStringLiteral("Prezado cliente, sentimos sua falta e preparamos condições especiais para sua próxima compra\n"
                               "em nossa loja durante todo este mês.\nAtenciosamente");
-    zeraPicoMemoria();
-    antes = memoriaAtualMb();
-    t.restart();
+    const Memoria::Pico memoria;
+    const Cronometro imprimindo;
     const Relatorio::Documento doc = Relatorio::diagrama(RelacaoCliFor::DefinicaoCarta(dc, &cartas));
     Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("cartas.pdf")));
-    std::printf("cartas: %d páginas em PDF em %.1f s, pico de memória durante a impressão %ld MB (%ld MB antes dela), memória "
-                "máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
-                doc.quantidade(), t.elapsed() / 1000.0, picoMemoriaMb(), antes, memoriaMaximaMb());
+    std::printf("cartas: %d páginas em PDF em %s, %s (meta ≤ 10 s e ≤ 300 MB)\n", doc.quantidade(), imprimindo.texto().constData(),
+                memoria.texto().constData());
 }
 
 double mediana(std::vector<double> v)

@@ -29,10 +29,15 @@ Totais Calcula(const Filtro& f, const std::function<void(const QString&)>& progr
     };
     Totais t;
 
+    // The goods sold and the notes' value of the same notes, in one pass over them.
     avisa("Totalizando venda de mercadorias...");
-    ConsultaSql venda(QStringLiteral("SELECT SUM(CAST(NT.VLRLIQMERCADORIAS AS NUMERIC(18,2))) FROM VW_NOTAFISCAL_VENDAS NT WHERE ") + vendasFechadas);
+    ConsultaSql venda(QStringLiteral("SELECT SUM(CAST(NT.VLRLIQMERCADORIAS AS NUMERIC(18,2))), SUM(CAST(NT.VALORNOTA AS NUMERIC(18,2))) "
+                                     "FROM VW_NOTAFISCAL_VENDAS NT WHERE ") + vendasFechadas);
     RelatorioVenda::CondicaoPeriodo(venda, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
-    t.valorVenda = Soma(venda);
+    if (QSqlQuery q = RelatorioVenda::Abre(venda); q.next()) {
+        t.valorVenda = MoedaDe(q.value(0));
+        t.vendas = MoedaDe(q.value(1));
+    }
 
     // Services and loose services carry no stock cost; a stock-conference note ('CONF') counts in
     // the sales but not in the cost.
@@ -71,11 +76,7 @@ Totais Calcula(const Filtro& f, const std::function<void(const QString&)>& progr
                 {{QStringLiteral("EMPRESTIMO"), PegaParametro(QStringLiteral("ES_NOTA_EMPRESTIMO")).Inteiro()}});
     RelatorioVenda::CondicaoPeriodo(compra, f.porEmissao ? QStringLiteral("NT.DTEMISSAO") : QStringLiteral("NT.DTENTRADA"), f.inicio, f.fim);
     t.compras = Soma(compra);
-
-    avisa("Totalizando vendas...");
-    ConsultaSql vendas(QStringLiteral("SELECT SUM(CAST(NT.VALORNOTA AS NUMERIC(18,2))) FROM VW_NOTAFISCAL_VENDAS NT WHERE ") + vendasFechadas);
-    RelatorioVenda::CondicaoPeriodo(vendas, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
-    t.vendas = Soma(vendas);
+    avisa("Totalizando vendas...");   // summed with the goods above
     return t;
 }
 

@@ -78,7 +78,9 @@ ConsultaSql comValores(const QString& texto, const ConsultaSql& linhas)
     return c;
 }
 
-QString fonteItens(const ConsultaSql& linhas, bool porVendedor, bool porProduto)
+// With `parte`, the value columns sum only the lines of that condition and TODAS sums every line
+// (a seller's share is of every line while his row sums only some).
+QString fonteItens(const ConsultaSql& linhas, bool porVendedor, bool porProduto, const QString& parte = {})
 {
     const QString chaves = porVendedor ? (porProduto ? QStringLiteral("M.ID_VENDEDOR, M.ID_MERCADORIA") : QStringLiteral("M.ID_VENDEDOR"))
                                        : QStringLiteral("M.ID_MERCADORIA");
@@ -96,11 +98,17 @@ QString fonteItens(const ConsultaSql& linhas, bool porVendedor, bool porProduto)
         nomes += QStringLiteral(", V.APELIDO AS VENDEDOR");
         juncoes += QStringLiteral(" LEFT JOIN USR_FUNCIONARIO V ON V.ID_FUNCIONARIO = S.ID_VENDEDOR");
     }
+    const auto soma = [&parte](const char* valor) {
+        return parte.isEmpty() ? QStringLiteral("SUM(%1)").arg(QLatin1String(valor))
+                               : QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(parte, QLatin1String(valor));
+    };
+    if (!parte.isEmpty()) nomes += QStringLiteral(", S.TODAS");
     return QStringLiteral("(SELECT S.VALORLIQUIDO, S.VALORCUSTO, S.LUCROCUSTEADO, S.QTSAIDA, S.VALORAVISTA, S.VALORAPRAZO%1 FROM "
-                          "(SELECT %2, SUM(M.VALORLIQUIDO) AS VALORLIQUIDO, SUM(M.VALORCUSTO) AS VALORCUSTO, "
-                          "SUM(M.VALORLIQUIDO - M.VALORCUSTO) AS LUCROCUSTEADO, SUM(M.QTSAIDA) AS QTSAIDA, "
-                          "SUM(M.VALORAVISTA) AS VALORAVISTA, SUM(M.VALORAPRAZO) AS VALORAPRAZO %3 GROUP BY %2) S%4) M")
-        .arg(nomes, chaves, linhas.texto(), juncoes);
+                          "(SELECT %2, %3 AS VALORLIQUIDO, %4 AS VALORCUSTO, %5 AS LUCROCUSTEADO, %6 AS QTSAIDA, "
+                          "%7 AS VALORAVISTA, %8 AS VALORAPRAZO%9 ")
+               .arg(nomes, chaves, soma("M.VALORLIQUIDO"), soma("M.VALORCUSTO"), soma("M.VALORLIQUIDO - M.VALORCUSTO"), soma("M.QTSAIDA"),
+                    soma("M.VALORAVISTA"), soma("M.VALORAPRAZO"), parte.isEmpty() ? QString() : QStringLiteral(", SUM(M.VALORLIQUIDO) AS TODAS")) +
+           QStringLiteral("%1 GROUP BY %2) S%3) M").arg(linhas.texto(), chaves, juncoes);
 }
 
 const QString medidasItens = QStringLiteral(
@@ -158,39 +166,31 @@ std::vector<Linha> Linhas(const Filtro& f)
     const QString ordem = f.ordem <= 0 ? ordemChave : colunaOrdem(d.ordens.value(f.ordem));
     const bool segundaChave = f.membro == Membro::Grupo;
     const bool pecasOS = d.pecasOS && f.pecasOS;
+    // The seller member reads the share's total in the same pass, over every line of the sellers
+    // listed (the total of the grouped rows, before the rows without goods are left out here).
+    const bool porVendedor = f.membro == Membro::Vendedor;
     const QString modelo = QStringLiteral("SELECT %1%2, %3 FROM %4 GROUP BY %5%6 ORDER BY %7")
-                               .arg(chaves, segundaChave ? QString() : QStringLiteral(", NULL"), d.porItem ? medidasItens : medidasNotas,
+                               .arg(chaves, segundaChave ? QString() : QStringLiteral(", NULL"),
+                                    (d.porItem ? medidasItens : medidasNotas) +
+                                        (porVendedor ? QStringLiteral(", CAST(SUM(SUM(M.TODAS)) OVER () AS NUMERIC(15,2)) AS TOTAL") : QString()),
                                     QStringLiteral("%1"), grupo,
-                                    d.porItem ? QStringLiteral(" HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) <> 0") : QString(),
+                                    d.porItem && !porVendedor ? QStringLiteral(" HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) <> 0") : QString(),
                                     ordem.isEmpty() ? ordemChave : ordem);
     ConsultaSql c;
-    Currency totalVendedor;
     if (d.porItem) {
         ConsultaSql linhas(QStringLiteral("FROM VW_LINHAS_VENDA M"));
         baseItens(linhas, f, pecasOS);
-        if (f.membro == Membro::Vendedor) filtroCidade(linhas, f);
-        if (f.membro == Membro::Vendedor) {
-            // The share of each seller is of every sold line, services and consignments included.
-            const bool porVendedor = !f.somenteVendedor.trimmed().isEmpty(), porProduto = !f.fabricante.isEmpty();
-            ConsultaSql t = porVendedor || porProduto
-                                ? comValores(QStringLiteral("SELECT CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) FROM ") +
-                                                 fonteItens(linhas, porVendedor, porProduto),
-                                             linhas)
-                                : comValores(QStringLiteral("SELECT CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) ") + linhas.texto(), linhas);
-            filtrosVendedor(t, f);
-            QSqlQuery q = RelatorioVenda::Abre(t);
-            if (q.next()) totalVendedor = MoedaDe(q.value(0));
+        QString parte;
+        if (f.membro == Membro::Grupo) linhas.onde(QStringLiteral("M.TIPOMERCADORIA <> 'S'"));
+        if (porVendedor) {
+            filtroCidade(linhas, f);
+            // A seller's row: goods only, and consignment notes only with a value; his share is of
+            // every sold line, services and consignments included.
+            parte = QStringLiteral("M.TIPOMERCADORIA <> 'S' AND (M.CODTIPONOTA IS NULL OR M.CODTIPONOTA <> :CONSIGNADA OR M.VALORNOTA <> 0)");
+            linhas.valor(QStringLiteral("CONSIGNADA"), PegaParametroInteiro(QStringLiteral("VE_NOTA_CONSIGNADA")));
         }
-        if (f.membro == Membro::Grupo || f.membro == Membro::Vendedor) linhas.onde(QStringLiteral("M.TIPOMERCADORIA <> 'S'"));
-        if (f.membro == Membro::Vendedor) {
-            // Consignment notes count only with a value.
-            const int consignada = PegaParametroInteiro(QStringLiteral("VE_NOTA_CONSIGNADA"));
-            linhas.onde(QStringLiteral("M.CODTIPONOTA IS NULL OR M.CODTIPONOTA <> :CONSIGNADA OR M.VALORNOTA <> 0"),
-                        {{QStringLiteral("CONSIGNADA"), consignada}});
-        }
-        const bool porVendedor = f.membro == Membro::Vendedor;
-        c = comValores(modelo.arg(fonteItens(linhas, porVendedor, !porVendedor || !f.fabricante.isEmpty())), linhas);
-        if (f.membro == Membro::Vendedor) filtrosVendedor(c, f);
+        c = comValores(modelo.arg(fonteItens(linhas, porVendedor, !porVendedor || !f.fabricante.isEmpty(), parte)), linhas);
+        if (porVendedor) filtrosVendedor(c, f);
     } else {
         c = ConsultaSql(modelo.arg(QStringLiteral("VW_NOTAFISCAL_CUSTO M")));
         c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
@@ -208,6 +208,11 @@ std::vector<Linha> Linhas(const Filtro& f)
     std::vector<Linha> linhas;
     Currency total;
     while (q.next()) {
+        if (porVendedor) {
+            total = MoedaDe(q.value(8));
+            // A seller with no goods value has no row of his own (his lines still count in the total).
+            if (MoedaDe(q.value(2)).isZero()) continue;
+        }
         Linha l;
         if (f.membro == Membro::Diario) {
             l.data = q.value(0).toDate();
@@ -227,11 +232,10 @@ std::vector<Linha> Linhas(const Filtro& f)
                                    : f.membro == Membro::Condicao ? l.venda > Currency()
                                                                   : !l.venda.isZero();
         if (temPercentual) l.plucro = PercentualDe(l.lucro, l.venda, 8, Desempate::Par);
-        total += l.venda;
+        if (!porVendedor) total += l.venda;
         linhas.push_back(l);
     }
-    if (f.membro == Membro::Vendedor) total = totalVendedor;
-    // The share of the total: the seller member's from the total query, the note members' from
+    // The share of the total: the seller member's from the total read with its rows, the note members' from
     // their own rows; the other members print none.
     const bool comParte = f.membro == Membro::Vendedor || !d.porItem;
     for (Linha& l : linhas)

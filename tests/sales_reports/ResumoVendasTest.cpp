@@ -106,6 +106,29 @@ TEST_F(ResumoMes, PorGrupoEVendedorDosItens)
     EXPECT_TRUE(ResumoVendas::Linhas(f).empty());
 }
 
+TEST_F(ResumoMes, VendedorSoDeServicosContaNaParteSemLinhaPropria)
+{
+    // Services make no seller row but count in the total the shares are of: Carla sold a service
+    // alone (no row), Ana a service beside her goods (her row keeps her goods only).
+    const int carla = m.funcionario(QStringLiteral("CARLA"), 0);
+    const int instalacao = m.produto(QStringLiteral("INSTALACAO"), m.grupo(QStringLiteral("SERVICOS")));
+    for (const auto& [vendedor, valor] : {std::pair{carla, 60.0}, {m.ana, 40.0}}) {
+        const int n = m.notaFechada({vendedor, m.avista, valor, 0, 0, 0, {}, m.dia(8), 0, 1});
+        m.itemCusto(n, instalacao, 1, valor, std::nullopt);
+        m.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET TIPO = 'S' WHERE ID_MOVIMENTO = ?"), {n});
+    }
+    ResumoVendas::Filtro f = filtro(Membro::Vendedor);
+    f.ordem = 3;
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"ANA 300,00 50,00 50,00 mk500.00 pl16.67 sh60.00 q30 av300,00 ap0,00",
+                           "BRUNO 100,00 38,00 62,00 mk163.16 pl62.00 sh20.00 q10 av0,00 ap100,00"}));
+    // Limited to one seller, the total is of that seller's lines, services included.
+    f.somenteVendedor = QStringLiteral("ANA");
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)), QStringList{"ANA 300,00 50,00 50,00 mk500.00 pl16.67 sh88.24 q30 av300,00 ap0,00"});
+    f.somenteVendedor = QStringLiteral("CARLA");
+    EXPECT_TRUE(ResumoVendas::Linhas(f).empty());
+}
+
 TEST_F(ResumoMes, PorCondicaoDiaEEspecieDasNotas)
 {
     ResumoVendas::Filtro f = filtro(Membro::Condicao);

@@ -11,6 +11,14 @@
 #include <cstdlib>
 #include <ctime>
 
+// The machine's load average over the last minute, "5.2".
+inline QByteArray cargaDaMaquina()
+{
+    double carga[1] = {0};
+    getloadavg(carga, 1);
+    return QByteArray::number(carga[0], 'f', 1);
+}
+
 // Wall time and this process's processor time since the last start, with the load average:
 // "1234 ms (processador 987 ms, carga 5.2)".
 class Cronometro {
@@ -24,12 +32,10 @@ public:
     qint64 elapsed() const { return m_parede.elapsed(); }
     QByteArray texto() const
     {
-        double carga[1] = {0};
-        getloadavg(carga, 1);
         return QStringLiteral("%1 ms (processador %2 ms, carga %3)")
             .arg(m_parede.elapsed())
             .arg(cpuMs() - m_cpu)
-            .arg(carga[0], 0, 'f', 1)
+            .arg(QString::fromLatin1(cargaDaMaquina()))
             .toUtf8();
     }
 

@@ -177,8 +177,11 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     edtCodigo = maiusculas(new QLineEdit(cadastrada), "edtCodigo");
     edtCodigo->installEventFilter(this);
     lblCodigo->setBuddy(edtCodigo);
+    sbBuscarProdutos = botao(cadastrada, "sbBuscarProdutos", QStringLiteral("..."), QStringLiteral("Cadastro de Mercadorias"));
+    sbBuscarProdutos->setFixedWidth(26);
     sbSemCadastro = botao(cadastrada, "sbSemCadastro", QStringLiteral("S/C"), QStringLiteral("Mercadoria sem cadastro"));
     dbeProduto = maiusculas(new QLineEdit(cadastrada), "dbeProduto");
+    dbeProduto->installEventFilter(this);
     auto* lblDescricao = rotulo(cadastrada, "lblDescricao", QStringLiteral("Descrição do Produto"));
     lblDescricao->setBuddy(dbeProduto);
     dblGrade = new QComboBox(cadastrada);
@@ -186,11 +189,15 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     dblGrade->installEventFilter(this);
     auto* lblGrade = rotulo(cadastrada, "lblGrade", QStringLiteral("Grade"));
     lblGrade->setBuddy(dblGrade);
+    auto* botoesProduto = new QHBoxLayout;
+    botoesProduto->setSpacing(2);
+    botoesProduto->addWidget(sbBuscarProdutos);
+    botoesProduto->addWidget(sbSemCadastro);
     lc->addWidget(lblCodigo, 0, 0);
     lc->addWidget(lblDescricao, 0, 2);
     lc->addWidget(lblGrade, 0, 3);
     lc->addWidget(edtCodigo, 1, 0);
-    lc->addWidget(sbSemCadastro, 1, 1);
+    lc->addLayout(botoesProduto, 1, 1);
     lc->addWidget(dbeProduto, 1, 2);
     lc->addWidget(dblGrade, 1, 3);
     lc->setColumnStretch(2, 1);
@@ -371,6 +378,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(dbeProduto, &QLineEdit::returnPressed, this, &TformVendaRequisitar::descricaoDigitada);
     connect(edtQuantidade, &QLineEdit::returnPressed, edtPreco, [this] { edtPreco->setFocus(); });
     connect(sbSemCadastro, &QPushButton::clicked, this, [this] { semCadastro(true); });
+    connect(sbBuscarProdutos, &QPushButton::clicked, this, [this] { buscaProduto(false); });
     connect(sbVolta, &QPushButton::clicked, this, [this] { semCadastro(false); });
     connect(dbeProdutoAvulso, &QLineEdit::returnPressed, dbeCustoProd, [this] { dbeCustoProd->setFocus(); });
     // Past the cost, the supplier and its invoice; past the invoice, the quantity.
@@ -659,6 +667,30 @@ void TformVendaRequisitar::descricaoDigitada()
         return;
     }
     focaQuantidade();
+}
+
+void TformVendaRequisitar::buscaProduto(bool daDescricao)
+{
+    if (!m_editando && !m_rapida) return;
+    if (!m_rapida && !daDescricao) dbeProduto->setFocus();
+    const int id = BuscaMercadoria(this);
+    activateWindow();
+    if (id <= 0) {
+        if (daDescricao) edtCodigo->setFocus();
+        return;
+    }
+    if (m_rapida) {
+        // Fast scanning: the product's six digits, the grade to be read after them.
+        edtCodigo->setText(QString::number(id).rightJustified(6, QLatin1Char('0')));
+        edtCodigo->setFocus();
+        edtCodigo->end(false);
+        return;
+    }
+    preencheMercadoria(id, true);
+    if (!buscaGrade(QString())) return;
+    // From the description the line goes on as if the code had been typed.
+    if (daDescricao) focaQuantidade();
+    else dbeProduto->setFocus();
 }
 
 void TformVendaRequisitar::preencheMercadoria(int idMercadoria, bool comCodigo)
@@ -1042,6 +1074,12 @@ bool TformVendaRequisitar::eventFilter(QObject* o, QEvent* e)
     if ((o == dbgProdutos || o == edtCodigo) && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QLatin1String("*") &&
         mercadoriasDoOrcamento())
         return true;
+    if (e->type() == QEvent::KeyPress && ((o == edtCodigo && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_F6 ||
+                                                               static_cast<QKeyEvent*>(e)->key() == Qt::Key_F10)) ||
+                                          (o == dbeProduto && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F10))) {
+        buscaProduto(o == dbeProduto);
+        return true;
+    }
     if (o == edtCodigo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space && !m_rapida &&
         PegaParametro(QStringLiteral("VE_BUSCA_MERC_VR")).Texto().trimmed() != QLatin1String("*")) {
         // Space switches the kind of code where there are two to read.

@@ -31,6 +31,7 @@ public:
     QWidget* pnLinha;
     QLabel* lblCodigo;        // "Código", or "Cód.Alternativo" (Space in the code)
     QLineEdit* edtCodigo;
+    QPushButton* sbBuscarProdutos;   // "Cadastro de Mercadorias": the product search
     QPushButton* sbSemCadastro;
     QStackedWidget* nbProduto;    // registered product, unregistered product
     QLineEdit* dbeProduto;        // "Descrição do Produto": the product found, or a description to search
@@ -88,6 +89,8 @@ private:
     // The description typed: the products it begins, one chosen.
     void descricaoDigitada();
     void preencheMercadoria(int idMercadoria, bool comCodigo);
+    // The product search (button, F6/F10 in the code, F10 in the description).
+    void buscaProduto(bool daDescricao);
     // The code a product is shown by: its number (VE_CODIGO_PREFERIDO 1) or its standard code.
     QString codigoExibido(int idMercadoria) const;
     void alternaCodigo(bool alternativo);

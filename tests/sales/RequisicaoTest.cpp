@@ -1166,6 +1166,36 @@ TEST_F(JanelaRequisicao, GradePeloCodigoOuEscolhida)
               QStringLiteral("%1:951,%2:951,%1:950").arg(caneta).arg(caderno));
 }
 
+// The product search from the line: F10 in the code opens "Cadastro de Mercadorias"; the product
+// chosen there fills the line (its code, description and price) and the cursor waits in the
+// description.
+TEST_F(JanelaRequisicao, BuscaDeMercadoriasNaLinha)
+{
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    requisita(id, [&](Tela& r) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            const int linha = busca.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Descrição")).indexOf(QStringLiteral("CADERNO UNIVERSITARIO"));
+            ASSERT_GE(linha, 0);
+            busca.clicaCelula(QStringLiteral("dbgBusca"), linha, QStringLiteral("Descrição"));
+            busca.tecla(Qt::Key_F10);
+        }));
+        r.foca(QStringLiteral("edtCodigo"));
+        r.tecla(Qt::Key_F10);
+        Tela::processa();
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formEstoqueBusca"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtCodigo")), QString::number(caderno));
+        EXPECT_EQ(r.texto(QStringLiteral("dbeProduto")), QStringLiteral("CADERNO UNIVERSITARIO"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtPreco")), QStringLiteral("20,00"));
+        EXPECT_EQ(r.focado(), QStringLiteral("dbeProduto"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.tecla(Qt::Key_Escape);
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
 // Products sold by measure (VE_LARGURA_COMPRIMEN): a key typed in the quantity asks for the width
 // and the length, whose product to the cent is the quantity (1,5 × 2,25 = 3,38; 40 × 30 = 1200),
 // both kept on the line. With VE_CHECA_OS_ORC a part the quote approved into the note does not

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,54 @@ TEST(RelacaoMercadorias, FiltrosOrdensELocalizacoes)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("LINHA")).AsString(), QStringLiteral("_________"));
     EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("PV")).AsFloat(), 0);   // a negative balance adds nothing
     EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("SALDOTOTAL")).AsFloat(), -2);
+}
+
+// The reports' product view gives each product's names, standard code and kind as the product
+// search's view does, and the kind filter follows the classification.
+TEST(RelacaoMercadorias, NomesCodigoPadraoETipoComoNaBusca)
+{
+    AmbienteRelacao amb;
+    const int tipo = amb.tipoCodigo(QStringLiteral("REFERÊNCIA"));
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(tipo));
+    amb.codigo(amb.prego, tipo, QStringLiteral("PR-10"), QStringLiteral("A"), QStringLiteral("Z"));
+    amb.codigo(amb.cola, amb.tipoCodigo(QStringLiteral("BARRAS")), QStringLiteral("7890001"));
+    amb.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (907, 'CX')"));
+    amb.executa(QStringLiteral("INSERT INTO EST_FABRICANTE (CODFABRICANTE, NOME) VALUES (908, 'GERDAU')"));
+    amb.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DTCADASTRO) "
+                               "VALUES (909, 909, 'F', 'J', 'ACO LTDA', CURRENT_DATE)"));
+    amb.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, TIPO) VALUES (903, 'USO', 'C')"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ?, CODSUBGRUPO = ?, CODUNIDADE = 907, CODFABRICANTE = 908, "
+                               "ID_CLIFOR = 909 WHERE ID_MERCADORIA = ?"),
+                {amb.grupo(QStringLiteral("FERRAGENS")), amb.subgrupo(QStringLiteral("PREGOS")), amb.prego});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 903 WHERE ID_MERCADORIA = ?"), {amb.cola});
+
+    const QString colunas = QStringLiteral("CODIGO || '|' || COALESCE(GRUPO, '-') || '|' || COALESCE(SUBGRUPO, '-') || '|' || "
+                                           "COALESCE(UNIDADE, '-') || '|' || COALESCE(FABRICANTE, '-') || '|' || COALESCE(FORNECEDOR, '-') "
+                                           "|| '|' || COALESCE(CODIGO_PADRAO, '-') || '|' || COALESCE(PREFIXO, '-') || '|' || "
+                                           "COALESCE(SUFIXO, '-') || '|' || COALESCE(CLASSIFICACAO, '-') || '|' || SALDOGRADE");
+    const auto linhas = [&](const QString& visao) {
+        QSqlQuery q(amb.banco.db());
+        q.exec(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + visao + QStringLiteral(" ORDER BY CODIGO"));
+        QStringList r;
+        while (q.next()) r << q.value(0).toString();
+        return r;
+    };
+    const QStringList relatorio = linhas(QStringLiteral("VW_MERCADORIA_CODIGO_PADRAO3"));
+    ASSERT_EQ(relatorio.size(), 3);
+    EXPECT_EQ(relatorio, linhas(QStringLiteral("VW_MERCADORIA_CODIGO_PADRAO")));
+    EXPECT_TRUE(relatorio[0].startsWith(QString::number(amb.prego) + QStringLiteral("|FERRAGENS|PREGOS|CX|GERDAU|ACO LTDA|PR-10|A|Z|-|")))
+        << relatorio[0].toStdString();
+    EXPECT_TRUE(relatorio[1].contains(QStringLiteral("|-|-|-|C|"))) << relatorio[1].toStdString();   // COLA: no code of the type
+
+    Filtro f;
+    f.estoque = Estoque::Todas;
+    f.status = 2;
+    EXPECT_EQ(amb.lista(f), QStringList({QStringLiteral("LIXA"), QStringLiteral("PREGO")}));   // for resale
+    f.tipoProduto = 1;
+    EXPECT_EQ(amb.lista(f), QStringList({QStringLiteral("COLA")}));
+    // A standard type that is not a number: no product has a standard code, none is lost.
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("X"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM VW_MERCADORIA_CODIGO_PADRAO3 WHERE CODIGO_PADRAO IS NULL")).toInt(), 3);
 }
 
 TEST(RelacaoMercadorias, OsNoveModelosDoMenu)

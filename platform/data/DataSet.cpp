@@ -1449,13 +1449,20 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
     int atual = m_cursor >= 0 ? m_visiveis[size_t(m_cursor)] : -1;
     std::vector<int> ordem(m_linhas.size());
     for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = int(i);
+    // The values sorted by, taken from each row once (money compared as numbers).
+    const size_t nChaves = indices.size();
+    std::vector<QVariant> chaves(m_linhas.size() * nChaves);
+    for (size_t l = 0; l < m_linhas.size(); ++l)
+        for (size_t k = 0; k < nChaves; ++k) {
+            const Campo& c = *m_campos[size_t(indices[k])];
+            QVariant v = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[l].v) : m_linhas[l].v.value(indices[k]);
+            if (v.metaType() == QMetaType::fromType<Currency>()) v = v.value<Currency>().toDouble();
+            chaves[l * nChaves + k] = std::move(v);
+        }
     auto menor = [&](int a, int b) {
-        for (int k : indices) {
-            const Campo& c = *m_campos[size_t(k)];
-            QVariant va = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(a)].v) : m_linhas[size_t(a)].v.value(k);
-            QVariant vb = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(b)].v) : m_linhas[size_t(b)].v.value(k);
-            if (va.metaType() == QMetaType::fromType<Currency>()) { va = va.value<Currency>().toDouble(); }
-            if (vb.metaType() == QMetaType::fromType<Currency>()) { vb = vb.value<Currency>().toDouble(); }
+        for (size_t k = 0; k < nChaves; ++k) {
+            const QVariant& va = chaves[size_t(a) * nChaves + k];
+            const QVariant& vb = chaves[size_t(b) * nChaves + k];
             QPartialOrdering o = QVariant::compare(va, vb);
             if (!va.isValid() && vb.isValid()) o = QPartialOrdering::Less;
             else if (va.isValid() && !vb.isValid()) o = QPartialOrdering::Greater;
@@ -1465,6 +1472,7 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
         return false;
     };
     std::stable_sort(ordem.begin(), ordem.end(), menor);
+    chaves = {};
     std::deque<Linha> novas;
     int novoAtual = -1;
     for (size_t i = 0; i < ordem.size(); ++i) {

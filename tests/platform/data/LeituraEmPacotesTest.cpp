@@ -170,6 +170,10 @@ TEST_F(LeituraEmPacotes, NavegacaoLocateFiltroEOrdemSobreLinhasAindaNaoLidas)
         ds.ordena({QStringLiteral("NOME")}, true);
         EXPECT_FALSE(ds.temMaisLinhas());
         comparaPercorrendo(ds, *refOrdem);
+        // By two fields, money the first (ties kept in the order they were in).
+        auto refDois = inteiro(QStringLiteral("SELECT * FROM T_LISTA ORDER BY VALOR, GRUPO, NOME DESC"));
+        ds.ordena({QStringLiteral("VALOR"), QStringLiteral("GRUPO")});
+        comparaPercorrendo(ds, *refDois);
     }
 }
 

@@ -59,9 +59,9 @@ bool VerificaDescontoMaximo(int idMercadoria, double limiteLinha, Currency preco
     const double proprio = descontoProduto(idMercadoria);
     const double limite = limiteLinha > 0 ? limiteLinha : proprio > 0 ? proprio : PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
     if (limite <= 0 || precoLista <= Currency() || preco >= precoLista) return true;
-    const double desconto = (precoLista - preco).toDouble() / precoLista.toDouble() * 100;
+    const double desconto = PercentualDe(precoLista - preco, precoLista, 8, Desempate::LongeDoZero);
     const bool limiteProprio = proprio > 0 || limiteLinha > 0;
-    if (limiteProprio && desconto <= limite + 1e-9) return true;
+    if (limiteProprio && desconto <= limite) return true;
     if (limiteProprio) {
         const Currency minimo = MoedaVezes(precoLista, (100 - limite) / 100);
         const int b = p.escolha(QStringLiteral("Desconto máximo (") + porcento(limite) + QStringLiteral(") ultrapassado!"),
@@ -193,7 +193,7 @@ QString DescontoConsignacao::textoDesconto(char c) const
     const Currency d = coluna(c, descG, descA);
     const Currency v = coluna(c, vendaG, vendaA);
     QString t = FormataFloat(QStringLiteral("#,##0.00"), d);
-    if (c != 'T' && d > Currency() && v > Currency()) t += QStringLiteral("  (") + FormataFloat(QStringLiteral("#,##0.00"), d.toDouble() / v.toDouble() * 100) + QStringLiteral("%)");
+    if (c != 'T' && d > Currency() && v > Currency()) t += QStringLiteral("  (") + FormataFloat(QStringLiteral("#,##0.00"), PercentualDe(d, v, 2, Desempate::LongeDoZero)) + QStringLiteral("%)");
     return t;
 }
 

@@ -93,7 +93,7 @@ double PercentualAcrescimoNota(int idMovimento, bool servico)
     if (acrescimo.isZero()) return 0;
     const Currency base = MoedaDe(q.value(1)) + (servico ? MoedaDe(q.value(2)) + MoedaDe(q.value(3)) : Currency());
     // A surcharge on a note without goods has no base to be a share of.
-    return base > Currency() ? acrescimo.toDouble() / base.toDouble() * 100 : 0;
+    return base > Currency() ? PercentualDe(acrescimo, base, 8, Desempate::LongeDoZero) : 0;
 }
 
 NotaAlteradaEmOutraEstacao::NotaAlteradaEmOutraEstacao()

@@ -558,9 +558,11 @@ QStringList BlocoRecibo(const CabecalhoNota& nota, const EmpresaDocumento& empre
         if (validade < 1) b << QString();
         b << QStringLiteral("_________________________________________") << empresa.nome;
     } else {
-        if (PegaParametro(QStringLiteral("VE_SAIR_JUROS_NV")).Ligado())
+        if (PegaParametro(QStringLiteral("VE_SAIR_JUROS_NV")).Ligado()) {
+            const double taxa = PegaParametro(QStringLiteral("CO_TAXA_JUROS")).Numero();
             b << QStringLiteral("JUROS POR DIA DE ATRASO: R$ ") +
-                     FormataFloat(QStringLiteral("#0.00"), nota.valor("VALORNOTA").toDouble() * PegaParametro(QStringLiteral("CO_TAXA_JUROS")).Numero() / 100);
+                     FormataFloat(QStringLiteral("#0.00"), Multiplica(nota.valor("VALORNOTA"), taxa / 100, 4, Desempate::LongeDoZero));
+        }
         for (const char* k : {"VE_MENSAGEM1", "VE_MENSAGEM2", "VE_MENSAGEM3"}) {
             const QString msg = PegaParametro(QLatin1String(k)).Texto().trimmed();
             if (msg.size() > 5) b << msg;

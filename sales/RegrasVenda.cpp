@@ -113,8 +113,8 @@ MovimentoConsignacao MovimentoDaConsignacao(int idMovimento)
     m.vendaGarantida = MoedaDe(q.value(4));
     m.devolvidoEm7Dias = MoedaDe(q.value(5));
     m.medio = m.saida - m.devolvidoEm7Dias;
-    if (nota > Currency() && m.medio > Currency()) m.percentual = nota.toDouble() / m.medio.toDouble() * 100;
-    if (m.saida > Currency()) m.percentual2 = mercadorias.toDouble() / m.saida.toDouble() * 100;
+    if (nota > Currency() && m.medio > Currency()) m.percentual = PercentualDe(nota, m.medio, 8, Desempate::LongeDoZero);
+    if (m.saida > Currency()) m.percentual2 = PercentualDe(mercadorias, m.saida, 8, Desempate::LongeDoZero);
     return m;
 }
 

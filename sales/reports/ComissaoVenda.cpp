@@ -241,7 +241,7 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
             l.percentual = f.comissaoGerente;
         }
         if (p.semAcrescimo && l.percentual && (p.modelo != 3 || f.comissaoGerente > 0))
-            l.comissao = centavos(l.base.toDouble() * *l.percentual / 100);
+            l.comissao = Multiplica(l.base, *l.percentual / 100, 2, Desempate::Par);
         linhas.push_back(l);
     }
     // Ordered here rather than by the statement: the engine would sort every column of the month's

@@ -130,17 +130,23 @@ struct Comandos {
     }
 };
 
-void importaRegistro(const LeitorDBF& tabela, Comandos& sql, Resultado& r, const std::function<void(const QString&)>& log)
+// The product of the record's code (MED_ABC) in the table, 0 when none.
+int produtoDoCodigo(const QString& abc, Comandos& sql)
+{
+    if (abc.isEmpty()) return 0;
+    QSqlQuery& q = sql.buscaCodigo.executa({abc});
+    const int id = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return id;
+}
+
+// Writes the current record: changes product `id`, or, with 0, creates the product `chaveNova`.
+void importaRegistro(const LeitorDBF& tabela, Comandos& sql, int id, int chaveNova, Resultado& r,
+                     const std::function<void(const QString&)>& log)
 {
     const QString abc = tabela.texto(QStringLiteral("MED_ABC")).trimmed();
     const QString descricao = tabela.texto(QStringLiteral("MED_DES")).trimmed();
     const QString apresentacao = tabela.texto(QStringLiteral("MED_APR")).trimmed();
-    int id = 0;
-    if (!abc.isEmpty()) {
-        QSqlQuery& q = sql.buscaCodigo.executa({abc});
-        if (q.next()) id = q.value(0).toInt();
-        q.finish();
-    }
     const bool novo = id == 0;
     log((novo ? QStringLiteral("Inserindo: ") : QStringLiteral("Editando.: ")) + abc + QStringLiteral(" - ") + descricao);
     const double venda = tabela.valor(QStringLiteral("MED_PCO1")).toDouble();
@@ -155,7 +161,7 @@ void importaRegistro(const LeitorDBF& tabela, Comandos& sql, Resultado& r, const
         ++r.alteradas;
         return;
     }
-    id = dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIA"));
+    id = chaveNova;
     sql.insereMercadoria.executa({id, nomeCompleto, venda, custo, custo, custo, custo, dataVigencia, codFabricante});
     sql.insereGrade.executa({id});
     sql.codigo(id, 1, tabela.texto(QStringLiteral("MED_BARRA")).trimmed());
@@ -187,14 +193,45 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
     for (bool fim = false; !fim;) {
         Transacao t(dmSYS->SQLConn);
         Comandos sql(fabricantes, chaves);
-        for (int noPacote = 0; noPacote < RegistrosPorGravacao && !fim; ++noPacote) {
-            if (!tabela.proximo()) {
+        // The packet's records are first matched to their products by their codes, so that the
+        // keys of the new products are drawn at once, as many as are needed (drawing a key costs a
+        // call of the counter's procedure). A code met again in the packet changes the product its
+        // first record creates.
+        struct Destino {
+            int existente = 0;   // the product found by the code
+            int novo = 0;        // else the order (from 1) of its key among the packet's new ones
+            bool cria = false;   // the record that creates it
+        };
+        const int inicio = tabela.posicao();
+        std::vector<Destino> destinos;
+        QHash<QString, int> novosDoPacote;
+        int novos = 0;
+        while (int(destinos.size()) < RegistrosPorGravacao) {
+            if ((limite > 0 && feitos + int(destinos.size()) >= limite) || !tabela.proximo()) {
                 fim = true;
                 break;
             }
+            const QString abc = tabela.texto(QStringLiteral("MED_ABC")).trimmed();
+            Destino d;
+            d.existente = produtoDoCodigo(abc, sql);
+            if (d.existente == 0) {
+                d.novo = abc.isEmpty() ? 0 : novosDoPacote.value(abc);
+                if (d.novo == 0) {
+                    d.novo = ++novos;
+                    d.cria = true;
+                    if (!abc.isEmpty()) novosDoPacote.insert(abc, d.novo);
+                }
+            }
+            destinos.push_back(d);
+        }
+        const int primeiraChave = novos > 0 ? dmSYS->NovosCodigos(QStringLiteral("ID_MERCADORIA"), novos) : 0;
+        tabela.volta(inicio);
+        for (const Destino& d : destinos) {
+            tabela.proximo();
+            const int id = d.existente > 0 ? d.existente : primeiraChave + d.novo - 1;
             PontoSalvamento ponto(dmSYS->SQLConn);
             try {
-                importaRegistro(tabela, sql, r, log);
+                importaRegistro(tabela, sql, d.cria ? 0 : id, d.cria ? id : 0, r, log);
                 ponto.mantem();
             } catch (const std::exception& e) {
                 ponto.desfaz();
@@ -204,7 +241,7 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
                                           QStringLiteral(" não foi importado:\n") + QString::fromUtf8(e.what()))
                                              .toStdString());
             }
-            fim = limite > 0 && ++feitos >= limite;
+            ++feitos;
         }
         t.commit();
     }

@@ -19,6 +19,9 @@ public:
     int registros() const { return m_registros; }
     // Moves to the next record that is not deleted; false at the end.
     bool proximo();
+    // Where the reading stands, to come back to it: proximo() then moves on from there.
+    int posicao() const { return m_atual; }
+    void volta(int posicao) { m_atual = posicao; }
     QVariant valor(const QString& campo) const;   // null for an unknown field
     QString texto(const QString& campo) const { return valor(campo).toString(); }
 

@@ -148,6 +148,32 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Arquivo não encontrado!\n\nc:\\Outra\\tabela.dbf"));
 }
 
+// A code met twice in one table: the first record creates the product, the second changes it; a
+// record without a code is always a new product; the new products take consecutive keys.
+TEST(ImportacoesEstoque, TabelaDaFarmaciaComCodigoRepetidoAlteraOQueCriou)
+{
+    AmbienteMovimento amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+    QDir().mkpath(pasta);
+    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
+               {{"2001", "ASPIRINA", "10 comp", "5.00", "3.00", "", "LAB A", "", "", "", "", ""},
+                {"", "SEM CODIGO", "", "1.00", "1.00", "", "LAB A", "", "", "", "", ""},
+                {"2001", "ASPIRINA C", "10 comp", "6.00", "3.50", "", "LAB A", "", "", "", "", ""},
+                {"2002", "BUSCOPAN", "20 comp", "9.00", "6.00", "", "LAB B", "", "", "", "", ""}});
+    QStringList log;
+    const ImportacaoFarma::Resultado r = ImportacaoFarma::Importa(pasta, 0, [&](const QString& l) { log << l; });
+    EXPECT_EQ(r.incluidas, 3);
+    EXPECT_EQ(r.alteradas, 1);
+    EXPECT_EQ(log, QStringList({QStringLiteral("Inserindo: 2001 - ASPIRINA"), QStringLiteral("Inserindo:  - SEM CODIGO"),
+                                QStringLiteral("Editando.: 2001 - ASPIRINA C"), QStringLiteral("Inserindo: 2002 - BUSCOPAN")}));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(D, ',') FROM (SELECT M.DESCRICAO || ':' || M.PRECOVENDA AS D FROM EST_MERCADORIA M "
+                                       "ORDER BY M.ID_MERCADORIA)")).toString(),
+              QStringLiteral("ASPIRINA C 10 COMP:6.00,SEM CODIGO :1.00,BUSCOPAN 20 COMP:9.00"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT MAX(ID_MERCADORIA) - MIN(ID_MERCADORIA) FROM EST_MERCADORIA")).toInt(), 2);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA WHERE CODIGO = '2001'")).toInt(), 1);
+}
+
 TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsAnteriores)
 {
     AmbienteMovimento amb;

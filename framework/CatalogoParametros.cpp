@@ -925,6 +925,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_REQ_ACEITA_AGRU", 0, "Requisição: somar a quantidade de mercadoria repetida na inclusão", Nao},
     {"VE_REQ_ACEITA_REP", 0, "Requisição: aceitar mercadoria repetida", Nao},
     {"VE_REQ_AUTO_PRC", 0, "Não deixar digitar o preço da mercadoria que já tem preço", Nao},
+    {"VE_REQ_AUTO_QTE", 0, "Requisição: passar da mercadoria direto ao preço (quantidade proposta)", Nao},
     {"VE_REQ_VENDEDOR", 0, "Requisição: escolher o vendedor a cada requisição", Nao},
     {"VE_SAIR_ASS_AVISTA", 0, "Assinatura também nas vendas à vista", Nao},
     {"VE_SAIR_FAB_CUPOM", 0, "Imprimir o fabricante no cupom", Nao},

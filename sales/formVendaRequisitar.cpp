@@ -376,7 +376,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(btnCancelar, &QPushButton::clicked, this, &TformVendaRequisitar::abandona);
     connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { m_rapida ? leCodigoRapido() : codigoDigitado(); });
     connect(dbeProduto, &QLineEdit::returnPressed, this, &TformVendaRequisitar::descricaoDigitada);
-    connect(edtQuantidade, &QLineEdit::returnPressed, edtPreco, [this] { edtPreco->setFocus(); });
+    connect(edtQuantidade, &QLineEdit::returnPressed, this, &TformVendaRequisitar::vaiParaPreco);
     connect(sbSemCadastro, &QPushButton::clicked, this, [this] { semCadastro(true); });
     connect(sbBuscarProdutos, &QPushButton::clicked, this, [this] { buscaProduto(false); });
     connect(sbVolta, &QPushButton::clicked, this, [this] { semCadastro(false); });
@@ -513,6 +513,8 @@ void TformVendaRequisitar::novaLinha()
     m_codigoInicio.clear();
     m_descricaoEntrada.clear();
     m_produtoEntrada = 0;
+    m_precoEscolhidoPara = 0;
+    m_quantidadeEntrada = false;
     lblRequisitado->clear();
     lblRequisitado->hide();
     ultimaVenda(0);
@@ -791,8 +793,33 @@ void TformVendaRequisitar::focaQuantidade()
         novaLinha();
         return;
     }
+    // The product's prices by type offered once for each product typed (VE_ESCOLHE_PRECO).
+    if (m_linha.idMercadoria > 0 && m_precoEscolhidoPara != m_linha.idMercadoria && PegaParametro(QStringLiteral("VE_ESCOLHE_PRECO")).Ligado()) {
+        m_precoEscolhidoPara = m_linha.idMercadoria;
+        TformVendaEscolhePreco escolha(this, m_linha.idMercadoria);
+        if (Dialogos::Modal(escolha) == QDialog::Accepted) edtPreco->setText(escolha.PrecoEscolhido.formatado(2, false));
+        activateWindow();
+    }
+    // VE_REQ_AUTO_QTE: the quantity is passed over the first time.
+    if (!m_quantidadeEntrada && PegaParametro(QStringLiteral("VE_REQ_AUTO_QTE")).Ligado()) {
+        m_quantidadeEntrada = true;
+        vaiParaPreco();
+        return;
+    }
+    m_quantidadeEntrada = true;
     edtQuantidade->setFocus();
     edtQuantidade->selectAll();
+}
+
+void TformVendaRequisitar::vaiParaPreco()
+{
+    edtPreco->setFocus();
+    edtPreco->selectAll();
+    // VE_REQ_AUTO_PRC: a line that has its price goes on by itself (to the requester, or saved).
+    Currency preco;
+    if (!PegaParametro(QStringLiteral("VE_REQ_AUTO_PRC")).Ligado() || !LeValorDigitado(edtPreco->text(), preco) || preco <= Currency()) return;
+    if (dblSolicitante->isVisible()) dblSolicitante->setFocus();
+    else salvaLinha();
 }
 
 void TformVendaRequisitar::semCadastro(bool avulsa)

@@ -98,6 +98,8 @@ private:
     void focaProduto();
     // On to the quantity, past the approved quote's check (VE_CHECA_OS_ORC).
     void focaQuantidade();
+    // On to the price; with VE_REQ_AUTO_PRC a price above 0 goes on (requester, or the line saved).
+    void vaiParaPreco();
     void ultimaVenda(int idMercadoria);
     // The grade of the line's product read from the code typed (grade code modes), or its only
     // grade; false when the code names a grade that does not exist ("Grade inválida!").
@@ -130,6 +132,8 @@ private:
     QString m_descricaoEntrada;    // the description last found or searched: not searched again
     int m_produtoEntrada = 0;      // the product the price was computed for
     int m_ultimoSolicitante = 0;   // the requester of the last line saved, proposed for the next
+    int m_precoEscolhidoPara = 0;  // the product the prices by type were offered for (VE_ESCOLHE_PRECO)
+    bool m_quantidadeEntrada = false;   // the line went to its quantity once (VE_REQ_AUTO_QTE)
     bool m_editando = false;
     bool m_fechando = false;
     bool m_aberta = false;

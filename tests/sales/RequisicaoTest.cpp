@@ -1196,6 +1196,43 @@ TEST_F(JanelaRequisicao, BuscaDeMercadoriasNaLinha)
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
 }
 
+// The price by type offered for the product typed (VE_ESCOLHE_PRECO): the type chosen prices the
+// line. With VE_REQ_AUTO_QTE and VE_REQ_AUTO_PRC a product typed goes past the quantity (one unit)
+// and, having a price, is saved at once.
+TEST_F(JanelaRequisicao, PrecoEscolhidoEAvancoAutomatico)
+{
+    a.executa(QStringLiteral("INSERT INTO EST_TIPOPRECO (CODTIPOPRECO, NOME) VALUES (3, 'ATACADO')"));
+    a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 1, 3, 2.10)"), {caneta});
+    a.parametro(QStringLiteral("VE_ESCOLHE_PRECO"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.escolhe(1);   // Esc: "Confirmar"
+    requisita(id, [&](Tela& r) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {
+            EXPECT_EQ(p.coluna(QStringLiteral("dbgPreco"), QStringLiteral("Tipo de Preço")).value(1), QStringLiteral("ATACADO"));
+            p.clicaCelula(QStringLiteral("dbgPreco"), 1, QStringLiteral("Preço"), 2);
+        }));
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formVendaEscolhePreco"));
+        EXPECT_EQ(r.texto(QStringLiteral("edtPreco")), QStringLiteral("2,10"));
+        r.digita(QStringLiteral("edtQuantidade"), QStringLiteral("4"));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        a.parametro(QStringLiteral("VE_ESCOLHE_PRECO"), QStringLiteral("NÃO"));
+        a.parametro(QStringLiteral("VE_REQ_AUTO_QTE"), QStringLiteral("SIM"));
+        a.parametro(QStringLiteral("VE_REQ_AUTO_PRC"), QStringLiteral("SIM"));
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Total")), (QStringList{QStringLiteral("8,40"), QStringLiteral("20,00")}));
+        EXPECT_EQ(r.focado(), QStringLiteral("edtCodigo"));
+        r.tecla(Qt::Key_Escape);
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 2);
+}
+
 // Products sold by measure (VE_LARGURA_COMPRIMEN): a key typed in the quantity asks for the width
 // and the length, whose product to the cent is the quantity (1,5 × 2,25 = 3,38; 40 × 30 = 1200),
 // both kept on the line. With VE_CHECA_OS_ORC a part the quote approved into the note does not

@@ -205,7 +205,11 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     m_grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && !m_rapida;
     lblGrade->setVisible(m_grades);
     dblGrade->setVisible(m_grades);
-    if (m_grades) dbeProduto->setMaximumWidth(195);
+    if (m_grades) {
+        dbeProduto->setFixedWidth(195);
+        lc->setColumnStretch(2, 0);
+        lc->setColumnStretch(4, 1);   // the room left goes after the grade box, not to the code
+    }
     auto* avulsa = new QWidget(nbProduto);
     auto* la = new QGridLayout(avulsa);
     la->setContentsMargins(0, 0, 0, 0);

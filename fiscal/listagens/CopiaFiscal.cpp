@@ -12,8 +12,10 @@
 #include <QVector>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -108,9 +110,44 @@ bool iguais(const QVariant& a, const QVariant& b)
     return a == b || a.toString() == b.toString();
 }
 
-// Insert statements prepared for one batch of a table, at most (preparing one costs some hundred
-// rows' writes).
+// Sets of columns written by inserts in one batch of a table, at most (each prepares its own
+// statements, and preparing one costs some hundred rows' writes).
 constexpr int kInsercoesPorLote = 24;
+
+// New rows are written some at a time by one statement: at most this many, their values within
+// the engine's message (64 kB, some room kept).
+constexpr int kLinhasPorBloco = 32;
+constexpr int kBytesPorBloco = 40000;
+
+// The rows of a block for the columns `escritas` (flags over `posicoes`, the columns' places in
+// the copy's record), from their declared sizes.
+int linhasPorBloco(const QSqlRecord& destino, const QVector<int>& posicoes, const QByteArray& escritas)
+{
+    int bytes = 0;
+    for (int k = 0; k < posicoes.size(); ++k)
+        if (escritas[k] == '1') bytes += std::max(0, destino.field(posicoes[k]).length()) * 4 + 16;
+    return std::clamp(kBytesPorBloco / std::max(bytes, 1), 1, kLinhasPorBloco);
+}
+
+// One row: a plain insert; more: a block of inserts whose parameters take the columns' own types.
+QString textoInsercao(const QString& tabela, const QStringList& colunas, int linhas)
+{
+    const QString lista = QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunas.join(QStringLiteral(", ")) +
+                          QStringLiteral(") VALUES (");
+    if (linhas == 1) return lista + QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList parametros, insercoes;
+    for (int l = 0; l < linhas; ++l) {
+        QStringList valores;
+        for (const QString& c : colunas) {
+            const QString p = QStringLiteral("P%1").arg(parametros.size());
+            parametros << p + QStringLiteral(" TYPE OF COLUMN ") + tabela + QLatin1Char('.') + c + QStringLiteral(" = ?");
+            valores << QLatin1Char(':') + p;
+        }
+        insercoes << lista + valores.join(QStringLiteral(", ")) + QStringLiteral(");");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + parametros.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
+           insercoes.join(QLatin1Char(' ')) + QStringLiteral(" END");
+}
 
 class Copiador {
 public:
@@ -206,9 +243,11 @@ private:
         // The copy's rows by their match, read first.
         QHash<QString, QVector<QVariant>> copia;
         QHash<QString, int> posDestino;
+        QSqlRecord registroDestino;
         {
             QSqlQuery d = ExecutaSql(m_destino, sqlDestino, valores, kPrecisao);
             const QSqlRecord r = d.record();
+            registroDestino = r;
             for (int i = 0; i < r.count(); ++i) posDestino.insert(r.fieldName(i).toUpper(), i);
             QVector<int> casaDestino;
             for (const QString& c : t.colunasCasamento()) casaDestino << posDestino.value(c, -1);
@@ -252,7 +291,25 @@ private:
         if (padrao == m_comPadrao.end()) padrao = m_comPadrao.insert(t.nome, colunasComPadrao(m_destino, t.nome));
         QVector<bool> sempre(colunas.size());
         for (int k = 0; k < colunas.size(); ++k) sempre[k] = padrao->contains(colunas[k]);
-        QHash<QByteArray, std::shared_ptr<ComandoPreparado>> insercoes;
+        QHash<QByteArray, QList<QVariantList>> insercoes;   // rows waiting, by the columns they write
+        QHash<QPair<QByteArray, int>, std::shared_ptr<ComandoPreparado>> blocos;
+        // Writes `linhas` rows of the set `escritas` waiting: many at a time in one statement
+        // (each statement run through the driver costs as much as several rows' writes).
+        const auto insere = [&](const QByteArray& escritas, qsizetype linhas) {
+            QList<QVariantList>& espera = insercoes[escritas];
+            std::shared_ptr<ComandoPreparado>& bloco = blocos[qMakePair(escritas, int(linhas))];
+            if (!bloco) {
+                QStringList nomes;
+                for (int k = 0; k < colunas.size(); ++k)
+                    if (escritas[k] == '1') nomes << colunas[k];
+                bloco = std::make_shared<ComandoPreparado>(m_destino, textoInsercao(t.nome, nomes, int(linhas)));
+            }
+            QVariantList v;
+            for (qsizetype i = 0; i < linhas; ++i) v += espera[i];
+            bloco->executa(v);
+            espera.erase(espera.begin(), espera.begin() + linhas);
+            gravadas += int(linhas);
+        };
         std::unique_ptr<ComandoPreparado> altera;
         while (origem.next()) {
             QVector<QVariant> linha = leLinha(origem, ro.count());
@@ -272,23 +329,15 @@ private:
                         v << linha[po[k]];
                     }
                 if (!insercoes.contains(escritas) && insercoes.size() >= kInsercoesPorLote) {
-                    // Sets of columns too varied to prepare one statement each: every column.
+                    // Sets of columns too varied to prepare statements for each: every column.
                     escritas.fill('1');
                     v.clear();
                     for (int i : po) v << linha[i];
                 }
-                std::shared_ptr<ComandoPreparado>& insere = insercoes[escritas];
-                if (!insere) {
-                    QStringList nomes;
-                    for (int k = 0; k < colunas.size(); ++k)
-                        if (escritas[k] == '1') nomes << colunas[k];
-                    insere = std::make_shared<ComandoPreparado>(m_destino, QStringLiteral("INSERT INTO ") + t.nome + QStringLiteral(" (") +
-                                                                               nomes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                                                               QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                                                                               QLatin1Char(')'));
-                }
-                insere->executa(v);
-                ++gravadas;
+                QList<QVariantList>& espera = insercoes[escritas];
+                espera.append(v);
+                const int porBloco = linhasPorBloco(registroDestino, pd, escritas);
+                if (espera.size() >= porBloco) insere(escritas, porBloco);
                 continue;
             }
             for (int i : po) v << linha[i];
@@ -303,6 +352,8 @@ private:
             altera->executa(v);
             ++gravadas;
         }
+        for (auto it = insercoes.cbegin(); it != insercoes.cend(); ++it)
+            if (!it.value().isEmpty()) insere(it.key(), it.value().size());
     }
 };
 

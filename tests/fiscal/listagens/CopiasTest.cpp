@@ -133,6 +133,29 @@ TEST(CopiaFiscal, LinhasNovasChegamComSeusNulosEVazios)
     EXPECT_EQ(CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos).gravadas, 0);
 }
 
+// Many new rows at once, several written by one statement: each keeps its own values (long texts
+// included) whatever the columns its neighbours fill.
+TEST(CopiaFiscal, MuitasLinhasNovasChegamCadaUmaComSeusValores)
+{
+    Loja l;
+    for (int i = 1; i <= 150; ++i) {
+        const int id = l.a.mercadoria(QStringLiteral("ITEM %1").arg(i), i, i);
+        if (i % 3 == 0) l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = NULL WHERE ID_MERCADORIA = ?"), {id});
+        if (i % 2 == 0)
+            l.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO_SITE = ? WHERE ID_MERCADORIA = ?"),
+                        {QStringLiteral("Descrição %1 ").arg(i).repeated(i * 5), id});
+    }
+    TdmFIS fis;
+    const auto r = CopiaFiscal::Copia(fis, CopiaFiscal::Parte::Produtos);
+    EXPECT_EQ(r.percorridos, 151);
+    const QString linhas = QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || DESCRICAO || ':' || COALESCE(SALDO, -1) || ':' || "
+                                          "COALESCE(CHAR_LENGTH(DESCRICAO_SITE), -1) || ':' || COALESCE(HASH(DESCRICAO_SITE), 0), ',') "
+                                          "FROM (SELECT * FROM EST_MERCADORIA ORDER BY ID_MERCADORIA)");
+    const QString daLoja = l.a.valor(linhas).toString();
+    EXPECT_TRUE(daLoja.contains(QStringLiteral(":ITEM 74:74.00:"))) << daLoja.left(200).toStdString();
+    EXPECT_EQ(l.naCopia(linhas).toString(), daLoja);
+}
+
 // A second run walks the products changed since the first and writes the rows that differ: a
 // text emptied (a null became ""), a long text changed, another product's price row changed, a
 // product new since; the product left alone is neither walked nor written. The copy then holds

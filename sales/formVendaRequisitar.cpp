@@ -4,6 +4,7 @@
 #include "finance/dmCNT.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosCliFor.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
@@ -288,11 +289,14 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     eCli->setToolTip(QStringLiteral("Cadastro de Cliente"));
     dbeNota = maiusculas(new QLineEdit(gbAvulsa), "dbeNota");
     dbeNota->setMaxLength(10);
+    sbClifor = botao(gbAvulsa, "sbClifor", QStringLiteral("..."), QStringLiteral("Cadastro de Cliente"));
+    sbClifor->setFixedWidth(26);
     for (auto [texto, campo] : {std::pair{"Fornecedor", eCli}, std::pair{"Nota", dbeNota}}) {
         auto* l = new QLabel(QString::fromUtf8(texto), gbAvulsa);
         l->setBuddy(campo);
         lav->addWidget(l);
         lav->addWidget(campo, campo == eCli ? 1 : 0);
+        if (campo == eCli) lav->addWidget(sbClifor);
     }
     gbAvulsa->hide();
     entrada->addWidget(gbAvulsa);
@@ -391,6 +395,15 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
         eCli->setFocus();
     });
     connect(eCli, &QLineEdit::returnPressed, this, &TformVendaRequisitar::fornecedorDigitado);
+    connect(sbClifor, &QPushButton::clicked, this, [this] {
+        const bool noFornecedor = eCli->hasFocus();
+        const int id = ServicosCliFor::EscolheId(this, 2, QStringLiteral("Buscar Fornecedores"));
+        activateWindow();
+        if (id <= 0) return;
+        m_linha.idCliForAvulsa = id;
+        eCli->setText(nomeCliFor(id));
+        if (noFornecedor) dbeNota->setFocus();
+    });
     connect(dbeNota, &QLineEdit::returnPressed, this, [this] {
         gbAvulsa->hide();
         edtQuantidade->setFocus();

@@ -49,6 +49,7 @@ public:
     QPushButton* btnCancelaMedidas;
     QGroupBox* gbAvulsa;      // "Peça Avulsa": the supplier and its invoice
     QLineEdit* eCli;
+    QPushButton* sbClifor;    // the supplier chosen in "Buscar Fornecedores"
     QLineEdit* dbeNota;
     QWidget* pnUltimaVenda;   // the customer's last purchase of the product typed
     QLabel* lblUltimaVenda;

@@ -1310,6 +1310,17 @@ TEST_F(JanelaRequisicao, MercadoriaSemCadastro)
         r.digita(QStringLiteral("eCli"), QStringLiteral("DISTRIB"));
         r.tecla(Qt::Key_Return);
         EXPECT_EQ(r.texto(QStringLiteral("eCli")), QStringLiteral("DISTRIBUIDORA DE PARAFUSOS"));
+        // Or chosen in the suppliers' search.
+        r.digita(QStringLiteral("eCli"), QString());
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Fornecedores"));
+            busca.foca(QStringLiteral("eTexto"));
+            busca.tecla(Qt::Key_Return);   // nothing typed: every supplier
+            busca.tecla(Qt::Key_Return);   // and again: the row on the cursor is chosen
+        }));
+        r.clica(QStringLiteral("sbClifor"));
+        Tela::processa();
+        EXPECT_EQ(r.texto(QStringLiteral("eCli")), QStringLiteral("DISTRIBUIDORA DE PARAFUSOS"));
         r.digita(QStringLiteral("dbeNota"), QStringLiteral("NF-77"));
         r.tecla(Qt::Key_Return);
         EXPECT_FALSE(r.visivel(QStringLiteral("gbAvulsa")));

@@ -273,15 +273,19 @@ char* copia(const char* d)
 
 } // namespace
 
-ValoresLinha::ValoresLinha(const ValoresLinha& o) : m_dados(copia(o.m_dados)), m_vetor(o.m_vetor) {}
+ValoresLinha::ValoresLinha(const ValoresLinha& o)
+    : m_dados(copia(o.m_dados)), m_vetor(o.m_vetor ? std::make_unique<QVector<QVariant>>(*o.m_vetor) : nullptr)
+{
+}
 
 ValoresLinha& ValoresLinha::operator=(const ValoresLinha& o)
 {
     if (this != &o) {
         char* d = copia(o.m_dados);
+        auto v = o.m_vetor ? std::make_unique<QVector<QVariant>>(*o.m_vetor) : nullptr;
         std::free(m_dados);
         m_dados = d;
-        m_vetor = o.m_vetor;
+        m_vetor = std::move(v);
     }
     return *this;
 }
@@ -319,11 +323,15 @@ ValoresLinha ValoresLinha::compacta(const QVector<QVariant>& v)
     return r;
 }
 
-int ValoresLinha::size() const { return m_dados ? int(le<uint16_t>(m_dados + sizeof(uint32_t))) : int(m_vetor.size()); }
+int ValoresLinha::size() const
+{
+    if (m_dados) return int(le<uint16_t>(m_dados + sizeof(uint32_t)));
+    return m_vetor ? int(m_vetor->size()) : 0;
+}
 
 QVariant ValoresLinha::value(int k) const
 {
-    if (!m_dados) return m_vetor.value(k);
+    if (!m_dados) return m_vetor ? m_vetor->value(k) : QVariant();
     if (k < 0 || k >= size()) return QVariant();
     const char* p = m_dados + Cabecalho;
     for (int i = 0; i < k; ++i) pula(p);
@@ -332,7 +340,7 @@ QVariant ValoresLinha::value(int k) const
 
 QVector<QVariant> ValoresLinha::vetor() const
 {
-    if (!m_dados) return m_vetor;
+    if (!m_dados) return m_vetor ? *m_vetor : QVector<QVariant>();
     const int n = size();
     QVector<QVariant> v;
     v.reserve(n);
@@ -344,16 +352,18 @@ QVector<QVariant> ValoresLinha::vetor() const
 QVector<QVariant>& ValoresLinha::edita()
 {
     if (m_dados) {
-        m_vetor = vetor();
+        m_vetor = std::make_unique<QVector<QVariant>>(vetor());
         std::free(m_dados);
         m_dados = nullptr;
+    } else if (!m_vetor) {
+        m_vetor = std::make_unique<QVector<QVariant>>();
     }
-    return m_vetor;
+    return *m_vetor;
 }
 
 void ValoresLinha::clear()
 {
     std::free(m_dados);
     m_dados = nullptr;
-    m_vetor.clear();
+    m_vetor.reset();
 }

@@ -10,13 +10,14 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
 
 class ValoresLinha {
 public:
     ValoresLinha() = default;
     // Kept as given (a row about to change, or one that changed).
-    ValoresLinha(const QVector<QVariant>& v) : m_vetor(v) {}
-    ValoresLinha(QVector<QVariant>&& v) : m_vetor(std::move(v)) {}
+    ValoresLinha(const QVector<QVariant>& v) : m_vetor(std::make_unique<QVector<QVariant>>(v)) {}
+    ValoresLinha(QVector<QVariant>&& v) : m_vetor(std::make_unique<QVector<QVariant>>(std::move(v))) {}
     ValoresLinha(const ValoresLinha& o);
     ValoresLinha(ValoresLinha&& o) noexcept : m_dados(o.m_dados), m_vetor(std::move(o.m_vetor)) { o.m_dados = nullptr; }
     ValoresLinha& operator=(const ValoresLinha& o);
@@ -38,6 +39,7 @@ public:
     void clear();
 
 private:
+    // One of the two, or neither (no values): a row costs two pointers beside what it holds.
     char* m_dados = nullptr;   // packed: [uint32 bytes][uint16 count] then per value a type byte and its payload
-    QVector<QVariant> m_vetor;
+    std::unique_ptr<QVector<QVariant>> m_vetor;
 };

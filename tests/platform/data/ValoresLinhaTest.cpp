@@ -85,6 +85,18 @@ TEST(ValoresLinha, CadaValorVoltaComoEntrou)
     EXPECT_EQ(movida.value(3).toString(), QStringLiteral("ALTERADO"));
     confere(linha[21], movida.value(21));
     confere(linha[3], compacta.value(3));
+
+    // No values (a row never changed keeps none as its original values).
+    ValoresLinha vazia;
+    EXPECT_TRUE(vazia.isEmpty());
+    EXPECT_FALSE(vazia.value(0).isValid());
+    EXPECT_TRUE(vazia.vetor().isEmpty());
+    vazia = compacta;
+    EXPECT_EQ(vazia.size(), linha.size());
+    vazia.clear();
+    EXPECT_TRUE(vazia.isEmpty());
+    vazia.edita() << QVariant(1);
+    EXPECT_EQ(vazia.value(0), QVariant(1));
 }
 
 TEST(ValoresLinha, TipoNaoCompactadoFicaComoVeio)

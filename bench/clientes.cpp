@@ -174,6 +174,7 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
         QElapsedTimer t;
         t.start();
         DataSet ds(dmSYS->SQLConn, QString());
+        ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);   // as the search window reads it
         ds.setConsulta(BuscaCliFor::MontaSQL(o));
         montagens.push_back(t.nsecsElapsed() / 1e6);
         ds.Open();
@@ -234,6 +235,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             DataSet ds(dmSYS->SQLConn, QString());
+            ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
             ds.setConsulta(BuscaCliFor::MontaSQL(c));
             ds.Open();
             tempos.push_back(t.nsecsElapsed() / 1e6);

@@ -28,6 +28,11 @@ struct OpcoesBuscaCliFor {
 
 namespace BuscaCliFor {
 
+// Rows of the search list's first packet, and of each packet read as it is scrolled: a screen and
+// more. A search for a name that merely contains the text reads each packet's records by their
+// keys, and that costs about the same for every key asked.
+constexpr int LinhasPorPacote = 50;
+
 // The titles offered in the field list, sorted as the window shows them.
 QStringList TitulosCampos();
 // The search column of a title ("Nome" -> VW_CADCLIFOR.NOME, "Rua" -> E.ENDERECO ...).

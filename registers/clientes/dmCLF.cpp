@@ -236,6 +236,7 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
 
     // Read-only lists.
     cdsBuscaCliFor = cria(QStringLiteral("SELECT * FROM VW_CADCLIFOR WHERE ID_CLIFOR < 0"));
+    cdsBuscaCliFor->setPacketRecords(BuscaCliFor::LinhasPorPacote);
     RegistraListaEsvaziada(cdsBuscaCliFor, QStringLiteral("CF_VERCF_VAZIO"), [] { EsvaziaBuscaCliFor(); });
     cdsBuscaTelCliFor = cria(QStringLiteral("SELECT * FROM VW_TELEFONE WHERE ID_CLIFOR=:ID_CLIFOR"));
     cdsBuscaTelCliFor->setMestre(cdsBuscaCliFor, {QStringLiteral("ID_CLIFOR")});

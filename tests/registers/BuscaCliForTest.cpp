@@ -253,6 +253,12 @@ TEST(BuscaCliFor, ListaTodosOsResultadosEmPacotes)
         ds.setConsulta(BuscaCliFor::MontaSQL(o));
         ds.Open();
         EXPECT_EQ(ds.linhasLidas(), DataSet::LinhasPorPacote);
+        DataSet& lista = *dmCLF->cdsBuscaCliFor;   // the search window's list: a screen and more first
+        lista.setConsulta(BuscaCliFor::MontaSQL(o));
+        lista.Open();
+        EXPECT_EQ(lista.linhasLidas(), BuscaCliFor::LinhasPorPacote);
+        EXPECT_EQ(lista.RecordCount(), 700);
+        lista.Close();
         const QStringList nomes = busca(o);
         ASSERT_EQ(nomes.size(), 700);
         QStringList ordenados = nomes;

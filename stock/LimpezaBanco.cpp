@@ -159,6 +159,13 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const Progr
                                      QStringLiteral(" ORDER BY M.ID_MOVIMENTO"),
                                  {inicio, fim});
     while (q.next()) movimentos << q.value(0).toInt();
+    // Each packet counts twice: once deleted, once cleared away.
+    const int total = 2 * int((movimentos.size() + PacoteLimpeza - 1) / PacoteLimpeza);
+    int feitos = 0;
+    const auto pacoteFeito = [&] {
+        if (progresso) progresso(++feitos, total);
+    };
+    if (progresso) progresso(0, total);
     // Their lines leave the stock sums in one row per product, as the lines' trigger would write
     // them one per line (some millions of rows for a year of coupons); the trigger then passes
     // the deletions of this transaction over. The coupons are read first and their lines by
@@ -173,13 +180,6 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const Progr
                                       "(I.SINALSALDO <> 0 OR (I.SINALGRADE <> 0 AND I.DTMOVIMENTO IS NOT NULL)) GROUP BY I.ID_MERCADORIA"),
                    {inicio, fim});
     somasPelaExclusao(true);
-    // Each packet counts twice: once deleted, once cleared away.
-    const int total = 2 * int((movimentos.size() + PacoteLimpeza - 1) / PacoteLimpeza);
-    int feitos = 0;
-    const auto pacoteFeito = [&] {
-        if (progresso) progresso(++feitos, total);
-    };
-    if (progresso) progresso(0, total);
     // Lines first.
     porPacotes(movimentos,
                {QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),

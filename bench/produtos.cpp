@@ -67,6 +67,7 @@ double abreNoConjunto(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* 
     QElapsedTimer t;
     t.start();
     DataSet ds(db, QString());
+    ds.setPacketRecords(LinhasPorPacoteBuscaMercadoria);   // as the search window reads it
     ds.setConsulta(MontaSQLBuscaMercadoria(c));
     ds.Open();
     const double ms = t.nsecsElapsed() / 1e6;
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
         double pior = 0;
         for (int i = 0; i < 5; ++i) pior = std::max(pior, abreNoConjunto(db, c, &linhas, &todas));
         std::printf("Descrição %s \"%s\": primeira página (um pacote de %d linhas) em %.1f ms (pior de 5; meta ≤ 100 ms); "
-                    "todas as %d linhas em %.0f ms\n", caso.modo, caso.texto, DataSet::LinhasPorPacote, pior, linhas, todas);
+                    "todas as %d linhas em %.0f ms\n", caso.modo, caso.texto, LinhasPorPacoteBuscaMercadoria, pior, linhas, todas);
     }
     memoria("depois das buscas");
     // The search window's starting list when ES_VEREST_VAZIO is off: every product.

@@ -48,3 +48,8 @@ bool TextoBuscaVazio(const QString& texto);
 // kept in memory; the statement then reads the products found by key, in their order
 // (ConsultaSql::porChaves), with every other condition.
 ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c);
+
+// Rows of the search list's first packet, and of each packet read as it is scrolled: a screen and
+// more. Products found by key are read a packet of keys per statement, which costs about the same
+// for every key asked.
+constexpr int LinhasPorPacoteBuscaMercadoria = 50;

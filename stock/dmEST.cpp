@@ -1,5 +1,7 @@
 #include "stock/dmEST.h"
 
+#include "stock/MontaBuscaMercadoria.h"
+
 #include "framework/GravacaoDados.h"
 #include "framework/Busca.h"
 #include "framework/ModulosDados.h"
@@ -367,6 +369,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
 
     // Look-ups.
     cdsBuscaMerc = cria(SQLBuscaMercadoria() + QStringLiteral(" WHERE CODIGO < 0 "));
+    cdsBuscaMerc->setPacketRecords(LinhasPorPacoteBuscaMercadoria);
     cdsBuscaMerc->adicionaCalculado(QStringLiteral("PRECOF62"), TipoCampo::Moeda, 0, 2);
     cdsBuscaMerc->OnCalcFields = [this](DataSet& ds) {
         Currency preco = ds.FieldByName(QStringLiteral("PRECOF6")).AsCurrency();

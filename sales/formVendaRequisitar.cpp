@@ -353,7 +353,9 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     sbInsere = botao(this, "sbInsere", QStringLiteral("Inserir"), QStringLiteral("Inserir um ítem de Produto - Atalho: \"I\""));
     sbAltera = botao(this, "sbAltera", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Produto - Atalho: \"A\""));
     sbExclui = botao(this, "sbExclui", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Produto - Atalho: \"E\""));
-    for (QPushButton* b : {sbInsere, sbAltera, sbExclui}) rodapeItens->addWidget(b);
+    sbInsereKit = botao(this, "sbInsereKit", QStringLiteral("Inserir no Kit"), QStringLiteral("Inserir um ítem à um Kit - Atalho: \"K\""));
+    sbInsereKit->setVisible(PegaParametro(QStringLiteral("VE_KIT_INCLUI")).Ligado() && PegaParametro(QStringLiteral("ES_TRABALHA_KIT")).Ligado());
+    for (QPushButton* b : {sbInsere, sbAltera, sbExclui, sbInsereKit}) rodapeItens->addWidget(b);
     lblQtItens = rotulo(this, "lblQtItens");
     lblTotalItens = rotulo(this, "lblTotalItens");
     lblVlrTotal = rotulo(this, "lblVlrTotal");
@@ -378,6 +380,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(sbInsere, &QPushButton::clicked, this, &TformVendaRequisitar::novaLinha);
     connect(sbAltera, &QPushButton::clicked, this, &TformVendaRequisitar::alteraLinha);
     connect(sbExclui, &QPushButton::clicked, this, &TformVendaRequisitar::excluiLinha);
+    connect(sbInsereKit, &QPushButton::clicked, this, &TformVendaRequisitar::novaLinhaDoKit);
     connect(btnSalvarProd, &QPushButton::clicked, this, &TformVendaRequisitar::salvaLinha);
     connect(btnCancelarProd, &QPushButton::clicked, this, &TformVendaRequisitar::cancelaLinha);
     connect(btnConfirmar, &QPushButton::clicked, this, &TformVendaRequisitar::confirma);
@@ -505,7 +508,8 @@ void TformVendaRequisitar::editando(bool sim)
 {
     m_editando = sim;
     pnLinha->setVisible(sim || m_rapida);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnConfirmar, btnCancelar, sbInsere, sbAltera, sbExclui, dbgProdutos}) w->setEnabled(!sim);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnConfirmar, btnCancelar, sbInsere, sbAltera, sbExclui, sbInsereKit, dbgProdutos})
+        w->setEnabled(!sim);
     if (!sim) {
         const bool tem = m_lista->Active() && !m_lista->IsEmpty();
         sbAltera->setEnabled(tem);
@@ -522,6 +526,10 @@ void TformVendaRequisitar::novaLinha()
     if (m_editando || m_fechando) return;
     m_linha = LinhaRequisicao();
     m_linha.idKit = m_contexto.idKit;
+    if (m_kitDaLinha > 0) {
+        m_linha.kit = QStringLiteral("I");
+        m_linha.idKit = m_kitDaLinha;
+    }
     for (QLineEdit* e : {edtCodigo, dbeProduto, dbeProdutoAvulso, dbeCustoProd, edtQuantidade, edtPreco, eCli, dbeNota}) e->clear();
     edtPreco->setReadOnly(false);
     gbMedidas->hide();
@@ -547,11 +555,27 @@ void TformVendaRequisitar::novaLinha()
         }
     }
     if (edtQuantidade->text().isEmpty()) edtQuantidade->setText(QStringLiteral("1"));
-    dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(m_ultimoSolicitante)));
+    dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(m_kitDaLinha > 0 && m_solicitanteDoKit > 0 ? m_solicitanteDoKit
+                                                                                                                   : m_ultimoSolicitante)));
     alternaCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
     nbProduto->setCurrentIndex(0);
     editando(true);
     focaProduto();
+}
+
+void TformVendaRequisitar::novaLinhaDoKit()
+{
+    if (m_editando || m_rapida || !m_lista->Active() || m_lista->IsEmpty() ||
+        m_lista->FieldByName(QStringLiteral("KIT")).AsString().trimmed() != QLatin1String("S")) {
+        if (!m_editando) Dialogos::MostraAviso(QStringLiteral("Selecione primeiramente o Kit!"));
+        return;
+    }
+    m_kitDaLinha = int(m_lista->FieldByName(QStringLiteral("CODIGOMERCADORIA")).AsInteger());
+    const int id = int(m_lista->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+    m_solicitanteDoKit = 0;
+    for (const LinhaRequisicao& l : LinhasRequisicao(m_contexto))
+        if (l.id == id) m_solicitanteDoKit = l.idSolicitante;
+    novaLinha();
 }
 
 void TformVendaRequisitar::focaProduto()
@@ -574,6 +598,10 @@ void TformVendaRequisitar::alteraLinha()
     const int id = m_lista->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger();
     for (const LinhaRequisicao& l : LinhasRequisicao(m_contexto)) {
         if (l.id != id) continue;
+        if (l.kit == QLatin1String("I") && !PegaParametro(QStringLiteral("VE_KIT_ALTERA")).Ligado()) {
+            Dialogos::MostraAviso(QStringLiteral("Alteração não permitida!"));
+            return;
+        }
         m_linha = l;
         alternaCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
         edtCodigo->setText(l.avulsa ? QString() : codigoExibido(l.idMercadoria));
@@ -602,6 +630,11 @@ void TformVendaRequisitar::alteraLinha()
 void TformVendaRequisitar::excluiLinha()
 {
     if (m_editando || !m_lista->Active() || m_lista->IsEmpty()) return;
+    if (m_lista->FieldByName(QStringLiteral("KIT")).AsString().trimmed() == QLatin1String("I") &&
+        !PegaParametro(QStringLiteral("VE_KIT_EXCLUI")).Ligado()) {
+        Dialogos::MostraAviso(QStringLiteral("Exclusão não permitida!"));
+        return;
+    }
     if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
     ExcluiLinhaRequisicao(m_contexto, m_lista->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
     atualiza();
@@ -992,6 +1025,7 @@ void TformVendaRequisitar::salvaLinha()
         return;
     }
     if (l.idSolicitante > 0) m_ultimoSolicitante = l.idSolicitante;
+    m_kitDaLinha = 0;
     editando(false);
     atualiza(l.id);
     editando(false);
@@ -1001,6 +1035,7 @@ void TformVendaRequisitar::salvaLinha()
 void TformVendaRequisitar::cancelaLinha()
 {
     if (!m_editando) return;
+    m_kitDaLinha = 0;
     gbMedidas->hide();
     gbAvulsa->hide();
     editando(false);

@@ -63,6 +63,7 @@ public:
     QPushButton* sbInsere;
     QPushButton* sbAltera;
     QPushButton* sbExclui;
+    QPushButton* sbInsereKit;   // a component line under the kit row selected
     QLabel* lblQtItens;
     QLabel* lblTotalItens;
     QLabel* lblVlrTotal;
@@ -81,6 +82,7 @@ protected:
 private:
     void abertura();
     void novaLinha();
+    void novaLinhaDoKit();
     void alteraLinha();
     void excluiLinha();
     void salvaLinha();
@@ -135,6 +137,8 @@ private:
     int m_ultimoSolicitante = 0;   // the requester of the last line saved, proposed for the next
     int m_precoEscolhidoPara = 0;  // the product the prices by type were offered for (VE_ESCOLHE_PRECO)
     bool m_quantidadeEntrada = false;   // the line went to its quantity once (VE_REQ_AUTO_QTE)
+    int m_kitDaLinha = 0;          // the kit the next line goes under (its product), 0 none
+    int m_solicitanteDoKit = 0;    // that kit row's requester
     bool m_editando = false;
     bool m_fechando = false;
     bool m_aberta = false;

@@ -1233,6 +1233,55 @@ TEST_F(JanelaRequisicao, PrecoEscolhidoEAvancoAutomatico)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 2);
 }
 
+// A kit's components in the list: changed or deleted only with VE_KIT_ALTERA / VE_KIT_EXCLUI; the
+// insert-into-a-kit button (VE_KIT_INCLUI with kits) needs a kit row selected, and the line it
+// starts goes under that kit, whose row then follows its components' total.
+TEST_F(JanelaRequisicao, ItensDoKitNaLista)
+{
+    a.parametro(QStringLiteral("ES_TRABALHA_KIT"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_KIT_INCLUI"), QStringLiteral("SIM"));
+    const int kit = a.mercadoria(QStringLiteral("KIT ESCOLAR"), 5);
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    ContextoRequisicao c;
+    c.idMovimento = id;
+    c.idRequisitante = almox;
+    for (const auto& [produto, nome, quantidade, tipo] : {std::tuple{kit, "KIT ESCOLAR", 1.0, "S"}, std::tuple{caneta, "CANETA AZUL", 2.0, "I"}}) {
+        LinhaRequisicao l;
+        l.idMercadoria = produto;
+        l.mercadoria = QLatin1String(nome);
+        l.quantidade = quantidade;
+        l.valor = produto == kit ? Currency(5) : Currency::deTextoOuZero(QStringLiteral("2,50"));
+        l.kit = QLatin1String(tipo);
+        l.idKit = produto == kit ? 0 : kit;
+        GravaLinhaRequisicao(c, l);
+    }
+    a.dialogos.escolhe(1);   // the recovery message's "OK"
+    requisita(id, [&](Tela& r) {
+        r.tecla(Qt::Key_Escape);   // the new line
+        r.clicaCelula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Produto"));
+        for (const auto& [botao, aviso] : {std::pair{"sbAltera", "Alteração não permitida!"}, std::pair{"sbExclui", "Exclusão não permitida!"},
+                                           std::pair{"sbInsereKit", "Selecione primeiramente o Kit!"}}) {
+            r.clica(QLatin1String(botao));
+            EXPECT_EQ(a.dialogos.textos().last(), QString::fromUtf8(aviso));
+            EXPECT_FALSE(r.visivel(QStringLiteral("pnLinha")));
+        }
+        r.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        r.clica(QStringLiteral("sbInsereKit"));
+        r.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Total")),
+                  (QStringList{QStringLiteral("25,00"), QStringLiteral("5,00"), QStringLiteral("20,00")}));
+        r.tecla(Qt::Key_Escape);   // the next line
+        a.dialogos.escolhe(2);     // "Sair sem gravar"
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("0"));
+}
+
 // Products sold by measure (VE_LARGURA_COMPRIMEN): a key typed in the quantity asks for the width
 // and the length, whose product to the cent is the quantity (1,5 × 2,25 = 3,38; 40 × 30 = 1200),
 // both kept on the line. With VE_CHECA_OS_ORC a part the quote approved into the note does not

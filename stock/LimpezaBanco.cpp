@@ -180,11 +180,10 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const Progr
                                       "(I.SINALSALDO <> 0 OR (I.SINALGRADE <> 0 AND I.DTMOVIMENTO IS NOT NULL)) GROUP BY I.ID_MERCADORIA"),
                    {inicio, fim});
     somasPelaExclusao(true);
-    // Lines first.
-    porPacotes(movimentos,
-               {QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
-                QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")},
-               pacoteFeito);
+    // The lines go with their coupons (their key to the movement deletes in cascade): the
+    // engine finds them by that key once, instead of a statement of its own looking them up
+    // first and the cascade looking again.
+    porPacotes(movimentos, {QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")}, pacoteFeito);
     somasPelaExclusao(false);
     registra(usuario, QStringLiteral("7º passo: %1 cupons fiscais excluídos de %2 a %3")
                           .arg(movimentos.size())

@@ -18,6 +18,7 @@
 #include "sales/GanchosVenda.h"
 #include "sales/PecasRequisitadas.h"
 #include "sales/RegrasVenda.h"
+#include "sales/VendaPerdida.h"
 #include "sales/formVendaAdicional.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaMercSeleciona.h"
@@ -28,6 +29,7 @@
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -381,6 +383,15 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(sbAltera, &QPushButton::clicked, this, &TformVendaRequisitar::alteraLinha);
     connect(sbExclui, &QPushButton::clicked, this, &TformVendaRequisitar::excluiLinha);
     connect(sbInsereKit, &QPushButton::clicked, this, &TformVendaRequisitar::novaLinhaDoKit);
+    // Alt+V ("Venda Perdida", a menu item of no menu): the lost sales, to note one while the goods are typed.
+    auto* vendaPerdida = new QAction(QStringLiteral("Venda Perdida"), this);
+    vendaPerdida->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    vendaPerdida->setShortcutContext(Qt::WindowShortcut);
+    addAction(vendaPerdida);
+    connect(vendaPerdida, &QAction::triggered, this, [this] {
+        AbreListaVendasPerdidas();
+        activateWindow();
+    });
     connect(btnSalvarProd, &QPushButton::clicked, this, &TformVendaRequisitar::salvaLinha);
     connect(btnCancelarProd, &QPushButton::clicked, this, &TformVendaRequisitar::cancelaLinha);
     connect(btnConfirmar, &QPushButton::clicked, this, &TformVendaRequisitar::confirma);
@@ -1087,6 +1098,7 @@ void TformVendaRequisitar::abandona()
 
 void TformVendaRequisitar::keyPressEvent(QKeyEvent* e)
 {
+
     if (e->key() == Qt::Key_Escape) {
         if (m_editando && !m_rapida) {
             cancelaLinha();

@@ -1235,7 +1235,8 @@ TEST_F(JanelaRequisicao, PrecoEscolhidoEAvancoAutomatico)
 
 // A kit's components in the list: changed or deleted only with VE_KIT_ALTERA / VE_KIT_EXCLUI; the
 // insert-into-a-kit button (VE_KIT_INCLUI with kits) needs a kit row selected, and the line it
-// starts goes under that kit, whose row then follows its components' total.
+// starts goes under that kit, whose row then follows its components' total. Alt+V opens the lost
+// sales' list over the requisition.
 TEST_F(JanelaRequisicao, ItensDoKitNaLista)
 {
     a.parametro(QStringLiteral("ES_TRABALHA_KIT"), QStringLiteral("SIM"));
@@ -1274,6 +1275,14 @@ TEST_F(JanelaRequisicao, ItensDoKitNaLista)
         r.tecla(Qt::Key_Return);
         EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Total")),
                   (QStringList{QStringLiteral("25,00"), QStringLiteral("5,00"), QStringLiteral("20,00")}));
+        // Alt+V: the lost sales' list, the requisition going on after it.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& lista) {
+            EXPECT_EQ(lista.janela()->windowTitle(), QStringLiteral("Venda Perdida"));
+            lista.clica(QStringLiteral("btnFechar"));
+        }));
+        r.tecla(Qt::Key_V, Qt::AltModifier);
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formCadGrid"));
+        EXPECT_TRUE(r.visivel(QStringLiteral("pnLinha")));
         r.tecla(Qt::Key_Escape);   // the next line
         a.dialogos.escolhe(2);     // "Sair sem gravar"
         r.tecla(Qt::Key_Escape);

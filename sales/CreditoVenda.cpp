@@ -178,28 +178,29 @@ TformVendaLiberacaoLimite::TformVendaLiberacaoLimite(QWidget* owner, int idMovim
     dbeValorLiberado->selectAll();
 }
 
+std::optional<RecusaVenda> RecusaLiberacaoLimite(const QString& tipo, Currency valor, Currency novoValor, Currency valorNota)
+{
+    // Statuses "3" and "4" release a value: above zero, and at least the note's.
+    const bool comValor = tipo > QStringLiteral("2");
+    if (valor < Currency()) return RecusaVenda{QStringLiteral("Valor inválido!"), true};
+    if (valor <= Currency() && comValor) return RecusaVenda{QStringLiteral("Limite para este \"status\" tem que ser maior que zero!"), false};
+    if (novoValor > Currency() && valor > Currency() && valor < novoValor)
+        return RecusaVenda{QStringLiteral("Apos salvar este ítem o novo Valor desta Nota será:\r") + f2(novoValor) +
+                               QStringLiteral("\r\rEste novo Valor ultrapassará o Limite Máximo Permitido!\r\rLimite Atual desta nota: ") + f2(valor),
+                           false};
+    if (valorNota > valor && comValor) return RecusaVenda{QStringLiteral("Limite é menor que o Valor Nota!"), false};
+    return std::nullopt;
+}
+
 void TformVendaLiberacaoLimite::confirma()
 {
     Currency valor;
-    if (!LeValorDigitado(dbeValorLiberado->text(), valor) || valor < Currency()) {
-        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
-        dbeValorLiberado->setFocus();
-        return;
-    }
     const QString tipo = dbcTipoLiberado->currentData().toString();
-    if (valor <= Currency() && tipo > QStringLiteral("2")) {
-        Dialogos::Mensagem(QStringLiteral("Limite para este \"status\" tem que ser maior que zero!"));
-        dbeValorLiberado->setFocus();
-        return;
-    }
-    if (m_novoValor > Currency() && valor > Currency() && valor < m_novoValor) {
-        Dialogos::Mensagem(QStringLiteral("Apos salvar este ítem o novo Valor desta Nota será:\r") + f2(m_novoValor) +
-                           QStringLiteral("\r\rEste novo Valor ultrapassará o Limite Máximo Permitido!\r\rLimite Atual desta nota: ") + f2(valor));
-        dbeValorLiberado->setFocus();
-        return;
-    }
-    if (m_valorNota > valor && tipo > QStringLiteral("2")) {
-        Dialogos::Mensagem(QStringLiteral("Limite é menor que o Valor Nota!"));
+    std::optional<RecusaVenda> recusa;
+    if (!LeValorDigitado(dbeValorLiberado->text(), valor)) recusa = RecusaVenda{QStringLiteral("Valor inválido!"), true};
+    else recusa = RecusaLiberacaoLimite(tipo, valor, m_novoValor, m_valorNota);
+    if (recusa) {
+        MostraRecusa(*recusa);
         dbeValorLiberado->setFocus();
         return;
     }

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,12 @@ struct EstadoLiberacao {
     int funcionario = 0;
     bool planoAVista = false;   // released for cash forms only: the note takes the cash plan
 };
+
+struct RecusaVenda;
+// The release box's figures checked on "Confirmar": the status typed (TIPOLIBERADO "1" to "4"), the
+// value released, the note's value once the line being entered is saved (0 when none) and the
+// note's value. None when the release may be written, else the refusal (the box stays open).
+std::optional<RecusaVenda> RecusaLiberacaoLimite(const QString& tipo, Currency valor, Currency novoValor, Currency valorNota);
 
 // The release of a note beyond the customer's limit (ENS_MOVIMENTOLIBERACAO, one row per note):
 // how far (VALORLIBERADO) and for which payment forms (TIPOLIBERADO "1" to "4"). `novoValor` is the

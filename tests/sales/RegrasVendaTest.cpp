@@ -1,5 +1,7 @@
-// The credit test of a goods line and the note totals, against the figures the user reads.
+// The credit test of a goods line, the release beyond the limit and the note totals, against the figures the user reads.
 #include "registers/clientes/RegrasCliFor.h"
+#include "sales/CreditoVenda.h"
+#include "sales/RecusaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "tests/sales/AmbienteVenda.h"
 
@@ -65,6 +67,53 @@ TEST(LimiteItem, PassaOuRecusaComOTextoItemizado)
         const ResultadoLimite r = TestaLimiteItem(c.f);
         EXPECT_EQ(r.passa, c.passa);
         EXPECT_EQ(r.mensagem, c.texto);
+    }
+}
+
+// "Liberação de Venda": statuses "1" and "2" (cash forms) need no value; "3" and "4" need one above
+// zero that covers the note, and any value typed must cover the note once the line is saved.
+TEST(LiberacaoLimite, RecusaOuAceitaPeloStatusEValores)
+{
+    const Currency nada;
+    const Currency m = Currency::deTextoOuZero(QStringLiteral("59,99"));
+    struct Caso {
+        const char* tipo;
+        Currency valor, novoValor, valorNota;
+        QString recusa;   // empty: accepted
+        bool aviso;
+    };
+    const QString SemValor = QStringLiteral("Limite para este \"status\" tem que ser maior que zero!");
+    const QString Menor = QStringLiteral("Limite é menor que o Valor Nota!");
+    const Caso casos[] = {
+        {"1", nada, nada, 50, {}, false},                  // cash forms: no value needed
+        {"2", nada, 80, 50, {}, false},
+        {"3", nada, nada, 50, SemValor, false},
+        {"4", nada, nada, nada, SemValor, false},
+        {"3", -1, nada, nada, QStringLiteral("Valor inválido!"), true},
+        {"3", 40, 60, 30,
+         QStringLiteral("Apos salvar este ítem o novo Valor desta Nota será:\r60,00\r\rEste novo Valor ultrapassará o Limite Máximo "
+                        "Permitido!\r\rLimite Atual desta nota: 40,00"),
+         false},
+        {"1", m, 60, 30,   // a value typed on a cash status is checked against the new value too
+         QStringLiteral("Apos salvar este ítem o novo Valor desta Nota será:\r60,00\r\rEste novo Valor ultrapassará o Limite Máximo "
+                        "Permitido!\r\rLimite Atual desta nota: 59,99"),
+         false},
+        {"3", 60, 60, 30, {}, false},                      // exactly the new value
+        {"3", m, nada, 60, Menor, false},                  // no line being entered: the note's value
+        {"4", 60, nada, 60, {}, false},
+        {"2", 40, nada, 60, {}, false},                    // the note's value binds only "3" and "4"
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.valor.formatado().toStdString() + " " + c.novoValor.formatado().toStdString() + " " +
+                     c.valorNota.formatado().toStdString());
+        const std::optional<RecusaVenda> r = RecusaLiberacaoLimite(QString::fromLatin1(c.tipo), c.valor, c.novoValor, c.valorNota);
+        if (c.recusa.isEmpty()) {
+            EXPECT_FALSE(r.has_value()) << r->mensagem.toStdString();
+        } else {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->mensagem, c.recusa);
+            EXPECT_EQ(r->aviso, c.aviso);
+        }
     }
 }
 

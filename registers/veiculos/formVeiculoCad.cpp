@@ -27,6 +27,7 @@ TformVeiculoCad::TformVeiculoCad(QWidget* parent, int idCliFor, int idVeiculo) :
     auto* f = new QFormLayout(grupo);
     auto edit = [&](const QString& rotulo, const char* c) {
         auto* e = new DBEdit(grupo);
+        e->setObjectName(QStringLiteral("dbe") + QLatin1String(c));
         e->setCampo(ds, QLatin1String(c));
         f->addRow(rotulo, e);
         return e;
@@ -34,6 +35,7 @@ TformVeiculoCad::TformVeiculoCad(QWidget* parent, int idCliFor, int idVeiculo) :
     // Each lookup has its register beside it (and F10 in it): a row chosen there fills the vehicle.
     auto lookup = [&](const QString& rotulo, const char* c, DataSet* lista, const char* chave, const char* acao) {
         auto* l = new DBLookupComboBox(grupo);
+        l->setObjectName(QStringLiteral("dbl") + QLatin1String(c));
         l->setCampo(ds, QLatin1String(c));
         l->setLista(lista, QLatin1String(chave), QStringLiteral("NOME"));
         QPushButton* b = nullptr;

@@ -193,6 +193,26 @@ TEST(ListasCliFor, DependenteAutorizadoEReceita)
               QStringLiteral("R-77 -1.25 DRA. RUTE"));
     EXPECT_TRUE(valorSql(a.db(), QStringLiteral("SELECT DTRECEITA FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toDate().isValid());
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT ID_FUNCIONARIO FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toInt(), vendedor);
+
+    // Changed, then deleted after the question, each written with the record's save.
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Receita"));
+    t.clica(QStringLiteral("btnAlteraReceita"));
+    EXPECT_TRUE(t.visivel(QStringLiteral("btnSalvaReceita")));
+    t.digita(QStringLiteral("dbeNUMRECEITA"), QStringLiteral("R-78"));
+    t.clica(QStringLiteral("btnSalvaReceita"));
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(TRIM(NUMRECEITA)) FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toString(),
+              QStringLiteral("R-78"));
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Receita"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("btnExcluiReceita"));
+    EXPECT_EQ(a.amb.dialogos.textos(), QStringList{QStringLiteral("Confirma exclusão do registro?")});
+    EXPECT_EQ(t.linhas(QStringLiteral("dbgReceita")), 0);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}), 1);   // not before the save
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}), 0);
 }
 
 // Technical assistance: the customer's equipment, its type picked from the equipment types, kept
@@ -428,4 +448,165 @@ TEST(ListasCliFor, InscricaoDeProdutorRuralNoLaticinio)
     ASSERT_FALSE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT INSCPRODRURAL FROM CLF_LATICINIO WHERE ID_CLIFOR = ?"), {id}).toString().trimmed(),
               QStringLiteral("0012345678"));
+}
+
+// Every plain list of the register under the same protocol in one editing: change and delete
+// refused without the grid's focus, A changes the row clicked, E deletes it after the question,
+// the insert button appends one; the record's one save writes every list.
+TEST(ListasCliFor, CadaListaIncluiAlteraExcluiEGravaNoMesmoSalvar)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELAOUTROSDADOS"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'CONFECÇÃO')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    const int id = a.criaCliFor(QStringLiteral("HELENA"));
+    const char* tabelas[] = {"INSERT INTO CNF_CARTAO (CODCARTAO, NOME) VALUES (?, ?)", "INSERT INTO CLF_BANCO (CODBANCO, NOME) VALUES (?, ?)",
+                             "INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (?, ?)"};
+    const char* nomes[][4] = {{"VISA", "MASTERCARD", "ELO", "HIPERCARD"}, {"BANCO DO BRASIL", "CAIXA", "ITAU", "SANTANDER"}, {"FILHO", "FILHA", "", ""}};
+    for (int t = 0; t < 3; ++t)
+        for (int k = 0; k < 4; ++k)
+            if (*nomes[t][k]) executaSql(a.db(), QString::fromLatin1(tabelas[t]), {k + 1, QString::fromUtf8(nomes[t][k])});
+    for (int k = 0; k < 2; ++k) {
+        executaSql(a.db(), QStringLiteral("INSERT INTO CNF_CLIFORCARTAO (CODCLIFORCARTAO, ID_CLIFOR, CODCARTAO) VALUES (?, ?, ?)"), {900 + k, id, k + 1});
+        executaSql(a.db(), QStringLiteral("INSERT INTO CLF_POSSUICHEQUE (CODCLIFORCHEQUE, ID_CLIFOR, CODBANCO, AGENCIA) VALUES (?, ?, ?, '0001')"),
+                   {900 + k, id, k + 1});
+    }
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO) VALUES (900, ?, 'LUCAS', 1)"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO) VALUES (901, ?, 'MARIA', 2)"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_REFERENCIA (CODREFERENCIA, ID_CLIFOR, NOME) VALUES (900, ?, 'JOAO')"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_REFERENCIA (CODREFERENCIA, ID_CLIFOR, NOME) VALUES (901, ?, 'LOJA A')"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, PRINCIPAL) "
+                                      "VALUES (900, ?, 'RUA A', 1, 1)"),
+               {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, PRINCIPAL) "
+                                      "VALUES (901, ?, 'RUA B', 2, 0)"),
+               {id});
+
+    const struct {
+        const char *aba, *grade, *botoes, *substantivo, *coluna, *alterar, *excluir, *alterado, *digitado, *novo, *outraColuna, *outroValor, *gravado;
+    } listas[] = {
+        {"Cartões/Cheques", "dbgCartao", "Cartao", "um Cartão!", "Bandeira do Cartão", "VISA", "MASTERCARD", "ELO", "HIPERCARD", "HIPERCARD", "", "",
+         "SELECT LIST(NOME, ',') FROM (SELECT K.NOME FROM CNF_CLIFORCARTAO X JOIN CNF_CARTAO K ON K.CODCARTAO = X.CODCARTAO "
+         "WHERE X.ID_CLIFOR = ? ORDER BY K.NOME)"},
+        {"Cartões/Cheques", "dbgBanco", "Banco", "um Banco!", "Banco", "BANCO DO BRASIL", "CAIXA", "ITAU", "SANTANDER", "SANTANDER", "Agência", "0420",
+         "SELECT LIST(NOME || '/' || COALESCE(AGENCIA, ''), ',') FROM (SELECT B.NOME, X.AGENCIA FROM CLF_POSSUICHEQUE X "
+         "JOIN CLF_BANCO B ON B.CODBANCO = X.CODBANCO WHERE X.ID_CLIFOR = ? ORDER BY B.NOME)"},
+        {"Dependentes", "dbgDependente", "Dependente", "um Dependente!", "Nome", "LUCAS", "MARIA", "lucas neto", "pedro", "PEDRO", "Parentesco", "FILHO",
+         "SELECT LIST(NOME || '/' || CODPARENTESCO, ',') FROM (SELECT NOME, CODPARENTESCO FROM CNF_DEPENDENTE WHERE ID_CLIFOR = ? ORDER BY NOME)"},
+        {"Dados Adicionais", "dbgReferencia", "Referencia", "uma Referência!", "Nome", "JOAO", "LOJA A", "joão paulo", "vizinho", "VIZINHO", "", "",
+         "SELECT LIST(NOME, ',') FROM (SELECT NOME FROM CLF_REFERENCIA WHERE ID_CLIFOR = ? ORDER BY NOME)"},
+    };
+    const QStringList gravados = {QStringLiteral("ELO,HIPERCARD"), QStringLiteral("ITAU/0001,SANTANDER/0420"), QStringLiteral("LUCAS NETO/1,PEDRO/1"),
+                                  QStringLiteral("JOÃO PAULO,VIZINHO")};
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+    Tela t(cad.get());
+    t.clica(QStringLiteral("btnAlterar"));
+    for (const auto& l : listas) {
+        SCOPED_TRACE(l.grade);
+        const QString g = QString::fromLatin1(l.grade), coluna = QString::fromUtf8(l.coluna), botoes = QString::fromLatin1(l.botoes);
+        t.abreAba(QString::fromUtf8(l.aba));
+        const int linhas = t.linhas(g);
+        t.foca(QStringLiteral("btnSalvar"));
+        t.clica(QStringLiteral("btnAltera") + botoes);
+        EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar ") + QString::fromUtf8(l.substantivo));
+        t.clica(QStringLiteral("btnExclui") + botoes);
+        EXPECT_EQ(t.linhas(g), linhas);
+
+        t.clicaCelula(g, int(t.coluna(g, coluna).indexOf(QString::fromUtf8(l.alterar))), coluna);
+        t.tecla(Qt::Key_A);
+        t.digitaNaCelula(g, coluna, QString::fromUtf8(l.alterado));
+        t.tecla(Qt::Key_Return);
+
+        t.clicaCelula(g, int(t.coluna(g, coluna).indexOf(QString::fromUtf8(l.excluir))), coluna);
+        a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.tecla(Qt::Key_E);
+        EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+        EXPECT_EQ(t.linhas(g), linhas - 1);
+
+        t.clica(QStringLiteral("btnInclui") + botoes);
+        EXPECT_EQ(t.linhas(g), linhas);
+        t.digitaNaCelula(g, coluna, QString::fromUtf8(l.digitado));
+        if (*l.outraColuna) t.digitaNaCelula(g, QString::fromUtf8(l.outraColuna), QString::fromUtf8(l.outroValor));
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(t.coluna(g, coluna).contains(QString::fromUtf8(l.novo))) << t.coluna(g, coluna).join(QLatin1Char('|')).toStdString();
+    }
+    for (DataSet* ds : {dmCLF->cdsCliForCartao, dmCLF->cdsCheque, dmCLF->cdsDependente, dmCLF->cdsRefCliFor})
+        if (ds->emEdicao()) ds->Post();
+    // The addresses (their insert and change open the address editor): the same focus test and delete.
+    t.abreAba(QStringLiteral("Dados Gerais"));
+    t.clica(QStringLiteral("btnExcluiEndereco"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar um Endereço!"));
+    const QStringList enderecos = t.coluna(QStringLiteral("dbgEndereco"), QStringLiteral("Endereço"));
+    ASSERT_EQ(enderecos.size(), 2);
+    t.clicaCelula(QStringLiteral("dbgEndereco"), enderecos[0].startsWith(QStringLiteral("RUA B")) ? 0 : 1, QStringLiteral("Endereço"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.tecla(Qt::Key_E);
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+    EXPECT_EQ(t.linhas(QStringLiteral("dbgEndereco")), 1);
+    // Nothing is written before the record's save.
+    EXPECT_EQ(valorSql(a.db(), QString::fromLatin1(listas[0].gravado), {id}).toString(), QStringLiteral("MASTERCARD,VISA"));
+    t.clica(QStringLiteral("btnSalvar"));
+    ASSERT_FALSE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(valorSql(a.db(), QString::fromLatin1(listas[i].gravado), {id}).toString(), gravados[i]) << listas[i].grade;
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(LOGRADOURO) FROM CLF_CLIFORENDERECO WHERE ID_CLIFOR = ?"), {id}).toString(),
+              QStringLiteral("RUA A"));
+}
+
+// Workshop vehicles: insert and change open the vehicle window; delete first tells that a vehicle
+// with entries cannot go (it can be deactivated instead), then asks; all written with the save.
+TEST(ListasCliFor, VeiculosDaOficinaPelaJanelaDoVeiculo)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'AUTOMOTIVA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MARCA VALUES (1, 'VW')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MODELO VALUES (1, 1, 'GOL')"));
+    const int id = a.criaCliFor(QStringLiteral("CLIENTE DA OFICINA"));
+    for (const auto& [veiculo, placa] : {std::pair{900, "AAA1111"}, std::pair{901, "CCC3333"}})
+        executaSql(a.db(), QStringLiteral("INSERT INTO VCL_CLIFORVEICULO (ID_VEICULO, ID_CLIFOR, PLACA, CODMODELO, STATUS) VALUES (?, ?, ?, 1, 1)"),
+                   {veiculo, id, QString::fromLatin1(placa)});
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+    Tela t(cad.get());
+    const QString g = QStringLiteral("dbgVeiculo");
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Veículos"));
+    t.clica(QStringLiteral("btnExcluiVeiculo"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar um Veículo!"));
+
+    a.amb.dialogos.naJanela(Tela::roteiro([](Tela& v) {
+        EXPECT_EQ(v.texto(QStringLiteral("dbePLACA")), QString());
+        v.digita(QStringLiteral("dbePLACA"), QStringLiteral("BBB2222"));
+        v.escolhe(QStringLiteral("dblCODMODELO"), QStringLiteral("GOL"));
+        v.clica(QStringLiteral("btnSalvar"));
+    }));
+    a.amb.dialogos.responde(Dialogos::Resposta::Nao);   // "Incluir mais veículos?"
+    t.clica(QStringLiteral("btnIncluiVeiculo"));
+    EXPECT_EQ(t.linhas(g), 3);
+
+    a.amb.dialogos.naJanela(Tela::roteiro([](Tela& v) {
+        EXPECT_EQ(v.texto(QStringLiteral("dbePLACA")), QStringLiteral("AAA1111"));
+        v.digita(QStringLiteral("dbeKMATUAL"), QStringLiteral("52000"));
+        v.clica(QStringLiteral("btnSalvar"));
+    }));
+    t.clicaCelula(g, int(t.coluna(g, QStringLiteral("Placa")).indexOf(QStringLiteral("AAA1111"))), QStringLiteral("Placa"));
+    t.tecla(Qt::Key_A);
+
+    t.clicaCelula(g, int(t.coluna(g, QStringLiteral("Placa")).indexOf(QStringLiteral("CCC3333"))), QStringLiteral("Placa"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.tecla(Qt::Key_E);
+    const QStringList textos = a.amb.dialogos.textos();
+    ASSERT_GE(textos.size(), 2);
+    EXPECT_EQ(textos[textos.size() - 2], QStringLiteral("Se houver lançamento vinculado para este veículo a exclusão não\rserá permitida!\r\r"
+                                                        "Pode-se, neste caso, desativar o veículo através da opção \"Alterar\"!"));
+    EXPECT_EQ(textos.last(), QStringLiteral("Confirma exclusão do registro?"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VCL_CLIFORVEICULO WHERE ID_CLIFOR = ?"), {id}), 2);   // not before the save
+
+    t.clica(QStringLiteral("btnSalvar"));
+    ASSERT_FALSE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(PLACA || '/' || COALESCE(KMATUAL, 0), ',') FROM (SELECT PLACA, KMATUAL FROM "
+                                              "VCL_CLIFORVEICULO WHERE ID_CLIFOR = ? ORDER BY PLACA)"),
+                       {id})
+                  .toString(),
+              QStringLiteral("AAA1111/52000,BBB2222/0"));
 }

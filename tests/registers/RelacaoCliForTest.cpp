@@ -340,11 +340,15 @@ TEST(RelacaoCliFor, RelatoriosPeloMenuDeClientes)
         t.digita(QStringLiteral("edtNovosDesde"), QString());
         t.tecla(Qt::Key_Delete);
         t.clica(QStringLiteral("btnImprimir"));
+        t.escolhe(QStringLiteral("cbModelo"), QStringLiteral("Relação com Telefones"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.escolhe(QStringLiteral("cbModelo"), QStringLiteral("Relação com Dt.Nascimento/Documentos"));
+        t.clica(QStringLiteral("btnImprimir"));
         t.clica(QStringLiteral("btnFechar"));
     }));
     principal.menu({QStringLiteral("Clientes"), QStringLiteral("Relatórios")});
     EXPECT_EQ(a.amb.dialogos.textos(), (QStringList{"Escolha o Modelo da Etiqueta!", "Escolha o Modelo da Carta!", "Não existem dados para as opções!"}));
-    ASSERT_EQ(saida.previas.size(), 3u);
+    ASSERT_EQ(saida.previas.size(), 5u);
     // Labels: the first position left blank, then the customers down the first column.
     const Relatorio::Pagina& etiquetas = saida.previas[0][0];
     ASSERT_EQ(etiquetas.acha(QStringLiteral("ANA ÁVILA")).size(), 1u);
@@ -362,6 +366,69 @@ TEST(RelacaoCliFor, RelatoriosPeloMenuDeClientes)
     EXPECT_TRUE(lista.contains(QStringLiteral("X LTDA")));
     EXPECT_TRUE(lista.contains(QStringLiteral("Total de Clientes:")));
     EXPECT_TRUE(lista.contains(QStringLiteral("3")));
+    // The one-line lists, on Letter paper like the first: phones, and birth dates with documents.
+    for (size_t i = 2; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(saida.previas[i][0].tamanho.width(), 215.9);
+        EXPECT_DOUBLE_EQ(saida.previas[i][0].tamanho.height(), 279.4);
+    }
+    const QStringList fones = saida.previas[3][0].textos();
+    for (const char* t : {"Código", "Nome do Cliente", "Nome Fantasia", "Telefone", "Tipo Telefone", "ANA ÁVILA", "(32)988887777", "CELULAR"})
+        EXPECT_TRUE(fones.contains(QString::fromUtf8(t))) << t << " | " << fones.join(QLatin1Char('|')).toStdString();
+    const QStringList nascimentos = saida.previas[4][0].textos();
+    for (const char* t : {"Código", "Nome", "CPF/CNPJ", "RG/IE", "Dt.Nascimento", "15/12/1980", "CPF: 123.456.789-09", "RG: MG-12"})
+        EXPECT_TRUE(nascimentos.contains(QString::fromUtf8(t))) << t << " | " << nascimentos.join(QLatin1Char('|')).toStdString();
+}
+
+// The laser label sheets laid out with the models' own measures: page, margins, column gap and
+// label band; columns fill top to bottom, then left to right; a configured model takes its sizes
+// from its register (label height in screen units, 3.8 a millimetre of the register's figure).
+TEST(RelacaoCliFor, FolhasDeEtiquetasNasMedidasDosModelos)
+{
+    Relatorio::TabelaMemoria t({QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"), QStringLiteral("CIDADE")});
+    for (int i = 1; i <= 80; ++i) t.acrescenta({QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("RUA"), QString(), QString()});
+    RelacaoCliFor::ModeloEtiqueta configurado;
+    configurado.idConfigurado = 1;
+    configurado.paginaLargura = 100;
+    configurado.paginaAltura = 60;
+    configurado.colunas = 2;
+    configurado.linhas = 9;
+    configurado.margemEsquerda = 5;
+    configurado.margemDireita = 5;
+    configurado.margemSuperior = 4;
+    configurado.margemInferior = 4;
+    configurado.espacoColunas = 2;
+    configurado.alturaColunas = 20;   // 76 screen units: 20.11 mm
+    const struct {
+        int numero;
+        double largura, altura, esquerda, topo, banda, colunaSeguinte;
+        int porColuna, colunas;
+    } casos[] = {
+        {6, 210, 297, 2, 15, 23.8, 65.6 + 3, 11, 3},          // A4, (297 - 15) / 23.8
+        {7, 215.9, 279.4, 5, 18, 25.1, 68.3 + 2, 10, 3},      // Letter, (279.4 - 18 - 10) / 25.1
+        {8, 205, 290, 10, 1, 25.1, 92.3, 11, 2},              // (290 - 1 - 1) / 25.1
+        {0, 100, 60, 5, 4, 76 * 25.4 / 96, 44 + 2, 2, 2},     // (100 - 5 - 5 - 2) / 2 wide; (60 - 8) / 20.11
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        RelacaoCliFor::ModeloEtiqueta m = c.numero ? RelacaoCliFor::ModeloEtiqueta{} : configurado;
+        m.numero = c.numero;
+        const Relatorio::Documento d = RelacaoCliFor::FolhaEtiquetas(m, t);
+        const int porPagina = c.porColuna * c.colunas;
+        ASSERT_EQ(d.quantidade(), (80 + porPagina - 1) / porPagina);
+        const Relatorio::Pagina& p = d[0];
+        EXPECT_DOUBLE_EQ(p.tamanho.width(), c.largura);
+        EXPECT_DOUBLE_EQ(p.tamanho.height(), c.altura);
+        auto canto = [&](const Relatorio::Pagina& pg, int i) {
+            const auto achados = pg.acha(QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0')));
+            return achados.size() == 1 ? achados[0]->area.topLeft() : QPointF(-1, -1);
+        };
+        EXPECT_NEAR(canto(p, 1).x(), c.esquerda + 2, 1e-6);
+        EXPECT_NEAR(canto(p, 1).y(), c.topo + 1.5, 1e-6);
+        EXPECT_NEAR(canto(p, 2).y() - canto(p, 1).y(), c.banda, 1e-6);
+        EXPECT_NEAR(canto(p, c.porColuna + 1).x() - canto(p, 1).x(), c.colunaSeguinte, 1e-6);
+        EXPECT_NEAR(canto(p, c.porColuna + 1).y(), canto(p, 1).y(), 1e-6);
+        EXPECT_NEAR(canto(d[1], porPagina + 1).y(), c.topo + 1.5, 1e-6);   // the next sheet starts at the top
+    }
 }
 
 // The suppliers' window: the customer-only filters are off and the lists carry site and e-mail;

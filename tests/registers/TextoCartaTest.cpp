@@ -118,6 +118,24 @@ TEST(TextoCarta, LinhasJustificadasComMarcacao)
     // At a school the signature block does not stop the justification.
     l = TextoCarta::PreparaLinhas({QStringLiteral("suas disposições"), curta}, 80, true);
     EXPECT_EQ(l[1].texto.size(), 80);
+
+    // Each kind's width, font and left edge.
+    const struct {
+        const char* tipo;
+        bool escola;
+        int largura;
+        double fonte, esquerda;
+    } formatos[] = {{"T", false, 109, 9, 26}, {"TG", false, 86, 11, 35}, {"TG", true, 95, 11, 35},
+                    {"N", false, 80, 11, 41}, {"R", true, 80, 11, 41},   {"CARTACOB", false, 80, 11, 41}};
+    for (const auto& f : formatos) {
+        const TextoCarta::Formato r = TextoCarta::FormatoDoTipo(QString::fromLatin1(f.tipo), f.escola);
+        EXPECT_EQ(r.largura, f.largura) << f.tipo << f.escola;
+        EXPECT_DOUBLE_EQ(r.fonte, f.fonte) << f.tipo;
+        EXPECT_DOUBLE_EQ(r.esquerda, f.esquerda) << f.tipo;
+        if (QLatin1String(f.tipo) != QLatin1String("T")) {
+            EXPECT_DOUBLE_EQ(r.alturaLinha, 18) << f.tipo;
+        }
+    }
 }
 
 // The way the contract callers print: one typed call, the user adjusts the merged text, presses

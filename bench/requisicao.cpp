@@ -1,17 +1,19 @@
 // Requisitions on the embedded engine, with 200,000 products. Prints the time of: one scanned line
 // with all its checks stored in the working table (goal 30 ms); confirming a return of 300 lines
-// spread over earlier prices (goal 1 s); reading the 300 working lines back as a reopened window
-// does (goal 200 ms); one check-out scan (goal 20 ms).
+// spread over earlier prices (goal 1 s); reopening the requisition window on 300 working lines
+// (goal 200 ms); one check-out scan (goal 20 ms).
 //   bench_requisicao
 #include "framework/Sessao.h"
 #include "sales/ConferenciaNota.h"
 #include "sales/Requisicao.h"
+#include "sales/formVendaRequisitar.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -94,6 +96,19 @@ int main(int argc, char** argv)
     const TotaisRequisicao totais = TotaisDaRequisicao(dev);
     const RecuperacaoRequisicao rec = RecuperacaoDaRequisicao(dev);
     const double reabertura = t.nsecsElapsed() / 1e6;
+    // The window itself reopened on them: the recovery message answered, the list shown.
+    amb.dialogos.escolhe(1);
+    t.restart();
+    double janela = 0;
+    int linhasNaJanela = 0;
+    {
+        TformVendaRequisitar w(nullptr, dev);
+        w.show();
+        QCoreApplication::processEvents();
+        janela = t.nsecsElapsed() / 1e6;
+        if (const auto* grade = w.findChild<QTableView*>(QStringLiteral("dbgProdutos"))) linhasNaJanela = grade->model()->rowCount();
+    }
+    const int aindaNaLista = int(LinhasRequisicao(dev).size());
     t.restart();
     const ResultadoRequisicao r = ConfirmaRequisicao(dev, e);
     const double confirmacao = t.nsecsElapsed() / 1e6;
@@ -106,8 +121,10 @@ int main(int argc, char** argv)
     const double conferencia = t.nsecsElapsed() / 1e6;
 
     std::printf("linha lida e gravada com as verificacoes: media %.1f ms, maxima %.1f ms (meta 30 ms)\n", linhaSoma / 20, linhaMax);
-    std::printf("reabrir a janela com %d linhas (%s, total %s): %.1f ms (meta 200 ms)\n", int(reabertas.size()),
+    std::printf("ler de novo as %d linhas deixadas (%s, total %s): %.1f ms\n", int(reabertas.size()),
                 rec.aviso.isEmpty() ? "sem aviso" : "com aviso", qPrintable(totais.valor.formatado()), reabertura);
+    std::printf("reabrir a janela com elas (%d linhas na grade, %d ainda na lista de trabalho): %.1f ms (meta 200 ms)\n", linhasNaJanela,
+                aindaNaLista, janela);
     std::printf("confirmar devolucao de 300 linhas espalhadas (%d linhas na nota, requisicao %d): %.1f ms (meta 1000 ms)\n", linhasGravadas,
                 r.numero, confirmacao);
     std::printf("leitura de conferencia (linha %d): %.2f ms (meta 20 ms)\n", achada, conferencia);

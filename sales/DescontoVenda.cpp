@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
@@ -376,4 +377,37 @@ bool DistribuiDescontoItens(int idMovimento)
     }
     t.commit();
     return true;
+}
+
+CupomPresente VerificaCupomPresente(const QString& codigo, int idMercadoria, int naRequisicao)
+{
+    CupomPresente r;
+    const QString texto = codigo.trimmed();
+    QSqlQuery nota = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MOVIMENTO, NUMERO, ID_CLIFOR FROM ENS_MOVIMENTO WHERE NUMERO = ? AND CODTIPONOTA = ?"),
+                                    {texto.left(6), PegaParametro(QStringLiteral("VE_TIPONOTA_PRESENTE")).Inteiro()});
+    if (!nota.next()) {
+        r.recusa = QStringLiteral("Número inválido!");
+        return r;
+    }
+    const int idPresente = nota.value(0).toInt();
+    if (GeraCodigoCupom(nota.value(1).toString().trimmed(), nota.value(2).toLongLong()) != texto) {
+        r.recusa = QStringLiteral("Código Segurança inválido!");
+        return r;
+    }
+    // The units sold on the gift note, and those already returned against it (stored negative).
+    QSqlQuery cupom = dmSYS->Executa(QStringLiteral("SELECT SUM(I.QUANTIDADE), (SELECT COALESCE(SUM(U.QUANTIDADE), 0) FROM ENS_ITENSMOVIMENTO U "
+                                                    "WHERE U.ID_MOVIMENTOORIGEM = ? AND U.ID_MERCADORIA = ?) FROM ENS_ITENSMOVIMENTO I "
+                                                    "WHERE I.ID_MOVIMENTO = ? AND I.ID_MERCADORIA = ?"),
+                                     {idPresente, idMercadoria, idPresente, idMercadoria});
+    if (!cupom.next() || cupom.value(0).isNull()) {
+        r.recusa = QStringLiteral("Produto não encontrado neste cupom desconto!");
+        return r;
+    }
+    if (cupom.value(0).toDouble() + cupom.value(1).toDouble() - naRequisicao <= 0) {
+        r.recusa = QStringLiteral("Cupom desconto para esta mercadoria já utilizado!\r\r");
+        if (naRequisicao > 0) r.recusa += QStringLiteral("- Mercadoria já inserida nesta requisição! \r\r");
+        return r;
+    }
+    r.idMovimento = idPresente;
+    return r;
 }

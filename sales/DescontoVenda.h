@@ -119,3 +119,16 @@ void GravaDescontoConsignacao(DataSet& cabecalho, DataSet& consignacao);
 // percentage counts over the registered goods only). A discount of 0 clears every line. False, with
 // nothing written, when the rest cannot be spread over the goods left.
 bool DistribuiDescontoItens(int idMovimento);
+
+// --- gift coupon -------------------------------------------------------------------------------
+
+// The coupon printed for a gift note, typed when goods of the gift group (ES_GRUPO_PRESENTE) come
+// back: its first six characters are the gift note's number (kind VE_TIPONOTA_PRESENTE), the whole
+// text the note's security code (GeraCodigoCupom of its number and customer). The product must be
+// on that note with units not yet returned against it, counting the `naRequisicao` units already in
+// the requisition being typed. The gift note (0 with the refusal's text).
+struct CupomPresente {
+    int idMovimento = 0;
+    QString recusa;
+};
+CupomPresente VerificaCupomPresente(const QString& codigo, int idMercadoria, int naRequisicao);

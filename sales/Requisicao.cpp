@@ -1061,6 +1061,22 @@ double SaldoParaLeitura(const ContextoRequisicao& c, int idMercadoria, int codGr
     return SaldoDevolucao(c.idMovimento, idMercadoria, codGrade, c.idKit) - naLista;
 }
 
+bool MercadoriaDePresente(int idMercadoria)
+{
+    const int grupo = PegaParametro(QStringLiteral("ES_GRUPO_PRESENTE")).Inteiro();
+    if (grupo <= 0) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODGRUPO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
+    return q.next() && !q.value(0).isNull() && q.value(0).toInt() == grupo;
+}
+
+int UnidadesNaLista(const ContextoRequisicao& c, int idMercadoria)
+{
+    double naLista = 0;
+    for (const LinhaRequisicao& l : LinhasRequisicao(c))
+        if (l.idMercadoria == idMercadoria) naLista += l.quantidade;
+    return int(naLista);
+}
+
 LinhaRequisicao GravaUnidadeLida(const ContextoRequisicao& c, const LeituraRapida& l, int idOrigem, Currency precoOrigem, Currency brutoOrigem)
 {
     LinhaRequisicao linha;

@@ -107,6 +107,10 @@ Currency PrecoLeituraRapida(const ContextoRequisicao& c, int idMercadoria, int c
 // The units of the product and grade a return may still take back: the note's balance less the
 // units already in the owner's list.
 double SaldoParaLeitura(const ContextoRequisicao& c, int idMercadoria, int codGrade);
+// Goods of the gift group (ES_GRUPO_PRESENTE): they come back against the gift coupon of their note.
+bool MercadoriaDePresente(int idMercadoria);
+// The units of the product already in the owner's list (whole units).
+int UnidadesNaLista(const ContextoRequisicao& c, int idMercadoria);
 // Stores the unit read at once as a working row of quantity 1; `idOrigem` above 0 names the sale the
 // goods came from, whose prices (`precoOrigem`, `brutoOrigem`, above 0) replace the note's.
 LinhaRequisicao GravaUnidadeLida(const ContextoRequisicao& c, const LeituraRapida& l, int idOrigem = 0, Currency precoOrigem = {},

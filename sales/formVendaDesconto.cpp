@@ -5,6 +5,7 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
 #include "sales/RegrasVenda.h"
 
 #include <QFormLayout>
@@ -247,4 +248,63 @@ void TformVendaVerificaDesconto::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     m_timer->start();
+}
+
+// --- gift coupon -----------------------------------------------------------------------------
+
+TformVendaCupomDesconto::TformVendaCupomDesconto(QWidget* owner, int idMercadoria, int naRequisicao)
+    : QDialog(owner), m_idMercadoria(idMercadoria), m_naRequisicao(naRequisicao)
+{
+    setObjectName(QStringLiteral("formVendaCupomDesconto"));
+    setWindowTitle(QStringLiteral("Cupom Desconto"));
+    resize(300, 174);
+    auto* raiz = new QVBoxLayout(this);
+    auto* campos = new QFormLayout;
+    edtCodigo = new QLineEdit(this);
+    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->setMaxLength(12);
+    edtCodigo->installEventFilter(this);
+    campos->addRow(QStringLiteral("Código"), edtCodigo);
+    raiz->addLayout(campos);
+    auto* botoes = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Confirma"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Cancela"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    botoes->addStretch();
+    botoes->addWidget(BitBtn1);
+    botoes->addWidget(BitBtn2);
+    raiz->addLayout(botoes);
+    connect(BitBtn1, &QPushButton::clicked, this, &TformVendaCupomDesconto::confirma);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        m_idMovimento = 0;
+        reject();
+    });
+    edtCodigo->setFocus();
+}
+
+bool TformVendaCupomDesconto::eventFilter(QObject* alvo, QEvent* e)
+{
+    // Enter in the code moves on to "Confirma".
+    if (alvo == edtCodigo && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            BitBtn1->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+void TformVendaCupomDesconto::confirma()
+{
+    const CupomPresente r = VerificaCupomPresente(edtCodigo->text(), m_idMercadoria, m_naRequisicao);
+    if (r.idMovimento <= 0) {
+        Dialogos::Mensagem(r.recusa);
+        edtCodigo->setFocus();
+        edtCodigo->selectAll();
+        return;
+    }
+    m_idMovimento = r.idMovimento;
+    accept();
 }

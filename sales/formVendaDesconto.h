@@ -2,7 +2,8 @@
 // The discount dialogs of the sale note: "Desconto na Nota" (a percentage or an amount for the
 // goods, on service notes for goods and services apart, or for one service item), keeping
 // percentage and amount consistent as each box is left; and "Verificando desconto", which spreads
-// the note's discount over its goods lines and closes by itself.
+// the note's discount over its goods lines and closes by itself; "Cupom Desconto", the gift coupon
+// of goods of the gift group coming back in a requisition.
 
 #include "sales/DescontoVenda.h"
 
@@ -64,4 +65,26 @@ protected:
 private:
     int m_id;
     QTimer* m_timer;
+};
+
+class TformVendaCupomDesconto : public QDialog {
+    Q_OBJECT
+public:
+    // `naRequisicao`: the units of the product already in the requisition being typed.
+    TformVendaCupomDesconto(QWidget* owner, int idMercadoria, int naRequisicao);
+    // The gift note the coupon named (0 when cancelled).
+    int idMovimento() const { return m_idMovimento; }
+
+    QLineEdit* edtCodigo;
+    QPushButton* BitBtn1;   // "Confirma"
+    QPushButton* BitBtn2;   // "Cancela"
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void confirma();
+    int m_idMercadoria;
+    int m_naRequisicao;
+    int m_idMovimento = 0;
 };

@@ -20,6 +20,7 @@
 #include "sales/RegrasVenda.h"
 #include "sales/VendaPerdida.h"
 #include "sales/formVendaAdicional.h"
+#include "sales/formVendaDesconto.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaMercSeleciona.h"
 #include "sales/formVendaMercadoria.h"
@@ -962,6 +963,15 @@ void TformVendaRequisitar::leCodigoRapido()
                                       QString::number(std::max(saldo, 0.0), 'f', 0));
                 edtCodigo->setFocus();
                 edtCodigo->selectAll();
+                return;
+            }
+        } else if (saldo < 1 && MercadoriaDePresente(l.idMercadoria)) {
+            // Gift goods: the gift note of the coupon typed.
+            TformVendaCupomDesconto cupom(this, l.idMercadoria, UnidadesNaLista(m_contexto, l.idMercadoria));
+            Dialogos::Modal(cupom);
+            origem = cupom.idMovimento();
+            if (origem <= 0) {
+                volta();
                 return;
             }
         } else if (saldo < 1) {

@@ -3,12 +3,15 @@
 // earlier prices or sellers.
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/ui/DialogosRoteiro.h"
+#include "sales/DescontoVenda.h"
 #include "sales/Requisicao.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaRequisitar.h"
+#include "stock/RotinasEstoque.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/sales/CenarioJanelaVenda.h"
 
@@ -426,6 +429,129 @@ TEST_F(Requisicao, LimiteDeCreditoLiberado)
                       {QStringLiteral("LIBEROU REQUISIÇÃO Nº %1 ACIMA DO LIMITE DE CREDITO").arg(r.numero, 6, 10, QLatin1Char('0'))})
                   .toInt(),
               1);
+}
+
+// The checks of a line run in a fixed order: one consignment line that fails five of them is
+// refused by each in turn as the cause before it is removed (classification, maximum consigned
+// quantity, credit limit, below cost, grade stock). Released into a guaranteed sale, the line is
+// stored with every unit counted as sold and the maximum consigned quantity is no longer asked.
+TEST_F(Requisicao, VerificacoesEmOrdem)
+{
+    consignacao();
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PERGUNTA_LIM"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("ES_CLASSIFICACAO_F6"), QStringLiteral("AB"));
+    a.parametro(QStringLiteral("VE_CLASSIF_SENHA"), QStringLiteral("*"));
+    const int pouco = a.cliente(QStringLiteral("CLIENTE LIMITE 20"), 20);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ? WHERE ID_MOVIMENTO = ?"), {pouco, nota});
+    const int peca = a.mercadoria(QStringLiteral("PECA CONSIGNADA"), 12, 2);   // cost 6,00, 2 in stock
+    a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, TIPO) VALUES (4, 'C', 'C')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 4, MAXCONSIGNACAO = 2 WHERE ID_MERCADORIA = ?"), {peca});
+    a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), DireitoVendaSemEstoque, 1);
+
+    QList<double> excessos;
+    bool aceitaExcesso = false, liberaCredito = false;
+    perguntas.maximoConsignacao = [&](double x) {
+        excessos << x;
+        return aceitaExcesso;
+    };
+    perguntas.venda.direito = [&](const QString&) {
+        sessao().TagFuncionario = maria;
+        return liberaCredito;
+    };
+    QStringList escolhas;
+    perguntas.venda.escolhe = [&](const QString& texto, const QStringList&) {
+        escolhas << texto;
+        return 2;   // "Venda Garantida"
+    };
+    QString preco = QStringLiteral("5");
+    // What each attempt said, first lines only: the warnings shown on the way, then the refusal.
+    const auto tenta = [&](EstadoRequisicao& e) {
+        avisos.clear();
+        const int antes = int(a.dialogos.textos().size());
+        const ResultadoLinhaRequisicao r = salva(contexto(), e, linha(peca, 5, preco));
+        QStringList ditos = avisos + a.dialogos.textos().mid(antes);
+        if (!r.mensagem.isEmpty()) ditos << r.mensagem;
+        for (QString& d : ditos) d = d.section(QLatin1Char('\r'), 0, 0);
+        return std::pair{r.gravada, ditos};
+    };
+    struct Passo {
+        const char* causa;
+        QStringList dito;
+        std::function<void()> remove;
+    };
+    const Passo passos[] = {
+        {"classificação", {QStringLiteral("Classificação da mercadoria inválida para venda!!!")},
+         [&] { a.parametro(QStringLiteral("ES_CLASSIFICACAO_F6"), QStringLiteral("*")); }},
+        {"máxima consignação", {}, [&] { aceitaExcesso = true; }},
+        {"limite de crédito", {QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!"), QStringLiteral("Permissão para liberar compras acima do limite")},
+         [&] { liberaCredito = true; }},
+        // The limit is released on the way (the excess asked once more before it).
+        {"abaixo do custo", {QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!"), QStringLiteral("Preço de venda incompatível com o custo!")},
+         [&] { preco = QStringLiteral("12"); }},
+        {"estoque da grade", {QStringLiteral("Estoque grade ficará negativo!"), QStringLiteral("Este perfil não tem permissão para lançar mercadorias cujo")},
+         [&] { a.executa(QStringLiteral("UPDATE USR_ACESSO SET STATUS = 0 WHERE OPCAO = ?"), {DireitoVendaSemEstoque}); }},
+    };
+    EstadoRequisicao e;
+    for (const Passo& p : passos) {
+        const auto [gravada, dito] = tenta(e);
+        EXPECT_FALSE(gravada) << p.causa;
+        EXPECT_EQ(dito, p.dito) << p.causa;
+        EXPECT_EQ(linhasDeTrabalho(), 0) << p.causa;
+        p.remove();
+    }
+    // The excess over the maximum (5 − 2) was asked until the credit was released into a
+    // guaranteed sale (the release asked how to add the lines), then no more.
+    EXPECT_EQ(excessos, (QList<double>{3, 3, 3}));
+    EXPECT_EQ(escolhas, QStringList{QStringLiteral("Adicionar ítens como:")});
+    EXPECT_TRUE(e.vendaGarantida);
+    EXPECT_EQ(e.liberouCredito, maria);
+
+    const auto [gravada, dito] = tenta(e);
+    ASSERT_TRUE(gravada);
+    EXPECT_EQ(dito, QStringList{QStringLiteral("Estoque grade ficará negativo!")});   // warned, allowed by the right
+    EXPECT_EQ(excessos.size(), 3);
+    const LinhaRequisicao guardada = LinhasRequisicao(contexto()).value(0);
+    EXPECT_EQ(guardada.quantidade, 5);
+    EXPECT_EQ(guardada.qtVendida, 5);   // all of it a guaranteed sale, not only the excess
+    EXPECT_EQ(guardada.valor, Currency(12));
+}
+
+// Kits by their behaviour: "D" of classification 3 always goes in as its components, "P" asks
+// (grouped: the kit row and its components; not grouped: the components alone), any other goes
+// grouped without asking. The components share the kit's price in every case.
+TEST_F(Requisicao, KitPeloComportamento)
+{
+    const int pa = a.mercadoria(QStringLiteral("PECA A"), 30, 10), pb = a.mercadoria(QStringLiteral("PECA B"), 70, 10);
+    const int k = kit(QStringLiteral("KIT"), 100, {{pa, 1}, {pb, 1}});
+    a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, COMPONENTE) VALUES (3, 'KITS DESMEMBRADOS', 'S')"));
+    struct Caso {
+        int classificacao;
+        const char* comportamento;
+        bool agrupado;
+        QStringList linhas;
+        int perguntas;
+    };
+    const QStringList soItens{QStringLiteral("PECA A:24,00"), QStringLiteral("PECA B:56,00")};
+    const QStringList agrupado{QStringLiteral("KIT:80,00"), QStringLiteral("..........PECA A:24,00"), QStringLiteral("..........PECA B:56,00")};
+    const Caso casos[] = {{3, "D", true, soItens, 0}, {9, "D", true, agrupado, 0}, {9, "P", true, agrupado, 1},
+                          {9, "P", false, soItens, 1}, {3, "N", false, agrupado, 0}};
+    for (const Caso& c : casos) {
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = ?, COMPORTAMENTO = ? WHERE ID_MERCADORIA = ?"),
+                  {c.classificacao, QString::fromLatin1(c.comportamento), k});
+        int perguntado = 0;
+        perguntas.kitAgrupado = [&] {
+            ++perguntado;
+            return c.agrupado;
+        };
+        EstadoRequisicao e;
+        ASSERT_TRUE(salva(contexto(), e, linha(k, 1, QStringLiteral("80"))).gravada);
+        QStringList linhas;
+        for (const LinhaRequisicao& l : LinhasRequisicao(contexto())) linhas << l.mercadoria + QLatin1Char(':') + l.total.formatado();
+        EXPECT_EQ(linhas, c.linhas) << c.classificacao << c.comportamento;
+        EXPECT_EQ(perguntado, c.perguntas) << c.classificacao << c.comportamento;
+        AbandonaRequisicao(contexto());
+    }
 }
 
 // Rows left behind: listed for everyone, loaded only for their owner; leaving without saving
@@ -888,6 +1014,70 @@ TEST_F(JanelaRequisicao, DevolucaoPelaUltimaVenda)
                                      "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
                       {id}),
               QStringLiteral("-1.00000@2.30000<%1,-1.00000@2.50000<0").arg(recente));
+}
+
+// Gift goods scanned back on a return note come back against the coupon of their gift note: a
+// number of no gift note and a wrong security code are refused in "Cupom Desconto", the right
+// coupon makes the gift note the line's origin; a second unit finds the coupon's only unit already
+// in the requisition, and once confirmed the coupon has none left.
+TEST_F(JanelaRequisicao, DevolucaoPeloCupomPresente)
+{
+    a.parametro(QStringLiteral("VE_GRADE_ALFA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (950, 'UN', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 950, 10)"), {caneta});
+    a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (60, 'PRESENTES')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = 60 WHERE ID_MERCADORIA = ?"), {caneta});
+    a.parametro(QStringLiteral("ES_GRUPO_PRESENTE"), QStringLiteral("60"));
+    const int presente = a.tipoNota(QStringLiteral("PRESENTE"));
+    a.parametro(QStringLiteral("VE_TIPONOTA_PRESENTE"), QString::number(presente));
+    const int devolucao = a.tipoNota(QStringLiteral("DEVOLUCAO"));
+    a.parametro(QStringLiteral("VE_TIPONOTA_DEVOL"), QString::number(devolucao));
+    const int notaPresente = a.nota(presente, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '004321' WHERE ID_MOVIMENTO = ?"), {notaPresente});
+    a.item(notaPresente, caneta, 1, 2.5);
+    const QString cupom = GeraCodigoCupom(QStringLiteral("004321"), cli);
+    ASSERT_EQ(cupom.size(), 12);
+    const QString outroCodigo = cupom.left(6) + (cupom.mid(6) == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000"));
+    const int id = a.nota(devolucao, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    const QString codigo = QString::number(caneta).rightJustified(6, QLatin1Char('0')) + QStringLiteral("UN");
+    const QString usado = QStringLiteral("Cupom desconto para esta mercadoria já utilizado!\r\r");
+    a.dialogos.escolhe(2);   // "&Devolver"
+    requisita(id, [&](Tela& r) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+            EXPECT_EQ(c.janela()->windowTitle(), QStringLiteral("Cupom Desconto"));
+            c.digita(QStringLiteral("edtCodigo"), QStringLiteral("009999") + cupom.mid(6));
+            c.clica(QStringLiteral("BitBtn1"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Número inválido!"));
+            EXPECT_TRUE(c.janela()->isVisible());
+            c.digita(QStringLiteral("edtCodigo"), outroCodigo);
+            c.clica(QStringLiteral("BitBtn1"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Código Segurança inválido!"));
+            c.digita(QStringLiteral("edtCodigo"), cupom);
+            c.tecla(Qt::Key_Return);   // on to "Confirma"
+            c.tecla(Qt::Key_Return);
+        }));
+        r.digita(QStringLiteral("edtCodigo"), codigo);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.linhas(QStringLiteral("dbgProdutos")), 1);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+            c.digita(QStringLiteral("edtCodigo"), cupom);
+            c.clica(QStringLiteral("BitBtn1"));
+            EXPECT_EQ(a.dialogos.textos().last(), usado + QStringLiteral("- Mercadoria já inserida nesta requisição! \r\r"));
+            c.clica(QStringLiteral("BitBtn2"));
+        }));
+        r.digita(QStringLiteral("edtCodigo"), codigo);
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.linhas(QStringLiteral("dbgProdutos")), 1);
+        a.dialogos.escolhe(1);   // "Confirmar"
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(QUANTIDADE || '<' || COALESCE(ID_MOVIMENTOORIGEM, 0), ',') FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("-1.00000<%1").arg(notaPresente));
+    EXPECT_EQ(VerificaCupomPresente(cupom, caneta, 0).recusa, usado);
+    EXPECT_EQ(VerificaCupomPresente(cupom, caderno, 0).recusa, QStringLiteral("Produto não encontrado neste cupom desconto!"));
 }
 
 namespace {

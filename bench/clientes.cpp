@@ -13,6 +13,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Pintura.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/RelacaoCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "tests/support/BancoTeste.h"
@@ -189,6 +190,25 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
                 cargaDaMaquina().constData());
 }
 
+// The first search after the program starts, before the names are read whole in the background
+// (answered by the database), then how long that read takes.
+void medePrimeira(const char* nome, const OpcoesBuscaCliFor& o)
+{
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    indice.Invalida();
+    const Cronometro c;
+    DataSet ds(dmSYS->SQLConn, QString());
+    ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
+    ds.setConsulta(BuscaCliFor::MontaSQL(o));
+    ds.Open();
+    const QByteArray primeira = c.texto();
+    const int linhas = ds.RecordCount();
+    const Cronometro carga;
+    indice.EsperaCarga();
+    std::printf("primeira busca depois do início %-28s primeira página (%d linhas) em %s (meta ≤ 50 ms); índice lido ao fundo em mais %s\n",
+                nome, linhas, primeira.constData(), carga.texto().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +235,14 @@ int main(int argc, char** argv)
     mede("COMECE COM 'MARIA'", o);
     o.texto = QStringLiteral("PAULO LIMA 19");
     mede("COMECE COM 'PAULO LIMA 19'", o);
+    o.modo = QStringLiteral("CONTENHA");
+    for (const char* texto : {"SOUZA", "OLIVEIRA 1999"}) {
+        o.texto = QLatin1String(texto);
+        medePrimeira(qPrintable(QStringLiteral("CONTENHA '%1'").arg(o.texto)), o);
+    }
+    o.modo = QStringLiteral("TODOS OS TERMOS");
+    o.texto = QStringLiteral("ANA LIMA");
+    medePrimeira("TODOS OS TERMOS 'ANA LIMA'", o);
     o.modo = QStringLiteral("CONTENHA");
     o.texto = QStringLiteral("SOUZA");
     mede("CONTENHA 'SOUZA'", o);

@@ -1,5 +1,6 @@
 #include "framework/AlteracoesRegistradas.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 
 #include <QSqlQuery>
@@ -17,7 +18,12 @@ AlteracoesRegistradas::AlteracoesRegistradas(const QString& tabela, const QStrin
 
 void AlteracoesRegistradas::recomeca()
 {
-    QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT MAX(VERSAO) FROM ") + m_tabela);
+    recomeca(dmSYS->SQLConn);
+}
+
+void AlteracoesRegistradas::recomeca(const QSqlDatabase& banco)
+{
+    QSqlQuery u = ExecutaSql(banco, QStringLiteral("SELECT MAX(VERSAO) FROM ") + m_tabela);
     m_ultima = u.next() ? u.value(0).toLongLong() : 0;
     m_tomadas.clear();
 }

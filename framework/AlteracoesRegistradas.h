@@ -7,6 +7,7 @@
 // taken within that margin are passed over.
 
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,8 @@ public:
     // Before reading the whole register: what is written down up to now counts as read (a change
     // written while the register is read is taken again by the next call to `novas`).
     void recomeca();
+    // The same through `banco` (a connection of another thread).
+    void recomeca(const QSqlDatabase& banco);
     // The keys of the records changed since the last call (or since `recomeca`); nothing when more
     // than `limite` records changed (reading the whole register again costs no more then; call
     // `recomeca` before it).

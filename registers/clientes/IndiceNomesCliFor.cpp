@@ -2,12 +2,18 @@
 
 #include "platform/core/Texto.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
 
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <chrono>
+#include <stdexcept>
 
 IndiceNomesCliFor& IndiceNomesCliFor::instancia()
 {
@@ -15,8 +21,11 @@ IndiceNomesCliFor& IndiceNomesCliFor::instancia()
     return i;
 }
 
+IndiceNomesCliFor::~IndiceNomesCliFor() { cancelaCarga(); }
+
 void IndiceNomesCliFor::Invalida()
 {
+    cancelaCarga();
     m_nomes.limpa();
     m_versao = -1;
 }
@@ -24,19 +33,127 @@ void IndiceNomesCliFor::Invalida()
 namespace {
 
 // The records a statement reads (ID_CLIFOR, TIPO, CODCATEGORIA, NOME), each with its name as
-// ChaveBusca writes it (the database's order of names, case and accents ignored).
+// ChaveBusca writes it (the database's order of names, case and accents ignored). False: `cancela`
+// was set before the end.
 template <class Nome>
-void leNomesCliFor(QSqlQuery& q, std::vector<typename TextosOrdenados<Nome>::Entrada>& lidos)
+bool leNomesCliFor(QSqlQuery& q, std::vector<typename TextosOrdenados<Nome>::Entrada>& lidos, const std::atomic_bool* cancela = nullptr)
 {
-    while (q.next())
+    while (q.next()) {
         lidos.push_back({Nome{q.value(0).toInt(), q.value(1).toString().trimmed().front(), q.value(2).toInt()}, ChaveBusca(q.value(3).toString())});
+        if (cancela && lidos.size() % 10000 == 0 && cancela->load()) return false;
+    }
+    return true;
 }
+
+const QString SqlNomesCliFor = QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
+                                              "AND (STATUS IS NULL OR STATUS <> 'E')");
 
 } // namespace
 
+QString IndiceNomesCliFor::bancoAtual() { return dmSYS->SQLConn.connectionName() + QLatin1Char('|') + dmSYS->SQLConn.databaseName(); }
+
+IndiceNomesCliFor::Carga IndiceNomesCliFor::leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela)
+{
+    Carga c;
+    QSqlQuery v = ExecutaSql(banco, QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE"));
+    c.versao = v.next() ? v.value(0).toLongLong() : 0;
+    // The changes written down so far count as read first, so that a change made while the names
+    // are read is taken again by the next update.
+    c.alteracoes.recomeca(banco);
+    std::vector<TextosOrdenados<Nome>::Entrada> lidos;
+    QSqlQuery q = ExecutaSql(banco, SqlNomesCliFor);
+    if (!leNomesCliFor<Nome>(q, lidos, cancela)) {
+        c.erro = QStringLiteral("Leitura cancelada.");
+        return c;
+    }
+    c.nomes.recomeca(std::move(lidos));
+    return c;
+}
+
+void IndiceNomesCliFor::toma(Carga&& carga)
+{
+    m_nomes = std::move(carga.nomes);
+    m_versao = carga.versao;
+    m_alteracoes = std::move(carga.alteracoes);
+}
+
+void IndiceNomesCliFor::Prepara()
+{
+    if (!dmSYS || !dmSYS->SQLConn.isOpen() || m_semFundo) return;
+    const QString banco = bancoAtual();
+    if ((Carregado() && banco == m_banco) || (m_carga.valid() && banco == m_bancoCarga)) return;
+    cancelaCarga();
+    static bool aoSair = false;
+    if (!aoSair) {
+        // Before the program's connections and the database engine go away.
+        qAddPostRoutine([] { instancia().cancelaCarga(); });
+        aoSair = true;
+    }
+    // A connection of the thread's own, to the same database as the program's ("segundo-plano:"
+    // marks a connection that its thread closes).
+    static int serie = 0;
+    const QSqlDatabase& conexao = dmSYS->SQLConn;
+    struct Parametros {
+        QString driver, nome, banco, usuario, senha, servidor, opcoes;
+        int porta;
+    } p{conexao.driverName(), QStringLiteral("segundo-plano:indice-nomes-clifor-%1").arg(++serie), conexao.databaseName(), conexao.userName(),
+        conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
+    m_bancoCarga = banco;
+    m_carga = std::async(std::launch::async, [this, p] {
+        Carga c;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
+            db.setDatabaseName(p.banco);
+            db.setUserName(p.usuario);
+            db.setPassword(p.senha);
+            db.setHostName(p.servidor);
+            db.setPort(p.porta);
+            db.setConnectOptions(p.opcoes);
+            try {
+                if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+                c = leTudo(db, &m_cancela);
+            } catch (const std::exception& e) {
+                c.erro = QString::fromStdString(e.what());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(p.nome);
+        return c;
+    });
+}
+
+void IndiceNomesCliFor::EsperaCarga()
+{
+    if (m_carga.valid()) m_carga.wait();
+}
+
+void IndiceNomesCliFor::cancelaCarga()
+{
+    if (!m_carga.valid()) return;
+    m_cancela = true;
+    m_carga.wait();
+    m_carga = {};
+    m_cancela = false;
+}
+
+bool IndiceNomesCliFor::tomaCargaPronta()
+{
+    if (!m_carga.valid() || m_carga.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    Carga c = m_carga.get();
+    if (m_bancoCarga != bancoAtual()) return false;
+    if (!c.erro.isEmpty()) {
+        // Read here, as before, where the background cannot (the error reaches the user then).
+        m_semFundo = true;
+        return false;
+    }
+    toma(std::move(c));
+    m_banco = m_bancoCarga;
+    return true;
+}
+
 void IndiceNomesCliFor::atualiza()
 {
-    const QString banco = dmSYS->SQLConn.connectionName() + QLatin1Char('|') + dmSYS->SQLConn.databaseName();
+    const QString banco = bancoAtual();
     QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE"));
     const qint64 versao = v.next() ? v.value(0).toLongLong() : 0;
     if (versao == m_versao && banco == m_banco) return;
@@ -44,17 +161,8 @@ void IndiceNomesCliFor::atualiza()
         m_versao = versao;
         return;
     }
-    // Read whole: the changes written down so far count as read first, so that a change made while
-    // it is read is taken again by the next update.
-    m_alteracoes.recomeca();
-    std::vector<TextosOrdenados<Nome>::Entrada> lidos;
-    QSqlQuery q(dmSYS->SQLConn);
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
-                          "AND (STATUS IS NULL OR STATUS <> 'E')"));
-    leNomesCliFor<Nome>(q, lidos);
-    m_nomes.recomeca(std::move(lidos));
-    m_versao = versao;
+    cancelaCarga();
+    toma(leTudo(dmSYS->SQLConn, nullptr));
     m_banco = banco;
 }
 
@@ -88,13 +196,39 @@ bool IndiceNomesCliFor::atualizaAlterados()
 QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa,
                                       bool somenteDesativados, int limite)
 {
-    atualiza();
     const QChar t = tipo.isEmpty() ? QLatin1Char('A') : tipo.at(0);
     auto aceita = [&](const Nome& n) {
         if (n.tipo != QLatin1Char('A') && n.tipo != t) return false;
         return categoriaInativa <= 0 || (n.categoria == categoriaInativa) == somenteDesativados;
     };
+    if (!(Carregado() && m_banco == bancoAtual()) && !tomaCargaPronta()) {
+        Prepara();
+        if (m_carga.valid()) return procuraNoBanco(termos, todos, aceita, limite);
+    }
+    atualiza();
     QList<int> ids;
     for (const Nome& n : m_nomes.Procura(termos, todos, aceita, limite)) ids << n.id;
+    return ids;
+}
+
+QList<int> IndiceNomesCliFor::procuraNoBanco(const QStringList& termos, bool todos, const std::function<bool(const Nome&)>& aceita, int limite)
+{
+    // The database finds the names that hold the terms, case and accents ignored; of those, the
+    // index's own comparison keeps the same records, in the same order, as the index would.
+    QString sql = SqlNomesCliFor;
+    QStringList partes;
+    QVariantList valores;
+    for (const QString& termo : termos) {
+        partes << QStringLiteral("NOME CONTAINING ?");
+        valores << termo;
+    }
+    if (!partes.isEmpty()) sql += QStringLiteral(" AND (") + partes.join(todos ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QStringLiteral(")");
+    QSqlQuery q = dmSYS->Executa(sql, valores);
+    std::vector<TextosOrdenados<Nome>::Entrada> lidos;
+    leNomesCliFor<Nome>(q, lidos);
+    TextosOrdenados<Nome> achados;
+    achados.recomeca(std::move(lidos));
+    QList<int> ids;
+    for (const Nome& n : achados.Procura(termos, todos, aceita, limite)) ids << n.id;
     return ids;
 }

@@ -7,13 +7,22 @@
 // many changes at once.
 // The names are kept in TextosOrdenados: a search runs through the whole register in one pass, and
 // a change costs the records changed, not the whole register.
+// The whole read (seconds at 800,000 records) runs on a connection of its own in another thread,
+// begun when the search window opens or by the first search: a search made before it ends is
+// answered by the database (the records whose name the database finds the terms in, compared
+// here as the index compares them), so it never waits for the whole register.
 
 #include "framework/AlteracoesRegistradas.h"
 #include "platform/core/TextosOrdenados.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <future>
 
 
 class IndiceNomesCliFor {
@@ -25,8 +34,16 @@ public:
     // in capitals without accents, as ChaveBusca writes them. `categoriaInativa` above 0 leaves out
     // (or, with `somenteDesativados`, keeps only) the records of that category.
     QList<int> Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa, bool somenteDesativados, int limite);
+    // Begins reading the whole index in the background, when it is not held nor being read.
+    void Prepara();
     // Forgets what it holds (a new connection, a restored database).
     void Invalida();
+    // Whether the index is held, read whole (a search reads only the changes since).
+    bool Carregado() const { return m_versao >= 0; }
+    // Waits for a read begun in the background, if any (a test; the program's end).
+    void EsperaCarga();
+
+    ~IndiceNomesCliFor();
 
 private:
     // A record of the index, beside its name.
@@ -35,11 +52,30 @@ private:
         QChar tipo;
         int categoria;
     };
+    // What a whole read gives.
+    struct Carga {
+        TextosOrdenados<Nome> nomes;
+        qint64 versao = -1;
+        AlteracoesRegistradas alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
+        QString erro;
+    };
+    IndiceNomesCliFor() = default;
+    static QString bancoAtual();
+    static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela);
+    void toma(Carga&& carga);
+    void cancelaCarga();
+    bool tomaCargaPronta();   // true: a read finished in the background is now held
     void atualiza();
     bool atualizaAlterados();   // false: too many changes, read whole
+    QList<int> procuraNoBanco(const QStringList& termos, bool todos, const std::function<bool(const Nome&)>& aceita, int limite);
 
     TextosOrdenados<Nome> m_nomes;
     qint64 m_versao = -1;
     AlteracoesRegistradas m_alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
     QString m_banco;
+    // The read in the background and the database it reads.
+    std::future<Carga> m_carga;
+    QString m_bancoCarga;
+    std::atomic_bool m_cancela{false};
+    bool m_semFundo = false;   // the background read failed here: read in the search itself
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForCad.h"
+#include "registers/clientes/IndiceNomesCliFor.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -135,6 +136,8 @@ void TformCliForBusca::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (m_mostrada) return;
     m_mostrada = true;
+    // The names a contained-text search looks in are read while the user types.
+    IndiceNomesCliFor::instancia().Prepara();
     ExecutaAcao([this] {
         const int tag = Tag(this);
         m_tipo = tag == 1 ? QStringLiteral("C") : tag == 2 ? QStringLiteral("F") : tag == 3 ? QStringLiteral("A") : QString();

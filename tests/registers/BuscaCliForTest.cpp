@@ -1,5 +1,6 @@
 #include "platform/ui/Componentes.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/formCliForBusca.h"
 #include "registers/clientes/formCliforSeleciona.h"
 #include "tests/registers/AmbienteClientes.h"
@@ -106,6 +107,7 @@ TEST(BuscaCliFor, NomesAlteradosDepoisDaPrimeiraBusca)
     Cadastros c;
     const auto contenha = [](const char* texto) { return busca(opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QLatin1String(texto))); };
     ASSERT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "MARIA SILVA", "SILVA MARIA"}));
+    IndiceNomesCliFor::instancia().EsperaCarga();   // the changes below reach an index already read
     executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?"), {c.maria});
     const int beto = c.a.criaCliFor(QStringLiteral("BETO SILVA"));
     executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = 'SILVA MARIA'"));
@@ -114,6 +116,46 @@ TEST(BuscaCliFor, NomesAlteradosDepoisDaPrimeiraBusca)
     executaSql(c.a.db(), QStringLiteral("DELETE FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {beto});
     executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = NULL WHERE NOME = 'SILVA MARIA'"));
     EXPECT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "SILVA MARIA"}));
+    EXPECT_TRUE(IndiceNomesCliFor::instancia().Carregado());
+}
+
+// A search made before the names are read whole (the first after the program starts) is answered
+// by the database, and finds the same records in the same order as the index read whole: case
+// and accents ignored, kinds, the inactive category, deleted records.
+TEST(BuscaCliFor, PrimeiraBuscaAntesDoIndiceAchaOMesmo)
+{
+    Cadastros c;
+    for (const char* nome : {"JOSÉ DA CONCEIÇÃO", "José Conceição Filho", "JOSE CONCEICAO NETO", "ÁLVARO MÜLLER", "alvaro muller junior",
+                             "CONCEIÇÃO EXCLUÍDA"})
+        c.a.criaCliFor(QString::fromUtf8(nome));
+    c.a.criaCliFor(QStringLiteral("JOSÉ CLIENTE E FORNECEDOR"), QStringLiteral("A"));
+    executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = ?"), {QString::fromUtf8("CONCEIÇÃO EXCLUÍDA")});
+    struct Caso {
+        const char *tipo, *modo, *texto;
+        bool inativos;
+    };
+    const Caso casos[] = {
+        {"C", "CONTENHA", "conceicao", false},   {"C", "CONTENHA", "CONCEIÇÃO", false},    {"A", "CONTENHA", "JOSÉ", false},
+        {"F", "CONTENHA", "jose", false},        {"C", "CONTENHA", "muller", false},       {"C", "TODOS OS TERMOS", "JOSE FILHO", false},
+        {"C", "QUALQUER TERMO", "MÜLLER SOUZA", false}, {"C", "QUALQUER TERMO", "ALGODAO JOSE", false}, {"C", "CONTENHA", "SILVA", true},
+        {"C", "TODOS OS TERMOS", "MARIA", true}, {"C", "CONTENHA", "NINGUEM", false},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.tipo) + '/' + k.modo + '/' + k.texto);
+        auto o = opcoes(QLatin1String(k.tipo), QStringLiteral("Nome"), QLatin1String(k.modo), QString::fromUtf8(k.texto));
+        if (k.inativos) o.categoriaInativa = c.categoriaInativa;
+        IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+        indice.Invalida();
+        const QStringList antes = busca(o);
+        EXPECT_FALSE(indice.Carregado());
+        indice.EsperaCarga();
+        const QStringList lido = busca(o);
+        EXPECT_TRUE(indice.Carregado());
+        EXPECT_EQ(antes, lido);
+        if (QLatin1String(k.texto) != QLatin1String("NINGUEM")) {
+            EXPECT_FALSE(lido.isEmpty());
+        }
+    }
 }
 
 TEST(BuscaCliFor, TiposCategoriaInativaEUltimoCadastrado)

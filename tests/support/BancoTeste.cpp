@@ -104,6 +104,8 @@ BancoTeste::~BancoTeste()
     m_db.close();
     m_db = QSqlDatabase();
     for (const QString& nome : QSqlDatabase::connectionNames()) {
+        // A background reader's connection belongs to its thread, which closes it itself.
+        if (nome.startsWith(QLatin1String("segundo-plano:"))) continue;
         QSqlDatabase d = QSqlDatabase::database(nome, false);
         if (d.databaseName() == m_local.caminho) d.close();
         d = QSqlDatabase();

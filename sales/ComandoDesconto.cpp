@@ -10,14 +10,11 @@
 #include "platform/data/Transacao.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
-#include "stock/dmENS.h"
 
 #include <QList>
 #include <QSqlQuery>
 
 namespace {
-
-Campo& cabecalhoDoDesconto(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
 // The accessories' figures of a consignment note on its consignment row (inserted when missing); a
 // null percentage keeps the agreed one.
@@ -31,9 +28,10 @@ void gravaAcessoriosConsignacao(int id, const QVariant& valorAcessorio, const QV
 }
 
 // The note's percentage re-derived from a discount the consignment ranges gave.
-void percentualDasFaixas(Currency desconto, Currency mercadorias)
+void percentualDasFaixas(DataSet& cabecalho, Currency desconto, Currency mercadorias)
 {
-    if (desconto > Currency() && mercadorias > Currency()) cabecalhoDoDesconto("DESCONTOPERCENTUAL").SetValue(PercentualDaNota(desconto, mercadorias));
+    if (desconto > Currency() && mercadorias > Currency())
+        cabecalho.FieldByName(QStringLiteral("DESCONTOPERCENTUAL")).SetValue(PercentualDaNota(desconto, mercadorias));
 }
 
 // While the discount is written the note's notices wait (no window opens inside the transaction):
@@ -86,6 +84,8 @@ DescontosGravados descontosGravados(int id)
 
 } // namespace
 
+Campo& DescontoNota::cab(const char* nome) const { return m_nota.cabecalho().FieldByName(QLatin1String(nome)); }
+
 DescontoNota::DescontoNota(NotaVenda& nota, PerguntasDesconto& perguntas) : m_nota(nota), m_perguntas(perguntas) {}
 
 // The header in edit, changed by `escreve`, stamped with who gave the discount and when, and
@@ -99,9 +99,9 @@ bool DescontoNota::grava(const std::function<void()>& escreve, int quem)
         Transacao t(dmSYS->SQLConn);
         if (!m_nota.Alterar()) return false;
         escreve();
-        cabecalhoDoDesconto("ID_USRCONFERIU").SetValue(quem);
-        cabecalhoDoDesconto("DT_DESCONTO").SetAsDate(DataServidor());
-        cabecalhoDoDesconto("HR_DESCONTO").SetValue(HoraServidor());
+        cab("ID_USRCONFERIU").SetValue(quem);
+        cab("DT_DESCONTO").SetAsDate(DataServidor());
+        cab("HR_DESCONTO").SetValue(HoraServidor());
         if (!m_nota.Salvar()) {
             m_nota.CancelaCabecalho();
             return false;
@@ -133,12 +133,12 @@ ResultadoDesconto DescontoNota::automatico(int quem, Currency mercadorias, doubl
             if (p > 0) {
                 gravaAcessoriosConsignacao(id, MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2),
                                            QString::number(p, 'f', 8));
-                cabecalhoDoDesconto("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
-                cabecalhoDoDesconto("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
+                cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
+                cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
             } else {
                 gravaAcessoriosConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
-                cabecalhoDoDesconto("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-                percentualDasFaixas(faixas.total(), mercadorias);
+                cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+                percentualDasFaixas(m_nota.cabecalho(), faixas.total(), mercadorias);
             }
         },
         quem);
@@ -150,7 +150,7 @@ ResultadoDesconto DescontoNota::executa()
 {
     ResultadoDesconto r;
     const int id = m_nota.idMovimento();
-    const int codTipo = int(cabecalhoDoDesconto("CODTIPONOTA").AsInteger());
+    const int codTipo = int(cab("CODTIPONOTA").AsInteger());
     const bool automatico = DescontoAutomatico(codTipo);
     if (automatico) m_perguntas.mensagem(QStringLiteral("Desconto para esta nota é automático!\r\rSó altere se for necessário!"));
     const std::optional<int> funcionario = m_perguntas.funcionario();
@@ -167,8 +167,8 @@ ResultadoDesconto DescontoNota::executa()
 
     m_nota.RecalculaTotais();
     const DescontosGravados gravados = descontosGravados(id);
-    const Currency mercadorias = cabecalhoDoDesconto("VALORMERCADORIAS").AsCurrency();
-    const double percentualNota = cabecalhoDoDesconto("DESCONTOPERCENTUAL").AsFloat();
+    const Currency mercadorias = cab("VALORMERCADORIAS").AsCurrency();
+    const double percentualNota = cab("DESCONTOPERCENTUAL").AsFloat();
     OpcoesVenda o;
     o.mercAvulsa = m_nota.mercAvulsa();
     o.valorPecas = mercadorias - o.mercAvulsa;
@@ -178,7 +178,7 @@ ResultadoDesconto DescontoNota::executa()
         o.descontoPercentual = gravados.percConsignacao;
     } else {
         o.valorServico = gravados.valorServico;
-        o.descontoValor = cabecalhoDoDesconto("VALORDESCONTO").AsCurrency();
+        o.descontoValor = cab("VALORDESCONTO").AsCurrency();
         o.descontoPercentual = percentualNota;
         o.sDescontoValor = gravados.descServico;
         o.sDescontoPercentual = gravados.percServico;
@@ -188,9 +188,9 @@ ResultadoDesconto DescontoNota::executa()
     m_nota.funcionarioAuditoria = quem;
     if (!mostrado) {
         // A note left without goods loses a discount it still carries.
-        if (mercadorias.isZero() && (percentualNota > 0 || cabecalhoDoDesconto("VALORDESCONTO").AsCurrency() > Currency()) && m_nota.Alterar()) {
-            cabecalhoDoDesconto("DESCONTOPERCENTUAL").SetValue(0);
-            cabecalhoDoDesconto("VALORDESCONTO").SetValue(0);
+        if (mercadorias.isZero() && (percentualNota > 0 || cab("VALORDESCONTO").AsCurrency() > Currency()) && m_nota.Alterar()) {
+            cab("DESCONTOPERCENTUAL").SetValue(0);
+            cab("VALORDESCONTO").SetValue(0);
             if (!m_nota.Salvar()) {
                 r.recusa = m_nota.recusa();
                 m_nota.CancelaCabecalho();
@@ -202,7 +202,7 @@ ResultadoDesconto DescontoNota::executa()
 
     // Manual: the goods and the services are decided apart.
     bool s = o.sDescontoPercentual != gravados.percServico;
-    bool g = o.descontoPercentual != percentualNota || cabecalhoDoDesconto("VALORDESCONTO").AsCurrency().isZero();
+    bool g = o.descontoPercentual != percentualNota || cab("VALORDESCONTO").AsCurrency().isZero();
     if (o.sDescontoPercentual > 0 && o.sDescontoPercentual != gravados.percServico) s = ConfereDescontoMaximo(o.sDescontoPercentual, m_nota.perguntas);
     if (o.descontoPercentual > 0 && o.descontoPercentual != percentualNota) {
         FigurasDescontoNota n;
@@ -210,7 +210,7 @@ ResultadoDesconto DescontoNota::executa()
         n.codTipoNota = codTipo;
         n.valorMercadorias = mercadorias;
         n.mercAvulsa = o.mercAvulsa;
-        n.descontoItem = cabecalhoDoDesconto("VALORDESCONTOITEM").AsCurrency();
+        n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
         g = ConfereDescontoNota(n, o.descontoValor, o.descontoPercentual, *mostrado, m_nota.perguntas);
     }
     if (mercadorias <= Currency()) g = false;
@@ -223,15 +223,15 @@ ResultadoDesconto DescontoNota::executa()
                 dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
                                {o.sDescontoValor.paraTextoSql(2), QString::number(o.sDescontoPercentual, 'f', 8), id});
             if (g) {
-                cabecalhoDoDesconto("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(o.descontoPercentual, 6, Desempate::Par));
-                cabecalhoDoDesconto("VALORDESCONTO").SetAsCurrency(o.descontoValor);
+                cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(o.descontoPercentual, 6, Desempate::Par));
+                cab("VALORDESCONTO").SetAsCurrency(o.descontoValor);
             }
             if (RamoConsignado()) {
                 const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
-                cabecalhoDoDesconto("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+                cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
                 gravaAcessoriosConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2),
                                            QVariant(QMetaType(QMetaType::QString)));
-                percentualDasFaixas(faixas.total(), mercadorias);
+                percentualDasFaixas(m_nota.cabecalho(), faixas.total(), mercadorias);
             }
         },
         quem);

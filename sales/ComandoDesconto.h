@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class Campo;
 class NotaVenda;
 
 // What the discount asks of the user. None is asked inside a transaction.
@@ -50,6 +51,7 @@ public:
 private:
     ResultadoDesconto automatico(int quem, Currency mercadorias, double percentual);
     bool grava(const std::function<void()>& escreve, int quem);
+    Campo& cab(const char* nome) const;
     NotaVenda& m_nota;
     PerguntasDesconto& m_perguntas;
 };

@@ -10,14 +10,11 @@
 #include "sales/DescontoVenda.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
-#include "stock/dmENS.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
-
-Campo& cabecalhoFaturado(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
 // Who invoices is kept for the writes of the command only.
 struct FuncionarioDaBaixa {
@@ -49,12 +46,13 @@ CondicaoFaturamento CondicaoDoFaturamento(int codCondicao)
     return c;
 }
 
-void GravaCabecalhoNota()
+void GravaCabecalhoNota(DataSet& c)
 {
-    DataSet* c = dmENS->cdsMovimentoSaida;
-    if (c->emEdicao()) c->Post();
-    if (c->ApplyUpdates(0) > 0) Abort();
+    if (c.emEdicao()) c.Post();
+    if (c.ApplyUpdates(0) > 0) Abort();
 }
+
+Campo& FaturamentoNota::cab(const char* nome) const { return m_nota.cabecalho().FieldByName(QLatin1String(nome)); }
 
 FaturamentoNota::FaturamentoNota(NotaVenda& nota, PerguntasFaturamento& perguntas, const QString& tiposDevolucao)
     : m_nota(nota), m_perguntas(perguntas), m_tiposDevolucao(tiposDevolucao)
@@ -67,25 +65,25 @@ FaturamentoNota::FaturamentoNota(NotaVenda& nota, PerguntasFaturamento& pergunta
 bool FaturamentoNota::desconto(bool servico)
 {
     const int id = m_nota.idMovimento();
-    DataSet* c = dmENS->cdsMovimentoSaida;
+    DataSet* c = &m_nota.cabecalho();
     const bool automatico = PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado();
     if (automatico && RamoConsignado()) {
         c->Edit();
-        if (DescontoAutomatico(int(cabecalhoFaturado("CODTIPONOTA").AsInteger())))
-            cabecalhoFaturado("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
-        cabecalhoFaturado("DESCONTOPERCENTUAL").SetValue(0);
-        const Currency desconto = cabecalhoFaturado("VALORDESCONTO").AsCurrency(), mercadorias = cabecalhoFaturado("VALORMERCADORIAS").AsCurrency();
-        if (desconto > Currency() && mercadorias > Currency()) cabecalhoFaturado("DESCONTOPERCENTUAL").SetValue(PercentualDaNota(desconto, mercadorias));
-        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
-        GravaCabecalhoNota();
+        if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
+            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
+        cab("DESCONTOPERCENTUAL").SetValue(0);
+        const Currency desconto = cab("VALORDESCONTO").AsCurrency(), mercadorias = cab("VALORMERCADORIAS").AsCurrency();
+        if (desconto > Currency() && mercadorias > Currency()) cab("DESCONTOPERCENTUAL").SetValue(PercentualDaNota(desconto, mercadorias));
+        AjustaTotaisNota(*c, servico, &m_nota.ordemServico());
+        GravaCabecalhoNota(*c);
     } else if (!automatico && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {
         const std::optional<double> percentual = m_perguntas.descontoPercentual(servico);
         if (!percentual) return false;
         c->Edit();
-        cabecalhoFaturado("DESCONTOPERCENTUAL").SetValue(*percentual);
-        cabecalhoFaturado("VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(cabecalhoFaturado("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), *percentual));
-        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
-        GravaCabecalhoNota();
+        cab("DESCONTOPERCENTUAL").SetValue(*percentual);
+        cab("VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), *percentual));
+        AjustaTotaisNota(*c, servico, &m_nota.ordemServico());
+        GravaCabecalhoNota(*c);
     }
     return true;
 }
@@ -94,11 +92,11 @@ ResultadoComandoFaturamento FaturamentoNota::executa()
 {
     ResultadoComandoFaturamento r;
     const int id = m_nota.idMovimento();
-    DataSet* c = dmENS->cdsMovimentoSaida;
+    DataSet* c = &m_nota.cabecalho();
     const FuncionarioDaBaixa baixa;
     if (!m_perguntas.creditoDoCliente()) return r;
     if (!PegaParametro(QStringLiteral("VE_ACESSA_COND_FECH")).Ligado()) {
-        if (cabecalhoFaturado("CODFORMAPAGAMENTO").AsInteger() <= 0) {
+        if (cab("CODFORMAPAGAMENTO").AsInteger() <= 0) {
             m_perguntas.aviso(QStringLiteral("Informe uma espécie"));
             return r;
         }
@@ -111,30 +109,30 @@ ResultadoComandoFaturamento FaturamentoNota::executa()
     if (funcionario <= 0) return r;
     sessao().FuncionarioBaixa = funcionario;
 
-    const int cliente = int(cabecalhoFaturado("ID_CLIFOR").AsInteger());
+    const int cliente = int(cab("ID_CLIFOR").AsInteger());
     if (PegaParametro(QStringLiteral("VE_VER_ATRASO_FATURA")).Ligado() && cliente > 0 && PegaMaiorAtraso(cliente) >= 1 &&
         !m_perguntas.faturaEmAtraso(cliente))
         return r;
     // A consignment note with value is invoiced as the closing kind of consignments.
     if (!PegaParametro(QStringLiteral("VE_FAT_CONSIGNADA")).Ligado() &&
-        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cabecalhoFaturado("CODTIPONOTA").AsInteger())) &&
-        !cabecalhoFaturado("VALORNOTA").AsCurrency().isZero()) {
+        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cab("CODTIPONOTA").AsInteger())) &&
+        !cab("VALORNOTA").AsCurrency().isZero()) {
         c->Edit();
-        cabecalhoFaturado("CODTIPONOTA").SetValue(PegaParametro(QStringLiteral("VE_NOTA_FECHACOND")).Inteiro(0));
-        GravaCabecalhoNota();
+        cab("CODTIPONOTA").SetValue(PegaParametro(QStringLiteral("VE_NOTA_FECHACOND")).Inteiro(0));
+        GravaCabecalhoNota(*c);
     }
-    if (!cabecalhoFaturado("DTFECHAMENTO").IsNull()) {
+    if (!cab("DTFECHAMENTO").IsNull()) {
         m_perguntas.aviso(QStringLiteral("Nota já encerrada!"));
         return r;
     }
-    const TipoNotaFaturamento tipo = TipoNotaDoFaturamento(int(cabecalhoFaturado("CODTIPONOTA").AsInteger()));
-    const CondicaoFaturamento cond = CondicaoDoFaturamento(int(cabecalhoFaturado("CODCONDICAOPAGAMENTO").AsInteger()));
+    const TipoNotaFaturamento tipo = TipoNotaDoFaturamento(int(cab("CODTIPONOTA").AsInteger()));
+    const CondicaoFaturamento cond = CondicaoDoFaturamento(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
     int clienteCheque = 0, clienteCartao = 0;
     if (tipo.geraParcela && cond.parcelas > 0) {
-        if (!PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado() && cabecalhoFaturado("VALORNOTA").AsCurrency().isZero()) {
+        if (!PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado() && cab("VALORNOTA").AsCurrency().isZero()) {
             // Only the exchange and return kinds close without value (the kind's code among theirs).
             const QStringList devolucao = m_tiposDevolucao.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
-            const QString codigo = QString::number(cabecalhoFaturado("CODTIPONOTA").AsInteger());
+            const QString codigo = QString::number(cab("CODTIPONOTA").AsInteger());
             const bool listada = devolucao.size() > 1 ? devolucao.contains(codigo) : m_tiposDevolucao.trimmed() == codigo;
             if (!listada) {
                 m_perguntas.aviso(QStringLiteral("Nota não possui valor!\r\rSomente notas com Tipo de Lançamento \"Troca/Devolução\"\r"
@@ -148,7 +146,7 @@ ResultadoComandoFaturamento FaturamentoNota::executa()
     // The totals are brought up to date and stored before anything else is asked.
     QDate dataFaturamento = DataServidor();
     m_nota.RecalculaTotais();
-    if (c->emEdicao()) GravaCabecalhoNota();
+    if (c->emEdicao()) GravaCabecalhoNota(*c);
     const bool servico = NotaPrestacaoServico();
     if (!desconto(servico)) return r;
     m_perguntas.notaMudou();
@@ -165,7 +163,7 @@ ResultadoComandoFaturamento FaturamentoNota::executa()
     const bool emitirNF = PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() &&
                           !dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {id}).next() &&
                           !NotaNaFilaFaturamento(id) && m_perguntas.emitirNF();
-    const Currency valorNota = cabecalhoFaturado("VALORNOTA").AsCurrency();
+    const Currency valorNota = cab("VALORNOTA").AsCurrency();
     bool ajustaParcelas = false;
     if (m_nota.modoVenda()) {
         Currency soma;

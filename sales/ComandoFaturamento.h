@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class Campo;
+class DataSet;
 class NotaVenda;
 
 // What the invoicing asks of the user. None is asked inside a transaction.
@@ -61,9 +63,8 @@ struct CondicaoFaturamento {
 };
 CondicaoFaturamento CondicaoDoFaturamento(int codCondicao);
 
-// Stores the note's header being edited (dmENS->cdsMovimentoSaida); a refusal of the database
-// (already shown) ends the command.
-void GravaCabecalhoNota();
+// Stores the note's header being edited; a refusal of the database (already shown) ends the command.
+void GravaCabecalhoNota(DataSet& cabecalho);
 
 struct ResultadoComandoFaturamento : ResultadoFaturamento {
     bool diversasFormas = false;   // the instalments were confirmed with "Diversas Formas"
@@ -79,6 +80,7 @@ public:
 
 private:
     bool desconto(bool servico);
+    Campo& cab(const char* nome) const;
     NotaVenda& m_nota;
     PerguntasFaturamento& m_perguntas;
     QString m_tiposDevolucao;

@@ -88,6 +88,7 @@ bool NotaVenda::recusada(const QString& mensagem, bool aviso)
 
 DataSet& NotaVenda::cabecalho() const { return *dmENS->cdsMovimentoSaida; }
 DataSet& NotaVenda::itens() const { return *dmENS->cdsItensMovimentoSaida; }
+DataSet& NotaVenda::ordemServico() const { return *dmENS->cdsOrdemServico; }
 
 int NotaVenda::idMovimento() const
 {

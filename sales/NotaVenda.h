@@ -33,6 +33,8 @@ public:
     bool modoVenda() const { return m_modo == ModoNota::Venda; }
     DataSet& cabecalho() const;
     DataSet& itens() const;
+    // The service order of a service note (its status and services' totals).
+    DataSet& ordemServico() const;
     int idMovimento() const;
     // The note on screen is not empty, not closed and not deleted.
     bool aberta() const;

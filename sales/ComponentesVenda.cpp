@@ -6,6 +6,7 @@
 #include "platform/ui/Componentes.h"
 #include "sales/formVendaCadastro.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 QPushButton* BotaoVenda(QWidget* dono, const char* nome, const QString& texto, const QString& dica)
@@ -21,6 +22,13 @@ QPushButton* BotaoNota(QWidget* dono, const char* nome, const QString& texto, co
     QPushButton* b = BotaoVenda(dono, nome, texto, dica);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+QLineEdit* CaixaVenda(QWidget* dono, const char* nome, int largura)
+{
+    auto* e = Nomeado(new QLineEdit(dono), nome);
+    if (largura > 0) e->setFixedWidth(largura);
+    return e;
 }
 
 TformVendaCadastro* JanelaVendaDe(QWidget* w)

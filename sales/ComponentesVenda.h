@@ -8,6 +8,7 @@
 
 class DataSet;
 class DBGrid;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class TformVendaCadastro;
@@ -16,6 +17,8 @@ QPushButton* BotaoVenda(QWidget* dono, const char* nome, const QString& texto, c
 // A button of the note window's own rows (a register beside its box, a command of the lines):
 // named, left out of the Tab order and never pressed by Enter.
 QPushButton* BotaoNota(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString());
+// A named text box, of a fixed width when one is given.
+QLineEdit* CaixaVenda(QWidget* dono, const char* nome, int largura = 0);
 // The sale note window that holds `w` (nullptr when none).
 TformVendaCadastro* JanelaVendaDe(QWidget* w);
 

@@ -23,14 +23,6 @@
 
 namespace {
 
-QLineEdit* caixaCabecalho(QWidget* dono, const char* nome, int largura = 0)
-{
-    auto* e = new QLineEdit(dono);
-    e->setObjectName(QLatin1String(nome));
-    if (largura > 0) e->setFixedWidth(largura);
-    return e;
-}
-
 // A look-up box with its register button beside it.
 QHBoxLayout* comCadastro(QWidget* dono, QWidget* caixaCodigo, QPushButton* b)
 {
@@ -106,7 +98,7 @@ QFormLayout* TpnCabecalhoNota::montaIdentificacao(bool orcamento, const ListasCa
     dbeNumero->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("NUMERO"));
     dbeNumero->setFixedWidth(110);
     // The linked numbers: the quotes a sale note was copied from, or the note a quote became.
-    eNumOrcamento = caixaCabecalho(cabecalho, "eNumOrcamento");
+    eNumOrcamento = CaixaVenda(cabecalho, "eNumOrcamento");
     eNumOrcamento->setReadOnly(true);
     eNumOrcamento->setFocusPolicy(Qt::ClickFocus);
     SetTag(eNumOrcamento, -1);
@@ -121,7 +113,7 @@ QFormLayout* TpnCabecalhoNota::montaIdentificacao(bool orcamento, const ListasCa
     cl->setContentsMargins(0, 0, 0, 0);
     for (auto [editor, nome, rotulo] : {std::tuple{&eDtBalanco, "eDtBalanco", QStringLiteral("Dt.Balanço:")},
                                         std::tuple{&eDtAcerto, "eDtAcerto", QStringLiteral("Dt.Acerto:")}}) {
-        *editor = caixaCabecalho(pnConsignacao, nome, 80);
+        *editor = CaixaVenda(pnConsignacao, nome, 80);
         (*editor)->setReadOnly(true);
         SetTag(*editor, -1);
         auto* l = new QLabel(rotulo, pnConsignacao);
@@ -168,7 +160,7 @@ QWidget* TpnCabecalhoNota::montaCliente(const ListasCabecalhoVenda& listas)
     auto* fc = new QFormLayout(pagCadastrado);
     fc->setContentsMargins(0, 0, 0, 0);
     auto* cli = new QHBoxLayout;
-    edtCliente = caixaCabecalho(pagCadastrado, "edtCliente", 90);
+    edtCliente = CaixaVenda(pagCadastrado, "edtCliente", 90);
     lblNomeCliente = new QLabel(pagCadastrado);
     lblNomeCliente->setObjectName(QStringLiteral("lblNomeCliente"));
     lblNomeCliente->setMinimumWidth(260);

@@ -13,6 +13,7 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/DescontoVenda.h"
 #include "sales/GanchosVenda.h"
 #include "sales/ListasContabeisVenda.h"
@@ -42,24 +43,6 @@
 #include <optional>
 
 namespace {
-
-QLineEdit* caixaLinha(QWidget* dono, const char* nome, int largura = 0)
-{
-    auto* e = new QLineEdit(dono);
-    e->setObjectName(QLatin1String(nome));
-    if (largura > 0) e->setFixedWidth(largura);
-    return e;
-}
-
-QPushButton* botaoLinha(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = new QPushButton(texto, dono);
-    b->setObjectName(QLatin1String(nome));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
 
 // A list box of keys and names with an empty first item (key 0).
 void encheListaLinha(QComboBox* cb, DataSet* ds, const char* chave, const char* nome)
@@ -105,16 +88,16 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
         linhaPainel->addWidget(editor);
         if (editor == edtCodigo || editor == dbeProduto3) m_camposCadastrada << l << editor;
     };
-    edtCodigo = caixaLinha(pnProdutos, "edtCodigo", 130);
+    edtCodigo = CaixaVenda(pnProdutos, "edtCodigo", 130);
     edtCodigo->setMaxLength(22);
-    dbeProduto3 = caixaLinha(pnProdutos, "dbeProduto3");
+    dbeProduto3 = CaixaVenda(pnProdutos, "dbeProduto3");
     dbeProduto3->setMaxLength(50);
     dbeProduto3->setMinimumWidth(160);
-    dbeQtdeProduto = caixaLinha(pnProdutos, "dbeQtdeProduto", 70);
-    dbePrecoProduto = caixaLinha(pnProdutos, "dbePrecoProduto", 90);
+    dbeQtdeProduto = CaixaVenda(pnProdutos, "dbeQtdeProduto", 70);
+    dbePrecoProduto = CaixaVenda(pnProdutos, "dbePrecoProduto", 90);
     rotulo(QStringLiteral("Código:"), edtCodigo);
     rotulo(QStringLiteral("Descrição:"), dbeProduto3);
-    sbBuscarProdutos = botaoLinha(pnProdutos, "sbBuscarProdutos", QStringLiteral("..."), QStringLiteral("Cadastro de Mercadorias"));
+    sbBuscarProdutos = BotaoNota(pnProdutos, "sbBuscarProdutos", QStringLiteral("..."), QStringLiteral("Cadastro de Mercadorias"));
     sbBuscarProdutos->setFixedWidth(26);
     pl->addWidget(sbBuscarProdutos);
     m_camposCadastrada << sbBuscarProdutos;
@@ -140,9 +123,9 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
     pnAvulsa->setObjectName(QStringLiteral("pnAvulsa"));
     auto* avl = new QHBoxLayout(pnAvulsa);
     avl->setContentsMargins(0, 0, 0, 0);
-    dbeMercAvulsa = caixaLinha(pnAvulsa, "dbeMercAvulsa", 200);
+    dbeMercAvulsa = CaixaVenda(pnAvulsa, "dbeMercAvulsa", 200);
     dbeMercAvulsa->setMaxLength(50);
-    dbeCustoProd = caixaLinha(pnAvulsa, "dbeCustoProd", 80);
+    dbeCustoProd = CaixaVenda(pnAvulsa, "dbeCustoProd", 80);
     dbeCustoProd->setAlignment(Qt::AlignRight);
     const QString tituloCusto = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
     gbProdComp = new QGroupBox(QStringLiteral("Dados Adicionais - Mercadoria sem cadastro"), this);
@@ -154,9 +137,9 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
     dblConta->setObjectName(QStringLiteral("dblConta"));
     ListasContabeisVenda::PreencheCentros(dblCC);
     ListasContabeisVenda::PreencheContas(dblConta);
-    btnCC = botaoLinha(gbProdComp, "btnCC", QStringLiteral("..."), QStringLiteral("Cadastro de Centro de Custos"));
-    btnPC = botaoLinha(gbProdComp, "btnPC", QStringLiteral("..."), QStringLiteral("Cadastro do Plano de Contas"));
-    btnTudo = botaoLinha(gbProdComp, "btnTudo", QStringLiteral("T"), QStringLiteral("Visualizar todas as Contas"));
+    btnCC = BotaoNota(gbProdComp, "btnCC", QStringLiteral("..."), QStringLiteral("Cadastro de Centro de Custos"));
+    btnPC = BotaoNota(gbProdComp, "btnPC", QStringLiteral("..."), QStringLiteral("Cadastro do Plano de Contas"));
+    btnTudo = BotaoNota(gbProdComp, "btnTudo", QStringLiteral("T"), QStringLiteral("Visualizar todas as Contas"));
     for (QPushButton* b : {btnCC, btnPC, btnTudo}) b->setFixedWidth(26);
     for (QComboBox* c : {dblCC, dblConta}) c->setMinimumWidth(200);
     for (auto [t, w] : {std::pair{QStringLiteral("Descrição:"), static_cast<QWidget*>(dbeMercAvulsa)},
@@ -185,10 +168,10 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
     dblSolicitante->installEventFilter(m_janela);
     rotulo(QStringLiteral("Solicitante:"), dblSolicitante);
     pl2->addStretch();
-    sbSemCadastro = botaoLinha(pnProdutos, "sbSemCadastro", QStringLiteral("S/Cad."), QStringLiteral("Mercadoria sem cadastro"));
+    sbSemCadastro = BotaoNota(pnProdutos, "sbSemCadastro", QStringLiteral("S/Cad."), QStringLiteral("Mercadoria sem cadastro"));
     pl2->addWidget(sbSemCadastro);
-    btnSalvarProd = botaoLinha(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
-    btnCancelarProd = botaoLinha(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
+    btnSalvarProd = BotaoNota(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarProd = BotaoNota(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
     pl2->addWidget(btnSalvarProd);
     pl2->addWidget(btnCancelarProd);
     pnProdutos->setVisible(false);
@@ -200,9 +183,9 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
     groupLarguraComprimento->setObjectName(QStringLiteral("groupLarguraComprimento"));
     {
         auto* ml = new QHBoxLayout(groupLarguraComprimento);
-        dbEditQT_PECAS = caixaLinha(groupLarguraComprimento, "dbEditQT_PECAS", 70);
-        dbeditLargura = caixaLinha(groupLarguraComprimento, "dbeditLargura", 80);
-        dbeditComprimento = caixaLinha(groupLarguraComprimento, "dbeditComprimento", 80);
+        dbEditQT_PECAS = CaixaVenda(groupLarguraComprimento, "dbEditQT_PECAS", 70);
+        dbeditLargura = CaixaVenda(groupLarguraComprimento, "dbeditLargura", 80);
+        dbeditComprimento = CaixaVenda(groupLarguraComprimento, "dbeditComprimento", 80);
         for (auto [t, w] : {std::pair{QStringLiteral("Qt.Peças:"), dbEditQT_PECAS},
                             {QStringLiteral("Largura:"), dbeditLargura},
                             {QStringLiteral("Comprimento:"), dbeditComprimento}}) {
@@ -213,8 +196,8 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
             w->setAlignment(Qt::AlignRight);
             w->installEventFilter(m_janela);
         }
-        BitBtn8 = botaoLinha(groupLarguraComprimento, "BitBtn8", QStringLiteral("Salvar"), QStringLiteral("Salvar"));
-        BitBtn9 = botaoLinha(groupLarguraComprimento, "BitBtn9", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+        BitBtn8 = BotaoNota(groupLarguraComprimento, "BitBtn8", QStringLiteral("Salvar"), QStringLiteral("Salvar"));
+        BitBtn9 = BotaoNota(groupLarguraComprimento, "BitBtn9", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
         ml->addWidget(BitBtn8);
         ml->addWidget(BitBtn9);
         ml->addStretch();

@@ -1,6 +1,7 @@
 #include "sales/formVendaTotais.h"
 
 #include "platform/core/Formatacao.h"
+#include "sales/ComponentesVenda.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,9 +14,7 @@ QString percentualTotal(double p) { return FormataFloat(QStringLiteral("#0.00##"
 
 QLineEdit* caixaTotal(QWidget* dono, const char* nome, int largura)
 {
-    auto* e = new QLineEdit(dono);
-    e->setObjectName(QLatin1String(nome));
-    e->setFixedWidth(largura);
+    QLineEdit* e = CaixaVenda(dono, nome, largura);
     e->setAlignment(Qt::AlignRight);
     return e;
 }

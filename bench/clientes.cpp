@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -190,23 +191,21 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
                 cargaDaMaquina().constData());
 }
 
-// The first search after the program starts, before the names are read whole in the background
-// (answered by the database), then how long that read takes.
-void medePrimeira(const char* nome, const OpcoesBuscaCliFor& o)
+// The first search after the program starts: the window opens (the names begin to be read in the
+// background) and the text is typed at once, or after `digitando` ms.
+void medePrimeira(const char* nome, const OpcoesBuscaCliFor& o, int digitando)
 {
     IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
     indice.Invalida();
+    indice.Prepara();
+    QThread::msleep(digitando);
     const Cronometro c;
     DataSet ds(dmSYS->SQLConn, QString());
     ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
     ds.setConsulta(BuscaCliFor::MontaSQL(o));
     ds.Open();
-    const QByteArray primeira = c.texto();
-    const int linhas = ds.RecordCount();
-    const Cronometro carga;
-    indice.EsperaCarga();
-    std::printf("primeira busca depois do início %-28s primeira página (%d linhas) em %s (meta ≤ 50 ms); índice lido ao fundo em mais %s\n",
-                nome, linhas, primeira.constData(), carga.texto().constData());
+    std::printf("primeira busca depois do início %-28s digitada em %d ms: primeira página em %s (meta ≤ 50 ms)\n", nome, digitando,
+                c.texto().constData());
 }
 
 } // namespace
@@ -236,13 +235,8 @@ int main(int argc, char** argv)
     o.texto = QStringLiteral("PAULO LIMA 19");
     mede("COMECE COM 'PAULO LIMA 19'", o);
     o.modo = QStringLiteral("CONTENHA");
-    for (const char* texto : {"SOUZA", "OLIVEIRA 1999"}) {
-        o.texto = QLatin1String(texto);
-        medePrimeira(qPrintable(QStringLiteral("CONTENHA '%1'").arg(o.texto)), o);
-    }
-    o.modo = QStringLiteral("TODOS OS TERMOS");
-    o.texto = QStringLiteral("ANA LIMA");
-    medePrimeira("TODOS OS TERMOS 'ANA LIMA'", o);
+    o.texto = QStringLiteral("SOUZA");
+    for (int digitando : {0, 1000, 3000, 6000}) medePrimeira("CONTENHA 'SOUZA'", o, digitando);
     o.modo = QStringLiteral("CONTENHA");
     o.texto = QStringLiteral("SOUZA");
     mede("CONTENHA 'SOUZA'", o);

@@ -201,34 +201,12 @@ QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, con
         if (n.tipo != QLatin1Char('A') && n.tipo != t) return false;
         return categoriaInativa <= 0 || (n.categoria == categoriaInativa) == somenteDesativados;
     };
-    if (!(Carregado() && m_banco == bancoAtual()) && !tomaCargaPronta()) {
-        Prepara();
-        if (m_carga.valid()) return procuraNoBanco(termos, todos, aceita, limite);
-    }
+    // A read begun in the background (when the window opened) is waited for, only for what it has
+    // left: reading here from the start would cost more.
+    EsperaCarga();
+    if (!(Carregado() && m_banco == bancoAtual())) tomaCargaPronta();
     atualiza();
     QList<int> ids;
     for (const Nome& n : m_nomes.Procura(termos, todos, aceita, limite)) ids << n.id;
-    return ids;
-}
-
-QList<int> IndiceNomesCliFor::procuraNoBanco(const QStringList& termos, bool todos, const std::function<bool(const Nome&)>& aceita, int limite)
-{
-    // The database finds the names that hold the terms, case and accents ignored; of those, the
-    // index's own comparison keeps the same records, in the same order, as the index would.
-    QString sql = SqlNomesCliFor;
-    QStringList partes;
-    QVariantList valores;
-    for (const QString& termo : termos) {
-        partes << QStringLiteral("NOME CONTAINING ?");
-        valores << termo;
-    }
-    if (!partes.isEmpty()) sql += QStringLiteral(" AND (") + partes.join(todos ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QStringLiteral(")");
-    QSqlQuery q = dmSYS->Executa(sql, valores);
-    std::vector<TextosOrdenados<Nome>::Entrada> lidos;
-    leNomesCliFor<Nome>(q, lidos);
-    TextosOrdenados<Nome> achados;
-    achados.recomeca(std::move(lidos));
-    QList<int> ids;
-    for (const Nome& n : achados.Procura(termos, todos, aceita, limite)) ids << n.id;
     return ids;
 }

@@ -8,9 +8,8 @@
 // The names are kept in TextosOrdenados: a search runs through the whole register in one pass, and
 // a change costs the records changed, not the whole register.
 // The whole read (seconds at 800,000 records) runs on a connection of its own in another thread,
-// begun when the search window opens or by the first search: a search made before it ends is
-// answered by the database (the records whose name the database finds the terms in, compared
-// here as the index compares them), so it never waits for the whole register.
+// begun when the search window opens, so that the first search, typed meanwhile, waits at most
+// for what is left of it.
 
 #include "framework/AlteracoesRegistradas.h"
 #include "platform/core/TextosOrdenados.h"
@@ -21,7 +20,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <future>
 
 
@@ -67,7 +65,6 @@ private:
     bool tomaCargaPronta();   // true: a read finished in the background is now held
     void atualiza();
     bool atualizaAlterados();   // false: too many changes, read whole
-    QList<int> procuraNoBanco(const QStringList& termos, bool todos, const std::function<bool(const Nome&)>& aceita, int limite);
 
     TextosOrdenados<Nome> m_nomes;
     qint64 m_versao = -1;

@@ -107,7 +107,6 @@ TEST(BuscaCliFor, NomesAlteradosDepoisDaPrimeiraBusca)
     Cadastros c;
     const auto contenha = [](const char* texto) { return busca(opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QLatin1String(texto))); };
     ASSERT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "MARIA SILVA", "SILVA MARIA"}));
-    IndiceNomesCliFor::instancia().EsperaCarga();   // the changes below reach an index already read
     executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?"), {c.maria});
     const int beto = c.a.criaCliFor(QStringLiteral("BETO SILVA"));
     executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = 'SILVA MARIA'"));
@@ -119,10 +118,10 @@ TEST(BuscaCliFor, NomesAlteradosDepoisDaPrimeiraBusca)
     EXPECT_TRUE(IndiceNomesCliFor::instancia().Carregado());
 }
 
-// A search made before the names are read whole (the first after the program starts) is answered
-// by the database, and finds the same records in the same order as the index read whole: case
-// and accents ignored, kinds, the inactive category, deleted records.
-TEST(BuscaCliFor, PrimeiraBuscaAntesDoIndiceAchaOMesmo)
+// The names read in the background (begun when the window opens) find the same records in the same
+// order as the names read by the search itself: case and accents ignored, kinds, the inactive
+// category, deleted records.
+TEST(BuscaCliFor, IndiceLidoAoFundoAchaOMesmo)
 {
     Cadastros c;
     for (const char* nome : {"JOSÉ DA CONCEIÇÃO", "José Conceição Filho", "JOSE CONCEICAO NETO", "ÁLVARO MÜLLER", "alvaro muller junior",
@@ -146,12 +145,13 @@ TEST(BuscaCliFor, PrimeiraBuscaAntesDoIndiceAchaOMesmo)
         if (k.inativos) o.categoriaInativa = c.categoriaInativa;
         IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
         indice.Invalida();
-        const QStringList antes = busca(o);
-        EXPECT_FALSE(indice.Carregado());
-        indice.EsperaCarga();
         const QStringList lido = busca(o);
+        indice.Invalida();
+        indice.Prepara();
+        EXPECT_FALSE(indice.Carregado());
+        const QStringList aoFundo = busca(o);
         EXPECT_TRUE(indice.Carregado());
-        EXPECT_EQ(antes, lido);
+        EXPECT_EQ(aoFundo, lido);
         if (QLatin1String(k.texto) != QLatin1String("NINGUEM")) {
             EXPECT_FALSE(lido.isEmpty());
         }

@@ -429,6 +429,10 @@ TEST_F(BaseDados, TabelaEmMemoriaEOrdenacao)
 // near where it was, although something allocated after the rows is still alive above them.
 TEST(DataSetMemoria, ListaGrandeDesfeitaDevolveAMemoria)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine: the memory returned "
+                    "is the C library allocator's, measured in the plain pass";
+#endif
     auto residenteKb = [] {
         QFile f(QStringLiteral("/proc/self/status"));
         if (!f.open(QIODevice::ReadOnly)) return -1L;

@@ -57,6 +57,9 @@ bool empacota(QByteArray& b, const QVariant& v)
         b.append(char(Invalido));
         return true;
     }
+    // A null of a given type (as the driver hands a NULL column) is not packed: unpacked, it would
+    // come back as a value of that type that is no longer null.
+    if (v.isNull()) return false;
     static const int idMoeda = QMetaType::fromType<Currency>().id();
     const int tipo = v.typeId();
     if (tipo == idMoeda) {

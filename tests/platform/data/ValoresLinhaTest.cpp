@@ -101,11 +101,15 @@ TEST(ValoresLinha, CadaValorVoltaComoEntrou)
 
 TEST(ValoresLinha, TipoNaoCompactadoFicaComoVeio)
 {
-    // A value of a type not packed here (and a date-time of another time spec) keeps the row as given.
-    for (const QVariant& v : {QVariant(uint(7)), QVariant(float(1.5f)), QVariant(QDateTime(QDate(2024, 1, 1), QTime(1, 0), Qt::UTC))}) {
+    // A value of a type not packed here (and a date-time of another time spec) keeps the row as
+    // given; so does a null of a given type (a NULL column as the driver hands it), which stays null.
+    for (const QVariant& v : {QVariant(uint(7)), QVariant(float(1.5f)), QVariant(QDateTime(QDate(2024, 1, 1), QTime(1, 0), Qt::UTC)),
+                              QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<qlonglong>()),
+                              QVariant(QMetaType::fromType<QDate>())}) {
         const ValoresLinha l = ValoresLinha::compacta({QVariant(QStringLiteral("A")), v});
         EXPECT_FALSE(l.compactada());
         EXPECT_EQ(l.value(1), v);
         EXPECT_EQ(l.value(1).metaType(), v.metaType());
+        EXPECT_EQ(l.value(1).isNull(), v.isNull());
     }
 }

@@ -197,7 +197,11 @@ VeiculosCooperativa::VeiculosCooperativa(QWidget* painel, DBGrid* grade, std::fu
               QStringLiteral("Tipo de Adicional na Mensalidade"),
               cdsAdicionalCop, dbgAdicionalCop, lstAdicionalCop, btnCadTipoAdicional);
     abas->addTab(pagAcessorios, QStringLiteral("Acessórios/Opcionais"));
-    cdsFotoVeiculo = ListaFotos(this);
+    cdsFotoVeiculo = NovoDataSet(this, QStringLiteral("SELECT * FROM COP_VEICULO_FOTO WHERE CODVEICULO = :COD ORDER BY IMAGEM"));
+    cdsFotoVeiculo->setTabelaAtualizacao(QStringLiteral("COP_VEICULO_FOTO"));
+    cdsFotoVeiculo->setCamposChave({QStringLiteral("CODVEICULO"), QStringLiteral("IMAGEM")});
+    ConfiguraGravacao(*cdsFotoVeiculo);
+    cdsFotoVeiculo->BeforePost = [](DataSet& ds) { ds.FieldByName(QStringLiteral("CODVEICULO")).SetValue(ds.parametro(QStringLiteral("COD"))); };
 
     l->addWidget(pnlDadosVeiculo);
     dbePlacaCop = painel->findChild<DBEdit*>(QStringLiteral("dbePLACACop"));
@@ -258,33 +262,14 @@ void VeiculosCooperativa::abreListasVeiculo()
     }
 }
 
-DataSet* VeiculosCooperativa::ListaFotos(QObject* dono)
-{
-    DataSet* ds = NovoDataSet(dono, QStringLiteral("SELECT * FROM COP_VEICULO_FOTO WHERE CODVEICULO = :COD ORDER BY IMAGEM"));
-    ds->setTabelaAtualizacao(QStringLiteral("COP_VEICULO_FOTO"));
-    ds->setCamposChave({QStringLiteral("CODVEICULO"), QStringLiteral("IMAGEM")});
-    ConfiguraGravacao(*ds);
-    ds->BeforePost = [](DataSet& d) { d.FieldByName(QStringLiteral("CODVEICULO")).SetValue(d.parametro(QStringLiteral("COD"))); };
-    return ds;
-}
-
-void VeiculosCooperativa::MostraImagens(QWidget* pai, DataSet* fotos, int codVeiculo, const QString& prefixo)
-{
-    if (fotos->Active() && fotos->parametro(QStringLiteral("COD")).toInt() != codVeiculo) fotos->Close();
-    if (!fotos->Active()) {
-        fotos->setParametro(QStringLiteral("COD"), codVeiculo);
-        fotos->Open();
-    }
-    TformCliforDocumentos janela(pai, PegaParametro(QStringLiteral("CP_PASTA_IMAGEM")).Texto().trimmed(), fotos, codVeiculo, prefixo);
-    Dialogos::Modal(janela);
-}
-
 void VeiculosCooperativa::Imagens()
 {
     const int veiculo = veiculoSalvo();
     if (m_editando || veiculo == 0) return;
     abreListasVeiculo();
-    MostraImagens(m_painel->window(), cdsFotoVeiculo, veiculo, QStringLiteral("veiculo"));
+    TformCliforDocumentos janela(m_painel->window(), PegaParametro(QStringLiteral("CP_PASTA_IMAGEM")).Texto().trimmed(), cdsFotoVeiculo, veiculo,
+                                 QStringLiteral("veiculo"));
+    Dialogos::Modal(janela);
 }
 
 void VeiculosCooperativa::Taxas()

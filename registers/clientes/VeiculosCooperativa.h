@@ -65,13 +65,6 @@ public:
     bool DtAdesaoExit();
     bool DtSaidaExit();
 
-    // The pictures of a member's row in the cooperative (COP_VEICULO_FOTO), written as each is
-    // posted; `dono` owns the list.
-    static DataSet* ListaFotos(QObject* dono);
-    // "Imagens": the pictures of the row `codVeiculo` in the cooperative's picture folder
-    // (CP_PASTA_IMAGEM), their files named from `prefixo`.
-    static void MostraImagens(QWidget* pai, DataSet* fotos, int codVeiculo, const QString& prefixo);
-
 signals:
     void estadoMudou();
     void gravou();   // a vehicle was saved or deleted (the member's contract totals change)

@@ -25,6 +25,7 @@
 #include "sales/RegrasVenda.h"
 #include "sales/VendaPerdida.h"
 #include "sales/formVendaCabecalho.h"
+#include "sales/formVendaDadosAdicionais.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaProdutos.h"
 #include "sales/formVendaTotais.h"
@@ -154,6 +155,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     montaTotais(raiz);
     montaComandos();
     conectaSinais();
+    registraCaixasCodigo();
     montaPaginas();
     montaPaginasItens();
     montaImpressao();
@@ -806,7 +808,7 @@ void TformVendaCadastro::MostraCabecalho()
     MostraCliente();
     mostraTotais();
     atualizaCaption();
-    mostraDadosAdicionais();
+    pnDadosAdicionais->mostra();
     if (pnCabecalho->pnConsignacao->isVisibleTo(this)) {
         const DatasConsignacao datas = DatasDaConsignacao(m_nota.idMovimento());
         pnCabecalho->eDtBalanco->setText(datas.balanco.toString(QStringLiteral("dd/MM/yyyy")));
@@ -867,7 +869,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbPrecoCusto->setEnabled(!linhaAberta() && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
     spCadMerc->setEnabled(!linhaAberta() && !dmENS->cdsItensVenda->IsEmpty());
     for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->dblcbTipoLan, pnCabecalho->dbrCliCad, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, pnCabecalho->dblcbPlano,
-                                                      pnCabecalho->dbFormaPagamento, pnCabecalho->dblRecep, pnCabecalho->dblVendedor, pnCabecalho->dblPreco, dblDivulgacao, sbDivulgacao})
+                                                      pnCabecalho->dbFormaPagamento, pnCabecalho->dblRecep, pnCabecalho->dblVendedor, pnCabecalho->dblPreco})
         w->setEnabled(ed && !linhaAberta());
     // The buyer of a stored note shown (not being changed) has a box of its own.
     pnCabecalho->SpeedButton11->setEnabled(!ed && !linhaAberta() && !excluida && m_nota.idMovimento() > 0);
@@ -914,7 +916,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     btnRequisicao->setEnabled(alterar && static_cast<bool>(ganchosVenda().requisicao));
     btnDesconto->setEnabled(alterar);
     sbParcelas->setEnabled(!ed && !linhaAberta() && m_nota.idMovimento() > 0 && !excluida);
-    habilitaDadosAdicionais(ed && !linhaAberta());
+    pnDadosAdicionais->habilita(ed && !linhaAberta());
     // A quote's instalments stay out of reach unless it is a service note.
     gbParcelas->Habilita(!ed && !linhaAberta() && !excluida && (!orcamento || NotaPrestacaoServico()));
     // Profile rights that block a button (per kind of note where the hints carry it).
@@ -994,7 +996,7 @@ void TformVendaCadastro::btnAlterarClick()
     AtualizaBotoesNota();
     // On the additional data the cursor goes to the internal remarks, elsewhere to the kind.
     if (pageControl1->currentWidget() == tsDadosAdicionais) {
-        dbmOBS->setFocus();
+        pnDadosAdicionais->dbmOBS->setFocus();
         return;
     }
     pnCabecalho->dblcbTipoLan->setFocus();
@@ -1300,7 +1302,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         m_usuarios->setFilter(QStringLiteral("DTDEMISSAO IS NULL"));
         m_usuarios->setFiltered(e->type() == QEvent::FocusIn);
     }
-    if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
+    if (pnDadosAdicionais->filtra(alvo, e)) return true;
     if (alvo == dbgAgrupado && e->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         if (tecla == Qt::Key_Shift || tecla == Qt::Key_Control || tecla == Qt::Key_Delete) return true;
@@ -1353,12 +1355,9 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == pnCabecalho->dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
         else if (alvo == pnCabecalho->dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
         else if (alvo == pnCabecalho->dblPreco) ExecutaAcao([this] { precoSaiu(); });
-        else if (alvo == dblDivulgacao) ExecutaAcao([this] { divulgacaoSaiu(); });
+        else if (alvo == pnDadosAdicionais->dblDivulgacao) ExecutaAcao([this] { pnDadosAdicionais->divulgacaoSaiu(); });
         else if (alvo == pnCabecalho->dbeComprador) ExecutaAcao([this] { mostraEvento(); });
     }
-    if (e->type() == QEvent::FocusIn && alvo == editBuscaClienteIndicacao) ExecutaAcao([this] { buscaClienteIndicacao(); });
-    if (e->type() == QEvent::FocusIn && alvo == dblDivulgacao && editando() && m_divulgacaoAnterior < 0)
-        m_divulgacaoAnterior = dblDivulgacao->currentIndex() >= 0 ? dblDivulgacao->currentData().toInt() : 0;
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     if (teclaDaJanela(alvo, static_cast<QKeyEvent*>(e))) return true;
     return TformPadraoCad::eventFilter(alvo, e);

@@ -40,6 +40,7 @@ class TgbParcelasNota;
 class TpnProdutos;
 class TpnCabecalhoNota;
 class TpnTotaisNota;
+class TpnDadosAdicionaisNota;
 struct PlanoParcelas;
 class QKeyEvent;
 class QTabWidget;
@@ -72,11 +73,6 @@ public:
 
     // Header: kind, number, staff, customer and payment.
     TpnCabecalhoNota* pnCabecalho = nullptr;
-    // The delivery address (2 - Dados Adicionais), with their registers' buttons.
-    DBEdit *dbeRuaE, *dbeNumeroE, *dbeComplementoE;
-    DBLookupComboBox *dblBairroE, *dblCidadeE, *dblVeiculoE, *dblTransportadora;
-    QPushButton *sbRuaE, *sbBairroE, *sbCidadeE, *sbVeiculoE, *sbTransportadora;
-    QGroupBox* gbEntrega;
     // Pages beside the main one (header and goods) and the additional data: parts and services,
     // consumption material, measurements, costs and the vehicle check list.
     QWidget* tsPrincipal;
@@ -99,15 +95,13 @@ public:
     void btnAgruparClick();
     void dbgAgrupadoDblClick();
     void abreAgrupado();
-    // The kit menu of the grouped list; "Movimento Relacionado" (beside the invoice number on the
-    // second page): the notes grouped into this one.
+    // The kit menu of the grouped list.
     QMenu* pmAgrupado;
     QAction* AgrupartensdoKit1;
     QAction* AgruparKit1;   // "&Exibir ítens do Kit" (checked: the components show too)
     QAction* DesagrupartensdoKit1;
     QAction* IncluirDevolverPeasdotens1;
     QAction* Verpesototal1;
-    QPushButton* sbAgrupamento;
     void montaMenuKit();
     void filtraAgrupado();
     // The start shared by the kit actions: the closed sale note refused, the right asked; with
@@ -160,33 +154,10 @@ public:
     QSpinBox* speVal;
     QGroupBox* gbData;
     QLineEdit* dtImpressao;
-    // Pages "&1- Principal" and "&2 - Dados Adicionais". On the second: the invoices issued for the
-    // note, and a notebook switched by a tab set ("Parcelas", "Informações Complementares"): the
-    // instalments (gbParcelas), the credit release, and in a consignment business the consignment
-    // figures with the special cash discount.
+    // Pages "&1- Principal" and "&2 - Dados Adicionais" (the note's additional data, its
+    // instalments, credit release, consignment figures and delivery address).
     QTabWidget* pageControl1;
-    QLineEdit* eNF;
-    QTabBar* tsParcOrcto;
-    QStackedWidget* pcParcOrcto;
-    QLineEdit* eTipoLiberado;
-    QLineEdit* eValorLiberado;
-    QLineEdit* eLiberou;
-    QLineEdit* eMotivoBloqueio;
-    QLineEdit *eVendaG, *eVendaA, *eVendaT, *eDescG, *edescA, *eDescT, *eLiqG, *eLiqA, *eLiqT;
-    // How the consignment's goods went: out, guaranteed sold, kept (out − back within 7 days) and
-    // the shares of the note over them.
-    QLineEdit *eValorSaida, *eVendaGarantida, *eValorMedio, *ePercentual, *ePercentual2;
-    // The note's closing: date, time and who closed it ("Fechamento"); in a consignment business an
-    // open note shows its balance observation in their place ("Obs Balanço").
-    QLabel* lblFechamento;
-    QLineEdit* dbeDtFecha;
-    QLineEdit* dbeHoraFecha;
-    QLineEdit* dblResp;
-    QLabel* lblObsBalanco;
-    DBMemo* dbmOBS;                       // internal remarks (OBSERVACAO)
-    DBMemo* dbmTR;                        // remarks printed on the customer's copy, a quote's responsibility term (TERMORESPONSA)
-    QCheckBox* dbcDesc;                   // "DE*": special cash discount of a consignment note
-    DBLookupComboBox* dblEspecie2;        // the note's species, beside it
+    TpnDadosAdicionaisNota* pnDadosAdicionais = nullptr;
     TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
 
     // Service orders: the notebook of the vehicle (page 0) or the equipment (page 1) on the main page, and the plate search
@@ -216,17 +187,6 @@ public:
     // and which kind a new line gets).
     QString TipoItemPagina = QStringLiteral("M");
 
-    // Page 2, "Informações Complementares": the publicity channel of the sale; "CLIENTE" asks for
-    // the customer who recommended it in the box " Clientes Indicação " (search by name, the
-    // chosen id in its label).
-    DBLookupComboBox* dblDivulgacao;
-    QPushButton* sbDivulgacao;                 // "Tipo de Divulgação"
-    QGroupBox* gbIndicacaoVenda;
-    QLineEdit* editBuscaClienteIndicacao;
-    DBGrid* dbGridClienteSelecionou;
-    QLabel* id_CLIFOR_INDICOU;
-    QPushButton* btnSalvarClienteIndicacao;
-    QPushButton* btnCancelarIndicacao;
     // The event of a photography business ("Dados do Evento"), shown after the buyer: date, time,
     // kind, name, ceremony and party halls, promoter; "Confirma" checks the day's appointments.
     QWidget* pnEvento;
@@ -256,9 +216,6 @@ public:
     void sbGridAlteraParcClick();
     // Re-prices the goods lines for the note's current payment condition.
     void AtualizaPrecosCondicao();
-    void tsParcOrctoClick(int aba);
-    void dbcDescClick();
-    void LimpaTotaisConsignacao();
 
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -282,6 +239,27 @@ public:
     // stored with its totals first, then the write, then the note read again and left in edit.
     void EscreveNaNota(const std::function<void()>& escreve);
 
+    // What the panels ask of the window beyond the note: the note read again and shown; whether
+    // the window has started (it is on screen).
+    void CarregaNota(int id);
+    bool iniciada() const { return m_iniciada; }
+    // A box takes the window over until it is confirmed or cancelled: the window's buttons wait.
+    void mostraCaixa(QGroupBox* caixa, QWidget* foco);
+    void escondeCaixa(QGroupBox* caixa);
+    // The register of a lookup box (a main-window register action): with the cursor in the box it
+    // picks the row whose key goes into the box's column; otherwise it only opens. The box's list is
+    // read again afterwards.
+    void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
+    // The street register opened from a street box: when the box had the cursor and a street was
+    // chosen, the address row `alvo` takes its type and name, city, district (and CEP where it keeps
+    // one) and the cursor goes on to the number.
+    void escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero);
+    // A code box: F10 presses its register button (when it has one); with a column, Delete and
+    // Backspace clear that column of `ds` while the note is in edit.
+    void registraCaixaCodigo(QWidget* caixa, QPushButton* botao, DataSet* ds, const char* coluna);
+    // The base window's handling of an event (its keys and key memory), for a panel's own keys.
+    bool filtroBase(QObject* alvo, QEvent* e) { return TformPadraoCad::eventFilter(alvo, e); }
+
 signals:
     // The note on screen changed (loaded, started, saved): its id, 0 for a new one not stored yet.
     void notaMostrada(int idMovimento);
@@ -301,13 +279,6 @@ private:
     // note is read again afterwards.
     void executaNaNota(const AcaoNotaVenda& acao);
     void montaPaginas();
-    QWidget* montaPaginaConsignacao(QWidget* dono);
-    void mostraDadosAdicionais();
-    void habilitaDadosAdicionais(bool editando);
-    bool teclaObservacao(QObject* alvo, QEvent* e);
-    void mostraFechamento();
-    bool m_obsMaiuscula = false;          // VE_OBS_RESP_MAIUSC: the remarks are typed in upper case
-    void CarregaNota(int id);
     void dbgProdutosTitleClick(int coluna);
     void MostraCliente();
     bool direitoBotao(QPushButton* b);
@@ -324,11 +295,6 @@ private:
     void pageControl1Change(int pagina);
     void FocaPaginaAtiva();
     void montaBuscaPlaca();
-    void montaIndicacao(QWidget* pagina, QFormLayout* layout);
-    void divulgacaoSaiu();
-    void buscaClienteIndicacao();
-    void clienteIndicacaoEscolhido();
-    void escondeIndicacao();
     void montaEvento();
     void mostraEvento();
     void BitBtn5Click();
@@ -336,9 +302,6 @@ private:
     void BitBtn6Click();
     void BitBtn7Click();
     void VendaPerdida1Click();
-    DataSet* m_clientesIndicacao = nullptr;
-    int m_divulgacaoAnterior = -1;   // the channel when its box was entered (-1: not inside it)
-    DataSet* m_divulgacoes = nullptr;
     void mostraBuscaPlaca();
     bool teclaPlaca(QObject* alvo, QEvent* e);
     void sbFiltraClick();
@@ -373,17 +336,20 @@ private:
     void sbPlanoClick();
     void sbCliforClick();
     void sbRuaClick();
-    void escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero);
-    QGroupBox* montaEntrega(QWidget* pagina);
+    void registraCaixasCodigo();
     bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
-    void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
+    struct CaixaCodigo {
+        QWidget* caixa;
+        QPushButton* botao;
+        DataSet* ds;
+        const char* coluna;
+    };
+    QList<CaixaCodigo> m_caixasCodigo;
     void btnAuditoriaClick();
     void mostraUF();
     void aplicaParametros();
     void montaPaginasItens();
     void montaImpressao();
-    void mostraCaixa(QGroupBox* caixa, QWidget* foco);
-    void escondeCaixa(QGroupBox* caixa);
     void imprimeConsignacao(bool todas, const QDate& inicio);
     void btnConfImpClick();
     void validadeConfirmada();
@@ -425,8 +391,6 @@ private:
     void mostraAbasServico(bool servico);
     void sbLanctoClick();
     bool m_mudandoPagina = false;
-    DataSet* m_veiculosEntrega = nullptr;
-    DataSet* m_transportadoras = nullptr;
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
     DataSet* m_taxas = nullptr;           // the price tables (EST_TAXA)
@@ -435,7 +399,6 @@ private:
     int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;
-    DataSet* m_especies = nullptr;
     // What the line grid shows, read from the parameters when the window opens.
     struct ColunasItens {
         bool grade = false;        // GE_TRABALHA_GRADE

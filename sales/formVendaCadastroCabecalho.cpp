@@ -190,43 +190,41 @@ void TformVendaCadastro::sbLanctoClick()
     pnCabecalho->dblcbTipoLan->setFocus();
 }
 
-// Keys of the header's code boxes: F10 presses the box's register button; Delete and Backspace
-// clear the box's column. True when the key was taken.
-bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
+void TformVendaCadastro::registraCaixaCodigo(QWidget* caixa, QPushButton* botao, DataSet* ds, const char* coluna)
+{
+    m_caixasCodigo.append({caixa, botao, ds, coluna});
+}
+
+// The header's code boxes, and the vehicle's and equipment's on the service page.
+void TformVendaCadastro::registraCaixasCodigo()
 {
     DataSet* m = dmENS->cdsMovimentoSaida;
     DataSet* avulso = dmENS->cdsClienteAvulso;
     DataSet* veiculo = dmENS->cdsVeiculoAvulso;
-    const struct {
-        QWidget* caixa;
-        QPushButton* botao;
-        DataSet* ds;
-        const char* coluna;
-    } caixas[] = {{pnCabecalho->dblcbTipoLan, pnCabecalho->sbLancto, m, nullptr},
-                  {pnCabecalho->dblRecep, pnCabecalho->sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
-                  {pnCabecalho->dblVendedor, pnCabecalho->sbVendedor, m, "ID_USRVENDEDOR"},
-                  {pnCabecalho->dblcbPlano, pnCabecalho->sbPlano, m, "CODCONDICAOPAGAMENTO"},
-                  {pnCabecalho->dblBairro, pnCabecalho->sbBairro, avulso, "CODBAIRRO"},
-                  {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"},
-                  {dblVeiculo, nullptr, veiculo, "CODMODELO"},
-                  {dblMarca, nullptr, veiculo, "CODMODELO"},
-                  {dblCor, nullptr, veiculo, "CODCOR"},
-                  {dblMotor, nullptr, veiculo, "CODMOTOR"},
-                  {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
-                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
-                  {dblEquip, sbEquipamento, dmENS->cdsOrcamentoEquipamento, "CODEQUIPAMENTO"},
-                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"},
-                  {dblDivulgacao, sbDivulgacao, m, "CODDIVULGACAO"},
-                  {dblBairroE, sbBairroE, dmENS->cdsEnderecoEntrega, "CODBAIRRO"},
-                  {dblCidadeE, sbCidadeE, dmENS->cdsEnderecoEntrega, "CODCIDADE"},
-                  {dblVeiculoE, sbVeiculoE, dmENS->cdsEnderecoEntrega, "CODVEICULO"},
-                  {dblTransportadora, sbTransportadora, dmENS->cdsEnderecoEntrega, "CODTRANSPORTADORA"}};
-    if (k->key() == Qt::Key_F10 && (alvo == pnCabecalho->edtCliente || alvo == pnCabecalho->dbeRuaA || alvo == dbeRuaE)) {
-        QPushButton* b = alvo == pnCabecalho->edtCliente ? pnCabecalho->sbClifor : alvo == pnCabecalho->dbeRuaA ? pnCabecalho->sbRua : sbRuaE;
-        if (b->isEnabled()) b->click();
-        return true;
-    }
-    for (const auto& c : caixas) {
+    const CaixaCodigo caixas[] = {{pnCabecalho->edtCliente, pnCabecalho->sbClifor, m, nullptr},
+                                  {pnCabecalho->dbeRuaA, pnCabecalho->sbRua, avulso, nullptr},
+                                  {pnCabecalho->dblcbTipoLan, pnCabecalho->sbLancto, m, nullptr},
+                                  {pnCabecalho->dblRecep, pnCabecalho->sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
+                                  {pnCabecalho->dblVendedor, pnCabecalho->sbVendedor, m, "ID_USRVENDEDOR"},
+                                  {pnCabecalho->dblcbPlano, pnCabecalho->sbPlano, m, "CODCONDICAOPAGAMENTO"},
+                                  {pnCabecalho->dblBairro, pnCabecalho->sbBairro, avulso, "CODBAIRRO"},
+                                  {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"},
+                                  {dblVeiculo, nullptr, veiculo, "CODMODELO"},
+                                  {dblMarca, nullptr, veiculo, "CODMODELO"},
+                                  {dblCor, nullptr, veiculo, "CODCOR"},
+                                  {dblMotor, nullptr, veiculo, "CODMOTOR"},
+                                  {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
+                                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
+                                  {dblEquip, sbEquipamento, dmENS->cdsOrcamentoEquipamento, "CODEQUIPAMENTO"},
+                                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"}};
+    for (const CaixaCodigo& c : caixas) m_caixasCodigo.append(c);
+}
+
+// Keys of the code boxes: F10 presses the box's register button; Delete and Backspace clear the
+// box's column. True when the key was taken.
+bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
+{
+    for (const auto& c : m_caixasCodigo) {
         if (alvo != c.caixa) continue;
         if (k->key() == Qt::Key_F10) {
             if (c.botao && c.botao->isEnabled()) c.botao->click();
@@ -262,9 +260,6 @@ void TformVendaCadastro::sbCliforClick()
 // type and name), city, district and CEP, and the cursor goes to the number.
 void TformVendaCadastro::sbRuaClick() { escolheRua(pnCabecalho->dbeRuaA, dmENS->cdsClienteAvulso, pnCabecalho->dbeNumeroA); }
 
-// The street register opened from a street box: when the box had the cursor and a street was chosen,
-// the address row `alvo` takes its type and name, city, district (and CEP where it keeps one) and
-// the cursor goes on to the number.
 void TformVendaCadastro::escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero)
 {
     const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
@@ -294,9 +289,6 @@ void TformVendaCadastro::escolheRua(QWidget* caixa, DataSet* alvo, QWidget* nume
     numero->setFocus();
 }
 
-// The register of a lookup box (a main-window register action): with the cursor in the box it
-// picks the row whose key goes into the box's column; otherwise it only opens. The box's list is
-// read again afterwards.
 void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista)
 {
     if (caixa->hasFocus() && caixa->isEnabled() && editando() && alvo->Active()) {

@@ -1,6 +1,6 @@
-// The note window's boxes for particular trades: the publicity channel of the sale with the
-// customer who recommended it, the event of a photography business checked against the day's
-// appointments, and the buyer's name of a stored note changed without editing the note.
+// The note window's boxes for particular trades: the event of a photography business checked
+// against the day's appointments, and the buyer's name of a stored note changed without editing
+// the note.
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaCabecalho.h"
 
@@ -52,128 +52,6 @@ QHBoxLayout* linhaComBotaoEvento(QWidget* caixa, QPushButton* b)
 }
 
 } // namespace
-
-// --- publicity channel and the customer who recommended the sale ---------------------------------
-
-void TformVendaCadastro::montaIndicacao(QWidget* pagina, QFormLayout* layout)
-{
-    m_divulgacoes = listaEvento(this, QStringLiteral("SELECT CODDIVULGACAO, NOME FROM GER_DIVULGACAO ORDER BY NOME"));
-    dblDivulgacao = new DBLookupComboBox(pagina);
-    dblDivulgacao->setObjectName(QStringLiteral("dblDivulgacao"));
-    dblDivulgacao->setLista(m_divulgacoes, QStringLiteral("CODDIVULGACAO"), QStringLiteral("NOME"));
-    dblDivulgacao->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODDIVULGACAO"));
-    dblDivulgacao->setMinimumWidth(180);
-    dblDivulgacao->installEventFilter(this);
-    sbDivulgacao = BotaoVenda(pagina, "sbDivulgacao", QStringLiteral("..."), QStringLiteral("Tipo de Divulgação"));
-    sbDivulgacao->setFixedWidth(26);
-    sbDivulgacao->setFocusPolicy(Qt::NoFocus);
-    id_CLIFOR_INDICOU = new QLabel(QStringLiteral("0"), pagina);
-    id_CLIFOR_INDICOU->setObjectName(QStringLiteral("id_CLIFOR_INDICOU"));
-    auto* linha = new QHBoxLayout;
-    linha->addWidget(dblDivulgacao);
-    linha->addWidget(sbDivulgacao);
-    linha->addSpacing(12);
-    linha->addWidget(new QLabel(QStringLiteral("Cliente que indicou:"), pagina));
-    linha->addWidget(id_CLIFOR_INDICOU);
-    linha->addStretch();
-    // The notes grouped into this one.
-    sbAgrupamento = new QPushButton(QStringLiteral("Movimento Relacionado"), pagina);
-    sbAgrupamento->setObjectName(QStringLiteral("sbAgrupamento"));
-    sbAgrupamento->setAutoDefault(false);
-    sbAgrupamento->setFocusPolicy(Qt::NoFocus);
-    connect(sbAgrupamento, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (m_nota.idMovimento() > 0) MostraMovimentoRelacionado(this, m_nota.idMovimento());
-        });
-    });
-    linha->addWidget(sbAgrupamento);
-    layout->addRow(QStringLiteral("Divulgação:"), linha);
-
-    gbIndicacaoVenda = new QGroupBox(QStringLiteral(" Clientes Indicação "), this);
-    gbIndicacaoVenda->setObjectName(QStringLiteral("gbIndicacaoVenda"));
-    gbIndicacaoVenda->setAutoFillBackground(true);
-    gbIndicacaoVenda->setMinimumSize(460, 300);
-    auto* gl = new QVBoxLayout(gbIndicacaoVenda);
-    editBuscaClienteIndicacao = new QLineEdit(gbIndicacaoVenda);
-    editBuscaClienteIndicacao->setObjectName(QStringLiteral("editBuscaClienteIndicacao"));
-    editBuscaClienteIndicacao->setPlaceholderText(QStringLiteral("Informe o nome do cliente"));
-    editBuscaClienteIndicacao->installEventFilter(this);
-    gl->addWidget(editBuscaClienteIndicacao);
-    m_clientesIndicacao = new DataSet(dmSYS->SQLConn, SqlClientesIndicacao, this);
-    dbGridClienteSelecionou = new DBGrid(gbIndicacaoVenda);
-    dbGridClienteSelecionou->setObjectName(QStringLiteral("dbGridClienteSelecionou"));
-    dbGridClienteSelecionou->setDataSet(m_clientesIndicacao);
-    dbGridClienteSelecionou->modelo()->setSomenteLeitura(true);
-    gl->addWidget(dbGridClienteSelecionou, 1);
-    auto* bl = new QHBoxLayout;
-    btnSalvarClienteIndicacao = BotaoVenda(gbIndicacaoVenda, "btnSalvarClienteIndicacao", QStringLiteral("Salvar"));
-    btnCancelarIndicacao = BotaoVenda(gbIndicacaoVenda, "btnCancelarIndicacao", QStringLiteral("Cancelar"));
-    bl->addStretch();
-    bl->addWidget(btnSalvarClienteIndicacao);
-    bl->addWidget(btnCancelarIndicacao);
-    gl->addLayout(bl);
-    gbIndicacaoVenda->hide();
-
-    connect(sbDivulgacao, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            cadastroDaCaixa(dblDivulgacao, QStringLiteral("actCadDivulgacaoExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODDIVULGACAO"),
-                            m_divulgacoes);
-        });
-    });
-    connect(editBuscaClienteIndicacao, &QLineEdit::textEdited, this, [this] { ExecutaAcao([this] { buscaClienteIndicacao(); }); });
-    connect(dbGridClienteSelecionou, &QAbstractItemView::clicked, this, [this] { clienteIndicacaoEscolhido(); });
-    connect(dbGridClienteSelecionou, &QAbstractItemView::doubleClicked, this, [this] { clienteIndicacaoEscolhido(); });
-    connect(btnSalvarClienteIndicacao, &QPushButton::clicked, this, [this] {
-        clienteIndicacaoEscolhido();
-        escondeIndicacao();
-    });
-    connect(btnCancelarIndicacao, &QPushButton::clicked, this, [this] { escondeIndicacao(); });
-}
-
-// Leaving the channel changed: "CLIENTE" asks who recommended the sale; any other channel has
-// nobody.
-void TformVendaCadastro::divulgacaoSaiu()
-{
-    const int anterior = m_divulgacaoAnterior;
-    m_divulgacaoAnterior = -1;
-    if (!editando() || gbIndicacaoVenda->isVisible()) return;
-    if (anterior == (dblDivulgacao->currentIndex() >= 0 ? dblDivulgacao->currentData().toInt() : 0)) return;
-    if (dblDivulgacao->currentText().trimmed().toUpper() == QStringLiteral("CLIENTE")) {
-        Dialogos::Mensagem(QStringLiteral("Informe o cliente que indicou esta venda"));
-        editBuscaClienteIndicacao->clear();
-        mostraCaixa(gbIndicacaoVenda, editBuscaClienteIndicacao);
-        buscaClienteIndicacao();
-        return;
-    }
-    id_CLIFOR_INDICOU->setText(QStringLiteral("0"));
-    if (!campoNotaEvento("ID_CLIFOR_INDICOU").IsNull()) campoNotaEvento("ID_CLIFOR_INDICOU").Clear();
-}
-
-void TformVendaCadastro::buscaClienteIndicacao()
-{
-    editBuscaClienteIndicacao->setText(editBuscaClienteIndicacao->text().toUpper());
-    m_clientesIndicacao->Close();
-    m_clientesIndicacao->setParametro(QStringLiteral("NOME"), PadraoBuscaIndicacao(editBuscaClienteIndicacao->text()));
-    m_clientesIndicacao->Open();
-    DefineColunasGrade(dbGridClienteSelecionou, m_clientesIndicacao, {{"CODCF", "Cód"}, {"NOME", "Cliente"}});
-    dbGridClienteSelecionou->setColumnWidth(1, 320);
-}
-
-// The row of the grid is the customer who recommended the sale, kept on the note.
-void TformVendaCadastro::clienteIndicacaoEscolhido()
-{
-    if (!m_clientesIndicacao->Active() || m_clientesIndicacao->IsEmpty()) return;
-    const QVariant id = m_clientesIndicacao->FieldByName(QStringLiteral("ID_CLIFOR")).Value();
-    id_CLIFOR_INDICOU->setText(QString::number(id.toInt()));
-    if (editando()) campoNotaEvento("ID_CLIFOR_INDICOU").SetValue(id);
-}
-
-void TformVendaCadastro::escondeIndicacao()
-{
-    editBuscaClienteIndicacao->clear();
-    escondeCaixa(gbIndicacaoVenda);
-    dbmOBS->setFocus();
-}
 
 // --- the event of a photography business ---------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // the main page, the page changes and the boxes left out of the required-field check.
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaCabecalho.h"
+#include "sales/formVendaDadosAdicionais.h"
+#include "sales/ParcelasNotaVenda.h"
 #include "sales/formVendaProdutos.h"
 #include "sales/formVendaTotais.h"
 
@@ -14,6 +16,7 @@
 #include "sales/RegrasVenda.h"
 #include "stock/dmENS.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,8 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <tuple>
 
@@ -127,7 +133,76 @@ private:
     QObject* m_teclas;
 };
 
+// The pages' scroll area: the box with the cursor is kept in view, when the cursor moves and when
+// the pages grow (a panel opening with the cursor in it), once their boxes have taken their places.
+class RolagemPaginas : public QScrollArea {
+public:
+    explicit RolagemPaginas(QWidget* dono) : QScrollArea(dono)
+    {
+        setObjectName(QStringLiteral("sbPaginas"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);   // a click beside a box leaves the cursor where it is
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+            if (agora && widget() && widget()->isAncestorOf(agora)) QTimer::singleShot(0, this, [this] { mostraFoco(); });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool r = QScrollArea::eventFilter(o, e);
+        if (o == widget() && e->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { mostraFoco(); });
+        return r;
+    }
+
+private:
+    void mostraFoco()
+    {
+        QWidget* foco = window()->focusWidget();
+        // With room around it for the boxes of its row and panel.
+        if (foco && widget() && widget()->isAncestorOf(foco)) ensureWidgetVisible(foco, 0, 100);
+    }
+};
+
 } // namespace
+
+// The pages: the main page takes what the window shows above its totals (and the instalments, which
+// the additional data show), the additional data come second; the pages scroll.
+void TformVendaCadastro::montaPaginas()
+{
+    auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
+    pageControl1 = new QTabWidget(pnlDados);
+    pageControl1->setObjectName(QStringLiteral("pageControl1"));
+    // The first page takes what the window shows above its totals.
+    auto* principal = new QWidget(pageControl1);
+    principal->setObjectName(QStringLiteral("tsPrincipal"));
+    auto* pl = new QVBoxLayout(principal);
+    pl->setContentsMargins(4, 4, 4, 4);
+    QWidget* totais = pnlDados->findChild<QWidget*>(QStringLiteral("pnTotais"), Qt::FindDirectChildrenOnly);
+    raiz->removeWidget(gbParcelas);
+    for (int i = 0; i < raiz->count();) {
+        QWidget* w = raiz->itemAt(i)->widget();
+        if (!w || w == totais) {
+            ++i;
+            continue;
+        }
+        const int estica = raiz->stretch(i);
+        raiz->takeAt(i);
+        w->setParent(principal);
+        pl->addWidget(w, estica);
+    }
+    pageControl1->addTab(principal, QStringLiteral("&1- Principal"));
+
+    pnDadosAdicionais = new TpnDadosAdicionaisNota(pageControl1, this, gbParcelas, m_bairros, m_cidades);
+    pageControl1->addTab(pnDadosAdicionais, QStringLiteral("&2 - Dados Adicionais"));
+    // On a screen too short for a page (a service order with its vehicle, the goods-line panel and
+    // the measure box), the pages scroll instead of the window growing past the screen; the box
+    // the cursor goes to is brought into view.
+    auto* rolagem = new RolagemPaginas(pnlDados);
+    rolagem->setWidget(pageControl1);
+    raiz->insertWidget(0, rolagem, 1);
+}
 
 QWidget* TformVendaCadastro::montaServico()
 {
@@ -241,7 +316,7 @@ void TformVendaCadastro::ConfiguraTelaNota()
     if (mostra) pcServico->setCurrentIndex(pagina);
     pcServico->setVisible(mostra);
     MarcaCamposNaoExigidos();
-    mostraFechamento();
+    pnDadosAdicionais->mostraFechamento();
 }
 
 // The pages of a service note (parts and services, consumption, measurements, costs, check list)
@@ -302,7 +377,7 @@ void TformVendaCadastro::FocaPaginaAtiva()
         if (pnCabecalho->dblcbTipoLan->isEnabled()) pnCabecalho->dblcbTipoLan->setFocus();
         else dbgProdutos->setFocus();
     } else if (p == tsDadosAdicionais) {
-        dbmOBS->setFocus();
+        pnDadosAdicionais->dbmOBS->setFocus();
     } else if (p == tsServicos || p == tsConsumo) {
         dbgProdutos->setFocus();
     }

@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -176,8 +178,10 @@ struct Totais {
 
 class Diagramador {
 public:
-    Diagramador(const Definicao& d, int indiceRelatorio, Documento& saida)
-        : m_def(d), m_indice(indiceRelatorio), m_saida(saida)
+    // `retiradas`: pages already taken from the front of `saida` (a progressive layout hands its
+    // finished pages over); the pages keep their place in the job.
+    Diagramador(const Definicao& d, int indiceRelatorio, Documento& saida, const size_t& retiradas = nenhumaRetirada)
+        : m_def(d), m_indice(indiceRelatorio), m_saida(saida), m_retiradas(retiradas)
     {
         m_emissao = d.emissao.isValid() ? d.emissao : Espera::agora();
         m_tamanho = d.papel.tamanhoMm();
@@ -191,7 +195,7 @@ public:
     // Starts the report's first page.
     void inicia()
     {
-        m_primeira = int(m_saida.paginas.size());
+        m_primeira = int(m_retiradas + m_saida.paginas.size());
         iniciaPagina();
     }
 
@@ -260,13 +264,21 @@ public:
         termina();
     }
 
-    // Texts placed so far that wait for the page count: (page in the job, item).
+    // Texts placed so far that wait for the page count: (page in the job, item), in page order.
     const std::vector<std::pair<size_t, size_t>>& pendentes() const { return m_pendentes; }
 
+    // Pages were taken from the front of the output: the page being filled moved.
+    void paginasRetiradas()
+    {
+        if (m_pagina) m_pagina = &m_saida.paginas.back();
+    }
+
 private:
+    static constexpr size_t nenhumaRetirada = 0;
     const Definicao& m_def;
     int m_indice;
     Documento& m_saida;
+    const size_t& m_retiradas;
     QDateTime m_emissao;
     QSizeF m_tamanho;
     bool m_bobina = false;
@@ -394,7 +406,7 @@ private:
         p.tamanho = m_tamanho;
         p.orientacao = m_def.papel.orientacao;
         p.relatorio = m_indice;
-        p.numero = int(m_saida.paginas.size()) - m_primeira + 1;
+        p.numero = int(m_retiradas + m_saida.paginas.size()) - m_primeira + 1;
         m_saida.paginas.push_back(std::move(p));
         m_pagina = &m_saida.paginas.back();
         m_y = m_def.papel.margemTopo;
@@ -506,7 +518,7 @@ private:
             t.replace(QLatin1String("{pagina}"), QString::number(m_pagina->numero));
             texto(e, origem, t);
             if (t.contains(QLatin1String("{paginas}")))
-                m_pendentes.emplace_back(m_saida.paginas.size() - 1, m_pagina->itens.size() - 1);
+                m_pendentes.emplace_back(m_retiradas + m_saida.paginas.size() - 1, m_pagina->itens.size() - 1);
             break;
         }
         case Elemento::Tipo::Soma:
@@ -564,10 +576,12 @@ private:
 
     void preencheNumeros()
     {
-        const int total = int(m_saida.paginas.size()) - m_primeira;
-        for (size_t p = size_t(m_primeira); p < m_saida.paginas.size(); ++p) m_saida.paginas[p].total = total;
+        const int total = int(m_retiradas + m_saida.paginas.size()) - m_primeira;
+        for (size_t p = std::max(size_t(m_primeira), m_retiradas); p < m_retiradas + m_saida.paginas.size(); ++p)
+            m_saida.paginas[p - m_retiradas].total = total;
+        // pages waiting for the count are never handed over before it is known
         for (const auto& [p, i] : m_pendentes)
-            m_saida.paginas[p].itens[i].texto.replace(QLatin1String("{paginas}"), QString::number(total));
+            m_saida.paginas[p - m_retiradas].itens[i].texto.replace(QLatin1String("{paginas}"), QString::number(total));
         m_pendentes.clear();
     }
 };
@@ -584,6 +598,14 @@ struct DiagramacaoProgressiva::Estado {
     size_t atual = 0;                           // the report being laid out
     std::unique_ptr<Diagramador> diagramador;   // of the report `atual` (none before it starts)
     bool terminada = false;
+    size_t retiradas = 0;                       // pages handed over and dropped from `documento`
+
+    // Pages of `documento` that will not change any more.
+    size_t prontas() const
+    {
+        const size_t n = documento.paginas.size();
+        return terminada ? n : (n > 0 ? n - 1 : 0);
+    }
 };
 
 DiagramacaoProgressiva::DiagramacaoProgressiva(Definicao definicao) : DiagramacaoProgressiva(std::vector<Definicao>{std::move(definicao)}) {}
@@ -610,7 +632,7 @@ bool DiagramacaoProgressiva::avanca()
     if (m->terminada) return false;
     const int antes = paginasProntas();
     if (!m->diagramador) {
-        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento);
+        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento, m->retiradas);
         m->diagramador->inicia();
     } else if (!m->diagramador->proximaLinha()) {
         m->diagramador->termina();
@@ -638,8 +660,22 @@ bool DiagramacaoProgressiva::terminada() const { return m->terminada; }
 int DiagramacaoProgressiva::paginasProntas() const
 {
     // every page but the one being filled is final (its page count aside)
-    const int n = m->documento.quantidade();
-    return m->terminada ? n : qMax(0, n - 1);
+    return int(m->retiradas + m->prontas());
+}
+
+std::vector<Pagina> DiagramacaoProgressiva::retiraProntas()
+{
+    size_t n = m->prontas();
+    // a page waiting for its report's page count stays, and so do the ones after it
+    if (m->diagramador && !m->diagramador->pendentes().empty())
+        n = std::min(n, m->diagramador->pendentes().front().first - m->retiradas);
+    if (n == 0) return {};
+    auto& paginas = m->documento.paginas;
+    std::vector<Pagina> saida(std::make_move_iterator(paginas.begin()), std::make_move_iterator(paginas.begin() + std::ptrdiff_t(n)));
+    paginas.erase(paginas.begin(), paginas.begin() + std::ptrdiff_t(n));
+    m->retiradas += n;
+    if (m->diagramador) m->diagramador->paginasRetiradas();
+    return saida;
 }
 
 const Documento& DiagramacaoProgressiva::documento() const { return m->documento; }
@@ -651,11 +687,11 @@ Documento DiagramacaoProgressiva::parcial(const QString& totalDesconhecido) cons
     d.autor = m->documento.autor;
     d.palavrasChave = m->documento.palavrasChave;
     d.criador = m->documento.criador;
-    const size_t prontas = size_t(paginasProntas());
+    const size_t prontas = m->prontas();
     d.paginas.assign(m->documento.paginas.begin(), m->documento.paginas.begin() + std::ptrdiff_t(prontas));
     if (m->diagramador)
         for (const auto& [p, i] : m->diagramador->pendentes())
-            if (p < prontas) d.paginas[p].itens[i].texto.replace(QLatin1String("{paginas}"), totalDesconhecido);
+            if (p - m->retiradas < prontas) d.paginas[p - m->retiradas].itens[i].texto.replace(QLatin1String("{paginas}"), totalDesconhecido);
     return d;
 }
 

@@ -35,16 +35,22 @@ public:
     bool avanca();
     // Steps until `paginas` pages are ready or the job is laid out.
     void preparaAte(int paginas);
-    // Lays out whatever is left; the whole document.
+    // Lays out whatever is left; the whole document (less the pages handed over).
     const Documento& termina();
 
     bool terminada() const;
-    // Pages that will not change any more (all of them once the job is laid out).
+    // Pages that will not change any more (all of them once the job is laid out), those already
+    // handed over by `retiraProntas` included.
     int paginasProntas() const;
-    // The pages so far; `total` is 0 and "{paginas}" unfilled on the pages of a report not
-    // finished yet.
+    // Hands over the pages that will not change any more and drops them, so a long report can be
+    // written out a page at a time in flat memory. A page waiting for its report's page count
+    // ("{paginas}") is held, with the pages after it, until that report is laid out; `total` is 0
+    // on a page handed over before its report ended.
+    std::vector<Pagina> retiraProntas();
+    // The pages so far, less those handed over; `total` is 0 and "{paginas}" unfilled on the pages
+    // of a report not finished yet.
     const Documento& documento() const;
-    // A copy of the ready pages, with `totalDesconhecido` where a page count is still unknown.
+    // A copy of the ready pages not handed over, with `totalDesconhecido` where a page count is still unknown.
     Documento parcial(const QString& totalDesconhecido = QStringLiteral("...")) const;
 
     // Called after a step that made pages ready, with the count of ready pages (progress).

@@ -61,6 +61,26 @@ void exportaCsv(const Documento& documento, const QString& caminho)
     arquivo.confirma();
 }
 
+void exportaCsv(DiagramacaoProgressiva& diagramacao, const QString& caminho)
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    ArquivoAtomico arquivo(caminho);
+    arquivo.abre();
+    const auto escreveProntas = [&] {
+        for (const Pagina& p : diagramacao.retiraProntas()) arquivo.escreve(textoCsvPagina(p));
+    };
+    escreveProntas();
+    while (diagramacao.avanca()) escreveProntas();
+    escreveProntas();
+    arquivo.confirma();
+}
+
+void exportaCsv(Definicao definicao, const QString& caminho)
+{
+    DiagramacaoProgressiva diagramacao(std::move(definicao));
+    exportaCsv(diagramacao, caminho);
+}
+
 void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::vector<QVariantList>& linhas,
                  const QString& nomePlanilha)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Exports for spreadsheets: the laid-out report's texts separated by commas (what the report packs'
 // comma-separated filter wrote into the ".xls" files), and real .xlsx workbooks.
+#include "platform/report/DiagramacaoProgressiva.h"
 #include "platform/report/Pagina.h"
 
 #include <QString>
@@ -15,6 +16,12 @@ namespace Relatorio {
 // by commas; a text holding a comma or a quote is quoted. Windows-1252, CR LF, written through a
 // temporary file. Throws std::runtime_error on failure.
 void exportaCsv(const Documento& documento, const QString& caminho);
+// The same, laid out here and written a page at a time, each page dropped once written: a report of
+// any length takes the memory of a page or two (see DiagramacaoProgressiva::retiraProntas). Pages
+// the layout already holds are written first. Layout and reading errors are thrown and leave the
+// target as it was.
+void exportaCsv(DiagramacaoProgressiva& diagramacao, const QString& caminho);
+void exportaCsv(Definicao definicao, const QString& caminho);
 QByteArray textoCsv(const Documento& documento);
 
 // A workbook with one sheet: a bold heading row, then the rows. Numbers, dates and Currency stay

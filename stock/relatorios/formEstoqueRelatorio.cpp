@@ -9,7 +9,7 @@
 #include "framework/formgeExportarExcel.h"
 #include "framework/formgeImpressao.h"
 #include "platform/data/DataSet.h"
-#include "platform/report/Diagramacao.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/Exportacao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
@@ -392,9 +392,11 @@ void TformEstoqueRelatorio::BtnImprimirClick(bool excel)
         exportacao.CampoProgresso = 2;
         Dialogos::Modal(exportacao);
     }
-    const Documento documento = diagrama(d);
-    if (!excel) Saida::previa(documento, windowTitle());
-    exportaCsv(documento, Caminhos::mapeia(QStringLiteral("C:\\RelMercadorias.xls")));
+    // The comma-separated copy is written a page at a time as the report is laid out, each page
+    // dropped once written; after a preview, the pages it laid out come first.
+    DiagramacaoProgressiva diagramacao(std::move(d));
+    if (!excel) Saida::previa(diagramacao, windowTitle());
+    exportaCsv(diagramacao, Caminhos::mapeia(QStringLiteral("C:\\RelMercadorias.xls")));
 }
 
 namespace {

@@ -362,7 +362,7 @@ void TformEstoqueRelInventario::btnImprimirClick(bool exporta)
         Saida::previa(d, windowTitle());
     }
     if (Dialogos::Confirma(QStringLiteral("Deseja exportar para o excel")))
-        exportaCsv(diagrama(d), Caminhos::mapeia(QStringLiteral("C:\\Iventario.xls")));
+        exportaCsv(std::move(d), Caminhos::mapeia(QStringLiteral("C:\\Iventario.xls")));
 }
 
 // --- profitability -------------------------------------------------------------------------

@@ -26,9 +26,12 @@
 #include "sales/VendaPerdida.h"
 #include "sales/formVendaCabecalho.h"
 #include "sales/formVendaDadosAdicionais.h"
+#include "sales/formVendaEvento.h"
+#include "sales/formVendaPlaca.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaProdutos.h"
 #include "sales/formVendaTotais.h"
+#include "sales/formVendaVeiculo.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueMercadoria.h"
 #include "stock/dmENS.h"
@@ -150,7 +153,9 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
     pnCabecalho = new TpnCabecalhoNota(pnlDados, modo, {m_tipos, m_condicoes, m_formas, m_usuarios, m_marcas, m_taxas, m_bairros, m_cidades});
     raiz->addWidget(pnCabecalho);
-    raiz->addWidget(montaServico());
+    pcServico = new TpcServicoNota(pnlDados, this, m_cidades);
+    raiz->addWidget(pcServico);
+    m_buscaPlaca = new BuscaPlacaNota(this);
     montaItens(raiz);
     montaTotais(raiz);
     montaComandos();
@@ -159,7 +164,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     montaPaginas();
     montaPaginasItens();
     montaImpressao();
-    montaEvento();
+    m_caixasEvento = new CaixasEventoNota(this);
     // The instalments' page has its own hint line, under its notebook.
     lblHintParcelas = new QLabel(tsDadosAdicionais);
     lblHintParcelas->setObjectName(QStringLiteral("lblHintParcelas"));
@@ -878,12 +883,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     pnCabecalho->edtCliente->setEnabled(ed && !linhaAberta() && pnCabecalho->rbCliSim->isChecked());
     pnCabecalho->dbeComprador->setEnabled(ed && !linhaAberta());
     for (QWidget* w : pnCabecalho->camposAvulso) w->setEnabled(ed && !linhaAberta());
-    // The vehicle and equipment boxes too; the equipment's texts stay readable, only not editable.
-    for (QWidget* w : m_camposVeiculo) w->setEnabled(ed && !linhaAberta());
-    for (QWidget* w : m_camposEquipamento) {
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) memo->setReadOnly(!ed || linhaAberta());
-        else w->setEnabled(ed && !linhaAberta());
-    }
+    pcServico->habilita(ed && !linhaAberta());
     // A deleted note: who deleted it, in "Novo"'s place.
     btnAuditoria->setVisible(excluida);
     btnAuditoria->setEnabled(excluida && pnlBotoes->isEnabled());
@@ -1060,8 +1060,7 @@ void TformVendaCadastro::btnSalvarClick()
 
 void TformVendaCadastro::btnCancelarClick()
 {
-    pnlBuscaClientePlaca->hide();
-    groupServicosPlaca->hide();
+    m_buscaPlaca->esconde();
     if (m_notaUnica || linhaAberta()) return;
     m_tipoAnterior = -1;
     m_tipos->setFiltered(false);
@@ -1295,7 +1294,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         ExecutaAcao([] { AbreListaVendasPerdidas(); });
         return true;
     }
-    if ((alvo == editPlacaBusca || alvo == dbGridENS_VEICULOAVULSO) && teclaPlaca(alvo, e)) return true;
+    if (m_buscaPlaca->filtra(alvo, e)) return true;
     // The seller and receptionist lists offer, while being chosen, only employees not dismissed.
     if ((alvo == pnCabecalho->dblVendedor || (alvo == pnCabecalho->dblRecep && !m_marcas)) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
@@ -1356,7 +1355,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == pnCabecalho->dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
         else if (alvo == pnCabecalho->dblPreco) ExecutaAcao([this] { precoSaiu(); });
         else if (alvo == pnDadosAdicionais->dblDivulgacao) ExecutaAcao([this] { pnDadosAdicionais->divulgacaoSaiu(); });
-        else if (alvo == pnCabecalho->dbeComprador) ExecutaAcao([this] { mostraEvento(); });
+        else if (alvo == pnCabecalho->dbeComprador) ExecutaAcao([this] { m_caixasEvento->mostraEvento(); });
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     if (teclaDaJanela(alvo, static_cast<QKeyEvent*>(e))) return true;

@@ -41,6 +41,9 @@ class TpnProdutos;
 class TpnCabecalhoNota;
 class TpnTotaisNota;
 class TpnDadosAdicionaisNota;
+class TpcServicoNota;
+class BuscaPlacaNota;
+class CaixasEventoNota;
 struct PlanoParcelas;
 class QKeyEvent;
 class QTabWidget;
@@ -160,42 +163,16 @@ public:
     TpnDadosAdicionaisNota* pnDadosAdicionais = nullptr;
     TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
 
-    // Service orders: the notebook of the vehicle (page 0) or the equipment (page 1) on the main page, and the plate search
-    // panel shown on leaving the kind "ORDEM DE SERVIÇO" (VE_OS_PLACA).
-    QStackedWidget* pcServico;
-    DBLookupComboBox* dblVeiculo;          // model
-    DBLookupComboBox* dblMarca;            // the model's brand
-    DBLookupComboBox* dblCor;
-    DBLookupComboBox* dblMotor;
-    DBLookupComboBox* dblFuncionamento;    // operation type (CODCARBURACAO)
-    DBLookupComboBox* dblCombustivel;
-    DBLookupComboBox* dblCidPlaca;
-    QPushButton* sbCidadeVeiculo;
-    // The equipment page (technical assistance): type and model with their registers.
-    DBLookupComboBox* dblEquip;
-    DBLookupComboBox* dblModeloEquip;
-    QPushButton* sbEquipamento;
-    QPushButton* sbModeloEquipamento;
-    QWidget* pnlBuscaClientePlaca;
-    QLineEdit* editPlacaBusca;
-    QPushButton* sbFiltra;                     // the plate's registered owner becomes the customer
-    QPushButton* sbLimpaFiltro;                // "Cancela Filtro"
-    QPushButton* btnFiltrarENS_VEICULOAVULSO;  // the earlier services of the plate (Enter in the plate)
-    QGroupBox* groupServicosPlaca;
-    DBGrid* dbGridENS_VEICULOAVULSO;           // double click or Enter: the row's customer and vehicle
+    // Service orders: the notebook of the vehicle or the equipment on the main page, and the plate
+    // search panel shown on leaving the kind "ORDEM DE SERVIÇO" (VE_OS_PLACA).
+    TpcServicoNota* pcServico = nullptr;
+    BuscaPlacaNota* m_buscaPlaca = nullptr;
     // "M" while the goods lines are shown, "S" on the consumption page (which lines the grid shows
     // and which kind a new line gets).
     QString TipoItemPagina = QStringLiteral("M");
 
-    // The event of a photography business ("Dados do Evento"), shown after the buyer: date, time,
-    // kind, name, ceremony and party halls, promoter; "Confirma" checks the day's appointments.
-    QWidget* pnEvento;
-    QGroupBox* gbEvento;
-    DBEdit* dbeDtEvento;
-    QPushButton* BitBtn5;                      // "Confirma"
-    // The buyer's name of a stored note, changed without editing the note ("Alteração do comprador").
-    QGroupBox* gbComprador;
-    QLineEdit* dbComprador2;
+    // The event of a photography business and the buyer's name of a stored note.
+    CaixasEventoNota* m_caixasEvento = nullptr;
 
     // The employee identified by the invoicing password (stamped as who closed the note).
     int IdUsuarioFechamento = 0;
@@ -286,7 +263,6 @@ private:
     void tipoEntrou();
     bool tipoSaiu();
     void ConfiguraTelaNota();
-    QWidget* montaServico();
     // The window's parts, built once by the constructor.
     void montaItens(QVBoxLayout* raiz);
     void montaTotais(QVBoxLayout* raiz);
@@ -294,21 +270,7 @@ private:
     void conectaSinais();
     void pageControl1Change(int pagina);
     void FocaPaginaAtiva();
-    void montaBuscaPlaca();
-    void montaEvento();
-    void mostraEvento();
-    void BitBtn5Click();
-    void SpeedButton11Click();
-    void BitBtn6Click();
-    void BitBtn7Click();
     void VendaPerdida1Click();
-    void mostraBuscaPlaca();
-    bool teclaPlaca(QObject* alvo, QEvent* e);
-    void sbFiltraClick();
-    void sbLimpaFiltroClick();
-    void btnFiltrarServicosPlacaClick();
-    void servicoDaPlacaEscolhido();
-    DataSet* m_servicosPlaca = nullptr;
     void MarcaCamposNaoExigidos();
     void excluiLinha();
     void descontoEntrou(QLineEdit* caixa);
@@ -381,13 +343,8 @@ private:
     int m_tipoAnterior = -1;              // the kind when the kind box was entered (-1: not inside it)
     DataSet* m_condicoes = nullptr;
     DataSet* m_usuarios = nullptr;
-    QList<QWidget*> m_camposVeiculo;
-    QList<QWidget*> m_camposEquipamento;
-    DataSet* m_equipamentos = nullptr;
-    DataSet* m_modelosEquipamento = nullptr;
     // Pages beyond the second that the business's parameters show (they show on service notes only).
     QHash<QWidget*, bool> m_abasDoNegocio;
-    void montaEquipamento();
     void mostraAbasServico(bool servico);
     void sbLanctoClick();
     bool m_mudandoPagina = false;

@@ -3,6 +3,7 @@
 // shown.
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaCabecalho.h"
+#include "sales/formVendaPlaca.h"
 #include "sales/formVendaTotais.h"
 
 #include "framework/MenuPrincipal.h"
@@ -101,7 +102,7 @@ bool TformVendaCadastro::tipoSaiu()
     pnTotais->dbeAcrescimo->setReadOnly(false);
     MostraCabecalho();
     if (PegaParametro(QStringLiteral("VE_OS_PLACA")).Ligado() && pnCabecalho->dblcbTipoLan->currentText().trimmed() == QStringLiteral("ORDEM DE SERVIÇO"))
-        mostraBuscaPlaca();
+        m_buscaPlaca->mostra(pageControl1->geometry().top());
     return true;
 }
 
@@ -195,12 +196,11 @@ void TformVendaCadastro::registraCaixaCodigo(QWidget* caixa, QPushButton* botao,
     m_caixasCodigo.append({caixa, botao, ds, coluna});
 }
 
-// The header's code boxes, and the vehicle's and equipment's on the service page.
+// The header's code boxes.
 void TformVendaCadastro::registraCaixasCodigo()
 {
     DataSet* m = dmENS->cdsMovimentoSaida;
     DataSet* avulso = dmENS->cdsClienteAvulso;
-    DataSet* veiculo = dmENS->cdsVeiculoAvulso;
     const CaixaCodigo caixas[] = {{pnCabecalho->edtCliente, pnCabecalho->sbClifor, m, nullptr},
                                   {pnCabecalho->dbeRuaA, pnCabecalho->sbRua, avulso, nullptr},
                                   {pnCabecalho->dblcbTipoLan, pnCabecalho->sbLancto, m, nullptr},
@@ -208,15 +208,7 @@ void TformVendaCadastro::registraCaixasCodigo()
                                   {pnCabecalho->dblVendedor, pnCabecalho->sbVendedor, m, "ID_USRVENDEDOR"},
                                   {pnCabecalho->dblcbPlano, pnCabecalho->sbPlano, m, "CODCONDICAOPAGAMENTO"},
                                   {pnCabecalho->dblBairro, pnCabecalho->sbBairro, avulso, "CODBAIRRO"},
-                                  {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"},
-                                  {dblVeiculo, nullptr, veiculo, "CODMODELO"},
-                                  {dblMarca, nullptr, veiculo, "CODMODELO"},
-                                  {dblCor, nullptr, veiculo, "CODCOR"},
-                                  {dblMotor, nullptr, veiculo, "CODMOTOR"},
-                                  {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
-                                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
-                                  {dblEquip, sbEquipamento, dmENS->cdsOrcamentoEquipamento, "CODEQUIPAMENTO"},
-                                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"}};
+                                  {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"}};
     for (const CaixaCodigo& c : caixas) m_caixasCodigo.append(c);
 }
 

@@ -1,22 +1,20 @@
 // The note window's boxes for particular trades: the event of a photography business checked
 // against the day's appointments, and the buyer's name of a stored note changed without editing
 // the note.
-#include "sales/formVendaCadastro.h"
+#include "sales/formVendaEvento.h"
 #include "sales/formVendaCabecalho.h"
+#include "sales/formVendaCadastro.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
-#include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
-#include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "sales/ComponentesVenda.h"
 #include "sales/EventoVenda.h"
 #include "sales/RegrasVenda.h"
-#include "sales/formVendaAgrupaKit.h"
 #include "stock/dmENS.h"
 
 #include <QFormLayout>
@@ -55,13 +53,12 @@ QHBoxLayout* linhaComBotaoEvento(QWidget* caixa, QPushButton* b)
 
 // --- the event of a photography business ---------------------------------------------------------
 
-void TformVendaCadastro::montaEvento()
+CaixasEventoNota::CaixasEventoNota(TformVendaCadastro* janela) : QObject(janela), m_janela(janela)
 {
     DataSet* ev = dmENS->cdsMovimentoEvento;
-    gbEvento = new QGroupBox(QStringLiteral("Dados do Evento"), this);
+    gbEvento = new QGroupBox(QStringLiteral("Dados do Evento"), janela);
     gbEvento->setObjectName(QStringLiteral("gbEvento"));
     gbEvento->setAutoFillBackground(true);
-    pnEvento = gbEvento;
     auto* f = new QFormLayout(gbEvento);
     const auto texto = [&](const char* nome, const char* coluna, int largura) {
         auto* e = new DBEdit(gbEvento);
@@ -109,7 +106,7 @@ void TformVendaCadastro::montaEvento()
                 [this, c, coluna = QLatin1String(l.coluna), chave = QLatin1String(l.chave), lista = l.lista, acao = QLatin1String(l.acao)] {
                     ExecutaAcao([&] {
                         // The hall's or promoter's register: from its box it picks the row for the event.
-                        if (c->hasFocus() && editando() && dmENS->cdsMovimentoEvento->Active())
+                        if (c->hasFocus() && m_janela->editando() && dmENS->cdsMovimentoEvento->Active())
                             CadastrosAuxiliares::Escolhe(acao, *dmENS->cdsMovimentoEvento, coluna, chave);
                         else CadastrosAuxiliares::Abre(acao);
                         lista->Refresh();
@@ -119,10 +116,10 @@ void TformVendaCadastro::montaEvento()
     BitBtn5 = BotaoVenda(gbEvento, "BitBtn5", QStringLiteral("Confirma"));
     f->addRow(BitBtn5);
     gbEvento->hide();
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn5Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { confirmaEvento(); }); });
 
     // "Alteração do comprador".
-    gbComprador = new QGroupBox(QStringLiteral("Alteração do comprador"), this);
+    gbComprador = new QGroupBox(QStringLiteral("Alteração do comprador"), janela);
     gbComprador->setObjectName(QStringLiteral("gbComprador"));
     gbComprador->setAutoFillBackground(true);
     auto* cl = new QHBoxLayout(gbComprador);
@@ -136,16 +133,16 @@ void TformVendaCadastro::montaEvento()
     cl->addWidget(confirma);
     cl->addWidget(cancela);
     gbComprador->hide();
-    connect(pnCabecalho->SpeedButton11, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { SpeedButton11Click(); }); });
-    connect(confirma, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn6Click(); }); });
-    connect(cancela, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
+    connect(janela->pnCabecalho->SpeedButton11, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { pedeComprador(); }); });
+    connect(confirma, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { gravaComprador(); }); });
+    connect(cancela, &QPushButton::clicked, this, [this] { m_janela->escondeCaixa(gbComprador); });
 }
 
 // Leaving the buyer in a photography business: the event's data, on a note that is not a service
 // note.
-void TformVendaCadastro::mostraEvento()
+void CaixasEventoNota::mostraEvento()
 {
-    if (!editando() || gbEvento->isVisible() || NotaPrestacaoServico()) return;
+    if (!m_janela->editando() || gbEvento->isVisible() || NotaPrestacaoServico()) return;
     if (!PegaRamoAtividade().toUpper().contains(QStringLiteral("FOTOGRAFIA"))) return;
     DataSet* ev = dmENS->cdsMovimentoEvento;
     if (!ev->Active()) return;
@@ -153,24 +150,24 @@ void TformVendaCadastro::mostraEvento()
         if (ev->IsEmpty()) ev->Append();
         else ev->Edit();
     }
-    mostraCaixa(gbEvento, dbeDtEvento);
+    m_janela->mostraCaixa(gbEvento, dbeDtEvento);
 }
 
 // "Confirma": a day that already has appointments is shown with them; the date is emptied to be
 // chosen again, except on a quote.
-void TformVendaCadastro::BitBtn5Click()
+void CaixasEventoNota::confirmaEvento()
 {
     dbeDtEvento->ligacao()->confirma();
     DataSet* ev = dmENS->cdsMovimentoEvento;
     const QDate dia = ev->Active() && (ev->emEdicao() || !ev->IsEmpty()) ? ev->FieldByName(QStringLiteral("DTEVENTO")).AsDate() : QDate();
     const QString agenda = dia.isValid() ? AgendamentosDoDia(dia) : QString();
     if (agenda.isEmpty()) {
-        escondeCaixa(gbEvento);
+        m_janela->escondeCaixa(gbEvento);
         return;
     }
     Dialogos::Mensagem(QStringLiteral("Já existem agendamentos para esta data! Confira!!!\r\r") + agenda);
-    if (m_nota.modo() == ModoNota::Orcamento) {
-        escondeCaixa(gbEvento);
+    if (m_janela->nota().modo() == ModoNota::Orcamento) {
+        m_janela->escondeCaixa(gbEvento);
         return;
     }
     ev->FieldByName(QStringLiteral("DTEVENTO")).Clear();
@@ -179,22 +176,20 @@ void TformVendaCadastro::BitBtn5Click()
 
 // --- the buyer's name of a stored note -------------------------------------------------------------
 
-void TformVendaCadastro::SpeedButton11Click()
+void CaixasEventoNota::pedeComprador()
 {
-    if (editando() || linhaAberta() || m_nota.idMovimento() <= 0) return;
+    if (m_janela->editando() || m_janela->linhaAberta() || m_janela->nota().idMovimento() <= 0) return;
     if (campoNotaEvento("STATUS").AsString().trimmed() == QStringLiteral("E")) return;
     if (!Dialogos::Confirma(QStringLiteral("Alterar nome do comprador?"))) return;
     dbComprador2->setText(campoNotaEvento("COMPRADOR").AsString().trimmed());
-    mostraCaixa(gbComprador, dbComprador2);
+    m_janela->mostraCaixa(gbComprador, dbComprador2);
 }
 
 // "Confirma": the name written at once and the note read again.
-void TformVendaCadastro::BitBtn6Click()
+void CaixasEventoNota::gravaComprador()
 {
-    const int id = m_nota.idMovimento();
+    const int id = m_janela->nota().idMovimento();
     GravaComprador(id, dbComprador2->text());
-    escondeCaixa(gbComprador);
-    CarregaNota(id);
+    m_janela->escondeCaixa(gbComprador);
+    m_janela->CarregaNota(id);
 }
-
-void TformVendaCadastro::BitBtn7Click() { escondeCaixa(gbComprador); }

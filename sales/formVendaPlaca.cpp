@@ -1,8 +1,6 @@
-// The plate search of a service order, shown on leaving the kind "ORDEM DE SERVIÇO": the plate's
-// registered owner becomes the note's customer, or one of the plate's earlier services gives the
-// note its customer and vehicle.
-#include "sales/formVendaCadastro.h"
+#include "sales/formVendaPlaca.h"
 #include "sales/formVendaCabecalho.h"
+#include "sales/formVendaCadastro.h"
 
 #include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
@@ -38,10 +36,10 @@ Campo& campoNotaPlaca(const char* nome) { return dmENS->cdsMovimentoSaida->Field
 
 } // namespace
 
-void TformVendaCadastro::montaBuscaPlaca()
+BuscaPlacaNota::BuscaPlacaNota(TformVendaCadastro* janela) : QObject(janela), m_janela(janela)
 {
     // The plate panel, over the window's left edge.
-    auto* painel = new QGroupBox(QStringLiteral(" Buscar Cliente pela Placa "), this);
+    auto* painel = new QGroupBox(QStringLiteral(" Buscar Cliente pela Placa "), janela);
     pnlBuscaClientePlaca = painel;
     painel->setObjectName(QStringLiteral("pnlBuscaClientePlaca"));
     auto* pv = new QVBoxLayout(painel);
@@ -63,12 +61,12 @@ void TformVendaCadastro::montaBuscaPlaca()
     sbLimpaFiltro = BotaoVenda(painel, "sbLimpaFiltro", QStringLiteral("Cancela Filtro"));
     for (QPushButton* b : {sbFiltra, btnFiltrarENS_VEICULOAVULSO, sbLimpaFiltro}) bl->addWidget(b);
     pv->addLayout(bl);
-    editPlacaBusca->installEventFilter(this);
+    editPlacaBusca->installEventFilter(janela);
     painel->setAutoFillBackground(true);
     painel->hide();
 
     // The plate's earlier services.
-    groupServicosPlaca = new QGroupBox(QStringLiteral(" Serviços desta placa - Duplo-clique ou ENTER para selecionar "), this);
+    groupServicosPlaca = new QGroupBox(QStringLiteral(" Serviços desta placa - Duplo-clique ou ENTER para selecionar "), janela);
     groupServicosPlaca->setObjectName(QStringLiteral("groupServicosPlaca"));
     groupServicosPlaca->setAutoFillBackground(true);
     auto* gl = new QVBoxLayout(groupServicosPlaca);
@@ -78,30 +76,34 @@ void TformVendaCadastro::montaBuscaPlaca()
     dbGridENS_VEICULOAVULSO->setObjectName(QStringLiteral("dbGridENS_VEICULOAVULSO"));
     dbGridENS_VEICULOAVULSO->setDataSet(m_servicosPlaca);
     dbGridENS_VEICULOAVULSO->modelo()->setSomenteLeitura(true);
-    dbGridENS_VEICULOAVULSO->installEventFilter(this);
+    dbGridENS_VEICULOAVULSO->installEventFilter(janela);
     gl->addWidget(dbGridENS_VEICULOAVULSO);
     groupServicosPlaca->hide();
 
-    connect(sbFiltra, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbFiltraClick(); }); });
-    connect(btnFiltrarENS_VEICULOAVULSO, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFiltrarServicosPlacaClick(); }); });
-    connect(sbLimpaFiltro, &QPushButton::clicked, this, [this] { sbLimpaFiltroClick(); });
-    connect(dbGridENS_VEICULOAVULSO, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { servicoDaPlacaEscolhido(); }); });
+    connect(sbFiltra, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { donoDaPlaca(); }); });
+    connect(btnFiltrarENS_VEICULOAVULSO, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { servicosDaPlaca(); }); });
+    connect(sbLimpaFiltro, &QPushButton::clicked, this, [this] { limpa(); });
+    connect(dbGridENS_VEICULOAVULSO, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { servicoEscolhido(); }); });
 }
 
-void TformVendaCadastro::mostraBuscaPlaca()
+void BuscaPlacaNota::mostra(int topo)
 {
-    pnlBuscaClientePlaca->setGeometry(0, pageControl1->geometry().top() + 40, 265, 80);
+    pnlBuscaClientePlaca->setGeometry(0, topo + 40, 265, 80);
     pnlBuscaClientePlaca->raise();
     pnlBuscaClientePlaca->show();
     editPlacaBusca->clear();
     editPlacaBusca->setFocus();
 }
 
-// The plate box: Esc hides the panel, Enter searches the plate's services, the plate is kept in
-// upper case. In the services grid Enter takes the row and Esc hides the search. True when the
-// key was taken.
-bool TformVendaCadastro::teclaPlaca(QObject* alvo, QEvent* e)
+void BuscaPlacaNota::esconde()
 {
+    pnlBuscaClientePlaca->hide();
+    groupServicosPlaca->hide();
+}
+
+bool BuscaPlacaNota::filtra(QObject* alvo, QEvent* e)
+{
+    if (alvo != editPlacaBusca && alvo != dbGridENS_VEICULOAVULSO) return false;
     if (alvo == editPlacaBusca && e->type() == QEvent::FocusOut) editPlacaBusca->setText(editPlacaBusca->text().toUpper());
     if (e->type() != QEvent::KeyPress) return false;
     const int k = static_cast<QKeyEvent*>(e)->key();
@@ -112,7 +114,7 @@ bool TformVendaCadastro::teclaPlaca(QObject* alvo, QEvent* e)
             pnlBuscaClientePlaca->hide();
             return true;
         }
-        if (enter) ExecutaAcao([this] { servicoDaPlacaEscolhido(); });
+        if (enter) ExecutaAcao([this] { servicoEscolhido(); });
         return enter;
     }
     if (k == Qt::Key_Escape) {
@@ -121,16 +123,16 @@ bool TformVendaCadastro::teclaPlaca(QObject* alvo, QEvent* e)
     }
     if (enter) {
         editPlacaBusca->setText(editPlacaBusca->text().toUpper());
-        ExecutaAcao([this] { btnFiltrarServicosPlacaClick(); });
+        ExecutaAcao([this] { servicosDaPlaca(); });
         return true;
     }
     return false;
 }
 
 // The plate's registered owner becomes the note's customer, the plate the note's vehicle's.
-void TformVendaCadastro::sbFiltraClick()
+void BuscaPlacaNota::donoDaPlaca()
 {
-    if (!editando()) return;
+    if (!m_janela->editando()) return;
     const QString placa = PlacaDeBusca(editPlacaBusca->text());
     const std::optional<DonoPlaca> dono = placa.isEmpty() ? std::nullopt : DonoDaPlaca(placa);
     if (!dono) {
@@ -143,12 +145,12 @@ void TformVendaCadastro::sbFiltraClick()
     Dialogos::Mensagem(QStringLiteral("Cliente encontrado: ") + dono->nome);
     campoNotaPlaca("CLIENTECADASTRADO").SetValue(QStringLiteral("S"));
     campoNotaPlaca("ID_CLIFOR").SetValue(dono->idCliFor);
-    MostraCabecalho();
+    m_janela->MostraCabecalho();
     pnlBuscaClientePlaca->hide();
-    pnCabecalho->dbeComprador->setFocus();
+    m_janela->pnCabecalho->dbeComprador->setFocus();
 }
 
-void TformVendaCadastro::sbLimpaFiltroClick()
+void BuscaPlacaNota::limpa()
 {
     pnlBuscaClientePlaca->hide();
     groupServicosPlaca->hide();
@@ -157,7 +159,7 @@ void TformVendaCadastro::sbLimpaFiltroClick()
     editPlacaBusca->clear();
 }
 
-void TformVendaCadastro::btnFiltrarServicosPlacaClick()
+void BuscaPlacaNota::servicosDaPlaca()
 {
     const QString placa = PlacaDeBusca(editPlacaBusca->text());
     m_servicosPlaca->Close();
@@ -173,7 +175,7 @@ void TformVendaCadastro::btnFiltrarServicosPlacaClick()
                         {"PLACA", "Placa"}, {"MARCA", "Marca"}, {"MODELO", "Modelo"}, {"COR", "Cor"}, {"ANO", "Ano"},
                         {"KMATUAL", "Km", "#,##0"}, {"CPFCNPJ", "CPF/CNPJ"}, {"TELEFONE", "Telefone"}});
     dbGridENS_VEICULOAVULSO->setColumnWidth(2, 220);
-    groupServicosPlaca->setGeometry(5, 156, std::min(width() - 10, 900), 240);
+    groupServicosPlaca->setGeometry(5, 156, std::min(m_janela->width() - 10, 900), 240);
     groupServicosPlaca->raise();
     groupServicosPlaca->show();
     dbGridENS_VEICULOAVULSO->setFocus();
@@ -181,9 +183,9 @@ void TformVendaCadastro::btnFiltrarServicosPlacaClick()
 
 // The chosen earlier service: its vehicle and its customer (registered, or walk-in by name) on the
 // note being written.
-void TformVendaCadastro::servicoDaPlacaEscolhido()
+void BuscaPlacaNota::servicoEscolhido()
 {
-    if (!editando() || !m_servicosPlaca->Active() || m_servicosPlaca->IsEmpty()) return;
+    if (!m_janela->editando() || !m_servicosPlaca->Active() || m_servicosPlaca->IsEmpty()) return;
     const auto valor = [this](const char* n) { return m_servicosPlaca->FieldByName(QLatin1String(n)).Value(); };
     DataSet* v = dmENS->cdsVeiculoAvulso;
     editaCompanheiraPlaca(v);
@@ -194,8 +196,8 @@ void TformVendaCadastro::servicoDaPlacaEscolhido()
     a->FieldByName(QStringLiteral("NOME")).SetValue(avulso);
     if (!avulso.isEmpty()) campoNotaPlaca("CLIENTECADASTRADO").SetValue(QStringLiteral("N"));
     campoNotaPlaca("ID_CLIFOR").SetValue(valor("ID_CLIFOR"));
-    MostraCabecalho();
+    m_janela->MostraCabecalho();
     groupServicosPlaca->hide();
     pnlBuscaClientePlaca->hide();
-    pnCabecalho->dbeComprador->setFocus();
+    m_janela->pnCabecalho->dbeComprador->setFocus();
 }

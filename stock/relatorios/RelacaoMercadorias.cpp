@@ -58,8 +58,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
                 "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
                 "MER.ESTOQUEMIN - MER.SALDOGRADE AS SUGESTAO, "
-                "(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
-                "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA, MER.LOCALIZACAO, "
+                "%REFERENCIA% AS REFERENCIA, MER.LOCALIZACAO, "
                 "CASE WHEN MER.SALDOGRADE > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - MER.SALDOGRADE END AS SUGESTAO2, "
                 "(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO) AS QTELOC, "
                 "CAST('_________' AS VARCHAR(10)) AS LINHA, "
@@ -72,7 +71,9 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     // Split by grade the grade view gives the rows, its reference is the code of type 2.
     c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
     c.sql.replace(QStringLiteral("%CODGRADE%"), f.porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
-    c.sql.replace(QStringLiteral("%VISAO%"), f.porGrade ? QStringLiteral("VW_MERCADORIA_GRADE") : QStringLiteral("VW_MERCADORIA_CODIGO_PADRAO3"));
+    const QString referencia = QStringLiteral("(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
+                                              "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF)");
+    c.sql.replace(QStringLiteral("%REFERENCIA%"), f.porGrade ? referencia : QStringLiteral("MER.REFERENCIA"));
     c.valores.insert(QStringLiteral("TIPOREF"), f.porGrade ? 2 : p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
     if (f.porGrade && f.cor > 0) {
         c.sql += QStringLiteral(" AND MER.CODCOR = :CODCOR");
@@ -149,6 +150,22 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + ordem;
     else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + ordem;
     else c.sql += QStringLiteral(" ORDER BY ") + ordem;
+    if (!f.porGrade) {
+        // The product view's grade balance is a sub-select that the engine evaluates again wherever
+        // the statement names it (a dozen times a row). The products are chosen and ordered in a
+        // derived table and their grades summed once each in a grouped join after it, so the sort
+        // before the first page carries no sums (the left join walks the ordered products in turn).
+        const QString de = QStringLiteral(" FROM %VISAO% MER WHERE ");
+        const qsizetype corte = c.sql.indexOf(de);
+        QString lista = c.sql.left(corte);
+        lista.replace(QStringLiteral("MER.SALDOGRADE"), QStringLiteral("SG.SOMA"));
+        lista.replace(QStringLiteral("SG.SOMA, MER.PRECOVENDA, MER.PRECOCUSTO, "), QStringLiteral("SG.SOMA AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "));
+        c.sql = lista + QStringLiteral(" FROM (SELECT MER.*, ") + referencia + QStringLiteral(" AS REFERENCIA FROM %VISAO% MER WHERE ") +
+                c.sql.mid(corte + de.size()) +
+                QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
+                               "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
+    }
+    c.sql.replace(QStringLiteral("%VISAO%"), f.porGrade ? QStringLiteral("VW_MERCADORIA_GRADE") : QStringLiteral("VW_MERCADORIA_CODIGO_PADRAO3"));
     c.tituloOrdem = tituloOrdem(f.ordem);
     return c;
 }

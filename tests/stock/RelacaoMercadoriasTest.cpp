@@ -88,11 +88,11 @@ TEST(RelacaoMercadorias, FiltrosOrdensELocalizacoes)
     }
     Filtro f;
     f.ordem = Ordem::Codigo;
-    EXPECT_TRUE(MontaConsulta(f, {1}, true).sql.endsWith(QStringLiteral("ORDER BY GRUPO,SUBGRUPO,CODIGO_PADRAO")));
+    EXPECT_TRUE(MontaConsulta(f, {1}, true).sql.contains(QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,CODIGO_PADRAO) MER LEFT JOIN")));
     EXPECT_EQ(MontaConsulta(f, {1}, true).tituloOrdem, QStringLiteral("Ordem de Código"));
     f.ordem = Ordem::Markup;
     f.agrupaGrupo = f.agrupaSubgrupo = false;
-    EXPECT_TRUE(MontaConsulta(f, {1}, false).sql.endsWith(QStringLiteral(" ORDER BY MARKUP_REAL")));
+    EXPECT_TRUE(MontaConsulta(f, {1}, false).sql.contains(QStringLiteral(" ORDER BY MARKUP_REAL) MER LEFT JOIN")));
 
     auto ds = Abre([] { Filtro g; g.modelo = Consignacao; return g; }());
     EXPECT_EQ(ds->FieldCount(), 50);
@@ -100,6 +100,52 @@ TEST(RelacaoMercadorias, FiltrosOrdensELocalizacoes)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("LINHA")).AsString(), QStringLiteral("_________"));
     EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("PV")).AsFloat(), 0);   // a negative balance adds nothing
     EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("SALDOTOTAL")).AsFloat(), -2);
+}
+
+// The list sums a product's grade balances itself: each stock filter keeps the products whose
+// balance the view's own column selects, with that balance (two grades summed; a product without
+// grade rows has none and counts as zero stock).
+TEST(RelacaoMercadorias, SaldoDasGradesSomadoPorMercadoria)
+{
+    AmbienteRelacao amb;
+    const int outra = amb.grade(QStringLiteral("P"));
+    const int camisa = amb.mercadoria(QStringLiteral("CAMISA"), 30, 12);
+    amb.linhaGrade(camisa, amb.un);
+    amb.linhaGrade(camisa, outra);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {5, camisa, amb.un});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {-2, camisa, outra});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ESTOQUEMAX = 2, ESTOQUEMIM = 4 WHERE ID_MERCADORIA = ?"), {camisa});
+    amb.mercadoria(QStringLiteral("AVULSO"), 3, 1);
+    const auto linhas = [](DataSet& ds) {
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            r << ds.FieldByName(QStringLiteral("DESCRICAO")).AsString() + QLatin1Char(' ') + ds.FieldByName(QStringLiteral("SALDOGRADE")).AsString() +
+                     QLatin1Char(' ') + ds.FieldByName(QStringLiteral("PV")).AsString() + QLatin1Char(' ') +
+                     ds.FieldByName(QStringLiteral("DIFSALDO")).AsString();
+        return r;
+    };
+    const std::pair<Estoque, const char*> casos[] = {
+        {Estoque::Positivo, "SALDOGRADE > 0"}, {Estoque::Negativo, "SALDOGRADE < 0"},
+        {Estoque::Zerado, "(SALDOGRADE = 0 OR SALDOGRADE IS NULL)"}, {Estoque::MenorQueMinimo, "SALDOGRADE < ESTOQUEMIN"},
+        {Estoque::MaiorQueMaximo, "SALDOGRADE > ESTOQUEMAX"}, {Estoque::Todas, "1 = 1"}};
+    for (const auto& [estoque, condicao] : casos) {
+        Filtro f;
+        f.estoque = estoque;
+        f.status = 2;
+        f.agrupaGrupo = f.agrupaSubgrupo = false;
+        auto obtido = Abre(f);
+        DataSet esperado(amb.banco.db(), QStringLiteral("SELECT DESCRICAO, SALDOGRADE, CASE WHEN SALDOGRADE > 0 THEN SALDOGRADE * PRECOVENDA "
+                                                        "ELSE 0 END AS PV, SALDO - SALDOGRADE AS DIFSALDO FROM VW_MERCADORIA_CODIGO_PADRAO3 "
+                                                        "WHERE %1 ORDER BY DESCRICAO").arg(QLatin1String(condicao)));
+        esperado.Open();
+        EXPECT_EQ(linhas(*obtido), linhas(esperado)) << condicao;
+    }
+    Filtro f;
+    f.estoque = Estoque::Todas;
+    f.agrupaGrupo = f.agrupaSubgrupo = false;
+    EXPECT_EQ(linhas(*Abre(f)), (QStringList{"AVULSO  0,0000 ", "CAMISA 3,00 90,0000 -3,00", "COLA -2,00 0,0000 0,00", "PREGO 10,00 10,0000 0,00"}));
+    f.modelo = DiferencaSaldo;
+    EXPECT_EQ(linhas(*Abre(f)), QStringList{"CAMISA 3,00 90,0000 -3,00"});
 }
 
 // The reports' product view gives each product's names, standard code and kind as the product

@@ -1,0 +1,2 @@
+add_executable(bench_relacao_mercadorias ${CMAKE_CURRENT_LIST_DIR}/relacao_mercadorias.cpp)
+target_link_libraries(bench_relacao_mercadorias PRIVATE balcora_stock balcora_testframework)

@@ -1,0 +1,68 @@
+// The product list's comma-separated copy at volume on the embedded engine: the list of every
+// product read (its statement), then the report laid out and written a page at a time, as the
+// window writes "C:\RelMercadorias.xls" (goal 3 s for 200,000 products, flat memory). Prints wall
+// and processor time with the load, and the resident memory peak of each step.
+//   bench_relacao_mercadorias   (BENCH_PRODUTOS scales the register; default 200000)
+#include "bench/Medicao.h"
+#include "framework/FonteDataSet.h"
+#include "platform/data/DataSet.h"
+#include "platform/report/Exportacao.h"
+#include "stock/relatorios/RelacaoMercadorias.h"
+#include "stock/relatorios/formEstoqueRelatorio.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    const int produtos = qMax(1, qEnvironmentVariableIntValue("BENCH_PRODUTOS") > 0 ? qEnvironmentVariableIntValue("BENCH_PRODUTOS") : 200000);
+    Cronometro t;
+    // 20 groups of 5 subgroups, a unit, one grade row each with balances from -3 to 9.
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
+                                  "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
+                                  "I = 1; WHILE (I <= 100) DO BEGIN "
+                                  "INSERT INTO EST_SUBGRUPO (CODSUBGRUPO, NOME) VALUES (:I, 'SUBGRUPO ' || :I); I = I + 1; END END"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (1, 'UN')"));
+    executaSql(db, QStringLiteral("UPDATE OR INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN') MATCHING (CODGRADE)"));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, SALDO, PRECOVENDA, PRECOCUSTO, ESTOQUEMIM, "
+                                  "CODGRUPO, CODSUBGRUPO, CODUNIDADE) VALUES (:I, 'PRODUTO ' || :I, MOD(:I, 13) - 3, 10 + MOD(:I, 90), "
+                                  "6 + MOD(:I, 50), 5, 1 + MOD(:I, 20), 1 + MOD(:I, 100), 1); "
+                                  "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:I, 1, MOD(:I, 13) - 3); "
+                                  "I = I + 1; END END")
+                                  .arg(produtos));
+    std::printf("Carga: %d mercadorias em %s\n", produtos, t.texto().constData());
+
+    RelacaoMercadorias::Filtro filtro;
+    filtro.estoque = RelacaoMercadorias::Estoque::Todas;
+    const Memoria::Pico picoTudo;
+    Cronometro tudo;
+    t.start();
+    auto lista = RelacaoMercadorias::Abre(filtro);
+    std::printf("Primeira página da lista em %s\n", t.texto().constData());
+    t.start();
+    lista->FetchAll();
+    std::printf("%d linhas lidas em %s\n", lista->RecordCount(), t.texto().constData());
+    {
+        // laid out and written a page at a time from the list read
+        const Memoria::Pico pico;
+        Relatorio::Definicao d = TformEstoqueRelatorio::Layout(filtro, QStringLiteral("Ordem de Descrição"), false);
+        d.dados = std::make_shared<FonteDataSet>(*lista);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("RelMercadorias.xls"));
+        t.start();
+        Relatorio::exportaCsv(std::move(d), arquivo);
+        std::printf("Cópia CSV diagramada e escrita em %s, %.1f MB; %s\n", t.texto().constData(), QFileInfo(arquivo).size() / 1048576.0,
+                    pico.texto().constData());
+    }
+    std::printf("Cópia CSV com a leitura da lista: %s (meta 3 s); %s\n", tudo.texto().constData(), picoTudo.texto().constData());
+    return 0;
+}

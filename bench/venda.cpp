@@ -13,6 +13,7 @@
 #include "platform/data/Editores.h"
 #include "sales/formVendaCabecalho.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaItens.h"
 #include "sales/formVendaProdutos.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
     janela.pnCabecalho->edtCliente->setFocus();
     janela.pnCabecalho->edtCliente->setText(QStringLiteral("1"));
     QTest::keyClick(janela.pnCabecalho->edtCliente, Qt::Key_Return);
-    QTest::keyClick(janela.dbgProdutos, Qt::Key_I);
+    QTest::keyClick(janela.gbItens->dbgProdutos, Qt::Key_I);
     QApplication::processEvents();
     std::vector<double> janelaTempos;
     std::vector<double> janelaCpu;

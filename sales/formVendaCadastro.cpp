@@ -27,6 +27,7 @@
 #include "sales/formVendaCabecalho.h"
 #include "sales/formVendaDadosAdicionais.h"
 #include "sales/formVendaEvento.h"
+#include "sales/formVendaItens.h"
 #include "sales/formVendaPlaca.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaProdutos.h"
@@ -65,24 +66,6 @@ namespace {
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
 } // namespace
-
-// The fields of a line order that the dataset sorts as the database does: the entry order, the
-// product number and the standard code (binary collation). The descriptions sort without case and
-// accents, which only the database knows: none then.
-QStringList CamposOrdemItens(const QString& ordem)
-{
-    QString t = ordem.trimmed();
-    if (!t.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive)) return {};
-    QStringList campos;
-    for (QString c : t.mid(9).split(QLatin1Char(','))) {
-        c = c.trimmed().toUpper();
-        if (c == QLatin1String("CP.CODIGO")) c = QStringLiteral("CODIGO_PADRAO");
-        if (c != QLatin1String("ID_ITENSMOVIMENTO") && c != QLatin1String("CODIGOMERCADORIA") && c != QLatin1String("CODIGO_PADRAO"))
-            return {};
-        campos << c;
-    }
-    return campos;
-}
 
 OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto)
 {
@@ -177,8 +160,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     if (ganchosVenda().paginaMedicao) ganchosVenda().paginaMedicao(tsMedicao);
     if (ganchosVenda().paginaCheckList) ganchosVenda().paginaCheckList(tsCheckList);
     m_montada = true;
-    m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
-    m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
     aplicaParametros();
     // A list box asks for the room of a few characters (its layout widens it), not of its longest
     // item: a long city, account or kind name would widen the window past the screen.
@@ -199,69 +180,15 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
 // Goods lines: the list, its commands and the entry panel of a line.
 void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
 {
-    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
-    auto* grupo = new QGroupBox(orcamento ? QStringLiteral(" Ítens do Orçamento") : QStringLiteral(" Ítens da Nota"), pnlDados);
-    grupo->setObjectName(QStringLiteral("gbItens"));
-    gbItens = grupo;
-    auto* gl = new QVBoxLayout(grupo);
-    dbgProdutos = new DBGrid(grupo);
-    dbgProdutos->setObjectName(QStringLiteral("dbgProdutos"));
-    dbgProdutos->setDataSet(dmENS->cdsItensVenda);
-    dbgProdutos->modelo()->setSomenteLeitura(true);
-    gl->addWidget(dbgProdutos, 1);
-    dbgAgrupado = new DBGrid(grupo);
-    dbgAgrupado->setObjectName(QStringLiteral("dbgAgrupado"));
-    dbgAgrupado->setDataSet(dmENS->cdsItensAgrupado);
-    dbgAgrupado->modelo()->setSomenteLeitura(true);
-    dbgAgrupado->installEventFilter(this);
-    dbgAgrupado->setVisible(false);
-    gl->addWidget(dbgAgrupado, 1);
-    auto* rodape = new QHBoxLayout;
-    sbGridInsereProd = BotaoNota(grupo, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Incluir Mercadoria"));
-    sbGridAlteraProd = BotaoNota(grupo, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar Mercadoria"));
-    sbGridExcluiProd = BotaoNota(grupo, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir Mercadoria"));
-    rodape->addWidget(sbGridInsereProd);
-    rodape->addWidget(sbGridAlteraProd);
-    rodape->addWidget(sbGridExcluiProd);
-    btnAgrupar = BotaoNota(grupo, "btnAgrupar", QStringLiteral("A&grupar"));
-    rodape->addWidget(btnAgrupar);
-    montaMenuKit();
-    // The check-out of the goods, or the consumption summary in the service businesses.
-    {
-        const QString ramo = PegaRamoAtividade().toUpper();
-        const bool servicos = ramo.contains(QStringLiteral("ASSISTENCIA TECNICA")) || ramo.contains(QStringLiteral("OFICINA MECANICA"));
-        sbConferencia = BotaoNota(grupo, "sbConferencia", QStringLiteral("Conferência"),
-                                  servicos ? QStringLiteral("Visualisar Resumo Mat.Consumo") : QStringLiteral("Conferência"));
-        sbConferencia->setVisible(servicos || ramo.contains(QStringLiteral("CONSIGNADA")) || ramo.contains(QStringLiteral("CONFECCAO")));
-        rodape->addWidget(sbConferencia);
-    }
-    sbPrecoCusto = BotaoNota(grupo, "sbPrecoCusto", QStringLiteral("Custos"),
-                             m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Exibir Custos Orçamento") : QStringLiteral("Exibir Custos"));
-    rodape->addWidget(sbPrecoCusto);
-    spCadMerc = BotaoNota(grupo, "spCadMerc", QStringLiteral("Cad."), QStringLiteral("Visualisar Cadastro da Mercadoria"));
-    spCadMerc->setFixedWidth(44);
-    rodape->addWidget(spCadMerc);
-    // The hint of the goods button under the mouse.
-    lblHintProdutos = new QLabel(grupo);
-    lblHintProdutos->setObjectName(QStringLiteral("lblHintProdutos"));
-    rodape->addWidget(lblHintProdutos, 1);
-    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd}) {
+    gbItens = new TgbItensNota(pnlDados, this);
+    for (QPushButton* b : {gbItens->sbGridInsereProd, gbItens->sbGridAlteraProd, gbItens->sbGridExcluiProd}) {
         b->installEventFilter(this);
-        m_linhaDica.insert(b, lblHintProdutos);
+        m_linhaDica.insert(b, gbItens->lblHintProdutos);
     }
-    lTotItens = new QLabel(QStringLiteral("Qt.ítens: 0,00"), grupo);
-    lTotItens->setObjectName(QStringLiteral("lTotItens"));
-    // Room for the largest count, so that a new count does not lay the window out again.
-    lTotItens->setFixedSize(lTotItens->fontMetrics().horizontalAdvance(QStringLiteral("Qt.ítens: 9.999.999,99")) + 4,
-                            lTotItens->sizeHint().height());
-    lTotItens->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rodape->addWidget(lTotItens);
-    gl->addLayout(rodape);
-    pnLinha = new TpnProdutos(grupo, this, m_usuarios);
-    gl->addWidget(pnLinha);
-    raiz->addWidget(grupo, 1);
+    pnLinha = new TpnProdutos(gbItens, this, m_usuarios);
+    gbItens->layout()->addWidget(pnLinha);
+    raiz->addWidget(gbItens, 1);
 }
-
 
 void TformVendaCadastro::montaTotais(QVBoxLayout* raiz)
 {
@@ -390,15 +317,6 @@ void TformVendaCadastro::conectaSinais()
     }
     connect(btnAuditoria, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAuditoriaClick(); }); });
     connect(pnCabecalho->dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
-    connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { pnLinha->abre(true); }); });
-    connect(dbgProdutos, &DBGrid::tituloClicado, this, [this](int coluna) { ExecutaAcao([this, coluna] { dbgProdutosTitleClick(coluna); }); });
-    connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { pnLinha->abre(false); }); });
-    connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
-    connect(btnAgrupar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAgruparClick(); }); });
-    connect(dbgAgrupado, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { dbgAgrupadoDblClick(); }); });
-    connect(dbgProdutos, &QAbstractItemView::doubleClicked, this, [this] {
-        if (btnSalvar->isEnabled() && sbGridAlteraProd->isEnabled()) sbGridAlteraProd->click();
-    });
     connect(btnFaturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFaturarClick(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
@@ -410,20 +328,6 @@ void TformVendaCadastro::conectaSinais()
     connect(pnCabecalho->sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(pnCabecalho->dblVendedor); }); });
     connect(pnCabecalho->sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
     connect(pnCabecalho->sbLancto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbLanctoClick(); }); });
-    connect(sbConferencia, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (!ganchosVenda().conferencia || m_nota.idMovimento() <= 0) return;
-            ganchosVenda().conferencia(m_nota.idMovimento());
-            AbreItensNota();   // the check-out may have stamped lines
-        });
-    });
-    connect(sbPrecoCusto, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (linhaAberta() || m_nota.idMovimento() <= 0 || !TemAcesso(sbPrecoCusto, FormularioVenda, QStringLiteral("BOTAO"), sbPrecoCusto->toolTip()))
-                return;
-            EscreveNaNota([this] { AbreFormModal<TformVendaCustos>(this, m_nota.idMovimento()); });
-        });
-    });
     // A number typed over another live sale note's is refused on leaving the box (VE_TESTA_NUMERO).
     connect(pnCabecalho->dbeNumero, &QLineEdit::editingFinished, this, [this] {
         ExecutaAcao([this] {
@@ -433,21 +337,6 @@ void TformVendaCadastro::conectaSinais()
             if (m_nota.TestaNumero()) return;
             MostraRecusa(m_nota.recusa());
             pnCabecalho->dbeNumero->setFocus();
-        });
-    });
-    // The product of the line on the cursor in its register (a right of the costs it shows).
-    connect(spCadMerc, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            DataSet* l = dmENS->cdsItensVenda;
-            if (linhaAberta() || !l->Active() || l->IsEmpty()) return;
-            const int id = int(l->FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger());
-            if (id <= 0 || !TemAcesso(spCadMerc, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Exibir Custos"))) return;
-            {
-                TformEstoqueMercadoria cadastro(this);
-                cadastro.MercadoriaInicial = id;
-                Dialogos::Modal(cadastro);
-            }
-            AbreItensNota();
         });
     });
     connect(pnCabecalho->sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
@@ -462,7 +351,7 @@ void TformVendaCadastro::conectaSinais()
             cadastroDaCaixa(pnCabecalho->dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
         });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->edtCliente, pnCabecalho->dblcbTipoLan, pnCabecalho->dblcbPlano, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, dbgProdutos,
+    for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->edtCliente, pnCabecalho->dblcbTipoLan, pnCabecalho->dblcbPlano, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, gbItens->dbgProdutos,
                                                       pnCabecalho->dblRecep, pnCabecalho->dblVendedor, pnCabecalho->dblBairro, pnCabecalho->dblCidade, pnCabecalho->dbeRuaA, pnCabecalho->dblPreco, pnCabecalho->dbeComprador})
         w->installEventFilter(this);
 }
@@ -470,20 +359,16 @@ void TformVendaCadastro::conectaSinais()
 TformVendaCadastro::~TformVendaCadastro()
 {
     if (dmENS) {
-        DataSet* itens = dmENS->cdsItensVenda;
-        itens->Close();
-        itens->setFiltered(false);
-        itens->setFilter(QString());
-        if (!m_sqlItensOriginal.isEmpty()) itens->setSQL(m_sqlItensOriginal);
-        if (!m_sqlAgrupadoOriginal.isEmpty()) {
-            dmENS->cdsItensAgrupado->Close();
-            dmENS->cdsItensAgrupado->setSQL(m_sqlAgrupadoOriginal);
-        }
+        gbItens->restauraListas();
         dmENS->qryMovimentoSaidaTag = 0;
         if (dmENS->cdsMovimentoSaida->emEdicao()) dmENS->cdsMovimentoSaida->Cancel();
         dmENS->AbreMovimentoSaidaPorId(-1);
     }
 }
+
+void TformVendaCadastro::AbreItensNota() { gbItens->abre(); }
+
+void TformVendaCadastro::AcrescentaItemNota(int idItem) { gbItens->acrescenta(idItem); }
 
 bool TformVendaCadastro::linhaAberta() const { return pnLinha->aberta(); }
 
@@ -575,176 +460,6 @@ void TformVendaCadastro::aplicaDicasDoTipo()
     for (const auto& b : botoes) b.botao->setToolTip(QString::fromUtf8(b.dica) + codigo);
 }
 
-// A click on a title of the line grid orders the lines by that column, and the order stays for the
-// lines that come (the code table's code for a standard-code column with ES_PREFIXO_SUFIXO); a
-// column worked out here, not read, orders the rows shown only.
-void TformVendaCadastro::dbgProdutosTitleClick(int coluna)
-{
-    DataSet* ds = dmENS->cdsItensVenda;
-    const QString campo = dbgProdutos->campoDaColuna(coluna);
-    if (linhaAberta() || campo.isEmpty() || !ds->Active()) return;
-    if (ds->FieldByName(campo).FieldKind() != TipoConteudo::Dados) {
-        ds->ordena({campo});
-    } else {
-        const bool codigoTabela = PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado() && campo.contains(QStringLiteral("PADRAO"));
-        const QString ordem = QStringLiteral("ORDER BY ") + (codigoTabela ? QStringLiteral("CP.CODIGO") : campo) +
-                              (campo == QStringLiteral("ID_ITENSMOVIMENTO") ? QString() : QStringLiteral(", ID_ITENSMOVIMENTO"));
-        const QString sql = ds->SQL();
-        ds->Close();
-        ds->setSQL(sql.left(sql.lastIndexOf(QLatin1Char('\n')) + 1) + ordem);
-        m_ordemItens = CamposOrdemItens(ordem);
-        AbreItensNota();
-    }
-    DestacaColunaOrdem(dbgProdutos, campo);
-}
-
-void TformVendaCadastro::AbreItensNota()
-{
-    // The list's computed columns read their parameters once, not once per line.
-    const ParametrosDaOperacao parametros;
-    DataSet* ds = dmENS->cdsItensVenda;
-    ds->Close();
-    ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
-    FiltraItensAba();
-    ds->Open();
-    aplicaColunasItens();
-    lTotItens->setText(QStringLiteral("Qt.ítens: ") +
-                       FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
-    if (dbgAgrupado->isVisible()) abreAgrupado();
-}
-
-void TformVendaCadastro::abreAgrupado()
-{
-    DataSet* ds = dmENS->cdsItensAgrupado;
-    ds->Close();
-    ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
-    ds->Open();
-    const struct {
-        const char* campo;
-        const char* titulo;
-    } colunas[] = {{"CODIGOMERCADORIA", "Código"}, {"GRADE", "Grade"}, {"MERCADORIA", "Produto"}, {"SAIDA", "Saída"},
-                   {"ENTRADA", "Entrada"}, {"SALDO", "Saldo"}, {"VALORMERCADORIA", "Valor"}, {"VALORTOTAL", "Total"}};
-    QStringList campos;
-    for (const auto& c : colunas) {
-        ds->FieldByName(QLatin1String(c.campo)).setDisplayLabel(QString::fromUtf8(c.titulo));
-        campos << QLatin1String(c.campo);
-    }
-    for (const char* c : {"SAIDA", "ENTRADA", "SALDO", "VALORMERCADORIA", "VALORTOTAL"})
-        ds->FieldByName(QLatin1String(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
-    dbgAgrupado->modelo()->defineColunas(campos);
-    dbgAgrupado->setColumnWidth(2, 330);
-}
-
-void TformVendaCadastro::btnAgruparClick()
-{
-    if (!pnlBotoes->isEnabled()) return;
-    const bool mostrar = !dbgAgrupado->isVisible();
-    if (mostrar) abreAgrupado();
-    dbgAgrupado->setVisible(mostrar);
-    btnAgrupar->setText(mostrar ? QStringLiteral("Desa&grupar") : QStringLiteral("A&grupar"));
-}
-
-// The line change on the grouped row: the list put on the product's first line (a walk-in goods
-// row on its own line), then the change of a line as its button does it.
-void TformVendaCadastro::dbgAgrupadoDblClick()
-{
-    DataSet* g = dmENS->cdsItensAgrupado;
-    if (!btnSalvar->isEnabled() || !g->Active() || g->IsEmpty()) return;
-    DataSet* l = dmENS->cdsItensVenda;
-    const int produto = int(g->FieldByName(QStringLiteral("CODIGOMERCADORIA")).AsInteger());
-    const bool achou = produto > 0 ? l->Locate(QStringLiteral("CODIGOMERCADORIA"), produto)
-                                   : l->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), g->FieldByName(QStringLiteral("ID_MERCADORIAAVULSA")).Value());
-    if (achou && sbGridAlteraProd->isEnabled()) sbGridAlteraProd->click();
-}
-
-// A new line joins the list where its order puts it, without reading the others again. The list is
-// read anew when its order is one only the database knows, when it was read for another note (the
-// first line of a new note), or when what its rows take from the note changed meanwhile (the note's
-// discount, the stock sign its kind gives the lines).
-void TformVendaCadastro::AcrescentaItemNota(int idItem)
-{
-    DataSet* ds = dmENS->cdsItensVenda;
-    const int id = m_nota.idMovimento();
-    if (m_ordemItens.isEmpty() || !ds->Active() || id <= 0 || ds->parametro(QStringLiteral("ID")).toInt() != id) {
-        AbreItensNota();
-        return;
-    }
-    const ParametrosDaOperacao parametros;
-    QString sql = ds->SQL();
-    sql.truncate(sql.lastIndexOf(QLatin1Char('\n')));   // the order is the last line
-    sql.replace(QRegularExpression(QStringLiteral(":ID\\b")), QStringLiteral("?"));
-    ds->AcrescentaLidas(sql + QStringLiteral(" AND I.ID_ITENSMOVIMENTO = ?"), {id, idItem}, m_ordemItens);
-    // Every line carries the same values of the note: when a line read before differs, or none is
-    // shown to compare with, the list is read anew.
-    const int chave = ds->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).Index();
-    bool comparada = false;
-    for (int linha = 0; linha < ds->linhasLidas() && !comparada; ++linha) {
-        if (ds->valorNaLinha(linha, chave).toInt() == idItem) continue;
-        comparada = true;
-        for (const char* n : {"DESCONTOPERCENTUAL", "SINALSALDO", "SINALGRADE"}) {
-            const QVariant nova = ds->Lookup(QStringLiteral("ID_ITENSMOVIMENTO"), idItem, QLatin1String(n));
-            if (ds->valorNaLinha(linha, ds->FieldByName(QLatin1String(n)).Index()) != nova) comparada = false;
-        }
-        if (!comparada) break;
-    }
-    if (!comparada) {
-        AbreItensNota();
-        return;
-    }
-    lTotItens->setText(QStringLiteral("Qt.ítens: ") + FormataFloat(QStringLiteral("#0.00"), dmENS->qryQte(id)));
-}
-
-// The columns of the line grid, by the business: the grade column where stock is kept by grade;
-// the measures of goods sold by width and length in place of the codes, sellers and requisition
-// columns; the requisition columns only with requisitions, outside quotes (in a consignment
-// business the requisitioner is the check-out clerk, and neither seller nor requester is shown);
-// the requester on service notes.
-void TformVendaCadastro::aplicaColunasItens()
-{
-    DataSet* ds = dmENS->cdsItensVenda;
-    if (!ds->Active()) return;
-    const ColunasItens c = m_colunasItens;
-    const struct {
-        const char* campo;
-        const char* titulo;
-        bool mostra;
-    } colunas[] = {{"CODIGOMERCADORIA", "Código", !c.medidas},
-                   {"MERCADORIA", "Descrição", true},
-                   {"GRADE", "Grade", c.grade},
-                   {"QUANTIDADE", "Qtde", true},
-                   {"VALORMERCADORIA", "Pr.Unitário", true},
-                   {"VALORTOTAL", "Total", true},
-                   {"LARGURA", "Largura", c.medidas},
-                   {"COMPRIMENTO", "Comprimento", c.medidas},
-                   {"QT_PECAS", "Qt.Peças", c.medidas},
-                   {"VENDEDOR", "Vendedor", !c.medidas && !c.consignada},
-                   {"SOLICITANTE", "Solicitante", !c.medidas && !c.consignada && NotaPrestacaoServico()},
-                   {"REQUISITANTE", c.consignada ? "Conferente" : "Requisitante", !c.medidas && c.requisicao},
-                   {"CODREQUISICAO", "Requisição", !c.medidas && c.requisicao},
-                   {"DTLANCAMENTO", "Dt.Lançamento", !c.medidas && c.requisicao}};
-    QStringList campos;
-    for (const auto& t : colunas) {
-        ds->FieldByName(QLatin1String(t.campo)).setDisplayLabel(QString::fromUtf8(t.titulo));
-        if (t.mostra) campos << QLatin1String(t.campo);
-    }
-    for (const char* n : {"QUANTIDADE", "VALORMERCADORIA", "VALORTOTAL", "LARGURA", "COMPRIMENTO", "QT_PECAS"})
-        ds->FieldByName(QLatin1String(n)).setDisplayFormat(QStringLiteral("#,##0.00"));
-    ds->FieldByName(QStringLiteral("CODIGOMERCADORIA")).setDisplayFormat(c.mascaraCodigo);
-    dbgProdutos->modelo()->defineColunas(campos);
-    dbgProdutos->setColumnWidth(int(campos.indexOf(QStringLiteral("MERCADORIA"))), 330);
-    if (c.grade) dbgProdutos->setColumnWidth(int(campos.indexOf(QStringLiteral("GRADE"))), 78);
-}
-
-// The lines of the page shown: goods (and kit lines) on the main and parts pages, consumption
-// material on its own page.
-void TformVendaCadastro::FiltraItensAba()
-{
-    DataSet* ds = dmENS->cdsItensVenda;
-    ds->setFilter(TipoItemPagina == QStringLiteral("S") ? QStringLiteral("tipo ='S' or tipo = 'V'")
-                                                  : QStringLiteral("tipo ='M' or tipo = 'A' or tipo = 'C'"));
-    ds->setFiltered(true);
-}
-
 // The pages after the additional data: parts and services, consumption material, measurements,
 // costs and the vehicle check list (the measurement and check-list pages are filled by their areas).
 void TformVendaCadastro::montaPaginasItens()
@@ -778,10 +493,10 @@ void TformVendaCadastro::posicionaItens()
     const QString aba = p == tsConsumo ? QStringLiteral("S") : QStringLiteral("M");
     if (aba != TipoItemPagina) {
         TipoItemPagina = aba;
-        FiltraItensAba();
+        gbItens->filtraPagina(TipoItemPagina == QStringLiteral("S"));
         AtualizaBotoesNota();
     }
-    aplicaColunasItens();
+    gbItens->aplicaColunas();
     mostraTotais();
 }
 
@@ -866,13 +581,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     btnExcluir->setEnabled(!ed && aberta);
     btnFechar->setEnabled(!btnSalvar->isEnabled() && !linhaAberta());
     for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) b->setEnabled(false);
-    const bool itens = ed && !excluida && !linhaAberta();
-    sbGridInsereProd->setEnabled(itens);
-    sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
-    sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
-    sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !linhaAberta() && !excluida && m_nota.idMovimento() > 0);
-    sbPrecoCusto->setEnabled(!linhaAberta() && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
-    spCadMerc->setEnabled(!linhaAberta() && !dmENS->cdsItensVenda->IsEmpty());
+    gbItens->atualizaBotoes(ed && !excluida && !linhaAberta(), linhaAberta(), excluida);
     for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->dblcbTipoLan, pnCabecalho->dbrCliCad, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, pnCabecalho->dblcbPlano,
                                                       pnCabecalho->dbFormaPagamento, pnCabecalho->dblRecep, pnCabecalho->dblVendedor, pnCabecalho->dblPreco})
         w->setEnabled(ed && !linhaAberta());
@@ -1207,27 +916,7 @@ void TformVendaCadastro::aplicaParametros()
         pnCabecalho->dbeNumero->setPalette(p);
         pnCabecalho->dbeNumero->setEnabled(false);
     }
-    // The line grid's columns.
-    const bool consignada = PegaRamoAtividade().contains(QLatin1String("CONSIGNADA"));
-    m_colunasItens.grade = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
-    m_colunasItens.medidas = PegaParametro(QStringLiteral("VE_LARGURA_COMPRIMEN")).Texto().trimmed() == QStringLiteral("S");
-    m_colunasItens.consignada = consignada;
-    m_colunasItens.requisicao = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() && m_nota.modo() != ModoNota::Orcamento;
-    m_colunasItens.mascaraCodigo = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().replace(QLatin1Char('9'), QLatin1Char('0'));
-    // The order of the lines: the last line of the lists' text.
-    const OrdemItens ordem = OrdemItensNota(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Texto().trimmed().toInt(),
-                                            PegaParametro(QStringLiteral("VE_ORDEM_PREFERIDA")).Inteiro(0),
-                                            PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado(),
-                                            consignada, PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());
-    // Lines that tie (no standard code, the same product) stay in the order they were entered.
-    const QString linhas = ordem.linhas.endsWith(QLatin1String("ID_ITENSMOVIMENTO")) ? ordem.linhas
-                                                                                      : ordem.linhas + QStringLiteral(", ID_ITENSMOVIMENTO");
-    m_ordemItens = CamposOrdemItens(linhas);
-    for (auto [lista, texto] : {std::pair{dmENS->cdsItensVenda, linhas}, {dmENS->cdsItensAgrupado, ordem.agrupado}}) {
-        const QString sql = lista->SQL();
-        lista->Close();
-        lista->setSQL(sql.left(sql.lastIndexOf(QLatin1Char('\n')) + 1) + texto);
-    }
+    gbItens->aplicaParametros();
     // Pages by the business: consumption material and measurements (never for quotes), the costs
     // of a service order's trips and crew, and the vehicle check list in their place.
     const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
@@ -1246,32 +935,6 @@ QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const
     for (QLabel* l : findChildren<QLabel*>())
         if (l->buddy() == editor) return l;
     return nullptr;
-}
-
-void TformVendaCadastro::excluiLinha()
-{
-    if (linhaAberta() || !editando()) return;
-    DataSet* l = dmENS->cdsItensVenda;
-    if (l->IsEmpty()) return;
-    const int linha = l->RecNo();
-    const int id = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
-    // Consignment without give-ups: only goods entered today go, with the release right; earlier
-    // ones come back as a return.
-    if (m_nota.modoVenda() && PegaRamoAtividade().contains(QLatin1String("CONSIGNADA")) &&
-        !PegaParametro(QStringLiteral("VE_TRAB_DESISTENCIA")).Ligado()) {
-        if (l->FieldByName(QStringLiteral("DTLANCAMENTO")).AsDate() != m_nota.DataSessao) {
-            Dialogos::Mensagem(QStringLiteral("Esta mercadoria não foi lançada hoje!\r\rFaça a devolução!"));
-            return;
-        }
-        if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"))) return;
-    }
-    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
-    m_nota.ExcluiItem(id);
-    AbreItensNota();
-    if (!l->IsEmpty()) l->setRecNo(std::min(linha, l->RecordCount()));
-    MostraCabecalho();
-    AtualizaBotoesNota();
-    dbgProdutos->setFocus();
 }
 
 // Keys: Enter walks the boxes (and saves the line from its last box), Esc cancels the line, F10
@@ -1302,10 +965,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         m_usuarios->setFiltered(e->type() == QEvent::FocusIn);
     }
     if (pnDadosAdicionais->filtra(alvo, e)) return true;
-    if (alvo == dbgAgrupado && e->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Shift || tecla == Qt::Key_Control || tecla == Qt::Key_Delete) return true;
-    }
+    if (alvo == gbItens->dbgAgrupado && e->type() == QEvent::KeyPress && gbItens->tecla(alvo, static_cast<QKeyEvent*>(e))) return true;
     // The hint of a grid button under the mouse, in its page's hint line.
     if (QLabel* dica = m_linhaDica.value(alvo)) {
         if (e->type() == QEvent::Enter) dica->setText(static_cast<QWidget*>(alvo)->toolTip());
@@ -1366,33 +1026,13 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
 {
     if (teclaCaixaCodigo(alvo, k)) return true;
-    const int tecla = k->key();
-    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    if (alvo == dbgProdutos) {
-        // The letters typed alone; with Alt or Ctrl they are the window's keys (Alt+A is "Alterar").
-        const bool soLetra = !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-        const QString t = soLetra ? k->text().toUpper() : QString();
-        QPushButton* b = t == QStringLiteral("I") ? sbGridInsereProd
-                         : t == QStringLiteral("A") ? sbGridAlteraProd
-                         : t == QStringLiteral("E") ? sbGridExcluiProd
-                                                    : nullptr;
-        if (b) {
-            if (b->isEnabled()) b->click();
-            return true;
-        }
-        // Enter from the lines of the main page goes on to the note's discount.
-        if (enter && btnSalvar->isEnabled()) {
-            if (pageControl1->currentWidget() == tsPrincipal && pnTotais->dbeDescPerc->isVisible() && pnTotais->dbeDescPerc->isEnabled()) pnTotais->dbeDescPerc->setFocus();
-            return true;
-        }
-        if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
-        return false;
-    }
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (alvo == gbItens->dbgProdutos) return gbItens->tecla(alvo, k);
     if (enter && (alvo == pnCabecalho->edtCliente || alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto || alvo == pnTotais->dbeAcrescimo || alvo == pnCabecalho->dblcbTipoLan)) {
         ExecutaAcao([this, alvo] {
             if (alvo == pnCabecalho->edtCliente) {
                 clienteDigitado();
-                dbgProdutos->setFocus();
+                gbItens->dbgProdutos->setFocus();
             } else if (alvo == pnCabecalho->dblcbTipoLan) {
                 // Leaving the box runs its checks.
                 if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
@@ -1405,7 +1045,7 @@ bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
                 pnTotais->dbeAcrescimo->setFocus();
             } else {
                 acrescimoSaiu();
-                dbgProdutos->setFocus();
+                gbItens->dbgProdutos->setFocus();
             }
         });
         return true;

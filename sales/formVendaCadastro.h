@@ -42,6 +42,7 @@ class TpnCabecalhoNota;
 class TpnTotaisNota;
 class TpnDadosAdicionaisNota;
 class TpcServicoNota;
+class TgbItensNota;
 class BuscaPlacaNota;
 class CaixasEventoNota;
 struct PlanoParcelas;
@@ -85,56 +86,11 @@ public:
     QWidget* tsMedicao;
     QWidget* tsCustos;
     QWidget* tsCheckList;
-    // Lines.
-    QGroupBox* gbItens;
-    DBGrid* dbgProdutos;
-    QPushButton* sbGridInsereProd;
-    QPushButton* sbGridAlteraProd;
-    QPushButton* sbGridExcluiProd;
-    // "A&grupar": the note's goods one row per product and grade beside the lines ("Desa&grupar"
-    // hides it); a double click changes the product's price as the line change does.
-    QPushButton* btnAgrupar;
-    DBGrid* dbgAgrupado;
-    void btnAgruparClick();
-    void dbgAgrupadoDblClick();
-    void abreAgrupado();
-    // The kit menu of the grouped list.
-    QMenu* pmAgrupado;
-    QAction* AgrupartensdoKit1;
-    QAction* AgruparKit1;   // "&Exibir ítens do Kit" (checked: the components show too)
-    QAction* DesagrupartensdoKit1;
-    QAction* IncluirDevolverPeasdotens1;
-    QAction* Verpesototal1;
-    void montaMenuKit();
-    void filtraAgrupado();
-    // The start shared by the kit actions: the closed sale note refused, the right asked; with
-    // `precisaKit` the selected grouped row must be a kit. The kit's product (0 when none is
-    // needed), or -1 when refused.
-    int inicioKit(bool precisaKit);
-    void agrupaKitClick();
-    void desagrupaKitClick();
-    void incluiKitClick();
-    void pesoTotalClick();
-    // A title click orders the grouped list by that column (the kit-aware columns when kits are in
-    // use; the code table's code for a standard-code column with ES_PREFIXO_SUFIXO).
-    void dbgAgrupadoTitleClick(int coluna);
-    // The line list's menu: the seller or the grade of the selected line, each behind its right,
-    // and the note's total weight.
-    QMenu* PopupMenu1;
-    QAction* AlterarVendedordotemselecionado1;
-    QAction* AlteraraGradedoProduto1;
-    QAction* VerPesoTotal2;
-    void alteraVendedorItemClick();
-    void alteraGradeItemClick();
-    // Writes into the selected line, shows the note again and selects the same line.
-    void alteraItemSelecionado(const std::function<void(int idItem)>& grava);
-    QPushButton* sbConferencia;           // "Conferência"
-    QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
-    QPushButton* spCadMerc;   // the line's product in its register
+    // The goods lines, and the entry panel of a line at their foot.
+    TgbItensNota* gbItens = nullptr;
     // The entry panel of a goods line.
     TpnProdutos* pnLinha = nullptr;
     // Totals.
-    QLabel* lTotItens;
     TpnTotaisNota* pnTotais = nullptr;
     QWidget* pnFaturamento;
     QPushButton* btnFaturar;
@@ -147,7 +103,6 @@ public:
     QPushButton* btnIncPecas;             // hidden: the rights of taking parts in and giving them back (VE_SEP_DEV_INC)
     QPushButton* btnDevPecas;
     QPushButton* btnEncerrar;             // the completion of a service order (VE_BOTAO_ENCERRAR: of any note)
-    QLabel* lblHintProdutos;              // the hint of the goods buttons under the mouse
     QLabel* lblHintParcelas;              // the hint of the instalment buttons under the mouse (page 2)
     QLabel* lblResponsavelDesconto;       // VE_EXIBIR_DESCONTO: who authorised the note's discount
     DBLookupComboBox* dblResponsavelDesconto;
@@ -199,9 +154,6 @@ public:
     void btnSalvarClick() override;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
-
-    // The lines of TipoItemPagina: goods, or consumption material on its page.
-    void FiltraItensAba();
 
     // What the line panels ask of the window: the note in edit, the lists read again (after a new
     // line, that line added to them), the header's totals and the buttons shown again.
@@ -256,7 +208,6 @@ private:
     // note is read again afterwards.
     void executaNaNota(const AcaoNotaVenda& acao);
     void montaPaginas();
-    void dbgProdutosTitleClick(int coluna);
     void MostraCliente();
     bool direitoBotao(QPushButton* b);
     void clienteDigitado();
@@ -272,7 +223,6 @@ private:
     void FocaPaginaAtiva();
     void VendaPerdida1Click();
     void MarcaCamposNaoExigidos();
-    void excluiLinha();
     void descontoEntrou(QLineEdit* caixa);
     void LimpaAvisosCredito();
     void descontoPercentualSaiu();
@@ -324,7 +274,6 @@ private:
     // on its hint is blocked (an empty hint is no right of its own).
     bool liberadoNoPerfil(QPushButton* b) const;
     void posicionaItens();
-    void aplicaColunasItens();
     void mostraTotais();
     QWidget* rotuloDe(QWidget* editor) const;
 
@@ -356,14 +305,6 @@ private:
     int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;
-    // What the line grid shows, read from the parameters when the window opens.
-    struct ColunasItens {
-        bool grade = false;        // GE_TRABALHA_GRADE
-        bool medidas = false;      // VE_LARGURA_COMPRIMEN "S"
-        bool consignada = false;   // consignment business
-        bool requisicao = false;   // GE_TRABALHA_REQ, outside quotes
-        QString mascaraCodigo;     // GE_MASCARA_CODIGO as a number format
-    } m_colunasItens;
     // What the buttons' refresh asks of the parameters, read when the window opens.
     struct ParametrosBotoes {
         bool recepcionista = false;      // VE_RECEPCIONISTA
@@ -371,7 +312,4 @@ private:
         bool ativaEmitidaHoje = false;   // VE_ATIVAR_NO_DIA
         bool ativaFechadaHoje = false;   // VE_ATIVA_FECH_DIA
     } m_parametrosBotoes;
-    QString m_sqlItensOriginal;   // the line list's text before the window chose its order
-    QStringList m_ordemItens;     // the list's order as fields the dataset can follow (empty: it cannot)
-    QString m_sqlAgrupadoOriginal;
 };

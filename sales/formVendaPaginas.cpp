@@ -3,6 +3,7 @@
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaCabecalho.h"
 #include "sales/formVendaDadosAdicionais.h"
+#include "sales/formVendaItens.h"
 #include "sales/ParcelasNotaVenda.h"
 #include "sales/formVendaProdutos.h"
 #include "sales/formVendaTotais.h"
@@ -176,10 +177,10 @@ void TformVendaCadastro::FocaPaginaAtiva()
     QWidget* p = pageControl1->currentWidget();
     if (p == tsPrincipal) {
         if (pnCabecalho->dblcbTipoLan->isEnabled()) pnCabecalho->dblcbTipoLan->setFocus();
-        else dbgProdutos->setFocus();
+        else gbItens->dbgProdutos->setFocus();
     } else if (p == tsDadosAdicionais) {
         pnDadosAdicionais->dbmOBS->setFocus();
     } else if (p == tsServicos || p == tsConsumo) {
-        dbgProdutos->setFocus();
+        gbItens->dbgProdutos->setFocus();
     }
 }

@@ -21,6 +21,7 @@
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
+#include "sales/formVendaItens.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
@@ -563,7 +564,7 @@ void TpnProdutos::fecha(bool outraSegue)
     if (outraSegue) return;
     pnProdutos->setVisible(false);
     m_janela->AtualizaBotoesNota();
-    m_janela->dbgProdutos->setFocus();
+    m_janela->gbItens->dbgProdutos->setFocus();
 }
 
 // The product of the typed code. The system code (VE_CODIGO_PREFERIDO 1 or 3, or none): its first
@@ -795,7 +796,7 @@ void TpnProdutos::salva()
     }
     m_janela->MostraCabecalho();
     m_janela->AtualizaBotoesNota();
-    m_janela->dbgProdutos->setFocus();
+    m_janela->gbItens->dbgProdutos->setFocus();
 }
 
 // The discount of a line that carries its list price (PVORIGINAL, brought from elsewhere; lines

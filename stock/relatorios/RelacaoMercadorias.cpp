@@ -51,29 +51,46 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
             codigo2 +
             QStringLiteral(
                 " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, MER.FORNECEDOR, MER.GRUPO, MER.FABRICANTE, MER.SUBGRUPO, MER.UNIDADE, "
-                "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, MER.SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
-                "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
-                "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
+                "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, %SG% AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
+                "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
+                "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
                 "%GRADE% AS GRADE, "
                 "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
                 "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
-                "MER.ESTOQUEMIN - MER.SALDOGRADE AS SUGESTAO, "
+                "MER.ESTOQUEMIN - %SG% AS SUGESTAO, "
                 "%REFERENCIA% AS REFERENCIA, MER.LOCALIZACAO, "
-                "CASE WHEN MER.SALDOGRADE > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - MER.SALDOGRADE END AS SUGESTAO2, "
-                "(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO) AS QTELOC, "
+                "CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
+                "%QTELOC% AS QTELOC, "
                 "CAST('_________' AS VARCHAR(10)) AS LINHA, "
-                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS PV, "
-                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS PC, "
-                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, MER.TIPO_CODIGO, "
-                "MER.LOCALIZACAO1, MER.LOCALIZACAO2, MER.LOCALIZACAO3, MER.LOCALIZACAO4, MER.LOCALIZACAO5, MER.LOCALIZACAO6, "
-                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, MER.SUFIXO, MER.PREFIXO, MER.SALDO - MER.SALDOGRADE AS DIFSALDO, "
-                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO FROM %VISAO% MER WHERE CODIGO >0");
+                "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS PV, "
+                "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS PC, "
+                "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, MER.TIPO_CODIGO, "
+                "%LOCALIZACOES%, "
+                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, MER.SUFIXO, MER.PREFIXO, MER.SALDO - %SG% AS DIFSALDO, "
+                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO %DE% WHERE CODIGO >0");
     // Split by grade the grade view gives the rows, its reference is the code of type 2.
     c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
     c.sql.replace(QStringLiteral("%CODGRADE%"), f.porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
+    // The product view's grade balance, locations and location count are sub-selects that the
+    // engine evaluates again wherever the statement names them (the balance a dozen times a row).
+    // Listing products, they are chosen and ordered in a derived table, and their grades and
+    // locations summed once each in grouped joins after it, so the sort before the first page
+    // carries no sums (the left joins walk the ordered products in turn). Split by grade they are
+    // the grade view's plain columns.
+    const bool juncoes = !f.porGrade;
     const QString referencia = QStringLiteral("(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
                                               "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF)");
-    c.sql.replace(QStringLiteral("%REFERENCIA%"), f.porGrade ? referencia : QStringLiteral("MER.REFERENCIA"));
+    QStringList localizacoes;
+    for (int i = 1; i <= 6; ++i)
+        localizacoes << (juncoes ? QStringLiteral("LC.L%1 AS LOCALIZACAO%1") : QStringLiteral("MER.LOCALIZACAO%1")).arg(i);
+    c.sql.replace(QStringLiteral("%SG%"), juncoes ? QStringLiteral("SG.SOMA") : QStringLiteral("MER.SALDOGRADE"));
+    c.sql.replace(QStringLiteral("%QTELOC%"), juncoes ? QStringLiteral("COALESCE(LC.QTELOC, 0)")
+                                                      : QStringLiteral("(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)"));
+    c.sql.replace(QStringLiteral("%LOCALIZACOES%"), localizacoes.join(QStringLiteral(", ")));
+    c.sql.replace(QStringLiteral("%REFERENCIA%"), juncoes ? QStringLiteral("MER.REFERENCIA") : referencia);
+    c.sql.replace(QStringLiteral("%DE%"), juncoes ? QStringLiteral("FROM (SELECT MER.*, ") + referencia +
+                                                        QStringLiteral(" AS REFERENCIA FROM VW_MERCADORIA_CODIGO_PADRAO3 MER")
+                                                  : QStringLiteral("FROM VW_MERCADORIA_GRADE MER"));
     c.valores.insert(QStringLiteral("TIPOREF"), f.porGrade ? 2 : p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
     if (f.porGrade && f.cor > 0) {
         c.sql += QStringLiteral(" AND MER.CODCOR = :CODCOR");
@@ -150,22 +167,15 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + ordem;
     else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + ordem;
     else c.sql += QStringLiteral(" ORDER BY ") + ordem;
-    if (!f.porGrade) {
-        // The product view's grade balance is a sub-select that the engine evaluates again wherever
-        // the statement names it (a dozen times a row). The products are chosen and ordered in a
-        // derived table and their grades summed once each in a grouped join after it, so the sort
-        // before the first page carries no sums (the left join walks the ordered products in turn).
-        const QString de = QStringLiteral(" FROM %VISAO% MER WHERE ");
-        const qsizetype corte = c.sql.indexOf(de);
-        QString lista = c.sql.left(corte);
-        lista.replace(QStringLiteral("MER.SALDOGRADE"), QStringLiteral("SG.SOMA"));
-        lista.replace(QStringLiteral("SG.SOMA, MER.PRECOVENDA, MER.PRECOCUSTO, "), QStringLiteral("SG.SOMA AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "));
-        c.sql = lista + QStringLiteral(" FROM (SELECT MER.*, ") + referencia + QStringLiteral(" AS REFERENCIA FROM %VISAO% MER WHERE ") +
-                c.sql.mid(corte + de.size()) +
-                QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
-                               "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
+    if (juncoes) {
+        QStringList porTipo;
+        for (int i = 1; i <= 6; ++i) porTipo << QStringLiteral("MAX(CASE WHEN L.CODLOCALIZACAO = %1 THEN L.VALOR END) AS L%1").arg(i);
+        c.sql += QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
+                                "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO "
+                                "LEFT JOIN (SELECT L.ID_MERCADORIA, COUNT(*) AS QTELOC, ") +
+                 porTipo.join(QStringLiteral(", ")) +
+                 QStringLiteral(" FROM EST_MERC_LOCALIZACAO L GROUP BY L.ID_MERCADORIA) LC ON LC.ID_MERCADORIA = MER.CODIGO");
     }
-    c.sql.replace(QStringLiteral("%VISAO%"), f.porGrade ? QStringLiteral("VW_MERCADORIA_GRADE") : QStringLiteral("VW_MERCADORIA_CODIGO_PADRAO3"));
     c.tituloOrdem = tituloOrdem(f.ordem);
     return c;
 }

@@ -102,9 +102,9 @@ TEST(RelacaoMercadorias, FiltrosOrdensELocalizacoes)
     EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("SALDOTOTAL")).AsFloat(), -2);
 }
 
-// The list sums a product's grade balances itself: each stock filter keeps the products whose
-// balance the view's own column selects, with that balance (two grades summed; a product without
-// grade rows has none and counts as zero stock).
+// The list sums a product's grade balances and gathers its locations itself: each stock filter
+// keeps the products whose balance the view's own column selects, with that balance (two grades
+// summed; a product without grade rows has none and counts as zero stock) and the view's locations.
 TEST(RelacaoMercadorias, SaldoDasGradesSomadoPorMercadoria)
 {
     AmbienteRelacao amb;
@@ -121,7 +121,9 @@ TEST(RelacaoMercadorias, SaldoDasGradesSomadoPorMercadoria)
         for (ds.First(); !ds.Eof(); ds.Next())
             r << ds.FieldByName(QStringLiteral("DESCRICAO")).AsString() + QLatin1Char(' ') + ds.FieldByName(QStringLiteral("SALDOGRADE")).AsString() +
                      QLatin1Char(' ') + ds.FieldByName(QStringLiteral("PV")).AsString() + QLatin1Char(' ') +
-                     ds.FieldByName(QStringLiteral("DIFSALDO")).AsString();
+                     ds.FieldByName(QStringLiteral("DIFSALDO")).AsString() + QLatin1Char(' ') + ds.FieldByName(QStringLiteral("QTELOC")).AsString() +
+                     QLatin1Char(' ') + ds.FieldByName(QStringLiteral("LOCALIZACAO1")).AsString() + QLatin1Char(' ') +
+                     ds.FieldByName(QStringLiteral("LOCALIZACAO2")).AsString();
         return r;
     };
     const std::pair<Estoque, const char*> casos[] = {
@@ -135,7 +137,8 @@ TEST(RelacaoMercadorias, SaldoDasGradesSomadoPorMercadoria)
         f.agrupaGrupo = f.agrupaSubgrupo = false;
         auto obtido = Abre(f);
         DataSet esperado(amb.banco.db(), QStringLiteral("SELECT DESCRICAO, SALDOGRADE, CASE WHEN SALDOGRADE > 0 THEN SALDOGRADE * PRECOVENDA "
-                                                        "ELSE 0 END AS PV, SALDO - SALDOGRADE AS DIFSALDO FROM VW_MERCADORIA_CODIGO_PADRAO3 "
+                                                        "ELSE 0 END AS PV, SALDO - SALDOGRADE AS DIFSALDO, (SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L "
+                                                        "WHERE L.ID_MERCADORIA = CODIGO) AS QTELOC, LOCALIZACAO1, LOCALIZACAO2 FROM VW_MERCADORIA_CODIGO_PADRAO3 "
                                                         "WHERE %1 ORDER BY DESCRICAO").arg(QLatin1String(condicao)));
         esperado.Open();
         EXPECT_EQ(linhas(*obtido), linhas(esperado)) << condicao;
@@ -143,9 +146,9 @@ TEST(RelacaoMercadorias, SaldoDasGradesSomadoPorMercadoria)
     Filtro f;
     f.estoque = Estoque::Todas;
     f.agrupaGrupo = f.agrupaSubgrupo = false;
-    EXPECT_EQ(linhas(*Abre(f)), (QStringList{"AVULSO  0,0000 ", "CAMISA 3,00 90,0000 -3,00", "COLA -2,00 0,0000 0,00", "PREGO 10,00 10,0000 0,00"}));
+    EXPECT_EQ(linhas(*Abre(f)), (QStringList{"AVULSO  0,0000  0  ", "CAMISA 3,00 90,0000 -3,00 0  ", "COLA -2,00 0,0000 0,00 1 B2 ", "PREGO 10,00 10,0000 0,00 2 A1 P3"}));
     f.modelo = DiferencaSaldo;
-    EXPECT_EQ(linhas(*Abre(f)), QStringList{"CAMISA 3,00 90,0000 -3,00"});
+    EXPECT_EQ(linhas(*Abre(f)), QStringList{"CAMISA 3,00 90,0000 -3,00 0  "});
 }
 
 // The reports' product view gives each product's names, standard code and kind as the product

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -233,6 +234,40 @@ TEST(RelacaoMercadorias, OsNoveModelosDoMenu)
     EXPECT_FALSE(balanco.contains(QStringLiteral("Pr.Venda")));
     QFile copia(Caminhos::mapeia(QStringLiteral("C:\\RelMercadorias.xls")));
     EXPECT_TRUE(copia.exists());
+}
+
+// The comma-separated copy holds the report as it was previewed, and the "Excel" run, which lays it
+// out only for the copy (a page at a time), writes the same copy.
+TEST(RelacaoMercadorias, CopiaSeparadaPorVirgulasIgualAoRelatorio)
+{
+    AmbienteRelacao amb;
+    for (int i = 0; i < 120; ++i) amb.produto(QStringLiteral("ITEM, %1").arg(i), 1 + i, 0.5 + i, i % 5 - 1, 0, {});
+    ReprocessaSaldoMercadoria(0);
+    SaidaGravada saida;
+    PrincipalTeste principal(amb);
+    const QString caminho = Caminhos::mapeia(QStringLiteral("C:\\RelMercadorias.xls"));
+    const auto copia = [&] {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray daPrevia, doExcel;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbEstoque"), QStringLiteral("Todas as Mercadorias"));
+        t.clica(QStringLiteral("BtnImprimir"));
+        daPrevia = copia();
+        QFile::remove(caminho);
+        amb.dialogos.naJanela([](QDialog&) { return 0; });   // the column choice of the spreadsheet export
+        t.clica(QStringLiteral("btnExcel"));
+        doExcel = copia();
+        t.clica(QStringLiteral("BtnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Relatórios"), QStringLiteral("Relação das Mercadorias")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    ASSERT_GT(saida.previas[0].quantidade(), 2);
+    EXPECT_EQ(daPrevia, Relatorio::textoCsv(saida.previas[0]));
+    // the printing time is the only difference the two runs may show
+    const QRegularExpression hora(QStringLiteral("Impresso em: [^,]*"));
+    EXPECT_EQ(QString::fromLatin1(doExcel).replace(hora, QString()), QString::fromLatin1(daPrevia).replace(hora, QString()));
 }
 
 // Split by grade: one line per product and grade with that grade's balance and name under "Grade",

@@ -134,18 +134,25 @@ std::unique_ptr<DataSet> AbreInventario(const FiltroInventario& f)
         // (the lines of the product balance, undated ones too, or the dated lines of the grade
         // balances), empty when no line counts: the product's stored sums of its lines
         // (ENS_SOMA_ITENS, folded first, and the changes not folded yet) less its lines dated
-        // after the date, both read through the product's keys.
+        // after the date, both read through the product's keys. Whether a line counts up to the
+        // date is asked of the dated lines first and only then of the undated ones: each question
+        // is one range of the product-and-date index (asked at once, the engine read both ranges
+        // for every product).
         ConsolidaSomasDosItens();
         const QString sinal = f.saldoGrade ? QStringLiteral("SINALGRADE") : QStringLiteral("SINALSALDO");
         const QString soma = f.saldoGrade ? QStringLiteral("SOMAGRADE") : QStringLiteral("SOMASALDO");
+        const QString conta = QStringLiteral("EXISTS(SELECT 1 FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = MER.CODIGO AND I.%1 <> 0 "
+                                             "AND I.QUANTIDADE IS NOT NULL AND I.DTMOVIMENTO %2)")
+                                  .arg(sinal);
+        QString contaAteAData = conta.arg(QStringLiteral("<= :DT"));
+        if (!f.saldoGrade) contaAteAData += QStringLiteral(" OR ") + conta.arg(QStringLiteral("IS NULL"));
         saldo2 = QStringLiteral(
-                     "IIF(EXISTS(SELECT 1 FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = MER.CODIGO AND I.%1 <> 0 "
-                     "AND I.QUANTIDADE IS NOT NULL AND (I.DTMOVIMENTO <= :DT%3)), "
+                     "IIF(%3, "
                      "COALESCE((SELECT S.%2 FROM ENS_SOMA_ITENS S WHERE S.ID_MERCADORIA = MER.CODIGO), 0) "
                      "+ COALESCE((SELECT SUM(V.%2) FROM ENS_SOMA_ITENS_MOV V WHERE V.ID_MERCADORIA = MER.CODIGO), 0) "
                      "- COALESCE((SELECT SUM(I.QUANTIDADE * I.%1) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = MER.CODIGO "
                      "AND I.%1 <> 0 AND I.DTMOVIMENTO > :DT), 0), NULL)")
-                     .arg(sinal, soma, f.saldoGrade ? QString() : QStringLiteral(" OR I.DTMOVIMENTO IS NULL"));
+                     .arg(sinal, soma, contaAteAData);
         valores.insert(QStringLiteral("DT"), f.data);
     }
     const QString codigo2 = expressaoCodigo2();

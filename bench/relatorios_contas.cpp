@@ -13,9 +13,11 @@
 #include "framework/formgeExportarExcel.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/SaidaGravada.h"
+#include "platform/windows/Caminhos.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,17 +80,19 @@ int main(int argc, char** argv)
         janela.dbeDtIniRel->setText(hoje.addDays(-50).toString(QStringLiteral("dd/MM/yyyy")));
         janela.dbeDtFimRel->setText(hoje.addDays(49).toString(QStringLiteral("dd/MM/yyyy")));
         janela.RBTodas->setChecked(true);
-        int linhas = 0;
         amb.dialogos.naJanela([&](QDialog& d) {
-            auto& e = dynamic_cast<TformgeExportarExcel&>(d);
-            linhas = e.Dados->RecordCount();
-            e.btnExportarClick();
+            dynamic_cast<TformgeExportarExcel&>(d).btnExportarClick();
             return 0;
         });
         const Memoria::Pico pico;
         t.start();
         janela.btnExcelClick();
-        std::printf("exportação de %d parcelas: %s (meta: 100.000 em 3000 ms), %s\n", linhas, t.texto().constData(), pico.texto().constData());
+        const QByteArray tempo = t.texto(), memoria = pico.texto();
+        int linhas = -1;   // the heading is not an instalment
+        QFile arquivo(Caminhos::mapeia(QStringLiteral("C:\\EXCEL.TXT")));
+        if (arquivo.open(QIODevice::ReadOnly))
+            while (!arquivo.readLine().isEmpty()) ++linhas;
+        std::printf("exportação de %d parcelas: %s (meta: 100.000 em 3000 ms), %s\n", linhas, tempo.constData(), memoria.constData());
     }
 
     // The synthetic cash flow of 30 days over the open instalments, bands included.

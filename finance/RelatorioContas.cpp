@@ -206,55 +206,69 @@ void Calcula(Linha& l, const Opcoes& o)
     }
 }
 
+struct Leitura::Cursor {
+    QSqlQuery q;
+};
+
+Leitura::Leitura(const Comando& c, const Opcoes& o) : m_cursor(new Cursor{dmSYS->Executa(c.sql, c.valores)}), m_opcoes(o) {}
+
+Leitura::~Leitura() = default;
+
+bool Leitura::proxima(Linha& l)
+{
+    QSqlQuery& q = m_cursor->q;
+    if (!q.next()) return false;
+    l = Linha();
+    l.idConta = q.value(0).toInt();
+    l.idCliFor = q.value(1).toInt();
+    l.cliFor = texto(q.value(2));
+    l.ddd = texto(q.value(3));
+    l.numeroFone = texto(q.value(4));
+    l.lembrete = texto(q.value(5));
+    l.cidade = texto(q.value(6));
+    l.docOriginal = texto(q.value(7));
+    l.duplicata = texto(q.value(8));
+    l.dtEmissao = q.value(9).toDate();
+    l.dtVencimento = q.value(10).toDate();
+    l.dtPagamento = q.value(11).toDate();
+    l.dtLancamento = q.value(12).toDate();
+    l.valor = MoedaDe(q.value(13));
+    l.juros = MoedaDe(q.value(14));
+    l.multa = MoedaDe(q.value(15));
+    l.desconto = MoedaDe(q.value(16));
+    l.totalLiquido = MoedaDe(q.value(17));
+    l.valorPago = MoedaDe(q.value(18));
+    l.localCobranca = texto(q.value(19));
+    l.formaPagamento = texto(q.value(20));
+    l.condicaoPagamento = texto(q.value(21));
+    l.tipoDocumento = texto(q.value(22));
+    l.codTipoDocumento = q.value(23).toInt();
+    l.historico = texto(q.value(24));
+    l.idFuncBaixa = q.value(25).toInt();
+    l.funcBaixa = texto(q.value(26));
+    l.caixa = texto(q.value(27));
+    l.tipoPagamento = texto(q.value(28));
+    l.tipo = texto(q.value(29));
+    l.nossoNumero = texto(q.value(30));
+    l.referencia = q.value(31).toInt();
+    l.tipoContabil = q.value(32).toInt();
+    l.categoria = texto(q.value(33));
+    l.idCheque = q.value(34).toInt();
+    l.valorMercadorias = MoedaDe(q.value(35));
+    l.valorDesconto = MoedaDe(q.value(36));
+    l.valorAcessorio = MoedaDe(q.value(37));
+    l.descontoAcessorio = MoedaDe(q.value(38));
+    l.percentual = MoedaDe(q.value(39));
+    Calcula(l, m_opcoes);
+    return true;
+}
+
 QList<Linha> Carrega(const Comando& c, const Opcoes& o)
 {
-    QSqlQuery q = dmSYS->Executa(c.sql, c.valores);
+    Leitura leitura(c, o);
     QList<Linha> r;
-    while (q.next()) {
-        Linha l;
-        l.idConta = q.value(0).toInt();
-        l.idCliFor = q.value(1).toInt();
-        l.cliFor = texto(q.value(2));
-        l.ddd = texto(q.value(3));
-        l.numeroFone = texto(q.value(4));
-        l.lembrete = texto(q.value(5));
-        l.cidade = texto(q.value(6));
-        l.docOriginal = texto(q.value(7));
-        l.duplicata = texto(q.value(8));
-        l.dtEmissao = q.value(9).toDate();
-        l.dtVencimento = q.value(10).toDate();
-        l.dtPagamento = q.value(11).toDate();
-        l.dtLancamento = q.value(12).toDate();
-        l.valor = MoedaDe(q.value(13));
-        l.juros = MoedaDe(q.value(14));
-        l.multa = MoedaDe(q.value(15));
-        l.desconto = MoedaDe(q.value(16));
-        l.totalLiquido = MoedaDe(q.value(17));
-        l.valorPago = MoedaDe(q.value(18));
-        l.localCobranca = texto(q.value(19));
-        l.formaPagamento = texto(q.value(20));
-        l.condicaoPagamento = texto(q.value(21));
-        l.tipoDocumento = texto(q.value(22));
-        l.codTipoDocumento = q.value(23).toInt();
-        l.historico = texto(q.value(24));
-        l.idFuncBaixa = q.value(25).toInt();
-        l.funcBaixa = texto(q.value(26));
-        l.caixa = texto(q.value(27));
-        l.tipoPagamento = texto(q.value(28));
-        l.tipo = texto(q.value(29));
-        l.nossoNumero = texto(q.value(30));
-        l.referencia = q.value(31).toInt();
-        l.tipoContabil = q.value(32).toInt();
-        l.categoria = texto(q.value(33));
-        l.idCheque = q.value(34).toInt();
-        l.valorMercadorias = MoedaDe(q.value(35));
-        l.valorDesconto = MoedaDe(q.value(36));
-        l.valorAcessorio = MoedaDe(q.value(37));
-        l.descontoAcessorio = MoedaDe(q.value(38));
-        l.percentual = MoedaDe(q.value(39));
-        Calcula(l, o);
-        r << l;
-    }
+    Linha l;
+    while (leitura.proxima(l)) r << l;
     return r;
 }
 

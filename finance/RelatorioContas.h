@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace RelatorioContas {
@@ -102,6 +103,23 @@ struct Linha {
 void Calcula(Linha& l, const Opcoes& o);
 // Runs the statement and works out every row.
 QList<Linha> Carrega(const Comando& c, const Opcoes& o);
+
+// The statement's rows one at a time, each worked out, none kept: a long selection (the export)
+// is written as it is read. The statement runs when the reading is made.
+class Leitura {
+public:
+    Leitura(const Comando& c, const Opcoes& o);
+    ~Leitura();
+    Leitura(const Leitura&) = delete;
+    Leitura& operator=(const Leitura&) = delete;
+    // The next row into `l`; false after the last.
+    bool proxima(Linha& l);
+
+private:
+    struct Cursor;
+    std::unique_ptr<Cursor> m_cursor;
+    Opcoes m_opcoes;
+};
 
 // The totals of a group or of the report.
 struct Totais {

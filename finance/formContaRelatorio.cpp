@@ -79,6 +79,19 @@ QComboBox* opcoes(QWidget* dono, const char* nome, const QStringList& itens, int
 
 QString empresa() { return TformgeImpressao::NomeEmpresa ? TformgeImpressao::NomeEmpresa() : QString(); }
 
+// An instalment's values in the order of the export's fields; a missing date or reference is null.
+void valoresExportacao(const Linha& l, QVariantList& v)
+{
+    const auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    const auto codigo = [](int c) { return c ? QVariant(c) : QVariant(); };
+    v = {l.cliFor, l.ddd, l.numeroFone, l.docOriginal, l.duplicata, data(l.dtEmissao), data(l.dtVencimento), data(l.dtPagamento),
+         data(l.dtLancamento), QVariant::fromValue(l.valor), QVariant::fromValue(l.juros), QVariant::fromValue(l.multa),
+         QVariant::fromValue(l.desconto), QVariant::fromValue(l.totalLiquido), QVariant::fromValue(l.valorPago),
+         l.diasAtraso, QVariant::fromValue(l.valorAtraso), l.localCobranca, l.formaPagamento, l.condicaoPagamento,
+         l.tipoDocumento, l.caixa, l.tipoPagamento, l.tipo, l.historico, l.lembrete, l.nossoNumero,
+         codigo(l.referencia), l.tipoContabil, l.categoria, codigo(l.idCheque)};
+}
+
 // The guard of a run: "Im&primir" and "&Excel" enabled again and no export left marked, whichever
 // way the run ends.
 struct FimDaExecucao {
@@ -455,21 +468,31 @@ void TformContaRelatorio::btnImprimirClick()
     m_opcoes.sairJuros = m_cobranca || (cbJuros->isEnabled() && cbJuros->isChecked());
     m_opcoes.consignada = PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"));
     m_filtro = f;
-    m_linhas = Carrega(MontaComando(f, m_opcoes.codNotaCredito), m_opcoes);
     m_resumo.clear();
-
-    if (f.auditoria()) {
-        preencheAuditoria(Auditoria(m_linhas, f.desconto));
-        AbreImpressao(windowTitle(), QString(), *cdsAuditoria);
-        return;
-    }
-    if (m_exporta) {
-        preencheBuscaConta();
+    const Comando comando = MontaComando(f, m_opcoes.codNotaCredito);
+    if (m_exporta && !f.auditoria()) {
+        // The export reads the instalments while it writes them: none is kept here.
+        m_linhas.clear();
+        defineCamposExportacao();
         TformgeExportarExcel exportar(this);
         exportar.Dados = cdsBuscaConta;
         exportar.UltimoCampo = 30;
         exportar.CampoProgresso = 1;
+        exportar.Leitura = [comando, opcoes = m_opcoes] {
+            auto leitura = std::make_shared<RelatorioContas::Leitura>(comando, opcoes);
+            return [leitura, l = Linha()](QVariantList& valores) mutable {
+                if (!leitura->proxima(l)) return false;
+                valoresExportacao(l, valores);
+                return true;
+            };
+        };
         Dialogos::Modal(exportar);
+        return;
+    }
+    m_linhas = Carrega(comando, m_opcoes);
+    if (f.auditoria()) {
+        preencheAuditoria(Auditoria(m_linhas, f.desconto));
+        AbreImpressao(windowTitle(), QString(), *cdsAuditoria);
         return;
     }
     if (chbBob->isChecked()) {
@@ -546,8 +569,9 @@ void TformContaRelatorio::preencheAuditoria(const QList<LinhaAuditoria>& linhas)
     cdsAuditoria->Tag = 9;
 }
 
-void TformContaRelatorio::preencheBuscaConta()
+void TformContaRelatorio::defineCamposExportacao()
 {
+    if (cdsBuscaConta->Active()) return;
     struct Def {
         const char* nome;
         TipoCampo tipo;
@@ -571,33 +595,12 @@ void TformContaRelatorio::preencheBuscaConta()
         {"NOSSONUMERO", TipoCampo::Texto, "Nosso número"},  {"REFERENCIA", TipoCampo::Inteiro, "Referência"},
         {"TIPOCONTABIL", TipoCampo::Inteiro, "Tipo Contábil"}, {"CATEGORIA", TipoCampo::Texto, "Categoria"},
         {"ID_CHEQUE", TipoCampo::Inteiro, "Cheque"}};
-    if (!cdsBuscaConta->Active()) {
-        for (const Def& d : defs) {
-            Campo& c = cdsBuscaConta->adicionaCampo(QLatin1String(d.nome), d.tipo, d.tipo == TipoCampo::Texto ? 100 : 0);
-            c.setDisplayLabel(QString::fromUtf8(d.rotulo));
-            if (d.tipo == TipoCampo::Moeda) c.setDisplayFormat(QStringLiteral("#,##0.00"));
-        }
-        cdsBuscaConta->CreateDataSet();
+    for (const Def& d : defs) {
+        Campo& c = cdsBuscaConta->adicionaCampo(QLatin1String(d.nome), d.tipo, d.tipo == TipoCampo::Texto ? 100 : 0);
+        c.setDisplayLabel(QString::fromUtf8(d.rotulo));
+        if (d.tipo == TipoCampo::Moeda) c.setDisplayFormat(QStringLiteral("#,##0.00"));
     }
-    cdsBuscaConta->DisableControls();
-    cdsBuscaConta->EmptyDataSet();
-    for (const Linha& l : m_linhas) {
-        const QVariantList v{l.cliFor, l.ddd, l.numeroFone, l.docOriginal, l.duplicata, l.dtEmissao, l.dtVencimento, l.dtPagamento,
-                             l.dtLancamento, QVariant::fromValue(l.valor), QVariant::fromValue(l.juros), QVariant::fromValue(l.multa),
-                             QVariant::fromValue(l.desconto), QVariant::fromValue(l.totalLiquido), QVariant::fromValue(l.valorPago),
-                             l.diasAtraso, QVariant::fromValue(l.valorAtraso), l.localCobranca, l.formaPagamento, l.condicaoPagamento,
-                             l.tipoDocumento, l.caixa, l.tipoPagamento, l.tipo, l.historico, l.lembrete, l.nossoNumero,
-                             l.referencia ? QVariant(l.referencia) : QVariant(), l.tipoContabil, l.categoria,
-                             l.idCheque ? QVariant(l.idCheque) : QVariant()};
-        cdsBuscaConta->Append();
-        for (int i = 0; i < v.size(); ++i) {
-            const QVariant& x = v[i];
-            if (x.isValid() && !(x.metaType().id() == QMetaType::QDate && !x.toDate().isValid())) cdsBuscaConta->Fields(i).SetValue(x);
-        }
-        cdsBuscaConta->Post();
-    }
-    cdsBuscaConta->First();
-    cdsBuscaConta->EnableControls();
+    cdsBuscaConta->CreateDataSet();
 }
 
 // --- printouts ---------------------------------------------------------------------------------

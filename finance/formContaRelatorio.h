@@ -44,7 +44,8 @@ public:
     QLineEdit *dbeDtIniCob, *dbeDtFimCob;
     QPushButton *btnImprimir, *btnExcel, *btnFechar;
 
-    // The selected instalments with the export's 31 columns first (kept until the window closes).
+    // The export's 31 fields (labels and formats); the export reads the instalments themselves
+    // while it writes them.
     DataSet* cdsBuscaConta;
     DataSet* cdsAuditoria;
 
@@ -63,7 +64,7 @@ private:
     bool cobranca() const { return m_cobranca; }
     RelatorioContas::Filtro filtro() const;
     bool leCliente();
-    void preencheBuscaConta();
+    void defineCamposExportacao();
     void preencheAuditoria(const QList<RelatorioContas::LinhaAuditoria>& linhas);
     void imprimeBobina();
     void atualizaJuros();

@@ -2,7 +2,8 @@
 
 #include "framework/geImpressao.h"
 #include "platform/data/DataSet.h"
-#include "platform/devices/DocumentoTexto.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
 #include "platform/report/Exportacao.h"
 #include "platform/report/Formato.h"
 #include "platform/ui/Dialogos.h"
@@ -130,25 +131,40 @@ std::vector<int> TformgeExportarExcel::camposMarcados() const
     return campos;
 }
 
-std::vector<int> TformgeExportarExcel::linhasExportadas() const
+TformgeExportarExcel::Proxima TformgeExportarExcel::abreLeitura()
 {
-    std::vector<int> linhas;
-    if (!Dados || !Dados->Active()) return linhas;
-    const bool sugestao = geImpressao::somenteSugestaoDeCompra();
-    const Campo* campoSugestao = sugestao ? Dados->FindField(QStringLiteral("SUGESTAO")) : nullptr;
-    for (int l = 0; l < Dados->RecordCount(); ++l) {
-        if (campoSugestao && !(Formato::comoCurrency(Dados->valorNaLinha(l, campoSugestao->Index())) > Currency())) continue;
-        linhas.push_back(l);
+    if (!Dados) return [](QVariantList&) { return false; };
+    if (Leitura) {
+        // The caller's values are stored as the fields would keep them, so both sources give the
+        // same texts and cells.
+        return [this, proxima = Leitura()](QVariantList& valores) {
+            if (!proxima(valores)) return false;
+            for (int c = 0; c < valores.size() && c < Dados->FieldCount(); ++c) valores[c] = Dados->Fields(c).converte(valores[c]);
+            return true;
+        };
     }
-    return linhas;
+    if (!Dados->Active()) return [](QVariantList&) { return false; };
+    const Campo* sugestao = geImpressao::somenteSugestaoDeCompra() ? Dados->FindField(QStringLiteral("SUGESTAO")) : nullptr;
+    const int indiceSugestao = sugestao ? sugestao->Index() : -1;
+    return [this, indiceSugestao, l = 0](QVariantList& valores) mutable {
+        for (; l < Dados->RecordCount(); ++l) {
+            if (indiceSugestao >= 0 && !(Formato::comoCurrency(Dados->valorNaLinha(l, indiceSugestao)) > Currency())) continue;
+            valores.clear();
+            for (int c = 0; c < Dados->FieldCount(); ++c) valores << Dados->valorNaLinha(l, c);
+            ++l;
+            return true;
+        }
+        return false;
+    };
 }
 
-void TformgeExportarExcel::progresso(int linha)
+void TformgeExportarExcel::progresso(const QVariantList& valores, qint64 linha)
 {
-    if (CampoProgresso < 0 || !Dados || CampoProgresso >= Dados->FieldCount()) return;
-    const Campo& c = Dados->Fields(CampoProgresso);
-    lblProgresso->setText(c.formata(Dados->valorNaLinha(linha, CampoProgresso)));
-    if (linha % 200 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The label is painted only when events are let through: it is set just before.
+    if (linha % 200 != 0) return;
+    if (CampoProgresso >= 0 && CampoProgresso < valores.size() && CampoProgresso < Dados->FieldCount())
+        lblProgresso->setText(Dados->Fields(CampoProgresso).formata(valores[CampoProgresso]));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TformgeExportarExcel::percorreExportacao(const std::function<void(const QString&)>& linha)
@@ -158,10 +174,16 @@ void TformgeExportarExcel::percorreExportacao(const std::function<void(const QSt
     QString cabecalho;
     for (int c : campos) cabecalho += Dados->Fields(c).DisplayLabel() + QLatin1Char(';');
     linha(cabecalho);
-    for (int l : linhasExportadas()) {
-        progresso(l);
-        QString texto;
-        for (int c : campos) texto += Dados->Fields(c).formata(Dados->valorNaLinha(l, c)) + QLatin1Char(';');
+    const Proxima proxima = abreLeitura();
+    QVariantList valores;
+    QString texto;
+    for (qint64 n = 0; proxima(valores); ++n) {
+        progresso(valores, n);
+        texto.resize(0);
+        for (int c : campos) {
+            if (c < valores.size()) texto += Dados->Fields(c).formata(valores[c]);
+            texto += QLatin1Char(';');
+        }
         linha(texto);
     }
     lblProgresso->clear();
@@ -177,9 +199,21 @@ QStringList TformgeExportarExcel::linhasExportacao()
 void TformgeExportarExcel::btnExportarClick()
 {
     try {
-        DocumentoTexto arquivo(kArquivoTexto);
-        percorreExportacao([&arquivo](const QString& l) { arquivo.linha(l); });
-        arquivo.fecha();
+        // Written as the rows are read, through a temporary file that takes the name only when
+        // whole: a failed export leaves the previous file.
+        ArquivoAtomico arquivo(Caminhos::mapeia(kArquivoTexto));
+        arquivo.abre();
+        QByteArray pendente;
+        percorreExportacao([&](const QString& l) {
+            pendente += Codificacao::paraCodificacao(l, "CP1252");
+            pendente += "\r\n";
+            if (pendente.size() >= 256 * 1024) {
+                arquivo.escreve(pendente);
+                pendente.resize(0);
+            }
+        });
+        arquivo.escreve(pendente);
+        arquivo.confirma();
     } catch (const std::exception& e) {
         lblProgresso->clear();
         Dialogos::MostraErro(QString::fromUtf8(e.what()));
@@ -194,16 +228,16 @@ void TformgeExportarExcel::btnPlanilhaClick()
     const std::vector<int> campos = camposMarcados();
     QStringList cabecalho;
     for (int c : campos) cabecalho << Dados->Fields(c).DisplayLabel();
-    // Each row goes to the sheet as it is read from the list: no copy of the list is kept.
-    const std::vector<int> linhas = linhasExportadas();
-    size_t proxima = 0;
+    // Each row goes to the sheet as it is read: no copy of the list is kept.
+    QVariantList lidos;
+    qint64 n = 0;
     try {
+        const Proxima proxima = abreLeitura();
         Relatorio::exportaXlsx(Caminhos::mapeia(kArquivoPlanilha), cabecalho, [&](QVariantList& valores) {
-            if (proxima >= linhas.size()) return false;
-            const int l = linhas[proxima++];
-            progresso(l);
+            if (!proxima(lidos)) return false;
+            progresso(lidos, n++);
             valores.clear();
-            for (int c : campos) valores << Dados->valorNaLinha(l, c);
+            for (int c : campos) valores << lidos.value(c);
             return true;
         });
     } catch (const std::exception& e) {

@@ -7,8 +7,11 @@
 // followed by ";". "Exportar &Planilha" writes the same columns as a workbook, C:\EXCEL.XLSX.
 // In purchase-suggestion mode (geImpressao::SomenteSugestaoDeCompra) only rows whose SUGESTAO is
 // above 0 are written.
+// A list too long to hold gives a reading instead of rows (Leitura): the dataset then holds only
+// the fields (labels and formats), and each export reads the rows as it writes them.
 #include <QDialog>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <vector>
 
@@ -26,6 +29,12 @@ public:
     DataSet* Dados = nullptr;
     int UltimoCampo = -1;       // index of the last field offered
     int CampoProgresso = -1;    // index of the field shown while writing
+
+    // Fills the next row's values, one per field of Dados in field order (at least up to the last
+    // offered and the progress field); false after the last row.
+    using Proxima = std::function<bool(QVariantList&)>;
+    // When set, each export calls it for a new reading of the rows instead of taking Dados's rows.
+    std::function<Proxima()> Leitura;
 
     QTableWidget* grdCampos = nullptr;
     QLabel* lblProgresso = nullptr;
@@ -51,8 +60,10 @@ protected:
 
 private:
     std::vector<int> camposMarcados() const;
-    std::vector<int> linhasExportadas() const;
-    void progresso(int linha);
+    // A reading of the rows to export: the caller's, or the list's rows (in purchase-suggestion
+    // mode only those whose SUGESTAO is above 0), values as the list keeps them.
+    Proxima abreLeitura();
+    void progresso(const QVariantList& valores, qint64 linha);
     // Hands each line of C:\EXCEL.TXT to `linha` as it is made (the heading first).
     void percorreExportacao(const std::function<void(const QString&)>& linha);
 };

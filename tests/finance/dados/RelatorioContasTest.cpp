@@ -389,3 +389,61 @@ TEST(JanelaRelatorioContas, ExportaEAuditoria)
     EXPECT_TRUE(exportados[1].startsWith(QStringLiteral("ANA;")));
     EXPECT_EQ(linhasAuditoria, 1);
 }
+
+TEST(JanelaRelatorioContas, ArquivoExportadoTrazAsColunasDoLayout)
+{
+    // The text export of an open instalment with every column filled, a settled one with its
+    // charges and an open one with nothing optional: the 31 labels, then one line per instalment,
+    // each value followed by ";", money as 1.234,56 (0,00 when the instalment has none), dates as
+    // dd/mm/yyyy, nothing for a missing text, date or reference.
+    Mes m;
+    // ANA's main phone is the second one: the first listed is not marked main.
+    m.a.executa(QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (1, ?, 1, '11', '900001111', 'N')"), {m.ana});
+    m.a.executa(QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (2, ?, 1, '34', '33334444', 'S')"), {m.ana});
+    m.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET LEMBRETE = 'LIGAR APÓS 18H' WHERE ID_CLIFOR = ?"), {m.ana});
+    m.a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME) VALUES (95, 'BANCO DO BRASIL')"));
+    m.a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME) VALUES (93, 'BOLETO')"));
+    m.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (94, '30/60 DIAS', 2)"));
+    m.a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (98, 'DUPLICATA')"));
+    const int caixa = m.a.caixa(QStringLiteral("CAIXA LOJA"));
+    const int ana = m.conta(m.ana, QStringLiteral("100.00"), -10);
+    m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DOCORIGINAL = 'NF 123', DTLANCAMENTO = ?, CODBANCO = 95, CODFORMAPAGAMENTO = 93, "
+                               "CODCONDICAOPAGAMENTO = 94, CODTIPODOCUMENTO = 98, CODCAIXA = ?, HISTORICO = 'VENDA 123', "
+                               "NOSSONUMERO = '000123', REFERENCIA = 7, TIPOCONTABIL = 1 WHERE ID_CONTA = ?"),
+                {m.hoje.addDays(-40), caixa, ana});
+    const int cheque = m.a.cheque(m.ana, QStringLiteral("000555"), QStringLiteral("100.00"));
+    m.a.executa(QStringLiteral("INSERT INTO CNT_CONTACHEQUE (ID_CONTA, ID_CHEQUE) VALUES (?, ?)"), {ana, cheque});
+    const int bruno = m.conta(m.bruno, QStringLiteral("1000.00"), -5, -1);
+    m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET JUROS = 10, MULTA = 20, DESCONTO = 5, TOTALLIQUIDO = 1025, VALORPAGO = 1025, "
+                               "TIPOPAGAMENTO = 'T', TIPOCONTABIL = 0 WHERE ID_CONTA = ?"),
+                {bruno});
+    const int carla = m.conta(m.carla, QStringLiteral("50.00"), 5);
+    m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CATEGORIA = NULL WHERE ID_CONTA = ?"), {carla});
+
+    QByteArray arquivo;
+    abre(m, kMenuContas, [&](Tela& t) {
+        t.clica(QStringLiteral("RBTodas"));
+        t.digita(QStringLiteral("dbeDtIniRel"), data(m.hoje.addDays(-30)));
+        t.digita(QStringLiteral("dbeDtFimRel"), data(m.hoje.addDays(30)));
+        m.a.dialogos.naJanela(Tela::roteiro([&](Tela& e) {
+            e.clica(QStringLiteral("Exportar"));
+            QFile f(Caminhos::mapeia(QStringLiteral("C:\\EXCEL.TXT")));
+            if (f.open(QIODevice::ReadOnly)) arquivo = f.readAll();
+            e.clica(QStringLiteral("Fechar"));
+        }));
+        t.clica(QStringLiteral("Excel"));
+        t.clica(QStringLiteral("Fechar"));
+    });
+    const auto d = [&](int dias) { return m.hoje.addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); };
+    const QString esperado =
+        QStringLiteral("Nome/Razão Social;DDD;Telefone;Número;Nº Conta;Dt.Emissão;Dt.Vencto;Dt.Pagto;Dt.Lancto;Valor;Juros;Multa;Desconto;"
+                       "Total Líquido;Vlr.Pago;Dias Atraso;Vlr.Atraso;Loc.Cobrança;Forma Pagto;Cond.Pagto;Tipo Docto;Caixa;Tipo Pagto;Tipo;"
+                       "Histórico;Lembrete;Nosso número;Referência;Tipo Contábil;Categoria;Cheque;\r\n")
+        + QStringLiteral("ANA;34;33334444;NF 123;%1-01;%2;%3;;%4;100,00;0,00;0,00;0,00;0,00;0,00;10;102,33;BANCO DO BRASIL;BOLETO;30/60 DIAS;DUPLICATA;"
+                         "CAIXA LOJA;;R;VENDA 123;LIGAR APÓS 18H;000123;7;1;C;%5;\r\n")
+              .arg(ana).arg(d(-40), d(-10), d(-40)).arg(cheque)
+        + QStringLiteral("BRUNO;;;%1;%1-01;%2;%3;%4;;1.000,00;10,00;20,00;5,00;1.025,00;1.025,00;4;1.025,00;;;;;;T;R;;;;;0;C;;\r\n")
+              .arg(bruno).arg(d(-35), d(-5), d(-1))
+        + QStringLiteral("CARLA;;;%1;%1-01;%2;%3;;;50,00;0,00;0,00;0,00;0,00;0,00;0;50,00;;;;;;;R;;;;;0;;;\r\n").arg(carla).arg(d(-25), d(5));
+    EXPECT_EQ(QString::fromLatin1(arquivo), esperado);
+}

@@ -1,5 +1,6 @@
 #include "finance/RelatorioContas.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Arredondamento.h"
@@ -9,20 +10,22 @@
 #include <QMap>
 #include <QSqlQuery>
 
+#include <deque>
+
 #include <algorithm>
 
 namespace RelatorioContas {
 
 namespace {
 
-QString coluna(TipoData t, bool prefixo)
+QString coluna(TipoData t, const QString& prefixo)
 {
     static const char* const nomes[] = {"DTVENCIMENTO", "DTEMISSAO", "DTPAGAMENTO", "DTCOMPENSADO_CONTA"};
-    return (prefixo ? QStringLiteral("V.") : QString()) + QLatin1String(nomes[int(t)]);
+    return prefixo + QLatin1String(nomes[int(t)]);
 }
 
 // A period on a date column: no start is no lower bound; no end selects nothing.
-void periodo(Comando& c, TipoData t, const QDate& inicio, const QDate& fim, bool prefixo)
+void periodo(Comando& c, TipoData t, const QDate& inicio, const QDate& fim, const QString& prefixo)
 {
     const QString campo = coluna(t, prefixo);
     if (!fim.isValid()) {
@@ -78,53 +81,70 @@ QString TextoOrdem(Ordem o)
     return QString::fromUtf8(textos[int(o)]);
 }
 
+// The city of a customer: the one of its main address (else of its first one).
+const QString kCidade = QStringLiteral("(SELECT FIRST 1 E.CODCIDADE FROM CLF_CLIFORENDERECO E WHERE E.ID_CLIFOR = C.ID_CLIFOR "
+                                       "ORDER BY E.PRINCIPAL DESC NULLS LAST, E.CODCLIFORENDERECO)");
+
 Comando MontaComando(const Filtro& f, int codNotaCredito)
 {
     const bool centro = f.codCentroCusto > 0;
+    const bool porCidade = f.ordem == Ordem::Cidade;
+    // The names of the registers an instalment points at, and its customer's name, phone and
+    // city, are read once per code by the reading (Leitura), not once per instalment; the
+    // statement joins only what its filters and order need.
     Comando c;
     c.sql = QStringLiteral(
-                "SELECT V.ID_CONTA, V.ID_CLIFOR, V.CLIFOR, V.DDD, V.NUMEROFONE, CF.LEMBRETE, CID.NOME AS CIDADE, V.DOCORIGINAL, "
-                "V.DUPLICATA, V.DTEMISSAO, V.DTVENCIMENTO, V.DTPAGAMENTO, V.DTLANCAMENTO, V.VALOR, V.JUROS, V.MULTA, V.DESCONTO, "
-                "V.TOTALLIQUIDO, V.VALORPAGO, V.LOCALCOBRANCA, V.FORMAPAGAMENTO, V.CONDICAOPAGAMENTO, V.TIPODOCUMENTO, "
-                "V.CODTIPODOCUMENTO, V.HISTORICO, V.ID_FUNC_BAIXA, FB.APELIDO, V.CAIXA, V.TIPOPAGAMENTO, V.TIPO, V.NOSSONUMERO, "
-                "V.REFERENCIA, V.TIPOCONTABIL, V.CATEGORIA, V.ID_CHEQUE, MV.VALORMERCADORIAS, MV.VALORDESCONTO, "
-                "MC.VALORACESSORIO, MC.DESCONTOACESSORIO, %1 AS PERCENTUAL "
-                "FROM VW_CONTAS V "
-                "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = V.ID_CLIFOR "
-                "LEFT JOIN CLF_CIDADE CID ON CID.CODCIDADE = V.CODCIDADE "
-                "LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = V.ID_MOVIMENTO "
-                "LEFT JOIN ENS_MOVIMENTO_CONSIGNACAO MC ON MC.ID_MOVIMENTO = V.ID_MOVIMENTO "
-                "LEFT JOIN USR_FUNCIONARIO FB ON FB.ID_FUNCIONARIO = V.ID_FUNC_BAIXA ")
+                "SELECT C.ID_CONTA, C.ID_CLIFOR, C.DOCORIGINAL, C.DUPLICATA, C.DTEMISSAO, C.DTVENCIMENTO, C.DTPAGAMENTO, "
+                "C.DTLANCAMENTO, C.VALOR, C.JUROS, C.MULTA, C.DESCONTO, C.TOTALLIQUIDO, C.VALORPAGO, C.CODBANCO, "
+                "C.CODFORMAPAGAMENTO, C.CODCONDICAOPAGAMENTO, C.CODTIPODOCUMENTO, C.HISTORICO, C.ID_FUNC_BAIXA, C.CODCAIXA, "
+                "C.TIPOPAGAMENTO, C.TIPO, C.NOSSONUMERO, C.REFERENCIA, C.TIPOCONTABIL, C.CATEGORIA, "
+                "(SELECT MIN(CC.ID_CHEQUE) FROM CNT_CONTACHEQUE CC WHERE CC.ID_CONTA = C.ID_CONTA), "
+                "MV.VALORMERCADORIAS, MV.VALORDESCONTO, MC.VALORACESSORIO, MC.DESCONTOACESSORIO, %1 AS PERCENTUAL "
+                "FROM CNT_CONTA C "
+                "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
+                "LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                "LEFT JOIN ENS_MOVIMENTO_CONSIGNACAO MC ON MC.ID_MOVIMENTO = C.ID_MOVIMENTO ")
                 .arg(centro ? QStringLiteral("P.PERCENTUAL") : QStringLiteral("100.00"));
+    if (f.especie >= 0 && f.especie <= 2) c.sql += QStringLiteral("LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = C.CODFORMAPAGAMENTO ");
+    if (porCidade) c.sql += QStringLiteral("LEFT JOIN CLF_CIDADE CID ON CID.CODCIDADE = %1 ").arg(kCidade);
     // An instalment split over several centres is listed once per split row of the chosen centre.
-    if (centro) c.sql += QStringLiteral("JOIN CNT_CONTAPCCC P ON P.ID_CONTA = V.ID_CONTA ");
-    c.sql += QStringLiteral("WHERE (V.TIPO = ?)");
+    if (centro) c.sql += QStringLiteral("JOIN CNT_CONTAPCCC P ON P.ID_CONTA = C.ID_CONTA ");
+    // Neither a deleted instalment nor one of a deleted sale.
+    c.sql += QStringLiteral("WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E') AND (C.TIPO = ?)");
     c.valores << f.tipo;
     if (f.auditoria())
-        c.sql += QStringLiteral(" AND (V.TIPOPAGAMENTO = 'T') AND (V.VALORPAGO > 0) AND (V.VALOR > 0)"
-                                " AND ((V.VALOR - V.VALORPAGO) > 1) AND (V.VALORPAGO < V.VALOR)");
-    classificacaoCobranca(c, f, QStringLiteral("V."));
-    if (f.tipoContabil == 0) c.sql += QStringLiteral(" AND (V.TIPOCONTABIL = 1)");
-    else if (f.tipoContabil == 1) c.sql += QStringLiteral(" AND (V.TIPOCONTABIL = 0)");
-    const auto igual = [&c](const char* campo, int valor) {
+        c.sql += QStringLiteral(" AND (C.TIPOPAGAMENTO = 'T') AND (C.VALORPAGO > 0) AND (C.VALOR > 0)"
+                                " AND ((C.VALOR - C.VALORPAGO) > 1) AND (C.VALORPAGO < C.VALOR)");
+    classificacaoCobranca(c, f, QStringLiteral("C."));
+    if (f.tipoContabil == 0) c.sql += QStringLiteral(" AND (C.TIPOCONTABIL = 1)");
+    else if (f.tipoContabil == 1) c.sql += QStringLiteral(" AND (C.TIPOCONTABIL = 0)");
+    const auto igual = [&c](const QString& campo, int valor) {
         if (valor <= 0) return;
-        c.sql += QStringLiteral(" AND (%1 = ?)").arg(QLatin1String(campo));
+        c.sql += QStringLiteral(" AND (%1 = ?)").arg(campo);
         c.valores << valor;
     };
-    igual("V.CODTIPODOCUMENTO", f.codTipoDocumento);
-    igual("V.CODCLASSIFICACAO", f.codClassificacao);
-    igual("V.CODCLASSIFICACAOCF", f.codClassificacaoCliFor);
+    igual(QStringLiteral("C.CODTIPODOCUMENTO"), f.codTipoDocumento);
+    igual(QStringLiteral("C.CODCLASSIFICACAO"), f.codClassificacao);
+    igual(QStringLiteral("CF.CODCLASSIFICACAOCF"), f.codClassificacaoCliFor);
     if (!f.notaCredito && codNotaCredito > 0) {
-        c.sql += QStringLiteral(" AND (V.CODTIPODOCUMENTO IS NULL OR V.CODTIPODOCUMENTO <> ?)");
+        c.sql += QStringLiteral(" AND (C.CODTIPODOCUMENTO IS NULL OR C.CODTIPODOCUMENTO <> ?)");
         c.valores << codNotaCredito;
     }
-    cidades(c, f, QStringLiteral("V."));
-    situacao(c, f.situacao, QStringLiteral("V."));
-    periodo(c, f.tipoData, f.inicio, f.fim, true);
-    if (f.tipoData2) periodo(c, *f.tipoData2, f.inicio2, f.fim2, true);
-    igual("V.ID_CLIFOR", f.idCliFor);
-    igual("V.CODBANCO", f.codBanco);
-    igual("P.CODCENTROCUSTO", f.codCentroCusto);
+    igual(kCidade, f.codCidade);
+    if (!f.cidadesRota.isEmpty()) {
+        QStringList marcas;
+        for (int cidade : f.cidadesRota) {
+            marcas << QStringLiteral("?");
+            c.valores << cidade;
+        }
+        c.sql += QStringLiteral(" AND (%1 IN (%2))").arg(kCidade, marcas.join(QLatin1Char(',')));
+    }
+    situacao(c, f.situacao, QStringLiteral("C."));
+    periodo(c, f.tipoData, f.inicio, f.fim, QStringLiteral("C."));
+    if (f.tipoData2) periodo(c, *f.tipoData2, f.inicio2, f.fim2, QStringLiteral("C."));
+    igual(QStringLiteral("C.ID_CLIFOR"), f.idCliFor);
+    igual(QStringLiteral("C.CODBANCO"), f.codBanco);
+    igual(QStringLiteral("P.CODCENTROCUSTO"), f.codCentroCusto);
     // The chosen staff: whoever opened the sale, its seller or whoever settled, any of them.
     QStringList pessoal;
     const auto pessoa = [&](const char* campo, int valor) {
@@ -134,20 +154,20 @@ Comando MontaComando(const Filtro& f, int codNotaCredito)
     };
     pessoa("MV.ID_USRABRIU", f.usuario);
     pessoa("MV.ID_USRVENDEDOR", f.vendedor);
-    pessoa("V.ID_FUNC_BAIXA", f.baixou);
+    pessoa("C.ID_FUNC_BAIXA", f.baixou);
     if (!pessoal.isEmpty()) c.sql += QStringLiteral(" AND (%1)").arg(pessoal.join(QStringLiteral(" OR ")));
     switch (f.especie) {
-    case 0: c.sql += QStringLiteral(" AND (V.CODESPECIE = 1)"); break;
-    case 1: c.sql += QStringLiteral(" AND (V.CODESPECIE = 3 OR V.CODESPECIE = 4)"); break;
-    case 2: c.sql += QStringLiteral(" AND (V.CODESPECIE = 2)"); break;
+    case 0: c.sql += QStringLiteral(" AND (FP.CODESPECIE = 1)"); break;
+    case 1: c.sql += QStringLiteral(" AND (FP.CODESPECIE = 3 OR FP.CODESPECIE = 4)"); break;
+    case 2: c.sql += QStringLiteral(" AND (FP.CODESPECIE = 2)"); break;
     default: break;
     }
-    if (f.tipoVenda == 0) c.sql += QStringLiteral(" AND (V.DTEMISSAO = V.DTVENCIMENTO)");
-    else if (f.tipoVenda == 1) c.sql += QStringLiteral(" AND (V.DTEMISSAO <> V.DTVENCIMENTO)");
-    static const char* const ordens[] = {"V.CLIFOR", "V.DTVENCIMENTO, V.CLIFOR", "V.DTEMISSAO", "V.DTPAGAMENTO", "V.DUPLICATA",
-                                         "V.VALOR", "V.VALORPAGO", "CID.NOME, V.CLIFOR"};
+    if (f.tipoVenda == 0) c.sql += QStringLiteral(" AND (C.DTEMISSAO = C.DTVENCIMENTO)");
+    else if (f.tipoVenda == 1) c.sql += QStringLiteral(" AND (C.DTEMISSAO <> C.DTVENCIMENTO)");
+    static const char* const ordens[] = {"CF.NOME", "C.DTVENCIMENTO, CF.NOME", "C.DTEMISSAO", "C.DTPAGAMENTO", "C.DUPLICATA",
+                                         "C.VALOR", "C.VALORPAGO", "CID.NOME, CF.NOME"};
     // The key last, so rows of equal order come in the same order every time.
-    c.sql += QStringLiteral(" ORDER BY %1, V.ID_CONTA").arg(QLatin1String(ordens[int(f.ordem)]));
+    c.sql += QStringLiteral(" ORDER BY %1, C.ID_CONTA").arg(QLatin1String(ordens[int(f.ordem)]));
     return c;
 }
 
@@ -159,8 +179,8 @@ Comando MontaComandoResumo(const Filtro& f)
     classificacaoCobranca(c, f, QStringLiteral("V."));
     cidades(c, f, QStringLiteral("V."));
     situacao(c, f.situacao, QStringLiteral("V."));
-    periodo(c, f.tipoData, f.inicio, f.fim, true);
-    if (f.tipoData2) periodo(c, *f.tipoData2, f.inicio2, f.fim2, true);
+    periodo(c, f.tipoData, f.inicio, f.fim, QStringLiteral("V."));
+    if (f.tipoData2) periodo(c, *f.tipoData2, f.inicio2, f.fim2, QStringLiteral("V."));
     if (f.codBanco > 0) {
         c.sql += QStringLiteral(" AND (V.CODBANCO = ?)");
         c.valores << f.codBanco;
@@ -206,60 +226,174 @@ void Calcula(Linha& l, const Opcoes& o)
     }
 }
 
-struct Leitura::Cursor {
-    QSqlQuery q;
+namespace {
+
+// The name of each code of one register, read once per code.
+class Nomes {
+public:
+    explicit Nomes(const char* sql) : m_sql(QLatin1String(sql)) {}
+    QString operator()(const QVariant& codigo)
+    {
+        if (codigo.isNull()) return QString();
+        const int c = codigo.toInt();
+        auto it = m_nomes.constFind(c);
+        if (it != m_nomes.constEnd()) return *it;
+        if (!m_comando) m_comando = std::make_unique<ComandoPreparado>(dmSYS->SQLConn, m_sql);
+        QSqlQuery& q = m_comando->executa({c});
+        const QString nome = q.next() ? texto(q.value(0)) : QString();
+        q.finish();
+        m_nomes.insert(c, nome);
+        return nome;
+    }
+
+private:
+    QString m_sql;
+    std::unique_ptr<ComandoPreparado> m_comando;
+    QHash<int, QString> m_nomes;
 };
 
-Leitura::Leitura(const Comando& c, const Opcoes& o) : m_cursor(new Cursor{dmSYS->Executa(c.sql, c.valores)}), m_opcoes(o) {}
+struct Cliente {
+    QString nome, lembrete, ddd, numeroFone, cidade;
+};
+
+// The customers' name, reminder, main phone and city, read for a packet of customers at a time
+// and kept while the reading lasts.
+class Clientes {
+public:
+    // Reads the customers of `ids` not read yet.
+    void le(const QList<int>& ids)
+    {
+        QList<int> faltam;
+        for (int id : ids)
+            if (!m_clientes.contains(id) && !faltam.contains(id)) faltam << id;
+        if (faltam.isEmpty()) return;
+        if (m_clientes.size() + faltam.size() > kGuardados) m_clientes.clear();
+        if (!m_comando) {
+            QStringList marcas;
+            for (int i = 0; i < kPorComando; ++i) marcas << QStringLiteral("?");
+            m_comando = std::make_unique<ComandoPreparado>(
+                dmSYS->SQLConn,
+                QStringLiteral("SELECT CF.ID_CLIFOR, CF.NOME, CF.LEMBRETE, "
+                               "(SELECT FIRST 1 T.DDD FROM VW_TELEFONE T WHERE T.ID_CLIFOR = CF.ID_CLIFOR "
+                               "ORDER BY T.PRINCIPAL DESC NULLS LAST, T.CODTELEFONE), "
+                               "(SELECT FIRST 1 T.NUMERO FROM VW_TELEFONE T WHERE T.ID_CLIFOR = CF.ID_CLIFOR "
+                               "ORDER BY T.PRINCIPAL DESC NULLS LAST, T.CODTELEFONE), "
+                               "(SELECT CID.NOME FROM CLF_CIDADE CID WHERE CID.CODCIDADE = (SELECT FIRST 1 E.CODCIDADE "
+                               "FROM CLF_CLIFORENDERECO E WHERE E.ID_CLIFOR = CF.ID_CLIFOR "
+                               "ORDER BY E.PRINCIPAL DESC NULLS LAST, E.CODCLIFORENDERECO)) "
+                               "FROM CLF_CLIFOR CF WHERE CF.ID_CLIFOR IN (%1)")
+                    .arg(marcas.join(QLatin1Char(','))));
+        }
+        for (qsizetype i = 0; i < faltam.size(); i += kPorComando) {
+            QVariantList valores;
+            // A short last group repeats its first customer.
+            for (qsizetype j = i; j < i + kPorComando; ++j) valores << faltam[j < faltam.size() ? j : i];
+            QSqlQuery& q = m_comando->executa(valores);
+            while (q.next())
+                m_clientes.insert(q.value(0).toInt(), Cliente{texto(q.value(1)), texto(q.value(2)), texto(q.value(3)),
+                                                              texto(q.value(4)), texto(q.value(5))});
+            q.finish();
+            // One that no longer exists is not asked for again.
+            for (qsizetype j = i; j < i + kPorComando && j < faltam.size(); ++j)
+                if (!m_clientes.contains(faltam[j])) m_clientes.insert(faltam[j], Cliente{});
+        }
+    }
+    const Cliente& operator[](int id) const
+    {
+        static const Cliente nenhum;
+        auto it = m_clientes.constFind(id);
+        return it == m_clientes.constEnd() ? nenhum : *it;
+    }
+
+private:
+    static constexpr int kPorComando = 50;
+    static constexpr qsizetype kGuardados = 50000;
+    std::unique_ptr<ComandoPreparado> m_comando;
+    QHash<int, Cliente> m_clientes;
+};
+
+} // namespace
+
+struct Leitura::Cursor {
+    explicit Cursor(QSqlQuery consulta) : q(std::move(consulta)) {}
+    QSqlQuery q;
+    std::deque<Linha> pacote;   // read ahead, their customers read in one go
+    Nomes bancos{"SELECT NOME FROM CLF_BANCO WHERE CODBANCO = ?"};
+    Nomes formas{"SELECT NOME FROM GER_FORMAPAGAMENTO WHERE CODFORMAPAGAMENTO = ?"};
+    Nomes condicoes{"SELECT NOME FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"};
+    Nomes documentos{"SELECT NOME FROM GER_TIPODOCUMENTO WHERE CODTIPODOCUMENTO = ?"};
+    Nomes caixas{"SELECT NOME FROM CXA_CAIXA WHERE CODCAIXA = ?"};
+    Nomes funcionarios{"SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"};
+    Clientes clientes;
+
+    void lePacote(const Opcoes& o);
+};
+
+void Leitura::Cursor::lePacote(const Opcoes& o)
+{
+    constexpr int kLinhas = 500;
+    QList<int> ids;
+    while (int(pacote.size()) < kLinhas && q.next()) {
+        Linha& l = pacote.emplace_back();
+        l.idConta = q.value(0).toInt();
+        l.idCliFor = q.value(1).toInt();
+        l.docOriginal = texto(q.value(2));
+        l.duplicata = texto(q.value(3));
+        l.dtEmissao = q.value(4).toDate();
+        l.dtVencimento = q.value(5).toDate();
+        l.dtPagamento = q.value(6).toDate();
+        l.dtLancamento = q.value(7).toDate();
+        l.valor = MoedaDe(q.value(8));
+        l.juros = MoedaDe(q.value(9));
+        l.multa = MoedaDe(q.value(10));
+        l.desconto = MoedaDe(q.value(11));
+        l.totalLiquido = MoedaDe(q.value(12));
+        l.valorPago = MoedaDe(q.value(13));
+        l.localCobranca = bancos(q.value(14));
+        l.formaPagamento = formas(q.value(15));
+        l.condicaoPagamento = condicoes(q.value(16));
+        l.codTipoDocumento = q.value(17).toInt();
+        l.tipoDocumento = documentos(q.value(17));
+        l.historico = texto(q.value(18));
+        l.idFuncBaixa = q.value(19).toInt();
+        l.funcBaixa = funcionarios(q.value(19));
+        l.caixa = caixas(q.value(20));
+        l.tipoPagamento = texto(q.value(21));
+        l.tipo = texto(q.value(22));
+        l.nossoNumero = texto(q.value(23));
+        l.referencia = q.value(24).toInt();
+        l.tipoContabil = q.value(25).toInt();
+        l.categoria = texto(q.value(26));
+        l.idCheque = q.value(27).toInt();
+        l.valorMercadorias = MoedaDe(q.value(28));
+        l.valorDesconto = MoedaDe(q.value(29));
+        l.valorAcessorio = MoedaDe(q.value(30));
+        l.descontoAcessorio = MoedaDe(q.value(31));
+        l.percentual = MoedaDe(q.value(32));
+        if (l.idCliFor > 0) ids << l.idCliFor;
+    }
+    clientes.le(ids);
+    for (Linha& l : pacote) {
+        const Cliente& c = clientes[l.idCliFor];
+        l.cliFor = c.nome;
+        l.lembrete = c.lembrete;
+        l.ddd = c.ddd;
+        l.numeroFone = c.numeroFone;
+        l.cidade = c.cidade;
+        Calcula(l, o);
+    }
+}
+
+Leitura::Leitura(const Comando& c, const Opcoes& o) : m_cursor(std::make_unique<Cursor>(dmSYS->Executa(c.sql, c.valores))), m_opcoes(o) {}
 
 Leitura::~Leitura() = default;
 
 bool Leitura::proxima(Linha& l)
 {
-    QSqlQuery& q = m_cursor->q;
-    if (!q.next()) return false;
-    l = Linha();
-    l.idConta = q.value(0).toInt();
-    l.idCliFor = q.value(1).toInt();
-    l.cliFor = texto(q.value(2));
-    l.ddd = texto(q.value(3));
-    l.numeroFone = texto(q.value(4));
-    l.lembrete = texto(q.value(5));
-    l.cidade = texto(q.value(6));
-    l.docOriginal = texto(q.value(7));
-    l.duplicata = texto(q.value(8));
-    l.dtEmissao = q.value(9).toDate();
-    l.dtVencimento = q.value(10).toDate();
-    l.dtPagamento = q.value(11).toDate();
-    l.dtLancamento = q.value(12).toDate();
-    l.valor = MoedaDe(q.value(13));
-    l.juros = MoedaDe(q.value(14));
-    l.multa = MoedaDe(q.value(15));
-    l.desconto = MoedaDe(q.value(16));
-    l.totalLiquido = MoedaDe(q.value(17));
-    l.valorPago = MoedaDe(q.value(18));
-    l.localCobranca = texto(q.value(19));
-    l.formaPagamento = texto(q.value(20));
-    l.condicaoPagamento = texto(q.value(21));
-    l.tipoDocumento = texto(q.value(22));
-    l.codTipoDocumento = q.value(23).toInt();
-    l.historico = texto(q.value(24));
-    l.idFuncBaixa = q.value(25).toInt();
-    l.funcBaixa = texto(q.value(26));
-    l.caixa = texto(q.value(27));
-    l.tipoPagamento = texto(q.value(28));
-    l.tipo = texto(q.value(29));
-    l.nossoNumero = texto(q.value(30));
-    l.referencia = q.value(31).toInt();
-    l.tipoContabil = q.value(32).toInt();
-    l.categoria = texto(q.value(33));
-    l.idCheque = q.value(34).toInt();
-    l.valorMercadorias = MoedaDe(q.value(35));
-    l.valorDesconto = MoedaDe(q.value(36));
-    l.valorAcessorio = MoedaDe(q.value(37));
-    l.descontoAcessorio = MoedaDe(q.value(38));
-    l.percentual = MoedaDe(q.value(39));
-    Calcula(l, m_opcoes);
+    if (m_cursor->pacote.empty()) m_cursor->lePacote(m_opcoes);
+    if (m_cursor->pacote.empty()) return false;
+    l = std::move(m_cursor->pacote.front());
+    m_cursor->pacote.pop_front();
     return true;
 }
 

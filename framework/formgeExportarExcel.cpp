@@ -203,16 +203,17 @@ void TformgeExportarExcel::btnExportarClick()
         // whole: a failed export leaves the previous file.
         ArquivoAtomico arquivo(Caminhos::mapeia(kArquivoTexto));
         arquivo.abre();
-        QByteArray pendente;
+        QString pendente;
+        const auto grava = [&] {
+            arquivo.escreve(Codificacao::paraCodificacao(pendente, "CP1252"));
+            pendente.resize(0);
+        };
         percorreExportacao([&](const QString& l) {
-            pendente += Codificacao::paraCodificacao(l, "CP1252");
-            pendente += "\r\n";
-            if (pendente.size() >= 256 * 1024) {
-                arquivo.escreve(pendente);
-                pendente.resize(0);
-            }
+            pendente += l;
+            pendente += QLatin1String("\r\n");
+            if (pendente.size() >= 64 * 1024) grava();
         });
-        arquivo.escreve(pendente);
+        grava();
         arquivo.confirma();
     } catch (const std::exception& e) {
         lblProgresso->clear();

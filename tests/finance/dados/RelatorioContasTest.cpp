@@ -91,6 +91,16 @@ TEST(RelatorioContas, FiltrosEscolhemAsParcelas)
     const int c1 = m.conta(m.carla, QStringLiteral("30.00"), 3);
     const int nc = m.conta(m.carla, QStringLiteral("15.00"), 3);
     m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = 77 WHERE ID_CONTA = ?"), {nc});
+    // Listed by no filter: a deleted instalment and one of a deleted sale.
+    m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {m.conta(m.ana, QStringLiteral("70.00"), -3)});
+    m.a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, STATUS) VALUES (6, '3', 'E')"));
+    m.a.conta(m.carla, QStringLiteral("R"), QStringLiteral("80.00"), m.hoje.addDays(2), QDate(), 6);
+    // BRUNO wholesale; CARLA's instalment paid by cheque.
+    m.a.executa(QStringLiteral("INSERT INTO CLF_CLASSIFICACAO (CODCLASSIFICACAOCF, NOME) VALUES (7, 'ATACADO')"));
+    m.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCLASSIFICACAOCF = 7 WHERE ID_CLIFOR = ?"), {m.bruno});
+    m.a.executa(QStringLiteral("UPDATE OR INSERT INTO GER_ESPECIE (CODESPECIE, NOME) VALUES (2, 'CHEQUE') MATCHING (CODESPECIE)"));
+    m.a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (92, 'CHEQUE PRE', 2)"));
+    m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODFORMAPAGAMENTO = 92 WHERE ID_CONTA = ?"), {c1});
     // A city route through Araxá, and a district route that filters nothing.
     m.a.executa(QStringLiteral("INSERT INTO USR_ROTA (CODROTA, NOME, TIPOROTA) VALUES (1, 'OESTE', 'C')"));
     m.a.executa(QStringLiteral("INSERT INTO USR_ROTA (CODROTA, NOME, TIPOROTA) VALUES (2, 'BAIRROS', 'B')"));
@@ -129,6 +139,16 @@ TEST(RelatorioContas, FiltrosEscolhemAsParcelas)
         {"cidades da rota", [&m](Filtro& f) { f.inicio = QDate(); f.cidadesRota = {m.araxa}; }, {B1}},
         {"à vista: emissão igual ao vencimento", [](Filtro& f) { f.tipoVenda = 0; }, {}},
         {"à prazo", [](Filtro& f) { f.tipoVenda = 1; }, {A1, C1}},
+        {"classificação do cliente", [](Filtro& f) { f.inicio = QDate(); f.codClassificacaoCliFor = 7; }, {B1}},
+        {"espécie cheque", [](Filtro& f) { f.especie = 2; }, {C1}},
+        {"ordem por cidade, Araxá antes de Uberaba",
+         [](Filtro& f) {
+             f.inicio = QDate();
+             f.fim = f.fim.addDays(-30);
+             f.situacao = Situacao::Todas;
+             f.ordem = Ordem::Cidade;
+         },
+         {B1, A1, A2, C1}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -173,7 +173,7 @@ ResultadoDesconto DescontoNota::executa()
     o.mercAvulsa = m_nota.mercAvulsa();
     o.valorPecas = mercadorias - o.mercAvulsa;
     o.automatico = automatico;
-    o.servicos = NotaPrestacaoServico();
+    o.servicos = m_nota.prestacaoServico();
     if (automatico) {
         o.descontoPercentual = gravados.percConsignacao;
     } else {

@@ -147,7 +147,7 @@ ResultadoComandoFaturamento FaturamentoNota::executa()
     QDate dataFaturamento = DataServidor();
     m_nota.RecalculaTotais();
     if (c->emEdicao()) GravaCabecalhoNota(*c);
-    const bool servico = NotaPrestacaoServico();
+    const bool servico = m_nota.prestacaoServico();
     if (!desconto(servico)) return r;
     m_perguntas.notaMudou();
     if (PegaParametro(QStringLiteral("VE_PEDIR_DT_FATURAR")).Ligado() && m_nota.modoVenda()) {

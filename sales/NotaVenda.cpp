@@ -207,7 +207,7 @@ void NotaVenda::retrato()
     // A service note also records what changed in its service order and walk-in vehicle, and a
     // technical assistance order in its equipment.
     m_retratosServico.clear();
-    if (!NotaPrestacaoServico()) return;
+    if (!prestacaoServico()) return;
     for (DataSet* ds : {dmENS->cdsOrdemServico, dmENS->cdsVeiculoAvulso})
         m_retratosServico.append({ds, retratoDe(*ds)});
     if (assistenciaTecnica()) m_retratosServico.append({dmENS->cdsOrcamentoEquipamento, retratoDe(*dmENS->cdsOrcamentoEquipamento)});
@@ -259,7 +259,7 @@ void NotaVenda::acertaCompanheiras()
     else if (!avulso && av.State() == DataSet::Estado::Insercao) av.Cancel();
     // Only a service note keeps a service-order row.
     DataSet& os = *dmENS->cdsOrdemServico;
-    if (NotaPrestacaoServico()) {
+    if (prestacaoServico()) {
         if (os.IsEmpty() && !os.emEdicao()) {
             os.Append();
             const QString tipo = PegaParametro(QStringLiteral("VE_TIPODESC_SERV")).Texto().trimmed();
@@ -270,7 +270,7 @@ void NotaVenda::acertaCompanheiras()
     }
     // The equipment row of a technical assistance order follows the header's edit.
     DataSet& eq = *dmENS->cdsOrcamentoEquipamento;
-    if (NotaPrestacaoServico() && assistenciaTecnica()) {
+    if (prestacaoServico() && assistenciaTecnica()) {
         if (!eq.emEdicao()) {
             if (eq.IsEmpty()) eq.Append();
             else eq.Edit();
@@ -438,6 +438,13 @@ const NotaVenda::TipoNota& NotaVenda::tipoNota() const
 
 bool NotaVenda::ehOrcamentoTipo() const { return tipoNota().orcamento; }
 
+bool NotaVenda::prestacaoServico() const
+{
+    const DataSet& c = cabecalho();
+    if (!c.Active() || (c.IsEmpty() && !c.emEdicao())) return false;
+    return RamoPrestacaoServico() && tipoNota().servico;
+}
+
 Currency NotaVenda::PrecoMercadoria(int idMercadoria, bool consumo) const
 {
     const ParametrosDaOperacao parametros;
@@ -453,7 +460,7 @@ void NotaVenda::atualizaTotais()
 {
     DataSet& c = cabecalho();
     if (!c.emEdicao()) c.Edit();
-    const bool servico = NotaPrestacaoServico();
+    const bool servico = prestacaoServico();
     m_mercAvulsa = AtualizaTotaisItens(c, idMovimento(), servico ? dmENS->cdsOrdemServico : nullptr);
     AjustaTotaisNota(c, servico, dmENS->cdsOrdemServico);
     c.Post();
@@ -697,7 +704,7 @@ void NotaVenda::DescontoPercentualDigitado(double percentual)
         campo(c, "VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(campo(c, "VALORMERCADORIAS").AsCurrency(), m_mercAvulsa, percentual));
     else
         campo(c, "VALORDESCONTO").SetAsCurrency(Currency());
-    AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+    AjustaTotaisNota(c, prestacaoServico(), &ordemServico());
 }
 
 void NotaVenda::DescontoValorDigitado(Currency valor)
@@ -706,7 +713,7 @@ void NotaVenda::DescontoValorDigitado(Currency valor)
     if (!c.emEdicao()) return;
     campo(c, "VALORDESCONTO").SetAsCurrency(valor);
     campo(c, "DESCONTOPERCENTUAL").SetValue(PercentualDoDesconto(campo(c, "VALORMERCADORIAS").AsCurrency(), m_mercAvulsa, valor));
-    AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+    AjustaTotaisNota(c, prestacaoServico(), &ordemServico());
 }
 
 void NotaVenda::excluiParcelasSeMudou()
@@ -761,7 +768,7 @@ bool NotaVenda::FaltaCliente() const
 {
     if (!modoVenda()) return false;
     if (!PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado() &&
-        !(PegaParametro(QStringLiteral("VE_OS_CLIOBRIGATORIO")).Ligado() && NotaPrestacaoServico()))
+        !(PegaParametro(QStringLiteral("VE_OS_CLIOBRIGATORIO")).Ligado() && prestacaoServico()))
         return false;
     DataSet& c = cabecalho();
     return campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N") || campo(c, "ID_CLIFOR").IsNull();
@@ -780,7 +787,7 @@ bool NotaVenda::Salvar()
         numera(tipo);
     }
     if (!c.emEdicao()) return true;
-    const bool servico = NotaPrestacaoServico();
+    const bool servico = prestacaoServico();
     if (FaltaCliente()) return recusada(QStringLiteral("Cliente obrigatório!"));
     acertaCompanheiras();
     if (PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"))) GravaDescontoConsignacao(c, *dmENS->cdsConsignacao);

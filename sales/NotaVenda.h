@@ -40,6 +40,9 @@ public:
     bool aberta() const;
     bool excluida() const;
     bool nova() const { return m_nova; }
+    // A service note: a line of activity that renders services and the note's kind a service kind
+    // (TIPOPS "S"); false while no note is loaded.
+    bool prestacaoServico() const;
 
     // How the steps ask the user; the refusal of the last step refused.
     PerguntasVenda perguntas;

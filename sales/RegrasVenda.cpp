@@ -60,23 +60,16 @@ Currency ValorNotasAbertas(int idCliFor, int idMovimento)
     return q.next() ? MoedaDe(q.value(0)) : Currency();
 }
 
+bool RamoPrestacaoServico() { return atividade("ASSISTENCIA TECNICA") || atividade("OFICINA MECANICA"); }
+
 bool NotaPrestacaoServico(int codTipoNota)
 {
-    if (!atividade("ASSISTENCIA TECNICA") && !atividade("OFICINA MECANICA")) return false;
-    if (codTipoNota <= 0) return false;
+    if (!RamoPrestacaoServico() || codTipoNota <= 0) return false;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOPS FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {codTipoNota});
     return q.next() && q.value(0).toString().trimmed() == QStringLiteral("S");
 }
 
 bool RamoConsignado() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")); }
-
-bool NotaPrestacaoServico()
-{
-    if (!dmENS || !dmENS->cdsMovimentoSaida->Active()) return false;
-    DataSet& m = *dmENS->cdsMovimentoSaida;
-    if (m.IsEmpty() && !m.emEdicao()) return false;
-    return NotaPrestacaoServico(int(campo(m, "CODTIPONOTA").AsInteger()));
-}
 
 DatasConsignacao DatasDaConsignacao(int idMovimento)
 {

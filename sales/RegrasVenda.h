@@ -18,9 +18,10 @@ class DataSet;
 Currency LimiteCreditoCliente(int idCliFor);
 // Σ VALORNOTA of the customer's other open sale notes (not deleted, not closed, not quotes).
 Currency ValorNotasAbertas(int idCliFor, int idMovimento);
-// True when the line of activity is technical assistance or mechanic workshop and the kind of
-// the note in dmENS->cdsMovimentoSaida is a service kind (TIPOPS "S").
-bool NotaPrestacaoServico();
+// True when the line of activity is technical assistance or mechanic workshop.
+bool RamoPrestacaoServico();
+// True in such a line of activity for a service kind of note (TIPOPS "S"); a note being written
+// answers through NotaVenda::prestacaoServico().
 bool NotaPrestacaoServico(int codTipoNota);
 // True when the line of activity is a consignment business ("CONSIGNADA" in its name, any case).
 bool RamoConsignado();

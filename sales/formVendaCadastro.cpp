@@ -604,7 +604,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     bool comEncerramento = false;
     bool encerrada = false;
     if (m_nota.modoVenda() && !m_notaUnica && ganchosVenda().encerramento && c->Active() && (!c->IsEmpty() || ed)) {
-        if (NotaPrestacaoServico()) {
+        if (m_nota.prestacaoServico()) {
             DataSet* os = dmENS->cdsOrdemServico;
             comEncerramento = true;
             encerrada = os->Active() && (!os->IsEmpty() || os->emEdicao()) && !os->FieldByName(QStringLiteral("DATATERMINO")).IsNull();
@@ -627,7 +627,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbParcelas->setEnabled(!ed && !linhaAberta() && m_nota.idMovimento() > 0 && !excluida);
     pnDadosAdicionais->habilita(ed && !linhaAberta());
     // A quote's instalments stay out of reach unless it is a service note.
-    gbParcelas->Habilita(!ed && !linhaAberta() && !excluida && (!orcamento || NotaPrestacaoServico()));
+    gbParcelas->Habilita(!ed && !linhaAberta() && !excluida && (!orcamento || m_nota.prestacaoServico()));
     // Profile rights that block a button (per kind of note where the hints carry it).
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnRequisicao, btnFaturar, btnImprimir, btnAtivar, sbParcelas, btnDesconto})
         if (b->isEnabled() && !liberadoNoPerfil(b)) b->setEnabled(false);
@@ -927,7 +927,7 @@ void TformVendaCadastro::aplicaParametros()
                        {tsMedicao, medicao && !orcamento},
                        {tsCustos, medicao && !checkList},
                        {tsCheckList, checkList}};
-    mostraAbasServico(NotaPrestacaoServico());
+    mostraAbasServico(m_nota.prestacaoServico());
 }
 
 QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const

@@ -103,6 +103,6 @@ void TformVendaCadastro::acrescimoSaiu()
     }
     pnTotais->dbeAcrescimo->setModified(false);
     cab("VALORACRESCIMO").SetAsCurrency(v);
-    AjustaTotaisNota(*dmENS->cdsMovimentoSaida, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+    AjustaTotaisNota(*dmENS->cdsMovimentoSaida, m_nota.prestacaoServico(), dmENS->cdsOrdemServico);
     MostraCabecalho();
 }

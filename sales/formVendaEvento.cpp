@@ -142,7 +142,7 @@ CaixasEventoNota::CaixasEventoNota(TformVendaCadastro* janela) : QObject(janela)
 // note.
 void CaixasEventoNota::mostraEvento()
 {
-    if (!m_janela->editando() || gbEvento->isVisible() || NotaPrestacaoServico()) return;
+    if (!m_janela->editando() || gbEvento->isVisible() || m_janela->nota().prestacaoServico()) return;
     if (!PegaRamoAtividade().toUpper().contains(QStringLiteral("FOTOGRAFIA"))) return;
     DataSet* ev = dmENS->cdsMovimentoEvento;
     if (!ev->Active()) return;

@@ -168,7 +168,7 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
 std::optional<PlanoParcelas> TformVendaCadastro::perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao)
 {
     const int id = m_nota.idMovimento();
-    const bool servico = NotaPrestacaoServico();
+    const bool servico = m_nota.prestacaoServico();
     const Currency valorNota = cab("VALORNOTA").AsCurrency();
     const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     TformContaInclui f(this);

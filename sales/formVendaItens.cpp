@@ -331,7 +331,7 @@ void TgbItensNota::aplicaColunas()
                    {"COMPRIMENTO", "Comprimento", c.medidas},
                    {"QT_PECAS", "Qt.Peças", c.medidas},
                    {"VENDEDOR", "Vendedor", !c.medidas && !c.consignada},
-                   {"SOLICITANTE", "Solicitante", !c.medidas && !c.consignada && NotaPrestacaoServico()},
+                   {"SOLICITANTE", "Solicitante", !c.medidas && !c.consignada && m_janela->nota().prestacaoServico()},
                    {"REQUISITANTE", c.consignada ? "Conferente" : "Requisitante", !c.medidas && c.requisicao},
                    {"CODREQUISICAO", "Requisição", !c.medidas && c.requisicao},
                    {"DTLANCAMENTO", "Dt.Lançamento", !c.medidas && c.requisicao}};

@@ -111,7 +111,7 @@ void TformVendaCadastro::montaPaginas()
 void TformVendaCadastro::ConfiguraTelaNota()
 {
     atualizaCaption();
-    const bool servico = NotaPrestacaoServico();
+    const bool servico = m_nota.prestacaoServico();
     // Pages beyond the second serve service notes only.
     if (!servico && pageControl1->currentIndex() > 1) {
         const QSignalBlocker bloqueio(pageControl1);
@@ -142,7 +142,7 @@ void TformVendaCadastro::mostraAbasServico(bool servico)
 void TformVendaCadastro::MarcaCamposNaoExigidos()
 {
     const auto marca = [](QWidget* w, bool fora) { SetTag(w, fora ? -10 : 0); };
-    const bool servico = NotaPrestacaoServico();
+    const bool servico = m_nota.prestacaoServico();
     pcServico->marcaNaoExigidos(servico);
     const bool avulso = pnCabecalho->pcCliente->currentIndex() == 1;
     for (QWidget* w : pnCabecalho->camposAvulso) marca(w, !avulso);

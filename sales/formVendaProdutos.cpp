@@ -272,7 +272,7 @@ void TpnProdutos::abre(bool nova)
     m_linha = NotaVenda::Linha{};
     m_linha.consumo = m_janela->TipoItemPagina == QStringLiteral("S");
     // The requester is asked on service notes.
-    dblSolicitante->setEnabled(NotaPrestacaoServico());
+    dblSolicitante->setEnabled(m_janela->nota().prestacaoServico());
     dblSolicitante->setCurrentIndex(0);
     // Each line begins on the system code.
     defineRotuloCodigo(false);

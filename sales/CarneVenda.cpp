@@ -161,9 +161,21 @@ std::shared_ptr<Relatorio::TabelaMemoria> MontaPromissorias(const VendaDocumento
 
 // --- writers of the sale print form --------------------------------------------------------------
 
+bool CarneEmTexto() { return PegaParametro(QStringLiteral("VE_CARNE_IMP")).Inteiro() == 3; }
+
+RecusaVenda GravaCarneTexto(const VendaDocumento& venda, const QString& nome, DestinoCarne destino)
+{
+    const QString porta =
+        destino == DestinoCarne::Impressora ? PegaParametro(QStringLiteral("VE_PORTA_CUPOM")).Texto().trimmed() : QStringLiteral("C:\\REL.TXT");
+    if (porta.isEmpty()) return {.mensagem = QStringLiteral("Porta da impressora de cupom não configurada (VE_PORTA_CUPOM)."), .erro = true};
+    DocumentoTexto doc(porta);
+    EscreveCarneTexto(doc, venda, EmpresaDosDocumentos(), nome, int(PegaParametro(QStringLiteral("CO_CARENCIA")).Numero()));
+    doc.fecha();
+    return {};
+}
+
 bool ImprimeCarne(TformVendaImpVenda& form)
 {
-    if (PegaParametro(QStringLiteral("VE_CARNE_IMP")).Inteiro() == 3) return ImprimeCarneTexto(form);
     if (PegaParametro(QStringLiteral("VE_PROMISSORIA_TAM")).Igual(10)) {
         RelatorioCarne::Imprime(form.idMovimento());
         return true;
@@ -176,32 +188,6 @@ bool ImprimeCarne(TformVendaImpVenda& form)
     o.modelo = PegaParametro(QStringLiteral("VE_CARNE_IMP")).Inteiro();
     const CarneCanhoto c = MontaCarne(LeVendaDocumento(form.idMovimento()), EmpresaDosDocumentos(), o);
     ImprimeLinhasPequenas(&form, c.linhas, c.recibo);
-    return true;
-}
-
-bool ImprimeCarneTexto(TformVendaImpVenda& form)
-{
-    const VendaDocumento venda = LeVendaDocumento(form.idMovimento());
-    QString nome = form.NomeCliente.trimmed();
-    if (!venda.comprador.isEmpty()) {
-        const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Nome no Carnê:"), QStringLiteral("Cliente"),
-                                         QStringLiteral("Comprador"));
-        if (r == 0) return true;
-        if (r == 2) nome = venda.comprador;
-    }
-    const int destino = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de impressão:"),
-                                           QStringLiteral("Impressora"), QStringLiteral("Vídeo"));
-    if (destino == 0) return true;
-    const QString porta = destino == 1 ? PegaParametro(QStringLiteral("VE_PORTA_CUPOM")).Texto().trimmed() : QStringLiteral("C:\\REL.TXT");
-    if (porta.isEmpty()) throw std::runtime_error("Porta da impressora de cupom não configurada (VE_PORTA_CUPOM).");
-    DocumentoTexto doc(porta);
-    EscreveCarneTexto(doc, venda, EmpresaDosDocumentos(), nome, int(PegaParametro(QStringLiteral("CO_CARENCIA")).Numero()));
-    doc.fecha();
-    if (destino == 2) {
-        TformRelVideo video(&form);
-        video.Modo = QStringLiteral("V");
-        Dialogos::Modal(video);
-    }
     return true;
 }
 

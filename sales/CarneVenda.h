@@ -11,6 +11,7 @@
 
 #include "platform/report/FonteDados.h"
 #include "sales/DocumentosVenda.h"
+#include "sales/RecusaVenda.h"
 
 #include <QStringList>
 
@@ -47,7 +48,16 @@ struct OpcoesPromissoria {
 std::shared_ptr<Relatorio::TabelaMemoria> MontaPromissorias(const VendaDocumento& venda, const EmpresaDocumento& empresa,
                                                             const OpcoesPromissoria& opcoes);
 
-// The writers of the sale print form ("Carnê" and "Nota Promissória").
+// Where the text carnê goes: the receipt printer's port (VE_PORTA_CUPOM) or, for the screen, the
+// file C:\REL.TXT that the report window shows.
+enum class DestinoCarne { Impressora, Video };
+// Writes the text carnê of `venda` with `nome` on its stubs (CO_CARENCIA days of grace). Refuses
+// (error), writing nothing, when the printer's port is not set.
+RecusaVenda GravaCarneTexto(const VendaDocumento& venda, const QString& nome, DestinoCarne destino);
+// The carnê is the text one (VE_CARNE_IMP 3): the print form asks its questions and calls
+// GravaCarneTexto instead of ImprimeCarne.
+bool CarneEmTexto();
+
+// The writers of the sale print form ("Carnê" on a printer's layout, and "Nota Promissória").
 bool ImprimeCarne(TformVendaImpVenda& form);
-bool ImprimeCarneTexto(TformVendaImpVenda& form);
 bool ImprimePromissoria(TformVendaImpVenda& form);

@@ -5,10 +5,8 @@
 #include "framework/geFuncoes.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Codificacao.h"
-#include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 #include "sales/DocumentosVenda.h"
-#include "sales/formVendaImpVenda.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -250,27 +248,20 @@ QString assinatura(const char* chave)
 
 } // namespace
 
-bool ExportaCupomFiscal(TformVendaImpVenda& form)
+RecusaVenda Exporta(int id)
 {
-    const int id = form.idMovimento();
     QSqlQuery cf = dmSYS->Executa(QStringLiteral("SELECT NUMEROCF FROM VW_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id});
-    if (cf.next() && !cf.value(0).isNull() && !cf.value(0).toString().trimmed().isEmpty()) {
-        Dialogos::MostraErro(QStringLiteral("Cupom fiscal já emitido!"));
-        return false;
-    }
+    if (cf.next() && !cf.value(0).isNull() && !cf.value(0).toString().trimmed().isEmpty())
+        return {.mensagem = QStringLiteral("Cupom fiscal já emitido!"), .erro = true};
     const CabecalhoNota nota = LeCabecalhoNota(id);
-    if (nota.data("DTFECHAMENTO").isNull()) {
-        Dialogos::MostraErro(QStringLiteral("Não é possível emitir cupom fiscal para Nota ativa!"));
-        return false;
-    }
+    if (nota.data("DTFECHAMENTO").isNull())
+        return {.mensagem = QStringLiteral("Não é possível emitir cupom fiscal para Nota ativa!"), .erro = true};
     const QString computador = NomeComputador();
     const QString ecf = TerminalDoComputador(computador);
-    if (ecf.isEmpty()) {
-        Dialogos::MostraAviso(QStringLiteral("Nome do terminal local:") + computador + QLatin1Char('\n') +
-                              QStringLiteral("Terminal não configurado para emissão de Cupom Fiscal!") + QLatin1Char('\n') +
-                              QStringLiteral("Menu: Estoque, Módulo ECf, Terminal/ECF."));
-        return false;
-    }
+    if (ecf.isEmpty())
+        return {QStringLiteral("Nome do terminal local:") + computador + QLatin1Char('\n') +
+                QStringLiteral("Terminal não configurado para emissão de Cupom Fiscal!") + QLatin1Char('\n') +
+                QStringLiteral("Menu: Estoque, Módulo ECf, Terminal/ECF.")};
     Venda v;
     // Numbers shorter than the front end's six characters are filled with zeros on the left.
     const QString numero = nota.texto("NUMERO");
@@ -316,8 +307,7 @@ bool ExportaCupomFiscal(TformVendaImpVenda& form)
         v.itens << i;
     }
     Grava(Monta(v), PegaParametro(QStringLiteral("EC_CAMINHO_CF")).Texto().trimmed(), v.numero, ecf);
-    Dialogos::MostraAviso(QStringLiteral("Cupom exportado para o Chart!"));
-    return true;
+    return {};
 }
 
 } // namespace CupomFiscal

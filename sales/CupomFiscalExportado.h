@@ -11,6 +11,7 @@
 // the front end never picks up half a file.
 
 #include "platform/core/Currency.h"
+#include "sales/RecusaVenda.h"
 
 #include <QDate>
 #include <QList>
@@ -18,8 +19,6 @@
 #include <QTime>
 
 #include <vector>
-
-class TformVendaImpVenda;
 
 namespace CupomFiscal {
 
@@ -75,7 +74,10 @@ void Grava(const Arquivos& arquivos, const QString& pasta, const QString& numero
 // occurs in the computer name (upper case); empty when none.
 QString TerminalDoComputador(const QString& nomeComputador);
 
-// The writer of the sale print form ("Cupom"); false when it refused (the window stays open).
-bool ExportaCupomFiscal(TformVendaImpVenda& form);
+// Exports the closed sale `idMovimento` for this computer's terminal. Refuses, writing nothing,
+// when the sale has a coupon already or is still open (error) or this computer has no terminal
+// (warning); an empty refusal: the three files written. Throws std::runtime_error as Monta and
+// Grava do.
+RecusaVenda Exporta(int idMovimento);
 
 } // namespace CupomFiscal

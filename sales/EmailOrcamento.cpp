@@ -4,14 +4,11 @@
 #include "framework/dmSYS.h"
 #include "platform/report/Pintura.h"
 #include "platform/security/EnvioEmail.h"
-#include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
-#include "sales/formVendaImpVenda.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QLineEdit>
 #include <QPainter>
 #include <QSqlQuery>
 
@@ -52,20 +49,8 @@ QString EmailCliente(int idMovimento)
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-} // namespace EmailOrcamento
-
-void PreparaEmailOrcamento(TformVendaImpVenda& form, const Relatorio::Documento& documento)
+RecusaVenda Envia(const QString& registrado, const QString& para)
 {
-    const QString email = EmailOrcamento::EmailCliente(form.idMovimento());
-    if (email.isEmpty()) Dialogos::MostraAviso(QStringLiteral("Cliente não possui e-mail no cadastro"));
-    EmailOrcamento::ExportaPaginasRelatorio(documento, QStringLiteral("temp\\"), 1);
-    form.editEmail->setText(email);
-    form.pnlEnviarEmail->show();
-}
-
-void EnviaEmailOrcamento(TformVendaImpVenda& form)
-{
-    const QString registrado = EmailOrcamento::EmailCliente(form.idMovimento());
     try {
         Email::Conta conta;
         conta.remetente = conta.nomeRemetente = conta.usuario = PegaParametro(QStringLiteral("VE_EMAIL_CONTA")).Texto().trimmed();
@@ -73,13 +58,11 @@ void EnviaEmailOrcamento(TformVendaImpVenda& form)
         conta.senha = PegaParametro(QStringLiteral("VE_EMAIL_SENHA")).Texto();
         conta.porta = PegaParametro(QStringLiteral("VE_EMAIL_PORTA")).Inteiro(25);
         conta.seguranca = Email::Conta::Seguranca::StartTls;
-        conta.pastaCertificadosCA = EmailOrcamento::PastaCertificadosCA;
-        if (registrado.isEmpty()) {
-            Dialogos::MostraAviso(QStringLiteral("Verifique se no cadastro do cliente o campo e-mail esta informado na guia DADOS ADICIONAIS"));
-            return;
-        }
+        conta.pastaCertificadosCA = PastaCertificadosCA;
+        if (registrado.isEmpty())
+            return {QStringLiteral("Verifique se no cadastro do cliente o campo e-mail esta informado na guia DADOS ADICIONAIS")};
         Email::Mensagem m;
-        m.para = form.editEmail->text().trimmed();
+        m.para = para.trimmed();
         m.assunto = QStringLiteral("Orcamento");
         m.corpoHtml = QStringLiteral("<html>\r\n<head>\r\n\r\n  <meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\">\r\n"
                                      "</head>\r\n<body text=\"#000000\" bgcolor=\"#FFFFFF\">\r\n"
@@ -90,10 +73,9 @@ void EnviaEmailOrcamento(TformVendaImpVenda& form)
         m.anexos << Email::AnexoDeArquivo(Caminhos::mapeia(pasta + QStringLiteral("\\Pagina1.jpg")));
         Email::Envia(conta, m);
     } catch (const std::exception& e) {
-        Dialogos::MostraErro(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
-        return;
+        return {.mensagem = QStringLiteral("Erro: ") + QString::fromUtf8(e.what()), .erro = true};
     }
-    Dialogos::MostraAviso(QStringLiteral("Orçamento enviado para o e-mail:") + registrado);
-    form.pnlEnviarEmail->hide();
-    form.close();
+    return {};
 }
+
+} // namespace EmailOrcamento

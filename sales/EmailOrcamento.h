@@ -6,10 +6,9 @@
 // encrypted in VE_EMAIL_SENHA).
 
 #include "platform/report/Pagina.h"
+#include "sales/RecusaVenda.h"
 
 #include <QString>
-
-class TformVendaImpVenda;
 
 namespace EmailOrcamento {
 
@@ -24,10 +23,9 @@ void ExportaPaginasRelatorio(const Relatorio::Documento& documento, const QStrin
 // The customer's registered e-mail of the sale (empty when none).
 QString EmailCliente(int idMovimento);
 
-} // namespace EmailOrcamento
+// Sends the quote (page 1 saved in VE_EMAIL_CAMINHO, "temp" when empty) to `para`. Refuses, sending
+// nothing, when the customer has no registered e-mail (`registrado` empty: a warning); a failure
+// to compose or send is refused as an error "Erro: " + its text. Empty: sent.
+RecusaVenda Envia(const QString& registrado, const QString& para);
 
-// After the page note: the pages saved to "temp\", the panel shown with the customer's address
-// ("Cliente não possui e-mail no cadastro" when none; the panel opens anyway).
-void PreparaEmailOrcamento(TformVendaImpVenda& form, const Relatorio::Documento& documento);
-// "Enviar": sends the quote; on success the panel hides and the form closes; an error keeps both.
-void EnviaEmailOrcamento(TformVendaImpVenda& form);
+} // namespace EmailOrcamento

@@ -9,9 +9,6 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
 #include "finance/ImpressaoLote.h"
-#include "sales/CarneVenda.h"
-#include "sales/CupomFiscalExportado.h"
-#include "sales/EmailOrcamento.h"
 #include "sales/ImpressosVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaImpVenda.h"
@@ -620,14 +617,14 @@ bool ImprimeNotaGrafica(TformVendaImpVenda& form)
         if (PegaParametro(QStringLiteral("VE_IMP_PESQUISA")).Ligado() && Dialogos::Confirma(QStringLiteral("Imprimir Pesquisa agora?")))
             ImprimePesquisa(form);
         const bool parcelas = !LeVendaDocumento(id).parcelas.isEmpty();
-        if (parcelas && Dialogos::Confirma(QStringLiteral("Imprimir carnê agora?"))) ImprimeCarne(form);
+        if (parcelas && Dialogos::Confirma(QStringLiteral("Imprimir carnê agora?"))) form.escreve(DocumentoVenda::Carne);
         if (parcelas && PegaParametro(QStringLiteral("VE_VALORCAMPANHA")).Numero() > 0 &&
             Dialogos::Confirma(QStringLiteral("Imprimir \"CUPOM PROMOCIONAL\" agora?")))
             ImprimeCupomPromocional(form);
         if (!form.VendaRapida && PegaParametro(QStringLiteral("VE_IMP_CUPOM")).Ligado() &&
             nota.inteiro("CODTIPONOTA") != PegaParametro(QStringLiteral("VE_TIPONOTA_PRESENTE")).Inteiro() &&
             nota.valor("VALORNOTA") > Currency() && !nota.data("DTFECHAMENTO").isNull() && Dialogos::Confirma(QStringLiteral("Imprimir cupom fiscal?")))
-            CupomFiscal::ExportaCupomFiscal(form);
+            form.escreve(DocumentoVenda::CupomFiscal);
         form.TimerHint->start();
         return false;
     }
@@ -699,7 +696,7 @@ bool ImprimeNotaGrafica(TformVendaImpVenda& form)
 
     if (PegaParametro(QStringLiteral("VE_EMAIL_PERGUNTAR")).Ligado() &&
         Dialogos::Confirma(QStringLiteral("Deseja enviar o orçamento no email do cliente?"))) {
-        PreparaEmailOrcamento(form, diagrama(d));
+        form.mostraEmailOrcamento(diagrama(d));
         return false;
     }
     return true;

@@ -14,7 +14,8 @@
 void MostraRecusa(const RecusaVenda& r)
 {
     if (r.mensagem.isEmpty()) return;
-    if (r.aviso) Dialogos::MostraAviso(r.mensagem);
+    if (r.erro) Dialogos::MostraErro(r.mensagem);
+    else if (r.aviso) Dialogos::MostraAviso(r.mensagem);
     else Dialogos::Mensagem(r.mensagem);
 }
 

@@ -17,6 +17,7 @@ struct EstadoLiberacao;
 struct RecusaVenda {
     QString mensagem;
     bool aviso = true;   // a warning; false a plain notice
+    bool erro = false;   // shown as an error instead
 };
 
 // The questions and notices a sale rule may need on its way. Each unset one is answered no (a

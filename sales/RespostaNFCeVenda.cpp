@@ -6,11 +6,9 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Espera.h"
-#include "platform/ui/Dialogos.h"
 #include "sales/NFCeVenda.h"
 #include "sales/formVendaImpVenda.h"
 #include "stock/RotinasMercadoria.h"
-#include "stock/formEstoqueReprocessaSaldo.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -43,6 +41,12 @@ void AcompanhaRespostaNFCe(const AcompanhamentoNFCe& a)
     const auto fim = [&] {
         if (a.fimDoTick) a.fimDoTick();
     };
+    const auto avisa = [&](const QString& texto) {
+        if (a.avisa) a.avisa(texto);
+    };
+    const auto baixaEstoque = [&] {
+        if (a.baixaEstoque) a.baixaEstoque();
+    };
     if (a.registraEmissao) Espera::dorme(2000);
 
     RespostaNFe r(j, a.pesquisa->text());
@@ -63,8 +67,7 @@ void AcompanhaRespostaNFCe(const AcompanhamentoNFCe& a)
         if (r.cStatNota() == QLatin1String("100")) {
             DMNFE->GravaStatus(nota, QStringLiteral("A"));
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"), {DataServidor(), nota});
-            if (a.antesDaBaixa) a.antesDaBaixa();
-            AbreFormModal<TformEstoqueReprocessaSaldo>(j.janela);
+            baixaEstoque();
         }
     }
 
@@ -101,7 +104,7 @@ void AcompanhaRespostaNFCe(const AcompanhamentoNFCe& a)
             DMNFE->AbreConsultaNFe(nota);
             imprimeDanfceNFCe(j.pasta, imprimir);
         } else {
-            Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
+            avisa(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
         }
         r.fecha();
         return fim();
@@ -111,7 +114,7 @@ void AcompanhaRespostaNFCe(const AcompanhamentoNFCe& a)
         a.pesquisa->setText(numero);
         const QString arquivo = r.arquivoAutorizado();
         if (arquivo.isEmpty()) {
-            Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
+            avisa(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
             r.fecha();
             return fim();
         }
@@ -123,7 +126,7 @@ void AcompanhaRespostaNFCe(const AcompanhamentoNFCe& a)
     if (r.rejeicaoPreco()) return fim();
     if (r.presente() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).trimmed() == QLatin1String("0")) {
         // The copy stays pending: "Gerar NFC-e" issues it in the offline form.
-        Dialogos::MostraAviso(QStringLiteral("Serviço em contigencia"));
+        avisa(QStringLiteral("Serviço em contigencia"));
         status(QStringLiteral("Serviço em contingência: NFC-e não enviada, gere-a novamente em 9-OffLine"), "red");
         a.formaEmissao->setCurrentIndex(IndiceOffLine);
         a.formaEmissao->setStyleSheet(QStringLiteral("color: red;"));
@@ -142,8 +145,7 @@ void AcompanhaRespostaNFCe(const AcompanhamentoNFCe& a)
         const int cancelada = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro();
         if (cancelada > 0 && a.idVenda > 0)
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?"), {cancelada, a.idVenda});
-        if (a.antesDaBaixa) a.antesDaBaixa();
-        AbreFormModal<TformEstoqueReprocessaSaldo>(j.janela);
+        baixaEstoque();
         AtualizaBuscaMercadoria();
         return fim();
     }

@@ -9,6 +9,8 @@
 
 #include "fiscal/issuing/RespostaNFe.h"
 
+#include <QString>
+
 #include <functional>
 
 class QComboBox;
@@ -22,9 +24,12 @@ struct AcompanhamentoNFCe {
     QPushButton* enviar = nullptr;      // enabled again by the answer "Servico em operacao"
     int idVenda = 0;                    // the sale: an already cancelled NFC-e gives it the kind ES_NF_CANCELADA
     bool registraEmissao = false;       // the print form's records and pauses
-    // The print form's own steps: before the stock window of an authorised note, and after every
-    // answer that ends the tick (not after one that stops it silently).
-    std::function<void()> antesDaBaixa;
+    // What the window shows and opens when an answer asks for it (each unset one is skipped): a
+    // notice (the note's XML file not found, the service in contingency), the stock window after
+    // an authorised note (print form) or an already cancelled one, and the window's own step after
+    // every answer that ends the tick (not after one that stops it silently).
+    std::function<void(const QString& aviso)> avisa;
+    std::function<void()> baixaEstoque;
     std::function<void()> fimDoTick;
 };
 

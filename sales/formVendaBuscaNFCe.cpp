@@ -14,6 +14,7 @@
 #include "sales/NFCeVenda.h"
 #include "sales/RespostaNFCeVenda.h"
 #include "stock/dmENS.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -186,5 +187,7 @@ void TformVendaBusca::Timer1Timer()
     a.formaEmissao = cbFormaEmissao;
     a.pesquisa = editPesquisa;
     a.idVenda = m_vendaNFCe;
+    a.avisa = [](const QString& texto) { Dialogos::MostraAviso(texto); };
+    a.baixaEstoque = [this] { AbreFormModal<TformEstoqueReprocessaSaldo>(this); };
     AcompanhaRespostaNFCe(a);
 }

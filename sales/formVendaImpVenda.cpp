@@ -298,7 +298,7 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     connect(Timer_Splash, &QTimer::timeout, this, [this] { Timer_SplashTimer(); });
     connect(TimerHint, &QTimer::timeout, this, [this] { close(); });
     connect(btnEnviarEmail, &QPushButton::clicked, Button1, &QPushButton::click);
-    connect(Button1, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { EnviaEmailOrcamento(*this); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Button1Click(); }); });
     connect(btnCancelar, &QPushButton::clicked, pnlEnviarEmail, &QWidget::hide);
 }
 
@@ -444,6 +444,29 @@ bool TformVendaImpVenda::escreve(DocumentoVenda documento)
         return false;
     }
     return e(*this);
+}
+
+void TformVendaImpVenda::mostraEmailOrcamento(const Relatorio::Documento& documento)
+{
+    const QString email = EmailOrcamento::EmailCliente(m_id);
+    if (email.isEmpty()) Dialogos::MostraAviso(QStringLiteral("Cliente não possui e-mail no cadastro"));
+    EmailOrcamento::ExportaPaginasRelatorio(documento, QStringLiteral("temp\\"), 1);
+    editEmail->setText(email);
+    pnlEnviarEmail->show();
+}
+
+// "Enviar" on the e-mail panel: on success the panel hides and the window closes; a refusal keeps both.
+void TformVendaImpVenda::Button1Click()
+{
+    const QString registrado = EmailOrcamento::EmailCliente(m_id);
+    const RecusaVenda recusa = EmailOrcamento::Envia(registrado, editEmail->text());
+    if (!recusa.mensagem.isEmpty()) {
+        MostraRecusa(recusa);
+        return;
+    }
+    Dialogos::MostraAviso(QStringLiteral("Orçamento enviado para o e-mail:") + registrado);
+    pnlEnviarEmail->hide();
+    close();
 }
 
 void TformVendaImpVenda::btnImprimirClick()
@@ -682,13 +705,15 @@ void TformVendaImpVenda::Timer1Timer()
     a.enviar = btnNFCE;
     a.idVenda = m_id;
     a.registraEmissao = true;
-    a.antesDaBaixa = [this] {
+    a.avisa = [](const QString& texto) { Dialogos::MostraAviso(texto); };
+    a.baixaEstoque = [this] {
         OrigemBaixa = OrigemImpressao();
         if (dmENS && (OrigemBaixa == QLatin1String("VR") || OrigemBaixa == QLatin1String("F7"))) {
             dmENS->cdsItensVenda->Close();
             dmENS->cdsItensVenda->setParametro(QStringLiteral("ID"), m_id);
             dmENS->cdsItensVenda->Open();
         }
+        AbreFormModal<TformEstoqueReprocessaSaldo>(this);
     };
     a.fimDoTick = [this] { fechaTick(); };
     AcompanhaRespostaNFCe(a);

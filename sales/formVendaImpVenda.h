@@ -6,6 +6,7 @@
 // document to the command monitor and follows the monitor's answer every 9 seconds.
 
 #include "fiscal/issuing/RespostaNFe.h"
+#include "platform/report/Pagina.h"
 
 #include "platform/core/Currency.h"
 
@@ -106,6 +107,12 @@ public:
     void btnImprimirClick();
     void btnNFCEClick();
     void Timer1Timer();
+    // Hands the sale to the writer of `documento` (a notice when none is installed); false when it
+    // stopped and the window must stay open.
+    bool escreve(DocumentoVenda documento);
+    // After a quote's page note: its pages saved to "temp\" as pictures and the e-mail panel shown
+    // with the customer's registered address ("Cliente não possui e-mail no cadastro" when none).
+    void mostraEmailOrcamento(const Relatorio::Documento& documento);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -120,7 +127,7 @@ private:
     void cbFormaEmissaoChange(int indice);
     void btnConfirmarClick();
     void Timer_SplashTimer();
-    bool escreve(DocumentoVenda documento);
+    void Button1Click();
     void status(const QString& texto, const char* cor);
     void fechaTick();
     RespostaNFe::Janela janelaResposta();

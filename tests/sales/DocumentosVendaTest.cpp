@@ -228,6 +228,19 @@ TEST_F(DocumentosVenda, CarneTextoBytes)
     EXPECT_TRUE(mostrado.contains(QStringLiteral("Cliente: JOAO COMPRADOR"))) << mostrado.toStdString();
     EXPECT_FALSE(mostrado.contains(QChar(0x1b)));
     EXPECT_EQ(mostrado.count(QStringLiteral("Prestacao")), 2);
+
+    // "Impressora" without a receipt printer's port: an error box and the window stays open.
+    a.parametro(QStringLiteral("VE_PORTA_CUPOM"), QString());
+    a.dialogos.escolhe(1).escolhe(1);
+    a.imprime([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Carnê"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("btnImprimir")));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    ASSERT_FALSE(a.dialogos.mensagens().isEmpty());
+    EXPECT_EQ(a.dialogos.mensagens().last().texto, QStringLiteral("Porta da impressora de cupom não configurada (VE_PORTA_CUPOM)."));
+    EXPECT_EQ(a.dialogos.mensagens().last().icone, Dialogos::Icone::Erro);
 }
 
 // Promissory notes: one for the sale, or one per unpaid instalment, amounts and dates in words.

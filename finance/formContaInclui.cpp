@@ -627,7 +627,7 @@ void TformContaInclui::preparaJanela()
             }
             m_rateio = RateioItensVenda(IdMovimento, nota, PercAcrescimo);
             if (VendaRapida) {
-                auto valor = [](double v) { return texto(v > 0 ? Currency::deDouble(v).arredondado(2) : Currency()); };
+                auto valor = [](Currency v) { return texto(v > Currency() ? v.arredondado(2) : Currency()); };
                 edtEntrada->setText(valor(ValorEntrada));
                 edtRestante->setText(valor(ValorRestante));
                 escolhe(cbFormaEntrada, FormaEntrada);

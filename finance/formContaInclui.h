@@ -51,7 +51,7 @@ public:
     // Quick sale: payment already chosen; CampoParada 0 confirms at once, 1 stops at the entry
     // form, 2 at the remainder form.
     bool VendaRapida = false;
-    double ValorEntrada = 0, ValorRestante = 0;
+    Currency ValorEntrada, ValorRestante;   // the amounts typed in the quick sale
     int FormaEntrada = 0, FormaRestante = 0;
     int CodCaixaEntrada = 0, CodCaixaRestante = 0;
     int CampoParada = 0;

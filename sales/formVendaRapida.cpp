@@ -1357,8 +1357,8 @@ void TformVendaRapida::FechaVenda()
         c.ModoVenda = true;
         c.VendaRapida = true;
         const Currency entrada = m_troco > Currency() ? avista - m_troco : avista;
-        c.ValorEntrada = entrada.toDouble();
-        c.ValorRestante = restante.toDouble();
+        c.ValorEntrada = entrada;
+        c.ValorRestante = restante;
         auto forma = [](int especie) {
             return pi(especie == 1   ? "VE_FORMA_DINHEIRO"
                       : especie == 2 ? "VE_FORMA_CHEQUE"

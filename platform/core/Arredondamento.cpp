@@ -68,6 +68,59 @@ double PercentualDe(Currency parte, Currency base, int casas, Desempate d)
     return double(ArredondaRazao((__int128)parte.raw() * 100 * potencia10(casas), base.raw(), d)) / double(potencia10(casas));
 }
 
+namespace {
+
+__int128 mdc(__int128 a, __int128 b)
+{
+    if (a < 0) a = -a;
+    if (b < 0) b = -b;
+    while (b != 0) {
+        const __int128 r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+} // namespace
+
+MoedaExata::MoedaExata(__int128 num, __int128 den)
+{
+    if (den < 0) num = -num, den = -den;
+    const __int128 g = mdc(num, den);
+    m_num = g > 1 ? num / g : num;
+    m_den = g > 1 ? den / g : den;
+}
+
+MoedaExata MoedaExata::vezes(double fator) const { return MoedaExata(m_num * paraEscala8(fator), m_den * Escala8); }
+
+MoedaExata MoedaExata::divide(double quantidade) const
+{
+    const int64_t q = paraEscala8(quantidade);
+    return q == 0 ? MoedaExata() : MoedaExata(m_num * Escala8, m_den * q);
+}
+
+MoedaExata MoedaExata::fracao(int64_t n, int64_t d) const
+{
+    if (d == 0 || n == 0) return {};
+    return MoedaExata(m_num * n, m_den * d);
+}
+
+MoedaExata MoedaExata::operator+(const MoedaExata& o) const
+{
+    // Over the least common denominator: terms of one kind (rates of 8 places) keep it small.
+    const __int128 g = mdc(m_den, o.m_den);
+    return MoedaExata(m_num * (o.m_den / g) + o.m_num * (m_den / g), m_den / g * o.m_den);
+}
+
+MoedaExata MoedaExata::operator-(const MoedaExata& o) const { return *this + MoedaExata(-o.m_num, o.m_den); }
+
+Currency MoedaExata::arredonda(int casas, Desempate d) const
+{
+    const int64_t passo = passoMoeda(casas);
+    return Currency::deRaw(ArredondaRazao(m_num, m_den * passo, d) * passo);
+}
+
 Currency MoedaDe(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return Currency();

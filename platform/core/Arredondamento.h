@@ -32,6 +32,34 @@ Currency Proporcional(Currency valor, Currency parte, Currency todo, int casas, 
 // parte / base × 100 rounded to `casas` places (0..8); 0 when the base is 0.
 double PercentualDe(Currency parte, Currency base, int casas, Desempate d);
 
+// Money worked out exactly: sums, products by rates or quantities and shares in proportion are
+// kept as a fraction of the currency's ten-thousandths, with no rounding on the way, and rounded
+// once by `arredonda`. For figures the rules sum or share unrounded (a commission summed over a
+// note's products, then spread over the note value).
+class MoedaExata {
+public:
+    MoedaExata() = default;
+    MoedaExata(Currency v) : m_num(v.raw()) {}
+    // × a rate or a quantity read as the decimal it was written with (8 places at most).
+    MoedaExata vezes(double fator) const;
+    // ÷ a quantity read as the decimal it was written with (8 places at most); zero when it is 0.
+    MoedaExata divide(double quantidade) const;
+    // × n / d (d not 0; 0 gives zero): days over a month, a percentage's hundred.
+    MoedaExata fracao(int64_t n, int64_t d) const;
+    // × parte / todo; zero when todo is zero.
+    MoedaExata proporcao(Currency parte, Currency todo) const { return fracao(parte.raw(), todo.raw()); }
+    MoedaExata operator+(const MoedaExata& o) const;
+    MoedaExata operator-(const MoedaExata& o) const;
+    MoedaExata& operator+=(const MoedaExata& o) { return *this = *this + o; }
+    bool isZero() const { return m_num == 0; }
+    // Rounded once to `casas` places (0..4).
+    Currency arredonda(int casas, Desempate d) const;
+
+private:
+    MoedaExata(__int128 num, __int128 den);   // reduced, den > 0
+    __int128 m_num = 0, m_den = 1;             // raw() = m_num / m_den
+};
+
 // Money as a database driver or a dataset hands it (a Currency, a number or decimal text); NULL,
 // an invalid value or bad text gives 0.
 Currency MoedaDe(const QVariant& v);

@@ -18,8 +18,6 @@ namespace ComissaoVenda {
 
 namespace {
 
-Currency centavos(double v) { return Currency::deDouble(ArredondaDecimal(v, 2, Desempate::Par)); }
-
 // A statement prepared once and run per note.
 QSqlQuery prepara(const QString& sql)
 {
@@ -39,26 +37,24 @@ void executa(QSqlQuery& q, int idMovimento)
 // value of its lines, spread over the note value in proportion to the lines' total. Gives the sum
 // of the commissioned lines' values as the base the manager's rate applies to.
 struct PorProduto {
-    Currency comissao;   // before spreading
-    Currency total;      // all the lines
-    Currency base;       // the commissioned lines
+    MoedaExata comissao;   // before spreading, not rounded
+    Currency total;        // all the lines
+    Currency base;         // the commissioned lines
 };
 
 PorProduto porProduto(QSqlQuery& q, int idMovimento)
 {
     executa(q, idMovimento);
     PorProduto r;
-    double comissao = 0;
     while (q.next()) {
         const double taxa = q.value(0).toDouble();
         const Currency valor = MoedaDe(q.value(1));
         r.total += valor;
         if (taxa > 0 && !valor.isZero()) {
-            comissao += taxa * valor.toDouble() / 100;
+            r.comissao += MoedaExata(valor).vezes(taxa).fracao(1, 100);
             r.base += valor;
         }
     }
-    r.comissao = Currency::deDouble(ArredondaDecimal(comissao, 4, Desempate::Par));
     return r;
 }
 
@@ -119,11 +115,12 @@ Currency BaseDasParcelas(const std::vector<Parcela>& parcelas, const Parametros&
         int forma = c.forma;
         if (!c.pagamento.isValid() || (p.formaDinheiro != 0 && c.forma == p.formaDinheiro && c.pagamento != c.emissao))
             forma = p.formaCrediario;
-        const double desconto = p.descontoForma.value(forma);
-        const double meses = double(c.emissao.daysTo(c.vencimento)) / 30.0;
-        const double taxa = p.formaCartao != 0 && c.forma == p.formaCartao ? desconto : desconto * meses;
         const Currency valor = c.pagamentoParcial ? c.valorPago : c.valor;
-        base += centavos(valor.toDouble() - valor.toDouble() * taxa / 100);
+        // The form's discount (a percentage) for each 30 days of term, the months not rounded; the
+        // card form's once.
+        const MoedaExata desconto = MoedaExata(valor).vezes(p.descontoForma.value(forma)).fracao(1, 100);
+        const bool cartao = p.formaCartao != 0 && c.forma == p.formaCartao;
+        base += (MoedaExata(valor) - (cartao ? desconto : desconto.fracao(c.emissao.daysTo(c.vencimento), 30))).arredonda(2, Desempate::Par);
     }
     return base;
 }
@@ -230,7 +227,7 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
             // Without the surcharge the products' commission is spread over the note value less
             // it (a rate of 0 cannot carry it over, as the other models do).
             const Currency sobre = p.semAcrescimo ? l.valorNota - l.acrescimo : l.valorNota;
-            if (!r.comissao.isZero()) l.comissao = Proporcional(r.comissao, sobre, r.total, 2, Desempate::Par);
+            if (!r.comissao.isZero()) l.comissao = r.comissao.proporcao(sobre, r.total).arredonda(2, Desempate::Par);
             break;
         }
         default:

@@ -57,7 +57,7 @@ Relatorio::Definicao MercadoriasFora(int idMovimento, const Cabecalho& cab)
     while (q.next()) {
         const double saldo = q.value(3).toDouble() - q.value(4).toDouble();
         const Currency total = Arredonda(MoedaDe(q.value(5)), 2, Desempate::Par);
-        const Currency unitario = saldo != 0 ? Currency::deDouble(ArredondaDecimal(total.toDouble() / saldo, 2, Desempate::Par)) : Currency();
+        const Currency unitario = MoedaExata(total).divide(saldo).arredonda(2, Desempate::Par);
         dados->acrescenta({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), saldo,
                            QVariant::fromValue(unitario), QVariant::fromValue(total)});
     }

@@ -1819,7 +1819,7 @@ TEST_F(VendaRapidaTela, FormularioDeParcelasRecebeAsPartesDoFechamento)
             if (*c.botao2) t.clica(QString::fromLatin1(c.botao2));
             a.dialogos.naJanela([&](QDialog& j) {
                 if (auto* f = qobject_cast<TformContaInclui*>(&j))
-                    recebidos << Recebido {f->GetTipoConta(), f->Documento, f->ValorEntrada, f->ValorRestante, f->PercAcrescimo,
+                    recebidos << Recebido {f->GetTipoConta(), f->Documento, f->ValorEntrada.toDouble(), f->ValorRestante.toDouble(), f->PercAcrescimo,
                                            f->FormaEntrada, f->FormaRestante, f->CampoParada};
                 return int(QDialog::Rejected);
             });

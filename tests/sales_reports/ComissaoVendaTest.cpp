@@ -105,6 +105,36 @@ TEST_F(ComissaoMes, ModelosDeNotaSobreOMesFechado)
     }
 }
 
+// Products' rates: the commission is summed over the products unrounded and rounded once when
+// spread over the note value; rounded first to 4 places it would give the other cent.
+TEST_F(ComissaoMes, ComissaoDosProdutosArredondadaUmaVez)
+{
+    struct Caso {
+        const char* nome;
+        double taxa, linha, desconto;
+        const char* comissao;
+    };
+    const std::vector<Caso> casos = {
+        {"1,3 % de 1,15 = 0,01495 (a 4 casas 0,0150: 0,02)", 1.3, 1.15, 0, "0,01"},
+        {"0,54 % de 378,78 = 2,045412 sobre 313,89 de 378,78 = 1,695006 (a 4 casas 2,0454: 1,69)", 0.54, 378.78, 64.89, "1,70"},
+    };
+    int dia = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QDate d(2026, 5, dia++);
+        const int nota = m.notaFechada({m.bruno, m.avista, c.linha, c.desconto, 0, 0, {}, d});
+        const int produto = m.mercadoria(QString::fromUtf8(c.nome).left(30), 10);
+        m.executa(QStringLiteral("UPDATE EST_MERCADORIA SET COMISSAO = ? WHERE ID_MERCADORIA = ?"), {QString::number(c.taxa, 'f', 2), produto});
+        m.item(nota, produto, 1, c.linha);
+        ComissaoVenda::Filtro f;
+        f.inicio = f.fim = d;
+        const std::vector<Linha> ls = linhas(3, f);
+        ASSERT_EQ(ls.size(), 1u);
+        ASSERT_TRUE(ls[0].comissao);
+        EXPECT_EQ(ls[0].comissao->formatado(2, false), QString::fromLatin1(c.comissao));
+    }
+}
+
 TEST_F(ComissaoMes, FiltrosDeVendedorEDataEPagina)
 {
     ComissaoVenda::Filtro f = marco();

@@ -169,6 +169,14 @@ std::unique_ptr<DataSet> AbreInventario(const FiltroInventario& f)
     condicoesProdutos(f, interno, valores);
     if (!f.aliquota.isEmpty()) condicao(interno, valores, QStringLiteral("NOMEALIQUOTA"), QStringLiteral("ALIQUOTA"), f.aliquota);
     interno += QStringLiteral(" AND INVENTARIO = 1");
+    // Ordered inside: the engine then walks the products in order (through the description or code
+    // index when nothing groups them) and computes the balance at the date only for the rows it
+    // hands over, so the preview opens on its first page at once; ordered outside, every product's
+    // balance was computed before the first row.
+    const QString ordem = colunaOrdem(f.ordem);
+    if (f.agrupa == Agrupamento::GrupoSubgrupo) interno += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + ordem;
+    else if (f.agrupa == Agrupamento::Aliquota) interno += QStringLiteral(" ORDER BY NOMEALIQUOTA,") + ordem;
+    else interno += QStringLiteral(" ORDER BY ") + ordem;
 
     const QString saldo = ColunaSaldo(f);
     QString sql = QStringLiteral(
@@ -185,10 +193,6 @@ std::unique_ptr<DataSet> AbreInventario(const FiltroInventario& f)
     case FiltroSaldo::Zerado: sql += QStringLiteral(" AND ((X.%1 = 0) OR (X.%1 IS NULL))").arg(saldo); break;
     case FiltroSaldo::Todas: break;
     }
-    const QString ordem = colunaOrdem(f.ordem);
-    if (f.agrupa == Agrupamento::GrupoSubgrupo) sql += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + ordem;
-    else if (f.agrupa == Agrupamento::Aliquota) sql += QStringLiteral(" ORDER BY NOMEALIQUOTA,") + ordem;
-    else sql += QStringLiteral(" ORDER BY ") + ordem;
 
     auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, sql);
     for (auto it = valores.cbegin(); it != valores.cend(); ++it) ds->setParametro(it.key(), it.value());

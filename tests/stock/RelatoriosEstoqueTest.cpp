@@ -140,6 +140,48 @@ TEST(RelatoriosEstoque, InventarioNumaDataPassadaSomaOsMovimentosAteEla)
     EXPECT_TRUE(csv.contains(QStringLiteral("\"70,00\",\"0,50\",\"35,00\""))) << csv.toStdString();
 }
 
+// The rows come in the order and grouping chosen, past date or today, with a balance filter too.
+TEST(RelatoriosEstoque, InventarioNaOrdemEscolhida)
+{
+    AmbienteRelatorios amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 1, 0.5);
+    const int cola = amb.produto(QStringLiteral("COLA"), 8, 4);
+    const int parafuso = amb.produto(QStringLiteral("PARAFUSO"), 1, 0.2);
+    const int ferragens = amb.grupo(QStringLiteral("FERRAGENS")), quimicos = amb.grupo(QStringLiteral("QUIMICOS"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ? WHERE ID_MERCADORIA IN (?, ?)"), {ferragens, prego, parafuso});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ? WHERE ID_MERCADORIA = ?"), {quimicos, cola});
+    amb.linha(QStringLiteral("2"), amb.compra, prego, 10, amb.hoje.addDays(-3));
+    amb.linha(QStringLiteral("2"), amb.compra, parafuso, 4, amb.hoje.addDays(-3));
+    ReprocessaSaldoMercadoria(0);
+
+    struct Caso {
+        int ordem;
+        Agrupamento agrupa;
+        FiltroSaldo saldo;
+        int dias;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {1, Agrupamento::Nenhum, FiltroSaldo::Todas, -1, {"COLA", "PARAFUSO", "PREGO"}},
+        {0, Agrupamento::Nenhum, FiltroSaldo::Todas, -1, {"PREGO", "COLA", "PARAFUSO"}},
+        {1, Agrupamento::GrupoSubgrupo, FiltroSaldo::Todas, -1, {"PARAFUSO", "PREGO", "COLA"}},
+        {0, Agrupamento::GrupoSubgrupo, FiltroSaldo::Positivo, -1, {"PREGO", "PARAFUSO"}},
+        {1, Agrupamento::Nenhum, FiltroSaldo::Positivo, 0, {"PARAFUSO", "PREGO"}},
+    };
+    for (const Caso& c : casos) {
+        FiltroInventario f;
+        f.hoje = amb.hoje;
+        f.data = amb.hoje.addDays(c.dias);
+        f.ordem = c.ordem;
+        f.agrupa = c.agrupa;
+        f.saldo = c.saldo;
+        auto ds = AbreInventario(f);
+        QStringList lidas;
+        for (ds->First(); !ds->Eof(); ds->Next()) lidas << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString();
+        EXPECT_EQ(lidas, c.esperado) << c.ordem << " " << int(c.agrupa) << " " << int(c.saldo) << " " << c.dias;
+    }
+}
+
 // The inventory at a past date starts from each product's stored sums of its lines: after every
 // change of the lines (typed, quantity changed or emptied, date taken away or given, moved to
 // another product, the note deleted and brought back, the note kind no longer moving stock, the

@@ -1,7 +1,7 @@
 // The sales reports over a month of 100,000 closed sale notes with 500,000 goods lines (50
 // sellers, 2,000 products in 20 groups, 10,000 customers) on the embedded engine. Prints the time
-// to the first page of the commission report in both its windows (goal 3 s), of the summaries by
-// group and by seller, the customer summary and the buy/sell totals (goal 1 s each), and the time
+// to the first page of the commission report in both its windows (goal 3 s), of every sales
+// summary, the customer summary and the buy/sell totals (goal 1 s each), and the time
 // and peak memory of 1,000 pages of the commission report written to PDF (goal 10 s, 300 MB).
 //   bench_relatorios_venda [notas]
 // With "abc": the ABC curve of 200,000 products over a year of 1,200,000 notes and 6,000,000 lines
@@ -158,7 +158,8 @@ int main(int argc, char** argv)
         const int paginas = dg.termina().quantidade();
         std::printf("Comissão das notas de venda: %d páginas, todas em %s\n", paginas, t.texto().constData());
     }
-    for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {
+    for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Condicao,
+                               ResumoVendas::Membro::Diario, ResumoVendas::Membro::TipoProduto, ResumoVendas::Membro::Especie}) {
         ResumoVendas::Filtro fr;
         fr.membro = membro;
         fr.inicio = fc.inicio;

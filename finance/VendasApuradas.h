@@ -3,7 +3,8 @@
 // sale notes themselves (through the date index of the movement table; the rules of the cost view
 // VW_NOTAFISCAL_CUSTO: a sale is a sale-side note, not deleted, closed, of a kind that sells or of
 // no kind; the plan is "A VISTA" without a condition or with one instalment due at once; the goods
-// cost is each note's lines rounded to the cent, the third-party service cost the note's services).
+// cost is each note's lines' cost as ENS_MOVIMENTO_CUSTO keeps it, rounded to the cent, the
+// third-party service cost the note's services).
 
 #include "platform/core/Currency.h"
 

@@ -933,6 +933,53 @@ END^
 
 SET TERM ; ^
 
+-- Per movement, the cost of its sold lines (goods, unregistered goods, services and consumption
+-- material; kit parts left out), each line its quantity times the unit cost it recorded, both to
+-- four decimals, summed without rounding: the sales summaries and the result statements read a
+-- month of notes' costs here instead of their lines (they round each note's to the cent). The
+-- lines' trigger keeps it (the row is made by the movement's first line with a cost and goes with
+-- the movement). A movement without a row costs 0.
+CREATE TABLE ENS_MOVIMENTO_CUSTO (
+  ID_MOVIMENTO  INTEGER NOT NULL,
+  CUSTOITENS    NUMERIC(18,8) NOT NULL,
+  CONSTRAINT PK_ENS_MOVIMENTO_CUSTO PRIMARY KEY (ID_MOVIMENTO),
+  CONSTRAINT FK_ENS_MOVIMENTO_CUSTO_MOV FOREIGN KEY (ID_MOVIMENTO) REFERENCES ENS_MOVIMENTO (ID_MOVIMENTO)
+    ON DELETE CASCADE
+);
+
+SET TERM ^ ;
+-- A line's old cost leaves its movement's total and its new one enters it. A line that is deleted
+-- never creates the row (its movement may be going too); the purge of old coupons
+-- (SOMA_ITENS_EXCLUSAO = 'S') deletes the movements, whose rows go with them.
+CREATE TRIGGER TG_ENS_ITENSMOVIMENTO_CUSTO FOR ENS_ITENSMOVIMENTO
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 11
+AS
+DECLARE VARIABLE ANTES NUMERIC(18,8) = 0;
+DECLARE VARIABLE DEPOIS NUMERIC(18,8) = 0;
+BEGIN
+  IF (DELETING AND RDB$GET_CONTEXT('USER_TRANSACTION', 'SOMA_ITENS_EXCLUSAO') = 'S') THEN
+    EXIT;
+  IF (NOT INSERTING AND OLD.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(OLD.KIT, '') = '') THEN
+    ANTES = CAST(COALESCE(OLD.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(OLD.VALORCUSTO, 0) AS NUMERIC(18,4));
+  IF (NOT DELETING AND NEW.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(NEW.KIT, '') = '') THEN
+    DEPOIS = CAST(COALESCE(NEW.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(NEW.VALORCUSTO, 0) AS NUMERIC(18,4));
+  IF (UPDATING AND NEW.ID_MOVIMENTO = OLD.ID_MOVIMENTO) THEN
+  BEGIN
+    DEPOIS = DEPOIS - ANTES;
+    ANTES = 0;
+  END
+  IF (ANTES <> 0) THEN
+    UPDATE ENS_MOVIMENTO_CUSTO SET CUSTOITENS = CUSTOITENS - :ANTES WHERE ID_MOVIMENTO = OLD.ID_MOVIMENTO;
+  IF (DEPOIS <> 0) THEN
+  BEGIN
+    UPDATE ENS_MOVIMENTO_CUSTO SET CUSTOITENS = CUSTOITENS + :DEPOIS WHERE ID_MOVIMENTO = NEW.ID_MOVIMENTO;
+    IF (ROW_COUNT = 0) THEN
+      INSERT INTO ENS_MOVIMENTO_CUSTO (ID_MOVIMENTO, CUSTOITENS) VALUES (NEW.ID_MOVIMENTO, :DEPOIS);
+  END
+END^
+
+SET TERM ; ^
+
 -- Every line that counts in a balance, with its quantity signed (positive adds to stock).
 CREATE VIEW VW_ESTOQUE_ITEM (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, BAIXASALDO,
   BAIXAGRADE) AS

@@ -87,8 +87,9 @@ FROM VW_LINHAS_VENDA L
   LEFT JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = L.ID_MOVIMENTO
   LEFT JOIN USR_FUNCIONARIO V ON V.ID_FUNCIONARIO = L.ID_VENDEDOR;
 
--- One row per sale-side movement with the cost of its lines (quantity × recorded unit cost) and its
--- net value (goods − discount + surcharge) as a cash or credit sale, by the rule of the line view.
+-- One row per sale-side movement with the cost of its lines (quantity × recorded unit cost, kept
+-- in ENS_MOVIMENTO_CUSTO, rounded to the cent) and its net value (goods − discount + surcharge) as
+-- a cash or credit sale, by the rule of the line view.
 -- PLANO is "A VISTA" for a cash sale, "A PRAZO" otherwise; the service columns come from the
 -- note's service order: VLRLIQSERVICO the services less their discount (outside services apart, in
 -- VALOREXTERNO), CUSTOSERVICO the recorded cost of its service lines.
@@ -98,10 +99,7 @@ CREATE VIEW VW_NOTAFISCAL_CUSTO (ID_MOVIMENTO, NUMERO, CONDICAOPAGTO, CODCONDICA
   CUSTOSERVICO) AS
 SELECT N.ID_MOVIMENTO, N.NUMERO, CP.NOME, N.CODCONDICAOPAGAMENTO, E.NOME, N.CODESPECIE,
   COALESCE(N.VALORMERCADORIAS, 0), COALESCE(N.VALORDESCONTO, 0), COALESCE(N.VALORACRESCIMO, 0),
-  CAST(COALESCE((SELECT SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4)))
-    FROM ENS_ITENSMOVIMENTO I
-    WHERE I.ID_MOVIMENTO = N.ID_MOVIMENTO AND I.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(I.KIT, '') = ''), 0)
-    AS NUMERIC(15,2)),
+  CAST(COALESCE(C.CUSTOITENS, 0) AS NUMERIC(15,2)),
   CASE WHEN CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0)
     THEN COALESCE(N.VALORMERCADORIAS, 0) - COALESCE(N.VALORDESCONTO, 0) + COALESCE(N.VALORACRESCIMO, 0) ELSE 0 END,
   CASE WHEN CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0) THEN 0
@@ -117,6 +115,7 @@ FROM VW_MOVIMENTO_NOTA N
   LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = N.CODCONDICAOPAGAMENTO
   LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = N.CODESPECIE
   LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = N.ID_MOVIMENTO
+  LEFT JOIN ENS_MOVIMENTO_CUSTO C ON C.ID_MOVIMENTO = N.ID_MOVIMENTO
 WHERE N.STATUS IS NULL OR N.STATUS <> 'E';
 
 -- One row per goods line of a sale note with the employee who sold it (the line's seller, else the

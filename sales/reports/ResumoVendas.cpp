@@ -111,6 +111,34 @@ QString fonteItens(const ConsultaSql& linhas, bool porVendedor, bool porProduto,
            QStringLiteral("%1 GROUP BY %2) S%3) M").arg(linhas.texto(), chaves, juncoes);
 }
 
+// The notes of `notas` (alias M of the movement table, with C its lines' cost) summed per kind and
+// payment condition first (and per the member's own key: the day, or the species), a few rows that
+// are then named and told apart as a cash or credit sale; the result is the source "M" with the
+// columns of the note cost view that the note members group, filter and total by.
+QString fonteNotas(const ConsultaSql& notas, Membro membro, const QString& data)
+{
+    // `data` is the movement's date column, "M.<column>": the day member's rows keep its name.
+    QString chave, nome, juncao;
+    if (membro == Membro::Diario) chave = data + QStringLiteral(", "), nome = QStringLiteral("S.") + data.mid(2) + QStringLiteral(", ");
+    if (membro == Membro::Especie) {
+        chave = QStringLiteral("M.CODESPECIE, ");
+        nome = QStringLiteral("E.NOME AS ESPECIE, ");
+        juncao = QStringLiteral(" LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = S.CODESPECIE");
+    }
+    const QString vista = QStringLiteral("CP.CODCONDICAOPAGAMENTO IS NULL OR (CP.PARCELAS = 1 AND CP.INTERVALO = 0)");
+    const QString venda = QStringLiteral("S.VALORMERCADORIAS - S.VALORDESCONTO + S.VALORACRESCIMO");
+    return QStringLiteral("(SELECT %1CP.NOME AS CONDICAOPAGTO, S.VALORMERCADORIAS, S.VALORDESCONTO, S.VALORACRESCIMO, S.TOTALCUSTO, "
+                          "CASE WHEN %2 THEN %3 ELSE 0 END AS AVISTA, CASE WHEN %2 THEN 0 ELSE %3 END AS APRAZO, T.VENDA, T.TIPOPS FROM "
+                          "(SELECT %4M.CODTIPONOTA, M.CODCONDICAOPAGAMENTO, SUM(COALESCE(M.VALORMERCADORIAS, 0)) AS VALORMERCADORIAS, "
+                          "SUM(COALESCE(M.VALORDESCONTO, 0)) AS VALORDESCONTO, SUM(COALESCE(M.VALORACRESCIMO, 0)) AS VALORACRESCIMO, "
+                          "SUM(CAST(COALESCE(C.CUSTOITENS, 0) AS NUMERIC(15,2))) AS TOTALCUSTO ")
+               .arg(nome, vista, venda, chave) +
+           QStringLiteral("%1 GROUP BY %2M.CODTIPONOTA, M.CODCONDICAOPAGAMENTO) S "
+                          "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = S.CODTIPONOTA "
+                          "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = S.CODCONDICAOPAGAMENTO%3) M")
+               .arg(notas.texto(), chave, juncao);
+}
+
 const QString medidasItens = QStringLiteral(
     "CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) AS VENDA, CAST(COALESCE(SUM(M.VALORCUSTO), 0) AS NUMERIC(15,2)) AS CUSTO, "
     "CAST(CASE WHEN COALESCE(SUM(M.VALORCUSTO), 0) <> 0 THEN SUM(M.LUCROCUSTEADO) ELSE SUM(M.VALORLIQUIDO) END "
@@ -192,12 +220,14 @@ std::vector<Linha> Linhas(const Filtro& f)
         c = comValores(modelo.arg(fonteItens(linhas, porVendedor, !porVendedor || !f.fabricante.isEmpty(), parte)), linhas);
         if (porVendedor) filtrosVendedor(c, f);
     } else {
-        c = ConsultaSql(modelo.arg(QStringLiteral("VW_NOTAFISCAL_CUSTO M")));
+        ConsultaSql notas(QStringLiteral("FROM ENS_MOVIMENTO M LEFT JOIN ENS_MOVIMENTO_CUSTO C ON C.ID_MOVIMENTO = M.ID_MOVIMENTO"));
+        notas.onde(QStringLiteral("M.TIPO = '3'"));
+        notas.onde(QStringLiteral("M.STATUS IS NULL OR M.STATUS <> 'E'"));
+        notas.onde(QStringLiteral("NOT M.DTFECHAMENTO IS NULL"));
+        RelatorioVenda::CondicaoPeriodo(notas, colunaData(f), f.inicio, f.fim);
+        c = comValores(modelo.arg(fonteNotas(notas, f.membro, colunaData(f))), notas);
         c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
-        c.onde(QStringLiteral("M.TIPO = 'ORCAMENTO'"));
         if (!pecasOS) c.onde(QStringLiteral("M.TIPOPS = 'P'"));
-        c.onde(QStringLiteral("NOT M.DTFECHAMENTO IS NULL"));
-        RelatorioVenda::CondicaoPeriodo(c, colunaData(f), f.inicio, f.fim);
     }
     if (f.membro == Membro::Grupo) {
         if (!f.grupo.isEmpty()) c.onde(QStringLiteral("M.GRUPO = :GRUPO"), {{QStringLiteral("GRUPO"), f.grupo}});

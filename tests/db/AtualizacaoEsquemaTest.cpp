@@ -135,6 +135,11 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
     BancoAberto antigo(daVersao);
     const QStringList preenchidas = EsquemaTeste::preencheTodasAsTabelas(antigo.db, true);
     registraVersao(antigo.db, {VersaoAnterior, QStringLiteral("anterior")}, QStringLiteral("CRIACAO"));   // after the filler row
+    // A sale with a line at a cost (the filler leaves these tables empty): the upgrade sums the
+    // line for its movement.
+    executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO) VALUES (1, '3')"));
+    executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, TIPO, QUANTIDADE, VALORCUSTO) "
+                                         "VALUES (1, 1, 'M', 3, 2.12345)"));
     ASSERT_EQ(versaoDoBanco(antigo.db).numero, VersaoAnterior);
     const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(antigo.db);
     EXPECT_GT(preenchidas.size(), colunas.size() / 2) << preenchidas.size() << " de " << colunas.size();
@@ -142,6 +147,9 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
 
     const QStringList passos = atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), {}, ConstrutorBanco::atualizacoesDeDados());
     EXPECT_TRUE(passos.contains(QStringLiteral("Aplicada a atualização de dados 0086_somas_itens_estoque.sql"))) << passos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(C.CUSTOITENS) FROM ENS_MOVIMENTO_CUSTO C JOIN ENS_ITENSMOVIMENTO I "
+                                                 "ON I.ID_MOVIMENTO = C.ID_MOVIMENTO")).toString(),
+              QStringLiteral("6.37050000"));   // 3 x 2.1235
     BancoTeste novo(BancoTeste::Modo::Embarcado, QStringLiteral("teste"), BancoTeste::Dados::DiaUm);
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), EsquemaTeste::metadados(novo.db()))
         << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db()), EsquemaTeste::metadados(antigo.db)).toStdString();

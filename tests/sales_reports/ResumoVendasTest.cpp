@@ -1,7 +1,8 @@
 // The sales summaries over a seeded month: by group and subgroup (with a group named with an
 // apostrophe, lines without a cost, the groupings and orders, by quantity), by seller (cash and
 // term, share of the total, local sales, a seller limited to his own lines), by payment condition,
-// day and species from the notes; and the daily window from its menu with its export.
+// day and species from the notes (each note's cost as the database keeps it, following its lines);
+// and the daily window from its menu with its export.
 #include "platform/windows/Caminhos.h"
 #include "sales/reports/ResumoVendas.h"
 #include "tests/sales_reports/MesVendas.h"
@@ -10,6 +11,7 @@
 #include "platform/report/SaidaGravada.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +150,85 @@ TEST_F(ResumoMes, PorCondicaoDiaEEspecieDasNotas)
     // An emptied end date selects nothing.
     f.fim = QDate();
     EXPECT_TRUE(ResumoVendas::Linhas(f).empty());
+}
+
+// The cost the database keeps per note follows its lines as they are written, changed, moved to
+// another note and deleted: after every step each note's kept cost is its lines' cost summed anew
+// (quantity times unit cost, both to four decimals; kit parts and production components left out).
+TEST_F(ResumoMes, CustoGuardadoDaNotaAcompanhaAsLinhas)
+{
+    const auto divergentes = [&] {
+        return m.texto(QStringLiteral(
+            "SELECT LIST(M.ID_MOVIMENTO || ': ' || COALESCE(C.CUSTOITENS, 0) || ' <> ' || COALESCE(L.CUSTO, 0)) FROM ENS_MOVIMENTO M "
+            "LEFT JOIN ENS_MOVIMENTO_CUSTO C ON C.ID_MOVIMENTO = M.ID_MOVIMENTO "
+            "LEFT JOIN (SELECT I.ID_MOVIMENTO, SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))) AS CUSTO "
+            "FROM ENS_ITENSMOVIMENTO I WHERE I.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(I.KIT, '') = '' GROUP BY 1) L ON L.ID_MOVIMENTO = M.ID_MOVIMENTO "
+            "WHERE COALESCE(C.CUSTOITENS, 0) <> COALESCE(L.CUSTO, 0)"));
+    };
+    ASSERT_EQ(divergentes(), QString());
+    const auto linhas = [&](int nota) {
+        QList<int> r;
+        QSqlQuery q(m.db());
+        q.prepare(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY 1"));
+        q.addBindValue(nota);
+        q.exec();
+        while (q.next()) r << q.value(0).toInt();
+        return r;
+    };
+    const QList<int> de1 = linhas(n1), de2 = linhas(n2);
+    ASSERT_EQ(de1.size(), 2);
+    ASSERT_EQ(de2.size(), 2);
+    const int caneta = m.valor(QStringLiteral("SELECT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {de1[0]}).toInt();
+    const std::pair<const char*, QVariantList> passos[] = {
+        {"UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = 7 WHERE ID_ITENSMOVIMENTO = ?", {de1[0]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = 0.33335 WHERE ID_ITENSMOVIMENTO = ?", {de1[1]}},   // four decimals: 0.3334
+        {"UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = NULL WHERE ID_ITENSMOVIMENTO = ?", {de1[0]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = 5 WHERE ID_ITENSMOVIMENTO = ?", {de1[0]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET KIT = 'S' WHERE ID_ITENSMOVIMENTO = ?", {de2[0]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET TIPO = 'P' WHERE ID_ITENSMOVIMENTO = ?", {de2[1]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET TIPO = 'M', QUANTIDADE = 2 WHERE ID_ITENSMOVIMENTO = ?", {de2[1]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET ID_MOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?", {n3, de2[1]}},   // moved to another note
+        {"UPDATE ENS_ITENSMOVIMENTO SET ID_MOVIMENTO = ?, VALORCUSTO = 1 WHERE ID_ITENSMOVIMENTO = ?", {n1, de2[1]}},
+        {"DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?", {de1[1]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET SINALSALDO = 0 WHERE ID_MOVIMENTO = ?", {n1}},
+    };
+    for (const auto& [sql, valores] : passos) {
+        m.executa(QString::fromUtf8(sql), valores);
+        EXPECT_EQ(divergentes(), QString()) << sql;
+    }
+    // A return line (negative quantity) takes its cost back.
+    m.itemCusto(n3, caneta, -2, 10, 5);
+    EXPECT_EQ(divergentes(), QString());
+    EXPECT_EQ(m.valor(QStringLiteral("SELECT CUSTOITENS FROM ENS_MOVIMENTO_CUSTO WHERE ID_MOVIMENTO = ?"), {n3}).toDouble(), -10.0);
+    // A note deleted takes its row along.
+    m.executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {n3});
+    EXPECT_EQ(m.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_CUSTO WHERE ID_MOVIMENTO = ?"), {n3}).toInt(), 0);
+}
+
+// The note summaries round each note's cost to the cent before summing it, count the goods less
+// discount plus surcharge, and leave out deleted notes and kit parts.
+TEST_F(ResumoMes, CustoDasNotasArredondadoNotaANota)
+{
+    const int lapis = m.produto(QStringLiteral("LAPIS"), m.grupo(QStringLiteral("MIUDEZAS")));
+    const int a = m.notaFechada({m.ana, m.avista, 50, 10, 5, 0, {}, m.dia(9), 0, 1});
+    const int b = m.notaFechada({m.bruno, m.aprazo, 20, 0, 0, 0, {}, m.dia(9), 0, 2});
+    const int excluida = m.notaFechada({m.bruno, m.avista, 70, 0, 0, 0, {}, m.dia(9), 0, 1});
+    for (const int n : {a, b, excluida}) {
+        m.itemCusto(n, lapis, 1, 10, 0);
+        m.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = 0.005 WHERE ID_MOVIMENTO = ?"), {n});
+    }
+    const int kit = m.mercadoria(QStringLiteral("KIT"), 10);
+    m.itemCusto(b, kit, 1, 10, 100);
+    m.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET KIT = 'S' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"), {b, kit});
+    m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {excluida});
+    const auto dia = ResumoVendas::Linhas(filtro(Membro::Diario));
+    ASSERT_EQ(dia.size(), 3u);
+    EXPECT_EQ(dia[2].chave, QStringLiteral("09/03/26"));
+    // 0.005 on each note is 0.01: 0.02 for the day (0.01 had the day's lines been summed first).
+    EXPECT_EQ(dia[2].custo.formatado(2, false), QStringLiteral("0,02"));
+    EXPECT_EQ(dia[2].venda.formatado(2, false), QStringLiteral("65,00"));
+    EXPECT_EQ(dia[2].avista.formatado(2, false), QStringLiteral("45,00"));
+    EXPECT_EQ(dia[2].aprazo.formatado(2, false), QStringLiteral("20,00"));
 }
 
 TEST_F(ResumoMes, DiariasDoMenuComExportacao)

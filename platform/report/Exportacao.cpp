@@ -139,11 +139,18 @@ void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std
                 case QMetaType::UInt: case QMetaType::Short:
                     worksheet_write_number(folha, linha, col, v.toDouble(), nullptr);
                     break;
-                case QMetaType::QDate: case QMetaType::QDateTime: {
+                case QMetaType::QDate: {
+                    // Taken as it is: made a date and time, each date would look up the local time zone.
+                    const QDate d = v.toDate();
+                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(folha, linha, col, &dt, data);
+                    break;
+                }
+                case QMetaType::QDateTime: {
                     const QDateTime d = v.toDateTime();
                     lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
                                     double(d.time().second())};
-                    worksheet_write_datetime(folha, linha, col, &dt, v.metaType().id() == QMetaType::QDate ? data : dataHora);
+                    worksheet_write_datetime(folha, linha, col, &dt, dataHora);
                     break;
                 }
                 case QMetaType::Bool:

@@ -1,7 +1,8 @@
 // The accounts reports on the embedded engine over 500,000 instalments (every tenth settled).
 // Prints the time to open the accounts report of a month's receivables on its first page (goal
-// 2 s), to write 1,000 of its pages to PDF (goal 10 s), to export 100,000 instalments (goal 3 s),
-// and to work out the synthetic cash flow of a month over the open instalments (goal 2 s).
+// 2 s), to write 1,000 of its pages to PDF (goal 10 s), to export 100,000 instalments (goal 3 s;
+// then twice as many, for memory that does not grow with the rows), and to work out the
+// synthetic cash flow of a month over the open instalments (goal 2 s).
 //   bench_relatorios_contas
 #include "bench/Medicao.h"
 #include "finance/RelatorioContas.h"
@@ -77,22 +78,26 @@ int main(int argc, char** argv)
         }
 
         // The export of 100,000 instalments (all receivables of 100 days around today).
-        janela.dbeDtIniRel->setText(hoje.addDays(-50).toString(QStringLiteral("dd/MM/yyyy")));
-        janela.dbeDtFimRel->setText(hoje.addDays(49).toString(QStringLiteral("dd/MM/yyyy")));
         janela.RBTodas->setChecked(true);
-        amb.dialogos.naJanela([&](QDialog& d) {
-            dynamic_cast<TformgeExportarExcel&>(d).btnExportarClick();
-            return 0;
-        });
-        const Memoria::Pico pico;
-        t.start();
-        janela.btnExcelClick();
-        const QByteArray tempo = t.texto(), memoria = pico.texto();
-        int linhas = -1;   // the heading is not an instalment
-        QFile arquivo(Caminhos::mapeia(QStringLiteral("C:\\EXCEL.TXT")));
-        if (arquivo.open(QIODevice::ReadOnly))
-            while (!arquivo.readLine().isEmpty()) ++linhas;
-        std::printf("exportação de %d parcelas: %s (meta: 100.000 em 3000 ms), %s\n", linhas, tempo.constData(), memoria.constData());
+        // Then twice as many (200 days): the memory the export takes must not grow with the rows.
+        for (const int dias : {50, 100}) {
+            janela.dbeDtIniRel->setText(hoje.addDays(-dias).toString(QStringLiteral("dd/MM/yyyy")));
+            janela.dbeDtFimRel->setText(hoje.addDays(dias - 1).toString(QStringLiteral("dd/MM/yyyy")));
+            amb.dialogos.naJanela([&](QDialog& d) {
+                dynamic_cast<TformgeExportarExcel&>(d).btnExportarClick();
+                return 0;
+            });
+            const Memoria::Pico pico;
+            t.start();
+            janela.btnExcelClick();
+            const QByteArray tempo = t.texto(), memoria = pico.texto();
+            int linhas = -1;   // the heading is not an instalment
+            QFile arquivo(Caminhos::mapeia(QStringLiteral("C:\\EXCEL.TXT")));
+            if (arquivo.open(QIODevice::ReadOnly))
+                while (!arquivo.readLine().isEmpty()) ++linhas;
+            std::printf("exportação de %d parcelas: %s (meta: 100.000 em 3000 ms, memória plana), %s\n", linhas, tempo.constData(),
+                        memoria.constData());
+        }
     }
 
     // The synthetic cash flow of 30 days over the open instalments, bands included.

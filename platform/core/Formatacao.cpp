@@ -1,5 +1,7 @@
 #include "platform/core/Formatacao.h"
 
+#include <optional>
+
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -209,25 +211,49 @@ QString formaGeral(const Decimal& d)
     return texto;
 }
 
+// A picture's sections ("pos;neg;zero"), read once for the last picture used: a list or an export
+// formats every row's values with the same few pictures.
+struct Figura {
+    QString mascara;
+    Secao positivo;
+    std::optional<Secao> negativo, zero;
+};
+
+const Figura& figura(const QString& mascara)
+{
+    thread_local Figura f;
+    thread_local bool lida = false;
+    if (lida && f.mascara == mascara) return f;
+    const QStringList partes = secoes(mascara);
+    f.mascara = mascara;
+    f.positivo = leSecao(partes.at(0));
+    f.negativo.reset();
+    f.zero.reset();
+    if (partes.size() > 1 && !partes.at(1).isEmpty()) f.negativo = leSecao(partes.at(1));
+    if (partes.size() > 2 && !partes.at(2).isEmpty()) f.zero = leSecao(partes.at(2));
+    lida = true;
+    return f;
+}
+
 QString formata(const QString& mascara, const Decimal& d)
 {
     if (mascara.isEmpty()) return formaGeral(d);
-    QStringList partes = secoes(mascara);
-    Secao s = leSecao(partes.at(0));
+    const Figura& f = figura(mascara);
+    const Secao* s = &f.positivo;
     bool sinal = d.negativo;
-    if (d.negativo && partes.size() > 1 && !partes.at(1).isEmpty()) {
-        s = leSecao(partes.at(1));
+    if (d.negativo && f.negativo) {
+        s = &*f.negativo;
         sinal = false;
     }
-    Arredondado r = arredonda(d, s.casas);
+    Arredondado r = arredonda(d, s->casas);
     if (r.zero()) {
         sinal = false;
-        if (partes.size() > 2 && !partes.at(2).isEmpty()) {
-            s = leSecao(partes.at(2));
-            r = arredonda(d, s.casas);
+        if (f.zero) {
+            s = &*f.zero;
+            r = arredonda(d, s->casas);
         }
     }
-    return escreve(s, r, sinal);
+    return escreve(*s, r, sinal);
 }
 
 } // namespace

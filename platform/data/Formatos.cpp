@@ -69,7 +69,18 @@ QString agrupaMilhares(const QString& inteira)
 
 namespace Formatos {
 
-QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString data(const QDate& d)
+{
+    if (!d.isValid()) return QString();
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);
+    if (ano < 1000 || ano > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
+    // Digit by digit: lists and exports write hundreds of thousands of dates.
+    const auto digito = [](int n) { return char16_t(u'0' + n); };
+    const char16_t t[10] = {digito(dia / 10), digito(dia % 10), u'/', digito(mes / 10), digito(mes % 10), u'/',
+                            digito(ano / 1000), digito(ano / 100 % 10), digito(ano / 10 % 10), digito(ano % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
 
 QString dataHora(const QDateTime& d)
 {

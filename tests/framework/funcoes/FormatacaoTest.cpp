@@ -46,6 +46,7 @@ TEST(FormataFloat, PicturesOfThePrintoutsAndFiles)
         {"R$ #0.00", 7, "R$ 7,00"},
         {"\"Total: \"0.00", 3, "Total: 3,00"},
         {"0.00;(0.00)", -4.5, "(4,50)"},        // the negative section carries no "-"
+        {"0.00", -4.5, "-4,50"},                // and is not kept for the next picture
         {"0.00;-0.00;\"zero\"", 0, "zero"},
         {"0.00;-0.00;\"zero\"", 0.001, "zero"},  // rounds to zero: zero section
         {"0.00;;\"zero\"", -2, "-2,00"},          // empty negative section: the positive one with "-"

@@ -4,7 +4,10 @@
 
 TEST(Formatos, DatasENumerosBrasileiros)
 {
+    for (const QDate& d : {QDate(2024, 2, 9), QDate(2024, 12, 31), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 7, 4), QDate(12345, 1, 1)})
+        EXPECT_EQ(Formatos::data(d), d.toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(Formatos::data(QDate(2024, 2, 9)), QStringLiteral("09/02/2024"));
+    EXPECT_EQ(Formatos::data(QDate()), QString());
     struct CasoData { const char* texto; QDate esperada; };
     const CasoData datas[] = {
         {"09/02/2024", QDate(2024, 2, 9)}, {"9/2/24", QDate(2024, 2, 9)}, {"09022024", QDate(2024, 2, 9)},

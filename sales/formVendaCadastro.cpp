@@ -27,6 +27,7 @@
 #include "sales/formVendaCabecalho.h"
 #include "sales/formVendaDadosAdicionais.h"
 #include "sales/formVendaEvento.h"
+#include "sales/formVendaFaturamento.h"
 #include "sales/formVendaItens.h"
 #include "sales/formVendaPlaca.h"
 #include "sales/formVendaEscolhePreco.h"
@@ -130,8 +131,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_cidades = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODCIDADE, NOME, SIGLAESTADO FROM CLF_CIDADE ORDER BY NOME"), this);
     m_bairros->Open();
     m_cidades->Open();
-    m_tiposDevolucao = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto().trimmed() +
-                       PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto().trimmed();
+    faturamento = new FaturamentoJanelaVenda(*this, m_condicoes);
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
     pnCabecalho = new TpnCabecalhoNota(pnlDados, modo, {m_tipos, m_condicoes, m_formas, m_usuarios, m_marcas, m_taxas, m_bairros, m_cidades});
@@ -194,7 +194,7 @@ void TformVendaCadastro::montaTotais(QVBoxLayout* raiz)
 {
     pnTotais = new TpnTotaisNota(pnlDados);
     raiz->addWidget(pnTotais);
-    gbParcelas = new TgbParcelasNota(pnlDados, [this] { sbGridAlteraParcClick(); });
+    gbParcelas = new TgbParcelasNota(pnlDados, [this] { faturamento->abreParcelas(); });
     raiz->addWidget(gbParcelas);
 }
 
@@ -317,16 +317,16 @@ void TformVendaCadastro::conectaSinais()
     }
     connect(btnAuditoria, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAuditoriaClick(); }); });
     connect(pnCabecalho->dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
-    connect(btnFaturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFaturarClick(); }); });
-    connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
-    connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
-    connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbParcelasClick(); }); });
+    connect(btnFaturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->fatura(); }); });
+    connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->ativa(); }); });
+    connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->desconto(); }); });
+    connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->parcelas(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
     connect(btnRequisicao, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRequisicaoClick(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(pnCabecalho->sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(pnCabecalho->dblRecep); }); });
     connect(pnCabecalho->sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(pnCabecalho->dblVendedor); }); });
-    connect(pnCabecalho->sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
+    connect(pnCabecalho->sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->cadastroCondicoes(); }); });
     connect(pnCabecalho->sbLancto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbLanctoClick(); }); });
     // A number typed over another live sale note's is refused on leaving the box (VE_TESTA_NUMERO).
     connect(pnCabecalho->dbeNumero, &QLineEdit::editingFinished, this, [this] {
@@ -369,6 +369,8 @@ TformVendaCadastro::~TformVendaCadastro()
 void TformVendaCadastro::AbreItensNota() { gbItens->abre(); }
 
 void TformVendaCadastro::AcrescentaItemNota(int idItem) { gbItens->acrescenta(idItem); }
+
+bool TformVendaCadastro::VisualizaParaFaturamento() { return faturamento->visualizaParaFaturamento(); }
 
 bool TformVendaCadastro::linhaAberta() const { return pnLinha->aberta(); }
 
@@ -756,7 +758,7 @@ void TformVendaCadastro::btnSalvarClick()
     // Saving may go straight on to invoicing a sale note with value.
     if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsCurrency() > Currency() &&
         btnFaturar->isEnabled())
-        btnFaturarClick();
+        faturamento->fatura();
     // A sale note saved with no goods yet: its goods may come by requisition ("Requisição").
     const int id = m_nota.idMovimento();
     if (btnRequisicao->isVisible() && btnRequisicao->isEnabled() && id > 0 && m_nota.modoVenda() &&
@@ -897,7 +899,7 @@ void TformVendaCadastro::precoSaiu()
     m_taxaAnterior = -1;
     if (!editando() || anterior <= 0) return;
     if (int(cab("CODTAXA").AsInteger()) == anterior || dmENS->cdsItensVenda->IsEmpty()) return;
-    AtualizaPrecosCondicao();
+    faturamento->atualizaPrecosCondicao();
 }
 
 // What the parameters change in the window when it opens.
@@ -949,7 +951,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::KeyPress && TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), FormularioVenda, this)) return true;
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4 &&
         static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier && PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
-        ExecutaAcao([this] { escolheCondicaoF4(); });
+        ExecutaAcao([this] { faturamento->escolheCondicaoF4(); });
         return true;
     }
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_V &&
@@ -999,7 +1001,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         m_taxaAnterior = int(cab("CODTAXA").AsInteger());
     if (e->type() == QEvent::FocusIn && alvo == pnCabecalho->dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
-        ExecutaAcao([this] { planoEntrou(); });
+        ExecutaAcao([this] { faturamento->planoEntrou(); });
     // Leaving a box runs its exit only when the focus went on to another box of this window: not
     // when a list, a message box or the window manager only took it for a while (a box's first
     // list under a window manager also drops the focus for a moment, with no reason given).
@@ -1012,7 +1014,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == pnTotais->dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
         else if (alvo == pnTotais->dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
         else if (alvo == pnCabecalho->dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
-        else if (alvo == pnCabecalho->dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
+        else if (alvo == pnCabecalho->dblcbPlano) ExecutaAcao([this] { faturamento->planoSaiu(); });
         else if (alvo == pnCabecalho->dblPreco) ExecutaAcao([this] { precoSaiu(); });
         else if (alvo == pnDadosAdicionais->dblDivulgacao) ExecutaAcao([this] { pnDadosAdicionais->divulgacaoSaiu(); });
         else if (alvo == pnCabecalho->dbeComprador) ExecutaAcao([this] { m_caixasEvento->mostraEvento(); });

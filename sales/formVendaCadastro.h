@@ -43,6 +43,7 @@ class TpnTotaisNota;
 class TpnDadosAdicionaisNota;
 class TpcServicoNota;
 class TgbItensNota;
+class FaturamentoJanelaVenda;
 class BuscaPlacaNota;
 class CaixasEventoNota;
 struct PlanoParcelas;
@@ -74,6 +75,8 @@ public:
     // only "Faturar" (not while the collection lot holds the billing back) and "Fechar"; shown
     // modally. True when it was left through "Faturar".
     bool VisualizaParaFaturamento();
+    // "Faturar", "Ativar", "Desconto", the instalments and the payment condition box.
+    FaturamentoJanelaVenda* faturamento = nullptr;
 
     // Header: kind, number, staff, customer and payment.
     TpnCabecalhoNota* pnCabecalho = nullptr;
@@ -129,25 +132,16 @@ public:
     // The event of a photography business and the buyer's name of a stored note.
     CaixasEventoNota* m_caixasEvento = nullptr;
 
-    // The employee identified by the invoicing password (stamped as who closed the note).
-    int IdUsuarioFechamento = 0;
     // Values exchanged with the note's dialogs, and what the last customer credit check left.
     OpcoesVenda Opcoes;
     EstadoCredito Credito;
 
-    void btnFaturarClick();
-    void btnAtivarClick();
     void btnImprimirClick();
     void btnEncerrarClick();
     void btnRequisicaoClick();
     // Stores the note with its totals brought up to date and prints it: the sale print form, or
     // the settlement of a consignment note.
     void ImprimeNota();
-    void btnDescontoClick();
-    void sbParcelasClick();
-    void sbGridAlteraParcClick();
-    // Re-prices the goods lines for the note's current payment condition.
-    void AtualizaPrecosCondicao();
 
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -229,23 +223,8 @@ private:
     void descontoValorSaiu();
     void acrescimoSaiu();
     void atualizaCaption();
-    bool faturaNota();
-    bool funcionarioDoFaturamento();
-    // The invoicing command's questions, answered by the window.
-    struct PerguntasFaturamentoJanela;
-    // The discount command's questions, answered by the window.
-    struct PerguntasDescontoJanela;
-    bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
-    std::optional<PlanoParcelas> perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao);
-    bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"
-    void planoEntrou();
-    void planoSaiu();
-    void escolheCondicaoF4();
     void precoSaiu();
-    void filtraCondicoes(bool escolhendo);
-    void limpaCliente();
     void sbUsuarioClick(DBLookupComboBox* caixa);
-    void sbPlanoClick();
     void sbCliforClick();
     void sbRuaClick();
     void registraCaixasCodigo();
@@ -300,9 +279,7 @@ private:
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
     DataSet* m_taxas = nullptr;           // the price tables (EST_TAXA)
-    QString m_tiposDevolucao;
     int m_taxaAnterior = -1;    // the price table when its box was entered (-1 none kept)
-    int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
     DataSet* m_bairros = nullptr;
     DataSet* m_cidades = nullptr;
     // What the buttons' refresh asks of the parameters, read when the window opens.

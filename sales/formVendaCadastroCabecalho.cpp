@@ -157,24 +157,6 @@ void TformVendaCadastro::sbUsuarioClick(DBLookupComboBox* caixa)
     }
 }
 
-// The payment conditions' register: the list is closed while it is open and comes back with the
-// active conditions that are not card conditions.
-void TformVendaCadastro::sbPlanoClick()
-{
-    const auto reabre = [this] {
-        m_condicoes->Open();
-        filtraCondicoes(true);
-    };
-    m_condicoes->Close();
-    try {
-        MenuPrincipal::Executa(QStringLiteral("actCadCondicaoPagamentoExecute"));
-    } catch (...) {
-        reabre();
-        throw;
-    }
-    reabre();
-}
-
 // The note kinds' register ("Tipo de Nota"): from the kind box it picks the note's kind, which the
 // box's exit then checks as a typed one. A kind of the other mode (a quote kind on a sale note) is
 // not taken.

@@ -1,6 +1,5 @@
-// The note window's commands around the closing of a note: "Faturar" (the note becomes a sale with
-// its instalments, all written in one transaction), "Ativar" (the closing undone), "Desconto" (a
-// discount authorised and stamped), the instalments and the payment condition box.
+// The sale note window's closing commands and its payment condition box.
+#include "sales/formVendaFaturamento.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaCabecalho.h"
 
@@ -8,6 +7,7 @@
 #include "finance/ContaNova.h"
 #include "finance/formContaInclui.h"
 #include "framework/AcessoBotoes.h"
+#include "framework/MenuPrincipal.h"
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -53,11 +53,18 @@ Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLat
 
 // --- "Faturar" -----------------------------------------------------------------------------------
 
-bool TformVendaCadastro::VisualizaParaFaturamento()
+FaturamentoJanelaVenda::FaturamentoJanelaVenda(TformVendaCadastro& janela, DataSet* condicoes)
+    : QObject(&janela), m_janela(janela), m_condicoes(condicoes),
+      m_tiposDevolucao(PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto().trimmed() +
+                       PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto().trimmed())
 {
-    pnFaturamento->hide();
-    pnlBotoes->hide();
-    auto* painel = new QWidget(this);
+}
+
+bool FaturamentoJanelaVenda::visualizaParaFaturamento()
+{
+    m_janela.pnFaturamento->hide();
+    m_janela.pnlBotoes->hide();
+    auto* painel = new QWidget(&m_janela);
     painel->setObjectName(QStringLiteral("pnVisualizacao"));
     auto* l = new QHBoxLayout(painel);
     l->setContentsMargins(0, 0, 0, 0);
@@ -71,24 +78,24 @@ bool TformVendaCadastro::VisualizaParaFaturamento()
     l->addWidget(faturar);
     l->addWidget(fechar);
     l->addStretch();
-    qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, painel);
+    qobject_cast<QVBoxLayout*>(m_janela.layout())->insertWidget(0, painel);
     bool pedido = false;
     connect(faturar, &QPushButton::clicked, this, [this, &pedido] {
         pedido = true;
-        accept();
+        m_janela.accept();
     });
-    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
-    Dialogos::Modal(*this);
+    connect(fechar, &QPushButton::clicked, &m_janela, &QDialog::reject);
+    Dialogos::Modal(m_janela);
     return pedido;
 }
 
-void TformVendaCadastro::btnFaturarClick()
+void FaturamentoJanelaVenda::fatura()
 {
-    const int id = m_nota.idMovimento();
-    if (id <= 0 || linhaAberta() || editando()) return;
-    if (m_nota.modo() == ModoNota::Orcamento) {
+    const int id = m_janela.nota().idMovimento();
+    if (id <= 0 || m_janela.linhaAberta() || m_janela.editando()) return;
+    if (m_janela.nota().modo() == ModoNota::Orcamento) {
         AprovaOrcamento(id);
-        CarregaNota(id);
+        m_janela.CarregaNota(id);
         return;
     }
     Dialogos::Mensagem(QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"));
@@ -104,19 +111,19 @@ void TformVendaCadastro::btnFaturarClick()
         } catch (...) {
             // Whatever failed left the database as it was: the note is shown again as stored.
             sessao().FuncionarioBaixa = 0;
-            CarregaNota(id);
+            m_janela.CarregaNota(id);
             throw;
         }
-        CarregaNota(id);
+        m_janela.CarregaNota(id);
     }
     if (!feito) return;
     if (PegaParametro(QStringLiteral("VE_FATURAR_IMPRIME")).Ligado() &&
-        TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), btnImprimir->toolTip()))
-        ImprimeNotaVenda(id, m_nota.modo());
+        TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), m_janela.btnImprimir->toolTip()))
+        ImprimeNotaVenda(id, m_janela.nota().modo());
     // "Diversas Formas": the instalments just written are opened for their forms to be set one by one.
     if (m_parcelasDiversas) {
         m_parcelasDiversas = false;
-        sbGridAlteraParcClick();
+        abreParcelas();
     }
     // The balances of the note's goods (closing a note changes what they count).
     if (!PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado()) {
@@ -129,13 +136,13 @@ void TformVendaCadastro::btnFaturarClick()
     }
 }
 
-bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& clienteCartao)
+bool FaturamentoJanelaVenda::checaCliente(int& clienteCheque, int& clienteCartao)
 {
     const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     const CondicaoFaturamento cond = CondicaoDoFaturamento(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
     if (!avulso && cab("ID_CLIFOR").AsInteger() <= 0) {
         Dialogos::MostraAviso(QStringLiteral("Informe o Cliente!"));
-        if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
+        if (m_janela.pnCabecalho->edtCliente->isEnabled()) m_janela.pnCabecalho->edtCliente->setFocus();
         return false;
     }
     if (!avulso || !(cond.parcelas > 1 || cond.entrada <= 0)) return true;
@@ -150,7 +157,7 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
                                                       QStringLiteral("Abandonar"));
         if (!(cheque && cartao) && b == 1) b = cheque ? 1 : 2;
         else if (!(cheque && cartao) && b == 2) b = 3;
-        SetTag(pnCabecalho->dbrCliCad, b);
+        SetTag(m_janela.pnCabecalho->dbrCliCad, b);
         if (b == 1) clienteCheque = PegaParametro(QStringLiteral("VE_CLIENTE_CH_SC")).Inteiro(0);
         else if (b == 2) clienteCartao = PegaParametro(QStringLiteral("VE_CLIENTE_CT_SC")).Inteiro(0);
         else return false;
@@ -159,19 +166,19 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
                                              "\"Lançamento\" e/ou \"Plano de Pagamento\"\rque não gerem parcelas."));
     }
     if (clienteCheque + clienteCartao == 0) {
-        if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
+        if (m_janela.pnCabecalho->edtCliente->isEnabled()) m_janela.pnCabecalho->edtCliente->setFocus();
         return false;
     }
     return true;
 }
 
-std::optional<PlanoParcelas> TformVendaCadastro::perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao)
+std::optional<PlanoParcelas> FaturamentoJanelaVenda::perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao)
 {
-    const int id = m_nota.idMovimento();
-    const bool servico = m_nota.prestacaoServico();
+    const int id = m_janela.nota().idMovimento();
+    const bool servico = m_janela.nota().prestacaoServico();
     const Currency valorNota = cab("VALORNOTA").AsCurrency();
     const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
-    TformContaInclui f(this);
+    TformContaInclui f(&m_janela);
     f.Planejar = true;
     f.SetTipoConta(valorNota >= Currency() ? QStringLiteral("R") : QStringLiteral("P"));
     f.Origem.clear();
@@ -199,10 +206,10 @@ std::optional<PlanoParcelas> TformVendaCadastro::perguntaParcelas(const QDate& d
 }
 
 // Who invoices: the right must ask for a password, so that the employee is stamped on the note.
-bool TformVendaCadastro::funcionarioDoFaturamento()
+bool FaturamentoJanelaVenda::funcionarioDoFaturamento()
 {
     sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), btnFaturar->toolTip())) return false;
+    if (!TemAcesso(m_janela.btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), m_janela.btnFaturar->toolTip())) return false;
     const int quem = sessao().TagFuncionario;
     if (quem == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja "
@@ -211,27 +218,28 @@ bool TformVendaCadastro::funcionarioDoFaturamento()
     }
     if (quem == 0) return false;
     IdUsuarioFechamento = quem;
-    m_nota.funcionarioAuditoria = quem;
+    m_janela.nota().funcionarioAuditoria = quem;
     return true;
 }
 
 // The invoicing's questions, answered by the window's boxes.
-struct TformVendaCadastro::PerguntasFaturamentoJanela : PerguntasFaturamento {
-    explicit PerguntasFaturamentoJanela(TformVendaCadastro& j) : janela(j) {}
+struct FaturamentoJanelaVenda::Perguntas : PerguntasFaturamento {
+    explicit Perguntas(FaturamentoJanelaVenda& f) : comandos(f), janela(f.m_janela) {}
+    FaturamentoJanelaVenda& comandos;
     TformVendaCadastro& janela;
 
     void aviso(const QString& texto) override { Dialogos::MostraAviso(texto); }
     void mensagem(const QString& texto) override { Dialogos::Mensagem(texto); }
     bool creditoDoCliente() override
     {
-        if (VerificaCreditoCliente(QStringLiteral("A"), int(cab("ID_CLIFOR").AsInteger()), janela.m_nota.idMovimento(),
-                                   int(cab("CODCONDICAOPAGAMENTO").AsInteger()), janela.Credito, janela.m_nota.perguntas))
+        if (VerificaCreditoCliente(QStringLiteral("A"), int(cab("ID_CLIFOR").AsInteger()), janela.nota().idMovimento(),
+                                   int(cab("CODCONDICAOPAGAMENTO").AsInteger()), janela.Credito, janela.nota().perguntas))
             return true;
-        janela.limpaCliente();
+        comandos.limpaCliente();
         return false;
     }
     bool clienteMostrado() override { return !janela.pnCabecalho->lblNomeCliente->text().trimmed().isEmpty(); }
-    int funcionario() override { return janela.funcionarioDoFaturamento() ? janela.IdUsuarioFechamento : 0; }
+    int funcionario() override { return comandos.funcionarioDoFaturamento() ? comandos.IdUsuarioFechamento : 0; }
     bool faturaEmAtraso(int idCliFor) override
     {
         const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Cliente em Atraso!!!"), QStringLiteral("Faturar"),
@@ -241,13 +249,13 @@ struct TformVendaCadastro::PerguntasFaturamentoJanela : PerguntasFaturamento {
     }
     bool clienteDasParcelas(int& clienteCheque, int& clienteCartao) override
     {
-        return janela.checaClienteFaturamento(clienteCheque, clienteCartao);
+        return comandos.checaCliente(clienteCheque, clienteCartao);
     }
     std::optional<double> descontoPercentual(bool servico) override
     {
         OpcoesVenda& o = janela.Opcoes;
-        o.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - janela.m_nota.mercAvulsa();
-        o.mercAvulsa = janela.m_nota.mercAvulsa();
+        o.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - janela.nota().mercAvulsa();
+        o.mercAvulsa = janela.nota().mercAvulsa();
         o.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
         o.descontoValor = cab("VALORDESCONTO").AsCurrency();
         o.modo = 0;
@@ -277,14 +285,14 @@ struct TformVendaCadastro::PerguntasFaturamentoJanela : PerguntasFaturamento {
     }
     std::optional<PlanoParcelas> parcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao) override
     {
-        return janela.perguntaParcelas(dataFaturamento, clienteCheque, clienteCartao);
+        return comandos.perguntaParcelas(dataFaturamento, clienteCheque, clienteCartao);
     }
 };
 
-bool TformVendaCadastro::faturaNota()
+bool FaturamentoJanelaVenda::faturaNota()
 {
-    PerguntasFaturamentoJanela perguntas(*this);
-    const ResultadoComandoFaturamento r = FaturamentoNota(m_nota, perguntas, m_tiposDevolucao).executa();
+    Perguntas perguntas(*this);
+    const ResultadoComandoFaturamento r = FaturamentoNota(m_janela.nota(), perguntas, m_tiposDevolucao).executa();
     MostraRecusa(r.recusa);
     m_parcelasDiversas = r.diversasFormas;
     return r.faturada;
@@ -292,18 +300,18 @@ bool TformVendaCadastro::faturaNota()
 
 // --- "Ativar" ------------------------------------------------------------------------------------
 
-void TformVendaCadastro::btnAtivarClick()
+void FaturamentoJanelaVenda::ativa()
 {
-    const int id = m_nota.idMovimento();
-    if (id <= 0 || linhaAberta() || editando()) return;
-    if (m_nota.modo() == ModoNota::Cupom) {
+    const int id = m_janela.nota().idMovimento();
+    if (id <= 0 || m_janela.linhaAberta() || m_janela.editando()) return;
+    if (m_janela.nota().modo() == ModoNota::Cupom) {
         Dialogos::Mensagem(QStringLiteral("Impossível alteração de Cupons Fiscais!"));
         return;
     }
     const QDate hoje = DataServidor();
     const bool fechada = !cab("DTFECHAMENTO").IsNull();
     sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnAtivar, FormularioVenda, QStringLiteral("BOTAO"), btnAtivar->toolTip())) {
+    if (!TemAcesso(m_janela.btnAtivar, FormularioVenda, QStringLiteral("BOTAO"), m_janela.btnAtivar->toolTip())) {
         // On the note's own day the right may not be needed.
         const bool noDia = (PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado() && fechada && cab("DTEMISSAO").AsDate() == hoje) ||
                            (PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado() && fechada && cab("DTFECHAMENTO").AsDate() == hoje);
@@ -311,7 +319,7 @@ void TformVendaCadastro::btnAtivarClick()
     }
     const int funcionario = sessao().TagFuncionario;
     if (const QString recusa = TdmENS::RecusaParcelaQuitada(id, true); !recusa.isEmpty()) {
-        if (Dialogos::Confirma(recusa)) sbGridAlteraParcClick();
+        if (Dialogos::Confirma(recusa)) abreParcelas();
         return;
     }
     const QList<NegociacaoParcela> negociacoes = NegociacoesNota(id);
@@ -322,24 +330,24 @@ void TformVendaCadastro::btnAtivarClick()
         return;
     }
     if (!fechada) return;
-    const QString pergunta = m_nota.modo() == ModoNota::Orcamento
+    const QString pergunta = m_janela.nota().modo() == ModoNota::Orcamento
                                  ? QStringLiteral("Orçamento Aprovado!!!\r\rPara modificá-lo é necessário desfazer a aprovação.\rConfirma ativação?")
                                  : QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento.\rCancelar Encerramento?");
     if (!Dialogos::Confirma(pergunta)) return;
     try {
         ReabreNota(id, funcionario);
     } catch (...) {
-        CarregaNota(id);
+        m_janela.CarregaNota(id);
         throw;
     }
-    CarregaNota(id);
+    m_janela.CarregaNota(id);
 }
 
 // --- "Desconto" ----------------------------------------------------------------------------------
 
 // The discount command's questions, answered by the window.
-struct TformVendaCadastro::PerguntasDescontoJanela : PerguntasDesconto {
-    explicit PerguntasDescontoJanela(TformVendaCadastro& j) : janela(j) {}
+struct FaturamentoJanelaVenda::PerguntasDesconto : ::PerguntasDesconto {
+    explicit PerguntasDesconto(TformVendaCadastro& j) : janela(j) {}
     TformVendaCadastro& janela;
 
     void mensagem(const QString& texto) override { Dialogos::Mensagem(texto); }
@@ -367,74 +375,92 @@ struct TformVendaCadastro::PerguntasDescontoJanela : PerguntasDesconto {
     }
 };
 
-void TformVendaCadastro::btnDescontoClick()
+void FaturamentoJanelaVenda::desconto()
 {
-    const int id = m_nota.idMovimento();
-    if (id <= 0 || linhaAberta() || editando() || !m_nota.aberta()) return;
-    PerguntasDescontoJanela perguntas(*this);
-    const ResultadoDesconto r = DescontoNota(m_nota, perguntas).executa();
+    const int id = m_janela.nota().idMovimento();
+    if (id <= 0 || m_janela.linhaAberta() || m_janela.editando() || !m_janela.nota().aberta()) return;
+    PerguntasDesconto perguntas(m_janela);
+    const ResultadoDesconto r = DescontoNota(m_janela.nota(), perguntas).executa();
     MostraRecusa(r.recusa);
-    if (r.perguntou) CarregaNota(id);
+    if (r.perguntou) m_janela.CarregaNota(id);
 }
 
 // --- instalments and payment condition ---------------------------------------------------------
 
-void TformVendaCadastro::sbParcelasClick()
+void FaturamentoJanelaVenda::parcelas()
 {
-    if (linhaAberta() || editando()) return;
+    if (m_janela.linhaAberta() || m_janela.editando()) return;
     // A quote's instalments are no right of their own.
-    if (!sbParcelas->toolTip().isEmpty() && !TemAcesso(sbParcelas, FormularioVenda, QStringLiteral("BOTAO"), sbParcelas->toolTip())) return;
-    sbGridAlteraParcClick();
+    if (!m_janela.sbParcelas->toolTip().isEmpty() && !TemAcesso(m_janela.sbParcelas, FormularioVenda, QStringLiteral("BOTAO"), m_janela.sbParcelas->toolTip())) return;
+    abreParcelas();
 }
 
-void TformVendaCadastro::sbGridAlteraParcClick()
+void FaturamentoJanelaVenda::abreParcelas()
 {
-    const int id = m_nota.idMovimento();
+    const int id = m_janela.nota().idMovimento();
     if (ParcelasNota(id).isEmpty()) {
         Dialogos::MostraAviso(QStringLiteral("Nota não possui parcelas vinculadas!"));
         return;
     }
     AbreParcelasNota(id);
-    if (id > 0 && !editando()) CarregaNota(id);
+    if (id > 0 && !m_janela.editando()) m_janela.CarregaNota(id);
 }
 
-void TformVendaCadastro::limpaCliente()
+void FaturamentoJanelaVenda::limpaCliente()
 {
-    if (editando()) cab("ID_CLIFOR").SetValue(QVariant());
-    pnCabecalho->edtCliente->clear();
-    pnCabecalho->lblNomeCliente->clear();
-    if (pnCabecalho->edtCliente->isEnabled()) pnCabecalho->edtCliente->setFocus();
+    if (m_janela.editando()) cab("ID_CLIFOR").SetValue(QVariant());
+    m_janela.pnCabecalho->edtCliente->clear();
+    m_janela.pnCabecalho->lblNomeCliente->clear();
+    if (m_janela.pnCabecalho->edtCliente->isEnabled()) m_janela.pnCabecalho->edtCliente->setFocus();
 }
 
 // The condition box offers, while a condition is being chosen, the active conditions that are not
 // card conditions; once left, every active condition.
-void TformVendaCadastro::filtraCondicoes(bool escolhendo)
+void FaturamentoJanelaVenda::filtraCondicoes(bool escolhendo)
 {
     m_condicoes->setFilter(escolhendo ? QStringLiteral("ATIVO = 'S' AND TIPO <> 'C'") : QStringLiteral("ATIVO = 'S'"));
     m_condicoes->setFiltered(true);
 }
 
-void TformVendaCadastro::planoEntrou()
+// The payment conditions' register: the list is closed while it is open and comes back with the
+// active conditions that are not card conditions.
+void FaturamentoJanelaVenda::cadastroCondicoes()
+{
+    const auto reabre = [this] {
+        m_condicoes->Open();
+        filtraCondicoes(true);
+    };
+    m_condicoes->Close();
+    try {
+        MenuPrincipal::Executa(QStringLiteral("actCadCondicaoPagamentoExecute"));
+    } catch (...) {
+        reabre();
+        throw;
+    }
+    reabre();
+}
+
+void FaturamentoJanelaVenda::planoEntrou()
 {
     filtraCondicoes(true);
-    if (!editando()) return;
+    if (!m_janela.editando()) return;
     // The condition is chosen for a seller: without one the seller comes first.
     if (cab("ID_USRVENDEDOR").AsInteger() <= 0) {
         m_planoAnterior = -1;
         Dialogos::Mensagem(QStringLiteral("Escolha o Vendedor!"));
         // Once the click or key that entered the box has ended (a click also opened its list).
-        QTimer::singleShot(0, pnCabecalho->dblVendedor, [this] {
-            pnCabecalho->dblcbPlano->hidePopup();
-            if (pnCabecalho->dblVendedor->isEnabled() && pnCabecalho->dblVendedor->isVisible()) pnCabecalho->dblVendedor->setFocus();
+        QTimer::singleShot(0, m_janela.pnCabecalho->dblVendedor, [this] {
+            m_janela.pnCabecalho->dblcbPlano->hidePopup();
+            if (m_janela.pnCabecalho->dblVendedor->isEnabled() && m_janela.pnCabecalho->dblVendedor->isVisible()) m_janela.pnCabecalho->dblVendedor->setFocus();
         });
         return;
     }
     m_planoAnterior = cab("CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
 }
 
-void TformVendaCadastro::planoSaiu()
+void FaturamentoJanelaVenda::planoSaiu()
 {
-    if (!editando() || m_planoAnterior < 0) {
+    if (!m_janela.editando() || m_planoAnterior < 0) {
         filtraCondicoes(false);
         return;
     }
@@ -444,12 +470,12 @@ void TformVendaCadastro::planoSaiu()
     const int aVista = PegaParametro(QStringLiteral("VE_PLANO_AVISTA")).Inteiro(0);
     if (atual != anterior && cliente > 0 && aVista > 0 && anterior == aVista) {
         // Leaving the cash plan: the customer's credit is checked again.
-        Credito.clienteAnterior = 0;
-        const bool passa = VerificaCreditoCliente(QStringLiteral("A"), cliente, m_nota.idMovimento(), atual, Credito, m_nota.perguntas);
-        if (!passa || (PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0) > 0 && Credito.idLiberouLimite == 0)) {
+        m_janela.Credito.clienteAnterior = 0;
+        const bool passa = VerificaCreditoCliente(QStringLiteral("A"), cliente, m_janela.nota().idMovimento(), atual, m_janela.Credito, m_janela.nota().perguntas);
+        if (!passa || (PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0) > 0 && m_janela.Credito.idLiberouLimite == 0)) {
             cab("CODCONDICAOPAGAMENTO").SetValue(anterior > 0 ? QVariant(anterior) : QVariant());
             m_planoAnterior = -1;
-            pnCabecalho->dblcbPlano->setFocus();
+            m_janela.pnCabecalho->dblcbPlano->setFocus();
             return;
         }
     }
@@ -457,27 +483,27 @@ void TformVendaCadastro::planoSaiu()
     if (PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO")).Igual(1)) return;
     if (atual != anterior && !PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado() && anterior > 0 &&
         !dmENS->cdsItensVenda->IsEmpty())
-        AtualizaPrecosCondicao();
+        atualizaPrecosCondicao();
     m_planoAnterior = -1;
     filtraCondicoes(false);
 }
 
 // F4 (VE_GRADE_ALFA): the payment conditions with the note's gross value; the form and condition
 // chosen go into the open note (re-priced as a condition or species change asks) and it is saved.
-void TformVendaCadastro::escolheCondicaoF4()
+void FaturamentoJanelaVenda::escolheCondicaoF4()
 {
-    if (linhaAberta()) return;
-    const int id = m_nota.idMovimento();
+    if (m_janela.linhaAberta()) return;
+    const int id = m_janela.nota().idMovimento();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CAST(PRECOBRUTO * QUANTIDADE AS NUMERIC(18,4))) FROM ENS_ITENSMOVIMENTO "
                                                 "WHERE ID_MOVIMENTO = ? AND PRECOBRUTO <> 0 AND QUANTIDADE <> 0"),
                                  {id});
     const Currency bruto = q.next() ? ArredondaMoeda(MoedaDe(q.value(0))) : Currency();
-    TformVendaCondicao condicoes(this, bruto);
+    TformVendaCondicao condicoes(&m_janela, bruto);
     Dialogos::Modal(condicoes);
-    if (condicoes.FormaEscolhida < 0 || condicoes.CondicaoEscolhida <= 0 || !m_nota.aberta()) return;
-    if (!editando()) {
-        btnAlterarClick();
-        if (!editando()) return;
+    if (condicoes.FormaEscolhida < 0 || condicoes.CondicaoEscolhida <= 0 || !m_janela.nota().aberta()) return;
+    if (!m_janela.editando()) {
+        m_janela.btnAlterarClick();
+        if (!m_janela.editando()) return;
     }
     static const int especies[] = {1, 2, 3, 6};   // Dinheiro, Cheque, Cartão, Crediário
     const int especieAnterior = int(cab("CODESPECIE").AsInteger());
@@ -488,15 +514,15 @@ void TformVendaCadastro::escolheCondicaoF4()
     cab("CODESPECIE").SetValue(especie);
     cab("CODCONDICAOPAGAMENTO").SetValue(condicoes.CondicaoEscolhida);
     planoSaiu();
-    if (!editando()) return;
+    if (!m_janela.editando()) return;
     // A species changed under the same condition re-prices too (a new condition re-priced above).
     if (mesmaCondicao && PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado() && !PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO")).Igual(1) &&
         especieAnterior > 0 && especieAnterior != especie && !dmENS->cdsItensVenda->IsEmpty())
-        AtualizaPrecosCondicao();
-    if (btnSalvar->isEnabled()) btnSalvar->click();
+        atualizaPrecosCondicao();
+    if (m_janela.btnSalvar->isEnabled()) m_janela.btnSalvar->click();
 }
 
-void TformVendaCadastro::AtualizaPrecosCondicao()
+void FaturamentoJanelaVenda::atualizaPrecosCondicao()
 {
     const ValorParametro mudanca = PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO"));
     if (mudanca.Igual(2) && !Dialogos::Confirma(QStringLiteral("A condição de pagamento foi alterada!\rAlterar os preços das mercadorias "
@@ -504,7 +530,7 @@ void TformVendaCadastro::AtualizaPrecosCondicao()
         return;
     if (mudanca.Igual(3))
         Dialogos::Mensagem(QStringLiteral("A condição de pagamento foi alterada!\rOs preços serão alterados automaticamente!"));
-    const int id = m_nota.idMovimento();
+    const int id = m_janela.nota().idMovimento();
     if (id <= 0) return;
     DataSet* c = dmENS->cdsMovimentoSaida;
     const int condicao = int(cab("CODCONDICAOPAGAMENTO").AsInteger());
@@ -527,10 +553,10 @@ void TformVendaCadastro::AtualizaPrecosCondicao()
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
                        {preco.paraTextoSql(4), MoedaVezes(preco, q.value(2).toDouble()).paraTextoSql(2), q.value(0).toInt()});
     }
-    m_nota.RecalculaTotais();
+    m_janela.nota().RecalculaTotais();
     t.commit();
     if (!c->emEdicao()) c->Edit();
-    AbreItensNota();
-    MostraCabecalho();
-    AtualizaBotoesNota();
+    m_janela.AbreItensNota();
+    m_janela.MostraCabecalho();
+    m_janela.AtualizaBotoesNota();
 }

@@ -2,6 +2,7 @@
 // totals, then the sale print form, or for a consignment note the settlement (every good, those
 // wholly returned, or those from a date on).
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaFaturamento.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -139,7 +140,7 @@ void TformVendaCadastro::ImprimeNota()
         // Offered only while "Faturar" is at hand (not while the completion stands in its place).
         if (m_nota.aberta() && PegaParametro(QStringLiteral("VE_IMPRIME_FATURA")).Ligado() && btnFaturar->isVisible() &&
             btnFaturar->isEnabled() && Dialogos::Confirma(QStringLiteral("Deseja Faturar nota agora?")))
-            btnFaturarClick();
+            faturamento->fatura();
         return;
     }
     m_agrupaFuncionario = PegaParametro(QStringLiteral("VE_MSG_AGRUPAR_FUN")).Ligado() &&

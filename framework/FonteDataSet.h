@@ -1,16 +1,25 @@
 #pragma once
-// A dataset's visible rows as a report data source, without moving its current record.
+// A dataset's visible rows as a report data source, without moving its current record. Made with
+// emPacotes, the source has only the rows the dataset has read so far and reads its next packet
+// when the layout reaches the end of them, so a preview opens on its first page before the
+// statement's last row is read (a dataset read whole first, as the plain source has it, costs the
+// whole read before the first page).
 #include "platform/data/DataSet.h"
 #include "platform/report/FonteDados.h"
+
+#include <memory>
 
 class FonteDataSet final : public Relatorio::FonteDados {
 public:
     explicit FonteDataSet(const DataSet& dados) : m_dados(dados) {}
-    int linhas() const override { return m_dados.Active() ? m_dados.RecordCount() : 0; }
+    static std::shared_ptr<FonteDataSet> emPacotes(DataSet& dados);
+    int linhas() const override;
+    bool leMais() const override;
     QVariant valor(int linha, const QString& campo) const override;
     // The value as the field shows it (its display format).
     QString texto(int linha, const QString& campo) const override;
 
 private:
     const DataSet& m_dados;
+    DataSet* m_leitura = nullptr;   // read in packets: the dataset whose next packet is read
 };

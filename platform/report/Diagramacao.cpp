@@ -1,6 +1,5 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/DiagramacaoProgressiva.h"
-#include "platform/report/FontePacotes.h"
 
 #include "platform/core/Espera.h"
 #include "platform/report/CodigoBarras.h"
@@ -207,10 +206,8 @@ public:
         const int linha = m_anterior + 1;
         if (!fonte) return false;
         // a source read in packets reads its next one once every row read so far is placed
-        while (linha >= fonte->linhas()) {
-            const auto* pacotes = dynamic_cast<const FontePacotes*>(fonte);
-            if (!pacotes || !pacotes->leMais()) return false;
-        }
+        while (linha >= fonte->linhas())
+            if (!fonte->leMais()) return false;
         const Contexto atual = contexto(fonte, linha);
         // the outermost level whose key changed closes the inner groups and reopens them
         int quebra = int(m_def.grupos.size());

@@ -12,7 +12,11 @@ namespace Relatorio {
 class FonteDados {
 public:
     virtual ~FonteDados() = default;
+    // The rows at hand; a source read in packets has more once leMais says so.
     virtual int linhas() const = 0;
+    // Reads the next packet of a source read in packets (see FontePacotes.h): true when rows were
+    // added. The layout asks for one only once it has placed every row at hand.
+    virtual bool leMais() const { return false; }
     // The value of a column in a row; an invalid QVariant for an unknown column.
     virtual QVariant valor(int linha, const QString& campo) const = 0;
     // The value as a grid shows it (sources with display formats override this).

@@ -30,7 +30,7 @@ public:
     QVariant valor(int linha, const QString& campo) const override { return m_tabela.valor(linha, campo); }
     // Reads the next packet. False when every row was already read (nothing was added). The
     // layout asks for a packet only once it has placed every row read before.
-    bool leMais() const;
+    bool leMais() const override;
     bool completa() const { return m_completa; }   // the reader said no more rows follow
 
 private:

@@ -305,7 +305,9 @@ void TformEstoqueRelInventario::btnImprimirClick(bool exporta)
     using namespace Relatorio;
     Definicao d = ModeloRelatorio::Novo(QStringLiteral("Inventário existente em ") + edtDataRel->date().toString(QStringLiteral("dd/MM/yyyy")),
                                         chbLogomarca->isChecked());
-    d.dados = std::make_shared<FonteDataSet>(*ds);
+    // The layout reads the rows as it reaches them: the preview opens on its first page while the
+    // rest of the register is read and laid out.
+    d.dados = FonteDataSet::emPacotes(*ds);
     rodapeNumerado(d, spePagina->value());
     const auto dir = Alinhamento::Direita;
     const QString casas = ds->FieldByName(QStringLiteral("PRECOCUSTO")).DisplayFormat();

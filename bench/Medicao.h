@@ -39,6 +39,9 @@ public:
             .toUtf8();
     }
 
+    // This process's processor time so far.
+    static qint64 processadorMs() { return cpuMs(); }
+
 private:
     static qint64 cpuMs()
     {

@@ -12,6 +12,7 @@
 #include "platform/devices/Portas.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Pintura.h"
+#include "platform/windows/Caminhos.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/RelacaoCliFor.h"
@@ -22,9 +23,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -191,21 +192,32 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
                 cargaDaMaquina().constData());
 }
 
-// The first search after the program starts: the window opens (the names begin to be read in the
-// background) and the text is typed at once, or after `digitando` ms.
-void medePrimeira(const char* nome, const OpcoesBuscaCliFor& o, int digitando)
+// The first search after the program starts: the window opens (the index begins to be read in the
+// background: from the file the last run left, or whole) and the text is typed at once. `vezes`
+// starts, their median and worst.
+void medePrimeira(const char* nome, const OpcoesBuscaCliFor& o, const char* como, int vezes, const std::function<void()>& antes)
 {
     IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
-    indice.Invalida();
-    indice.Prepara();
-    QThread::msleep(digitando);
-    const Cronometro c;
-    DataSet ds(dmSYS->SQLConn, QString());
-    ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
-    ds.setConsulta(BuscaCliFor::MontaSQL(o));
-    ds.Open();
-    std::printf("primeira busca depois do início %-28s digitada em %d ms: primeira página em %s (meta ≤ 50 ms)\n", nome, digitando,
-                c.texto().constData());
+    std::vector<double> tempos, processador;
+    bool doArquivo = true;
+    for (int i = 0; i < vezes; ++i) {
+        antes();
+        indice.Invalida();
+        const Cronometro c;
+        const qint64 cpu0 = Cronometro::processadorMs();
+        indice.Prepara();
+        DataSet ds(dmSYS->SQLConn, QString());
+        ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
+        ds.setConsulta(BuscaCliFor::MontaSQL(o));
+        ds.Open();
+        tempos.push_back(c.elapsed());
+        processador.push_back(double(Cronometro::processadorMs() - cpu0));
+        doArquivo = doArquivo && indice.DoArquivo();
+    }
+    std::printf("primeira busca depois do início %-24s %s, digitada ao abrir a janela: primeira página mediana %.0f ms, pior %.0f ms "
+                "(processador mediana %.0f ms; índice %s; meta ≤ 50 ms; carga %s)\n",
+                nome, como, mediana(tempos), *std::max_element(tempos.begin(), tempos.end()), mediana(processador),
+                doArquivo ? "do arquivo" : "lido inteiro", cargaDaMaquina().constData());
 }
 
 } // namespace
@@ -215,6 +227,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int total = argc > 1 ? std::atoi(argv[1]) : 200000;
     BancoTeste banco;
+    // The index file of the customer search goes to a folder of its own, removed at the end.
+    QTemporaryDir pastaDados;
+    Caminhos::defineRaizDados(pastaDados.path());
     TdmSYS sys;
     sys.UsaConexao(banco.db());
     QElapsedTimer t;
@@ -236,7 +251,18 @@ int main(int argc, char** argv)
     mede("COMECE COM 'PAULO LIMA 19'", o);
     o.modo = QStringLiteral("CONTENHA");
     o.texto = QStringLiteral("SOUZA");
-    for (int digitando : {0, 1000, 3000, 6000}) medePrimeira("CONTENHA 'SOUZA'", o, digitando);
+    {
+        const QString arquivo = IndiceNomesCliFor::Arquivo();
+        medePrimeira("CONTENHA 'SOUZA'", o, "sem o arquivo do índice", 1, [&] { QFile::remove(arquivo); });
+        std::printf("arquivo do índice: %.1f MB\n", QFileInfo(arquivo).size() / 1048576.0);
+        medePrimeira("CONTENHA 'SOUZA'", o, "com o arquivo da última vez", 7, [] {});
+        // Another workstation renamed customers since the file was written: they are read, not the whole index.
+        int serie = 0;
+        medePrimeira("CONTENHA 'SOUZA'", o, "com o arquivo e 200 nomes mudados desde", 5, [&] {
+            ++serie;
+            executaSql(banco.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = NOME || ' Z' WHERE MOD(ID_CLIFOR, 4000) = ?"), {serie});
+        });
+    }
     o.modo = QStringLiteral("CONTENHA");
     o.texto = QStringLiteral("SOUZA");
     mede("CONTENHA 'SOUZA'", o);

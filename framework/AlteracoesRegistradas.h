@@ -6,6 +6,9 @@
 // transaction drew its number earlier but committed later is still seen; the numbers already
 // taken within that margin are passed over.
 
+#include <QDataStream>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -26,9 +29,30 @@ public:
     // than `limite` records changed (reading the whole register again costs no more then; call
     // `recomeca` before it).
     std::optional<QSet<qint64>> novas(qsizetype limite);
+    // The same through `banco` (a connection of another thread).
+    std::optional<QSet<qint64>> novas(const QSqlDatabase& banco, qsizetype limite);
+
+    // Where it stands, to be kept beside a copy of the register and taken up again by another run
+    // of the program: the last change taken, those taken within the margin, and the last changes
+    // the table holds up to there (a mark that it is still the same table and the same history).
+    struct Posicao {
+        qint64 ultima = 0;
+        QList<qint64> tomadas;
+        QList<QPair<qint64, qint64>> marcas;   // version, key
+    };
+    Posicao posicao(const QSqlDatabase& banco) const;
+    // Takes up `p` again. False, and nothing changed, when the table no longer holds the changes
+    // that `p` ends with exactly as they were (another database, changes removed, a database put
+    // back from an older copy).
+    bool retoma(const QSqlDatabase& banco, const Posicao& p);
 
 private:
+    QList<QPair<qint64, qint64>> marcas(const QSqlDatabase& banco) const;
+
     QString m_tabela, m_chave;
     qint64 m_ultima = 0;      // the last change taken
     QSet<qint64> m_tomadas;   // changes taken within the margin
 };
+
+QDataStream& operator<<(QDataStream& s, const AlteracoesRegistradas::Posicao& p);
+QDataStream& operator>>(QDataStream& s, AlteracoesRegistradas::Posicao& p);

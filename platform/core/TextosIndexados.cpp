@@ -1,13 +1,84 @@
 #include "platform/core/TextosIndexados.h"
 
-#include <QStringMatcher>
-
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TEXTOS_INDEXADOS_SIMD 1
+#endif
 
 namespace {
 
 // Closes each text: a Unicode non-character, which no stored text holds.
 constexpr char16_t FimDoTextoIndexado = 0xFFFF;
+
+// Where `termo` (two characters or more) first starts in h[de, n), or -1. The places where both its
+// first and its last character stand are found many characters at once; only those are compared
+// whole (the register's names are read through several times faster than one character at a time).
+#ifdef TEXTOS_INDEXADOS_SIMD
+// The first of the places in `bits` (two bits a character, from h[i]) where the whole term stands.
+inline qsizetype confere(const char16_t* h, qsizetype i, unsigned bits, const char16_t* t, qsizetype m)
+{
+    for (; bits; bits &= bits - 1, bits &= bits - 1) {
+        const qsizetype j = i + __builtin_ctz(bits) / 2;
+        if (std::memcmp(h + j + 1, t + 1, size_t(m - 2) * sizeof(char16_t)) == 0) return j;
+    }
+    return -1;
+}
+
+// What is left after the last whole block, one character at a time.
+inline qsizetype achaNoResto(const char16_t* h, qsizetype i, qsizetype fim, const char16_t* t, qsizetype m)
+{
+    for (; i < fim; ++i)
+        if (h[i] == t[0] && std::memcmp(h + i, t, size_t(m) * sizeof(char16_t)) == 0) return i;
+    return -1;
+}
+
+__attribute__((target("avx2"))) qsizetype achaAvx2(const char16_t* h, qsizetype n, qsizetype de, const char16_t* t, qsizetype m)
+{
+    const __m256i primeiro = _mm256_set1_epi16(short(t[0])), ultimo = _mm256_set1_epi16(short(t[m - 1]));
+    const qsizetype fim = n - m + 1;   // the last place a term can start, plus one
+    qsizetype i = de;
+    for (; i + 16 <= fim; i += 16) {
+        const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i)), primeiro);
+        const __m256i b = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + m - 1)), ultimo);
+        if (const unsigned bits = unsigned(_mm256_movemask_epi8(_mm256_and_si256(a, b))))
+            if (const qsizetype j = confere(h, i, bits, t, m); j >= 0) return j;
+    }
+    return achaNoResto(h, i, fim, t, m);
+}
+
+qsizetype achaSse2(const char16_t* h, qsizetype n, qsizetype de, const char16_t* t, qsizetype m)
+{
+    const __m128i primeiro = _mm_set1_epi16(short(t[0])), ultimo = _mm_set1_epi16(short(t[m - 1]));
+    const qsizetype fim = n - m + 1;
+    qsizetype i = de;
+    for (; i + 8 <= fim; i += 8) {
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), primeiro);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), ultimo);
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(a, b))))
+            if (const qsizetype j = confere(h, i, bits, t, m); j >= 0) return j;
+    }
+    return achaNoResto(h, i, fim, t, m);
+}
+#endif
+
+// Where `termo` first starts in `texto` from `de` on, or -1.
+qsizetype acha(QStringView texto, qsizetype de, QStringView termo)
+{
+    const qsizetype n = texto.size(), m = termo.size();
+    if (m > n - de) return -1;
+    if (m < 2) return m == 0 ? de : texto.indexOf(termo.front(), de);
+#ifdef TEXTOS_INDEXADOS_SIMD
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const auto* h = reinterpret_cast<const char16_t*>(texto.data());
+    const auto* t = reinterpret_cast<const char16_t*>(termo.data());
+    return avx2 ? achaAvx2(h, n, de, t, m) : achaSse2(h, n, de, t, m);
+#else
+    return texto.indexOf(termo, de);
+#endif
+}
 
 } // namespace
 
@@ -28,6 +99,27 @@ void TextosIndexados::acrescenta(QStringView texto)
     m_inicios.push_back(m_texto.size());
     m_texto += texto;
     m_texto += QChar(FimDoTextoIndexado);
+}
+
+bool TextosIndexados::defineConteudo(QString conteudo, qsizetype quantidade)
+{
+    limpa();
+    if (quantidade < 0 || conteudo.size() < quantidade || (quantidade == 0) != conteudo.isEmpty()) return false;
+    std::vector<qsizetype> inicios;
+    inicios.reserve(size_t(quantidade));
+    const char16_t* c = reinterpret_cast<const char16_t*>(conteudo.constData());
+    const qsizetype tamanho = conteudo.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < tamanho; ++i)
+        if (c[i] == FimDoTextoIndexado) {
+            if (qsizetype(inicios.size()) == quantidade) return false;
+            inicios.push_back(inicio);
+            inicio = i + 1;
+        }
+    if (qsizetype(inicios.size()) != quantidade || inicio != tamanho) return false;
+    m_texto = std::move(conteudo);
+    m_inicios = std::move(inicios);
+    return true;
 }
 
 QStringView TextosIndexados::texto(qsizetype i) const
@@ -61,34 +153,33 @@ std::vector<qsizetype> TextosIndexados::Procura(const QStringList& termos, bool 
         return achados;
     }
     if (n == 0) return achados;
-    std::vector<QStringMatcher> procurados;   // each term's search prepared once
-    for (const QString& termo : termos) procurados.emplace_back(termo);
+    const QStringView todosOsTextos(m_texto);
     if (todos) {
         // The string is run through for the longest term (the fewest places to check); each text
         // found is then checked for the other terms.
         qsizetype maior = 0;
         for (qsizetype i = 1; i < termos.size(); ++i)
             if (termos[i].size() > termos[maior].size()) maior = i;
-        const QStringMatcher& primeiro = procurados[size_t(maior)];
-        for (qsizetype pos = primeiro.indexIn(m_texto), i = 0; pos >= 0;) {
+        const QString& primeiro = termos[maior];
+        for (qsizetype pos = acha(todosOsTextos, 0, primeiro), i = 0; pos >= 0;) {
             i = textoEm(pos, i);
             bool casa = aceita(i);
-            for (qsizetype k = 0; casa && k < qsizetype(procurados.size()); ++k)
-                if (k != maior) casa = procurados[size_t(k)].indexIn(texto(i)) >= 0;
+            for (qsizetype k = 0; casa && k < termos.size(); ++k)
+                if (k != maior) casa = acha(texto(i), 0, termos[k]) >= 0;
             if (casa && !toma(i)) break;
             if (++i >= n) break;
-            pos = primeiro.indexIn(m_texto, m_inicios[size_t(i)]);
+            pos = acha(todosOsTextos, m_inicios[size_t(i)], primeiro);
         }
         return achados;
     }
     // Any term: the texts holding each term marked, then taken in order.
     std::vector<bool> casou(size_t(n), false);
-    for (const QStringMatcher& p : procurados)
-        for (qsizetype pos = p.indexIn(m_texto), i = 0; pos >= 0;) {
+    for (const QString& termo : termos)
+        for (qsizetype pos = acha(todosOsTextos, 0, termo), i = 0; pos >= 0;) {
             i = textoEm(pos, i);
             casou[size_t(i)] = true;
             if (++i >= n) break;
-            pos = p.indexIn(m_texto, m_inicios[size_t(i)]);
+            pos = acha(todosOsTextos, m_inicios[size_t(i)], termo);
         }
     for (qsizetype i = 0; i < n; ++i)
         if (casou[size_t(i)] && aceita(i) && !toma(i)) break;

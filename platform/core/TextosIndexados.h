@@ -20,6 +20,13 @@ public:
     qsizetype caracteres() const { return m_texto.size(); }
     QStringView texto(qsizetype i) const;
 
+    // Every text in one string, each closed by the closing character: what `defineConteudo` takes
+    // back (a copy kept in a file).
+    const QString& conteudo() const { return m_texto; }
+    // Takes back a string given by `conteudo` holding `quantidade` texts. False (and nothing held)
+    // when it does not hold exactly that many closed texts.
+    bool defineConteudo(QString conteudo, qsizetype quantidade);
+
     // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
     // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With
     // no terms every text holds all of them and none holds any.

@@ -36,6 +36,31 @@ public:
         m_substituidos.clear();
     }
 
+    // The whole register as `registros` and `textos` gave it (already in order: a copy kept of
+    // them).
+    void recomeca(std::vector<Registro> registros, TextosIndexados textos)
+    {
+        m_base.registros = std::move(registros);
+        m_base.textos = std::move(textos);
+        m_novos.monta({});
+        m_substituidos.clear();
+    }
+
+    // Lays the records changed since out among the others, in one list again.
+    void compacta()
+    {
+        if (m_substituidos.isEmpty()) return;
+        std::vector<Entrada> atuais;
+        atuais.reserve(m_novos.registros.size());
+        for (qsizetype i = 0; i < m_novos.textos.quantidade(); ++i)
+            atuais.push_back({m_novos.registros[size_t(i)], m_novos.textos.texto(i).toString()});
+        junta(atuais);
+    }
+
+    // Every record and its text, in order, once `compacta` laid them out in one list.
+    const std::vector<Registro>& registros() const { return m_base.registros; }
+    const TextosIndexados& textos() const { return m_base.textos; }
+
     // The records `alterados` changed: `atuais` holds those that are still to be found, as they are
     // now (a record changed but absent from it was removed).
     void aplica(const QSet<qint64>& alterados, std::vector<Entrada> atuais)

@@ -2,10 +2,13 @@
 
 #include "platform/core/Texto.h"
 
+#include "framework/CopiaLocal.h"
 #include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QSqlError>
 
 #include <QSet>
@@ -28,6 +31,7 @@ void IndiceNomesCliFor::Invalida()
     cancelaCarga();
     m_nomes.limpa();
     m_versao = -1;
+    m_doArquivo = false;
 }
 
 namespace {
@@ -48,14 +52,130 @@ bool leNomesCliFor(QSqlQuery& q, std::vector<typename TextosOrdenados<Nome>::Ent
 const QString SqlNomesCliFor = QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
                                               "AND (STATUS IS NULL OR STATUS <> 'E')");
 
+QSqlQuery versaoNomes(const QSqlDatabase& banco) { return ExecutaSql(banco, QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE")); }
+
+// Changes applied to a copy read from its file beyond which the file is written anew.
+constexpr qsizetype AlteradosParaRegravar = 1000;
+
+// What the file of the index is stamped with besides the database: the layout of the file, the
+// records it holds and how names are written for the search (a program that writes them
+// otherwise does not take the file).
+QByteArray carimboNomes(const QSqlDatabase& banco)
+{
+    static const QByteArray forma = [] {
+        QString amostra;
+        for (char16_t c = 0x20; c < 0x250; ++c) amostra += QChar(c);
+        amostra += QStringLiteral("ẞ ǅ ﬁ Å K");
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(SqlNomesCliFor.toUtf8());
+        h.addData(ChaveBusca(amostra).toUtf8());
+        return QByteArrayLiteral("nomes-clifor|1|") + h.result().toHex().left(16) + '|';
+    }();
+    return forma + CopiaLocal::Identidade(banco);
+}
+
 } // namespace
 
 QString IndiceNomesCliFor::bancoAtual() { return dmSYS->SQLConn.connectionName() + QLatin1Char('|') + dmSYS->SQLConn.databaseName(); }
 
+QString IndiceNomesCliFor::Arquivo() { return CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), dmSYS->SQLConn); }
+
+IndiceNomesCliFor::Carga IndiceNomesCliFor::carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela)
+{
+    const QString arquivo = CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), banco);
+    QByteArray carimbo;
+    try {
+        carimbo = carimboNomes(banco);
+        if (std::optional<Carga> c = daCopia(banco, arquivo, carimbo)) return std::move(*c);
+    } catch (const std::exception&) {
+        // Read whole, as without the file (an error of the database is met there again).
+    }
+    Carga c = leTudo(banco, cancela);
+    if (c.erro.isEmpty() && !carimbo.isEmpty()) guarda(banco, arquivo, carimbo, c);
+    return c;
+}
+
+std::optional<IndiceNomesCliFor::Carga> IndiceNomesCliFor::daCopia(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo)
+{
+    const std::optional<QByteArray> dados = CopiaLocal::Le(arquivo, carimbo);
+    if (!dados) return std::nullopt;
+    QDataStream s(*dados);
+    s.setVersion(QDataStream::Qt_6_0);
+    qint64 versao = -1, quantos = -1, caracteres = -1;
+    AlteracoesRegistradas::Posicao posicao;
+    s >> versao >> posicao >> quantos;
+    if (s.status() != QDataStream::Ok || versao < 0 || quantos < 0 || quantos > dados->size() / 10) return std::nullopt;
+    const auto n = static_cast<size_t>(quantos);
+    std::vector<qint32> ids(n), categorias(n);
+    std::vector<char16_t> tipos(n);
+    s.readRawData(reinterpret_cast<char*>(ids.data()), int(quantos * 4));
+    s.readRawData(reinterpret_cast<char*>(tipos.data()), int(quantos * 2));
+    s.readRawData(reinterpret_cast<char*>(categorias.data()), int(quantos * 4));
+    s >> caracteres;
+    if (s.status() != QDataStream::Ok || caracteres < 0 || caracteres > dados->size() / 2) return std::nullopt;
+    QString texto(qsizetype(caracteres), Qt::Uninitialized);
+    s.readRawData(reinterpret_cast<char*>(texto.data()), int(caracteres * 2));
+    if (s.status() != QDataStream::Ok || !s.atEnd()) return std::nullopt;
+    TextosIndexados textos;
+    if (!textos.defineConteudo(std::move(texto), qsizetype(quantos))) return std::nullopt;
+
+    // The database must still hold what the file was made from: the names' version has not gone
+    // back, and the changes the file ends with are still written down as they were.
+    QSqlQuery v = versaoNomes(banco);
+    const qint64 agora = v.next() ? v.value(0).toLongLong() : 0;
+    Carga c;
+    if (agora < versao || !c.alteracoes.retoma(banco, posicao)) return std::nullopt;
+    std::vector<Nome> nomes;
+    nomes.reserve(n);
+    for (size_t i = 0; i < n; ++i) nomes.push_back({ids[i], QChar(tipos[i]), categorias[i]});
+    c.nomes.recomeca(std::move(nomes), std::move(textos));
+    c.versao = versao;
+    c.doArquivo = true;
+    if (agora != versao) {
+        const std::optional<qsizetype> alterados = aplicaAlterados(banco, c.nomes, c.alteracoes);
+        if (!alterados) return std::nullopt;
+        c.versao = agora;
+        if (*alterados >= AlteradosParaRegravar) guarda(banco, arquivo, carimbo, c);
+    }
+    return c;
+}
+
+void IndiceNomesCliFor::guarda(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga)
+{
+    try {
+        carga.nomes.compacta();
+        const std::vector<Nome>& nomes = carga.nomes.registros();
+        const QString& texto = carga.nomes.textos().conteudo();
+        std::vector<qint32> ids, categorias;
+        std::vector<char16_t> tipos;
+        ids.reserve(nomes.size());
+        categorias.reserve(nomes.size());
+        tipos.reserve(nomes.size());
+        for (const Nome& n : nomes) {
+            ids.push_back(n.id);
+            tipos.push_back(n.tipo.unicode());
+            categorias.push_back(n.categoria);
+        }
+        QByteArray dados;
+        dados.reserve(qsizetype(nomes.size()) * 10 + texto.size() * 2 + 4096);
+        QDataStream s(&dados, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << carga.versao << carga.alteracoes.posicao(banco) << qint64(nomes.size());
+        s.writeRawData(reinterpret_cast<const char*>(ids.data()), int(ids.size() * 4));
+        s.writeRawData(reinterpret_cast<const char*>(tipos.data()), int(tipos.size() * 2));
+        s.writeRawData(reinterpret_cast<const char*>(categorias.data()), int(categorias.size() * 4));
+        s << qint64(texto.size());
+        s.writeRawData(reinterpret_cast<const char*>(texto.utf16()), int(texto.size() * 2));
+        CopiaLocal::Grava(arquivo, carimbo, dados);
+    } catch (const std::exception&) {
+        // Without the file the next start reads the whole index, as it always could.
+    }
+}
+
 IndiceNomesCliFor::Carga IndiceNomesCliFor::leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela)
 {
     Carga c;
-    QSqlQuery v = ExecutaSql(banco, QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE"));
+    QSqlQuery v = versaoNomes(banco);
     c.versao = v.next() ? v.value(0).toLongLong() : 0;
     // The changes written down so far count as read first, so that a change made while the names
     // are read is taken again by the next update.
@@ -75,6 +195,7 @@ void IndiceNomesCliFor::toma(Carga&& carga)
     m_nomes = std::move(carga.nomes);
     m_versao = carga.versao;
     m_alteracoes = std::move(carga.alteracoes);
+    m_doArquivo = carga.doArquivo;
 }
 
 void IndiceNomesCliFor::Prepara()
@@ -111,7 +232,7 @@ void IndiceNomesCliFor::Prepara()
             db.setConnectOptions(p.opcoes);
             try {
                 if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-                c = leTudo(db, &m_cancela);
+                c = carrega(db, &m_cancela);
             } catch (const std::exception& e) {
                 c.erro = QString::fromStdString(e.what());
             }
@@ -154,26 +275,27 @@ bool IndiceNomesCliFor::tomaCargaPronta()
 void IndiceNomesCliFor::atualiza()
 {
     const QString banco = bancoAtual();
-    QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE"));
+    QSqlQuery v = versaoNomes(dmSYS->SQLConn);
     const qint64 versao = v.next() ? v.value(0).toLongLong() : 0;
     if (versao == m_versao && banco == m_banco) return;
-    if (banco == m_banco && m_versao >= 0 && atualizaAlterados()) {
+    if (banco == m_banco && m_versao >= 0 && aplicaAlterados(dmSYS->SQLConn, m_nomes, m_alteracoes)) {
         m_versao = versao;
         return;
     }
     cancelaCarga();
-    toma(leTudo(dmSYS->SQLConn, nullptr));
+    toma(carrega(dmSYS->SQLConn, nullptr));
     m_banco = banco;
 }
 
-bool IndiceNomesCliFor::atualizaAlterados()
+std::optional<qsizetype> IndiceNomesCliFor::aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Nome>& nomes,
+                                                            AlteracoesRegistradas& alteracoes)
 {
     // The records changed since the last update, as they are now: a record removed or marked
     // deleted leaves the index, the others take their place by name. Many changes (an import):
     // reading everything again costs no more.
-    const std::optional<QSet<qint64>> alterados = m_alteracoes.novas(qsizetype(std::max<qsizetype>(5000, m_nomes.quantidade() / 10)));
-    if (!alterados) return false;
-    if (alterados->isEmpty()) return true;
+    const std::optional<QSet<qint64>> alterados = alteracoes.novas(banco, qsizetype(std::max<qsizetype>(5000, nomes.quantidade() / 10)));
+    if (!alterados) return std::nullopt;
+    if (alterados->isEmpty()) return 0;
     std::vector<TextosOrdenados<Nome>::Entrada> novos;
     const QList<qint64> ids = alterados->values();
     for (qsizetype i = 0; i < ids.size(); i += 500) {
@@ -183,14 +305,14 @@ bool IndiceNomesCliFor::atualizaAlterados()
             marcas << QStringLiteral("?");
             valores << int(id);
         }
-        QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR IN (") +
-                                         marcas.join(QStringLiteral(", ")) +
-                                         QStringLiteral(") AND NOME IS NOT NULL AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                     valores);
+        QSqlQuery c = ExecutaSql(banco, QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR IN (") +
+                                            marcas.join(QStringLiteral(", ")) +
+                                            QStringLiteral(") AND NOME IS NOT NULL AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                 valores);
         leNomesCliFor<Nome>(c, novos);
     }
-    m_nomes.aplica(*alterados, std::move(novos));
-    return true;
+    nomes.aplica(*alterados, std::move(novos));
+    return alterados->size();
 }
 
 QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa,

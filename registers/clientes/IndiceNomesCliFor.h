@@ -9,7 +9,11 @@
 // a change costs the records changed, not the whole register.
 // The whole read (seconds at 800,000 records) runs on a connection of its own in another thread,
 // begun when the search window opens, so that the first search, typed meanwhile, waits at most
-// for what is left of it.
+// for what is left of it. What a whole read gives is kept in a file of the workstation
+// (CopiaLocal), stamped with the database and the changes it holds; the next start of the program
+// reads that file and the records changed since instead. Any doubt about the file (another
+// database, damaged, cut short, changes it ends with no longer written down in the database, too
+// many changes since) reads the whole index again, and writes the file anew.
 
 #include "framework/AlteracoesRegistradas.h"
 #include "platform/core/TextosOrdenados.h"
@@ -21,6 +25,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 
 
 class IndiceNomesCliFor {
@@ -40,6 +45,10 @@ public:
     bool Carregado() const { return m_versao >= 0; }
     // Waits for a read begun in the background, if any (a test; the program's end).
     void EsperaCarga();
+    // The file that keeps the index of the program's database between runs.
+    static QString Arquivo();
+    // Whether the index held was taken from that file (and the changes since), not read whole.
+    bool DoArquivo() const { return m_doArquivo; }
 
     ~IndiceNomesCliFor();
 
@@ -56,20 +65,28 @@ private:
         qint64 versao = -1;
         AlteracoesRegistradas alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
         QString erro;
+        bool doArquivo = false;
     };
     IndiceNomesCliFor() = default;
     static QString bancoAtual();
+    // The index of `banco`: from the file that keeps it, brought up to date, or read whole (and the
+    // file written anew).
+    static Carga carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela);
     static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela);
+    static std::optional<Carga> daCopia(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo);
+    static void guarda(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga);
+    // Takes the records changed since into `nomes`: how many, or nothing when too many changed.
+    static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Nome>& nomes, AlteracoesRegistradas& alteracoes);
     void toma(Carga&& carga);
     void cancelaCarga();
     bool tomaCargaPronta();   // true: a read finished in the background is now held
     void atualiza();
-    bool atualizaAlterados();   // false: too many changes, read whole
 
     TextosOrdenados<Nome> m_nomes;
     qint64 m_versao = -1;
     AlteracoesRegistradas m_alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
     QString m_banco;
+    bool m_doArquivo = false;
     // The read in the background and the database it reads.
     std::future<Carga> m_carga;
     QString m_bancoCarga;

@@ -6,6 +6,7 @@
 #include "tests/registers/AmbienteClientes.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -157,6 +158,126 @@ TEST(BuscaCliFor, IndiceLidoAoFundoAchaOMesmo)
         }
     }
 }
+
+// The index kept in a file between runs of the program never changes what a search finds. A file
+// up to date, or behind changes that another workstation made since, is taken with those changes;
+// one cut short, damaged, of another database, or whose database no longer holds the changes it
+// ends with (the log emptied, the names' version gone back) or has too many changes since is left
+// aside, and the index is read whole.
+TEST(BuscaCliFor, IndiceGuardadoNuncaMudaOQueSeAcha)
+{
+    BancoTeste outro(BancoTeste::Modo::Embarcado, QStringLiteral("outro-banco"));   // outlives the test's own database
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    std::vector<OpcoesBuscaCliFor> buscas = {
+        opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("SILVA")),
+        opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("souza")),
+        opcoes(QStringLiteral("F"), QStringLiteral("Nome"), QStringLiteral("QUALQUER TERMO"), QStringLiteral("SILVA ALGODAO")),
+        opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("TODOS OS TERMOS"), QStringLiteral("MARIA SILVA")),
+    };
+    buscas.push_back(buscas[0]);
+    buscas.back().categoriaInativa = c.categoriaInativa;
+    const auto achados = [&] {
+        QList<QStringList> r;
+        for (const OpcoesBuscaCliFor& o : buscas) r << busca(o);
+        return r;
+    };
+    const auto leArquivo = [](const QString& nome = IndiceNomesCliFor::Arquivo()) {
+        QFile f(nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto gravaArquivo = [&](const QByteArray& dados) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dados);
+    };
+
+    // The file another database of the same layout leaves.
+    QByteArray deOutroBanco;
+    {
+        executaSql(outro.db(), QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (1, 1, 'C', 'F', 'ESTRANHO SILVA')"));
+        dmSYS->UsaConexao(outro.db());
+        indice.Invalida();
+        EXPECT_EQ(busca(buscas[0]), QStringList{"ESTRANHO SILVA"});
+        deOutroBanco = leArquivo();
+        dmSYS->UsaConexao(c.a.db());
+        indice.Invalida();
+    }
+    ASSERT_FALSE(deOutroBanco.isEmpty());
+
+    QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    const struct {
+        const char* nome;
+        std::function<void()> muda;
+        bool doArquivo;
+    } casos[] = {
+        {"nada mudou", [] {}, true},
+        {"mudado por outra estação",
+         [&] {
+             executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?"), {c.maria});
+             executaSql(outra, QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (900, 900, 'C', 'F', 'NOVO SILVA')"));
+             executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = 'SILVA MARIA'"));
+             executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET TIPO = 'C' WHERE ID_CLIFOR = ?"), {c.ambos});
+             executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = NULL WHERE ID_CLIFOR = ?"), {c.inativo});
+             executaSql(outra, QStringLiteral("DELETE FROM CLF_CLIFOR WHERE NOME = 'A_B COMERCIO'"));
+         },
+         true},
+        {"cortado no fim", [&] { gravaArquivo(leArquivo().chopped(1)); }, false},
+        {"cortado ao meio", [&] { gravaArquivo(leArquivo().left(leArquivo().size() / 2)); }, false},
+        {"vazio", [&] { gravaArquivo(QByteArray()); }, false},
+        {"um nome trocado no arquivo",
+         [&] {
+             QByteArray d = leArquivo();
+             const QString nome = QStringLiteral("SILVA");
+             const qsizetype onde = d.indexOf(QByteArray(reinterpret_cast<const char*>(nome.utf16()), nome.size() * 2));
+             ASSERT_GE(onde, 0);
+             d[onde] = 'X';
+             gravaArquivo(d);
+         },
+         false},
+        {"de outro banco", [&] { gravaArquivo(deOutroBanco); }, false},
+        {"mudanças apagadas do banco",
+         [&] {
+             executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'SILVA APAGADO' WHERE NOME = 'MARIA SOUZA'"));
+             executaSql(outra, QStringLiteral("DELETE FROM CLF_NOMES_ALTERADOS"));
+         },
+         false},
+        {"muitas mudanças desde",
+         [&] {
+             executaSql(outra, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 6100) DO BEGIN "
+                                              "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'LOTE ' || :I); "
+                                              "I = I + 1; END END"));
+         },
+         false},
+        {"versão dos nomes voltou (o banco posto de volta de uma cópia mais antiga)",
+         [&] {
+             executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'SOUZA DE VOLTA' WHERE NOME = 'SILVA APAGADO'"));
+             executaSql(outra, QStringLiteral("DELETE FROM CLF_NOMES_ALTERADOS WHERE VERSAO = (SELECT MAX(VERSAO) FROM CLF_NOMES_ALTERADOS)"));
+             executaSql(outra, QStringLiteral("ALTER SEQUENCE SEQ_CLF_NOMES RESTART WITH 1"));
+         },
+         false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+
+        // The index read whole and kept in its file, as the program leaves it.
+        indice.Invalida();
+        QFile::remove(arquivo);
+        busca(buscas[0]);
+        ASSERT_TRUE(QFile::exists(arquivo));
+        caso.muda();
+        indice.Invalida();
+        indice.Prepara();   // as the window opens
+        const QList<QStringList> comArquivo = achados();
+        EXPECT_EQ(indice.DoArquivo(), caso.doArquivo);
+        indice.Invalida();
+        QFile::remove(arquivo);
+        EXPECT_EQ(comArquivo, achados());
+        EXPECT_FALSE(indice.DoArquivo());
+    }
+}
+
 
 TEST(BuscaCliFor, TiposCategoriaInativaEUltimoCadastrado)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 std::vector<qsizetype> procura(const TextosIndexados& t, const QStringList& termos, bool todos, qsizetype limite = 0,
@@ -40,4 +42,74 @@ TEST(TextosIndexados, AchaSoDentroDeCadaTextoEmOrdem)
     EXPECT_EQ(procura(t, {QStringLiteral("SILVA")}, true, 2), (V{0, 2}));
     EXPECT_EQ(procura(t, {QStringLiteral("SILVA"), QStringLiteral("JOAO")}, false, 2), (V{0, 2}));
     EXPECT_EQ(procura(t, {QStringLiteral("SILVA")}, true, 0, [](qsizetype i) { return i != 2; }), (V{0, 4}));
+}
+
+// The texts taken back from their string (a copy kept in a file) search as the texts laid out one
+// by one; a string that does not hold exactly the texts it is said to hold is refused whole.
+TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
+{
+    TextosIndexados t;
+    for (const char* s : {"ANA SILVA", "", "SILVA ANA", "JOAO"}) t.acrescenta(QString::fromLatin1(s));
+    TextosIndexados copia;
+    ASSERT_TRUE(copia.defineConteudo(t.conteudo(), t.quantidade()));
+    ASSERT_EQ(copia.quantidade(), 4);
+    EXPECT_EQ(copia.texto(2), QStringLiteral("SILVA ANA"));
+    EXPECT_TRUE(copia.texto(1).isEmpty());
+    EXPECT_EQ(procura(copia, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2}));
+    EXPECT_TRUE(copia.defineConteudo(QString(), 0));
+    EXPECT_EQ(copia.quantidade(), 0);
+
+    const QString inteiro = t.conteudo();
+    const struct {
+        QString conteudo;
+        qsizetype quantidade;
+    } errados[] = {
+        {inteiro, 3}, {inteiro, 5}, {inteiro.chopped(1), 4}, {inteiro.chopped(1), 3}, {inteiro + QStringLiteral("X"), 4}, {QString(), 1},
+        {QStringLiteral("ANA"), 0},
+    };
+    for (const auto& e : errados) {
+        SCOPED_TRACE(e.conteudo.toStdString() + " / " + std::to_string(e.quantidade));
+        TextosIndexados r;
+        r.acrescenta(QStringLiteral("ANTES"));
+        EXPECT_FALSE(r.defineConteudo(e.conteudo, e.quantidade));
+        EXPECT_EQ(r.quantidade(), 0);
+        EXPECT_TRUE(procura(r, {QStringLiteral("ANA")}, true).empty());
+    }
+}
+
+// Terms of every length, from one character to longer than a whole block of characters compared at
+// once, met at every place of texts short and long (across the blocks' edges, at a text's first and
+// last character): found exactly where the texts hold them.
+TEST(TextosIndexados, AchaComoTextoATexto)
+{
+    std::mt19937 g(20261217);
+    std::uniform_int_distribution<int> letra(0, 2), tamanho(0, 60);
+    auto aleatorio = [&](int n) {
+        QString t;
+        for (int i = 0; i < n; ++i) t += QLatin1Char("AB "[letra(g)]);
+        return t;
+    };
+    std::vector<QString> textos;
+    TextosIndexados t;
+    for (int i = 0; i < 400; ++i) {
+        textos.push_back(aleatorio(tamanho(g)));
+        t.acrescenta(textos.back());
+    }
+    std::uniform_int_distribution<size_t> qual(0, textos.size() - 1);
+    for (int k = 0; k < 300; ++k) {
+        // Mostly a piece of a text, so that long terms are met too.
+        const QString& de = textos[qual(g)];
+        const qsizetype m = 1 + k % 24;
+        const QString termo = k % 4 != 0 && de.size() >= m ? de.mid(std::uniform_int_distribution<qsizetype>(0, de.size() - m)(g), m) : aleatorio(int(m));
+        const QStringList termos{termo, aleatorio(1 + (k / 3) % 5)};
+        for (bool todos : {true, false}) {
+            std::vector<qsizetype> esperado;
+            for (qsizetype i = 0; i < qsizetype(textos.size()); ++i) {
+                const bool a = textos[size_t(i)].contains(termos[0]), b = textos[size_t(i)].contains(termos[1]);
+                if (todos ? a && b : a || b) esperado.push_back(i);
+            }
+            ASSERT_EQ(procura(t, termos, todos), esperado) << termos.join(QLatin1Char('|')).toStdString() << (todos ? " todos" : " qualquer");
+            ASSERT_EQ(procura(t, {termos[0]}, true), procura(t, {termos[0]}, false));
+        }
+    }
 }

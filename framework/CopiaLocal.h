@@ -1,0 +1,29 @@
+#pragma once
+// A copy, kept in a file of the workstation, of what the program would otherwise read whole from
+// the database at each start (the names the customer search keeps in memory). It is written with
+// a stamp of what it was made from and read back only when the stamp is the same and the file is
+// whole: any doubt (another database, another layout of the copy, a damaged or cut file) gives
+// nothing, and the caller reads from the database as if there were no copy.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace CopiaLocal {
+
+// The file of the copy `nome` of the database `banco` is connected to (its server and path), in
+// the folder "indices" of the data root (the user's ~/.balcora by default).
+QString Arquivo(const QString& nome, const QSqlDatabase& banco);
+// What tells the database of `banco` apart from another at the same place: its file on the server
+// and when it was created (a database restored from a backup is created anew).
+QByteArray Identidade(const QSqlDatabase& banco);
+
+// Writes `conteudo` with its stamp; the file is replaced whole or not at all, readable by its
+// owner only (it holds the register's names). Throws when it cannot be written.
+void Grava(const QString& arquivo, const QByteArray& carimbo, const QByteArray& conteudo);
+// What `Grava` wrote, when the file is there, whole, and stamped `carimbo`.
+std::optional<QByteArray> Le(const QString& arquivo, const QByteArray& carimbo);
+
+} // namespace CopiaLocal

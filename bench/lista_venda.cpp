@@ -3,8 +3,8 @@
 //  - each mode of the list (sale notes, quotes, coupons) opened on its period, first page on hand
 //    (goal 300 ms), and with a text criterion on the customer's name (goal 1 s);
 //  - the period's total as selecting every row gives it (the list opened, its count and total summed
-//    by the engine; goal 500 ms), beside every row read and summed, and the memory while the list is
-//    read packet by packet to its end;
+//    by the engine; goal 500 ms), beside every row read and summed, and the memory while three years
+//    of notes are paged through a page at a time to the end and back (goal: flat);
 //  - grouping 10 open notes of 50 lines into one (goal 500 ms);
 //  - a counter-sale unit scan "<id><grade>" among the products (goal 30 ms);
 //  - the main window's pending-release check and the credit desk's list refresh among the past
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -182,14 +183,50 @@ int main(int argc, char** argv)
                     somado, pelaSoma.notas, qPrintable(pelaSoma.valor.formatado(2, true)), soma, qPrintable(total.formatado(2, true)),
                     cargaListaVenda());
         f.de = hoje.addDays(-1095);
+        // BENCH_MEMORIA_LINHAS: the memory a list keeps for its rows (bytes), e.g. a large one to
+        // compare with every row kept in memory.
+        if (const qint64 m = qEnvironmentVariable("BENCH_MEMORIA_LINHAS").toLongLong(); m > 0) DataSet::defineMemoriaLinhas(std::size_t(m));
         const long antes = memoriaResidenteKb();
         const ConsultaBuscaVenda c = MontaBuscaVenda(f);
         DataSet ds(dmSYS->SQLConn, c.sql);
         for (auto it = c.valores.begin(); it != c.valores.end(); ++it) ds.setParametro(it.key(), it.value());
         ds.Open();
         const long aberta = memoriaResidenteKb();
-        const int linhas = ds.RecordCount();
-        std::printf("memória: antes %ld kB, lista aberta %ld kB, lida até o fim (%d linhas) %ld kB\n", antes, aberta, linhas, memoriaResidenteKb());
+        // Paged as a user pages a grid of 30 rows: every value of the rows on screen read, down to
+        // the end and back up to the start.
+        const auto pagina = [&ds] {
+            const int primeira = std::max(0, ds.RecNo() - 30);
+            for (int l = primeira; l < ds.RecNo(); ++l)
+                for (int c = 0; c < ds.FieldCount(); ++c) ds.valorNaLinha(l, c);
+        };
+        const auto processador = [] {
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        QElapsedTimer r;
+        r.start();
+        double cpu = processador();
+        long pico = aberta;
+        for (int n = 0; !ds.Eof(); ++n) {
+            ds.MoveBy(30);
+            pagina();
+            if (n % 1000 == 0) pico = std::max(pico, memoriaResidenteKb());
+        }
+        const int linhas = ds.RecNo();
+        const long noFim = memoriaResidenteKb();
+        std::printf("memória paginando (30 linhas por página): antes %ld kB, lista aberta %ld kB, no fim (%d linhas, %d no arquivo) %ld kB, "
+                    "pico %ld kB; %.1f s, processador %.1f s; carga %.1f\n",
+                    antes, aberta, linhas, ds.linhasNoArquivo(), noFim, std::max(pico, noFim), r.elapsed() / 1000.0, processador() - cpu,
+                    cargaListaVenda());
+        r.restart();
+        cpu = processador();
+        while (!ds.Bof()) {
+            ds.MoveBy(-30);
+            pagina();
+        }
+        std::printf("memória de volta ao início: %ld kB; %.1f s, processador %.1f s; carga %.1f\n", memoriaResidenteKb(), r.elapsed() / 1000.0,
+                    processador() - cpu, cargaListaVenda());
     }
 
     // Grouping: ten open notes of one customer with 50 lines each, as the sale window leaves them.

@@ -1,5 +1,6 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/data/ArquivoLinhas.h"
 #include "platform/data/ConsultaSql.h"
 #include "platform/data/CursorFirebird.h"
 #include "platform/data/Filtro.h"
@@ -33,10 +34,50 @@ quint64 novaSerie()
 } // namespace
 
 struct DataSet::Linha {
-    ValoresLinha v;      // current values, one per field (calculated ones included)
-    ValoresLinha orig;   // values as read, kept once the row is changed
-    StatusAtualizacao status = StatusAtualizacao::Inalterado;
-    quint64 serie = novaSerie();   // the row's identity while it lives in the dataset (copies keep it)
+    ValoresLinha v;   // current values, one per field (calculated ones included)
+
+    Linha() = default;
+    Linha(const Linha& o) : v(o.v), m_alteracao(o.m_alteracao ? std::make_unique<Alteracao>(*o.m_alteracao) : nullptr) {}
+    Linha(Linha&&) noexcept = default;
+    Linha& operator=(const Linha& o)
+    {
+        if (this != &o) *this = Linha(o);
+        return *this;
+    }
+    Linha& operator=(Linha&&) noexcept = default;
+
+    StatusAtualizacao status() const { return m_alteracao ? m_alteracao->status : StatusAtualizacao::Inalterado; }
+    void setStatus(StatusAtualizacao s) { alteracao().status = s; }
+    // Values as read, kept once the row is changed (none otherwise).
+    const ValoresLinha& orig() const
+    {
+        static const ValoresLinha nenhum;
+        return m_alteracao ? m_alteracao->orig : nenhum;
+    }
+    ValoresLinha& origEdita() { return alteracao().orig; }
+    // The row's identity while it lives in the dataset (copies keep it); 0 for a row never changed.
+    quint64 serie() const { return m_alteracao ? m_alteracao->serie : 0; }
+    // Written: nothing pending, the identity kept.
+    void aplicada()
+    {
+        if (!m_alteracao) return;
+        m_alteracao->status = StatusAtualizacao::Inalterado;
+        m_alteracao->orig.clear();
+    }
+
+private:
+    struct Alteracao {
+        ValoresLinha orig;
+        StatusAtualizacao status = StatusAtualizacao::Inalterado;
+        quint64 serie = novaSerie();
+    };
+    Alteracao& alteracao()
+    {
+        if (!m_alteracao) m_alteracao = std::make_unique<Alteracao>();
+        return *m_alteracao;
+    }
+    // Only for a row changed at some time: a row as read costs its values and one pointer.
+    std::unique_ptr<Alteracao> m_alteracao;
 };
 
 namespace {
@@ -81,6 +122,7 @@ DataSet::EventoErro& tratamentoPadrao()
 }
 
 int g_esperaLeituraRestante = 1000;
+std::size_t g_memoriaLinhas = DataSet::MemoriaLinhasPadrao;
 
 void dispara(const DataSet::Evento& e, DataSet& ds)
 {
@@ -647,8 +689,7 @@ void DataSet::Open()
     fechaLeitura();
     m_emMemoria = false;
     m_ordenadoAqui = false;
-    m_linhas.clear();
-    m_excluidas.clear();
+    liberaLinhas();
     m_visiveis.clear();
     auto preparaColunas = [this](int nColunas) {
         m_tiposLidos.clear();
@@ -691,7 +732,7 @@ void DataSet::Open()
         } catch (...) {
             fechaLeitura();
             m_estado = Estado::Inativo;
-            m_linhas.clear();
+            liberaLinhas();
             m_visiveis.clear();
             throw;
         }
@@ -716,6 +757,7 @@ void DataSet::Open()
             if (m_temCalculados) calculaLinha(valores);
             Linha l;
             l.v = ValoresLinha::compacta(valores);
+            guardaLida(l.v);
             m_linhas.push_back(std::move(l));
         }
         q.finish();
@@ -761,6 +803,19 @@ bool DataSet::conexaoEmTransacao()
 
 void DataSet::defineEsperaLeituraRestante(int ms) { g_esperaLeituraRestante = std::max(0, ms); }
 
+void DataSet::defineMemoriaLinhas(std::size_t bytes) { g_memoriaLinhas = bytes; }
+
+void DataSet::guardaLida(ValoresLinha& v)
+{
+    if (!v.compactada()) return;
+    if (m_bytesNaMemoria < g_memoriaLinhas) {
+        m_bytesNaMemoria += v.bytes();
+        return;
+    }
+    if (!m_arquivo) m_arquivo = std::make_unique<ArquivoLinhas>();
+    if (v.guardaEm(*m_arquivo)) ++m_linhasNoArquivo;   // else (no room on disk) it stays in memory
+}
+
 bool DataSet::temMaisLinhas() const { return m_leitor != nullptr; }
 
 void DataSet::fechaLeitura()
@@ -789,6 +844,7 @@ int DataSet::leLinhas(int n, bool avisa)
             if (m_temCalculados) calculaLinha(valores);
             Linha l;
             l.v = ValoresLinha::compacta(valores);
+            guardaLida(l.v);
             ++lidas;
             if (m_doFim) {
                 acima.push_back(std::move(l));
@@ -914,6 +970,7 @@ void DataSet::AcrescentaLidas(const QString& sql, const QVariantList& valores, c
                 return false;
             });
         const int linha = int(pos - m_linhas.begin());
+        guardaLida(l.v);
         if (pos != m_linhas.end()) {
             noFim = false;
             if (atual >= linha) ++atual;
@@ -1047,6 +1104,9 @@ void DataSet::liberaLinhas()
     const size_t linhas = m_linhas.size() + m_excluidas.size();
     decltype(m_linhas)().swap(m_linhas);
     decltype(m_excluidas)().swap(m_excluidas);
+    m_arquivo.reset();   // after the rows that point into it
+    m_bytesNaMemoria = 0;
+    m_linhasNoArquivo = 0;
 #ifdef __GLIBC__
     if (linhas >= kLinhasDevolvidas) malloc_trim(0);
 #endif
@@ -1098,7 +1158,7 @@ QVariant DataSet::valorOriginal(const Campo& c) const
 {
     if (m_cursor < 0 || m_estado == Estado::Insercao || m_estado == Estado::Inativo) return QVariant();
     const Linha& linha = m_linhas[size_t(m_visiveis[size_t(m_cursor)])];
-    return (linha.orig.isEmpty() ? linha.v : linha.orig).value(c.m_indice);
+    return (linha.orig().isEmpty() ? linha.v : linha.orig()).value(c.m_indice);
 }
 
 QVariant DataSet::lerValor(const Campo& c) const
@@ -1608,16 +1668,16 @@ void DataSet::Post()
     if (inserindo) {
         Linha l;
         l.v = m_buffer;
-        l.status = StatusAtualizacao::Inserido;
+        l.setStatus(StatusAtualizacao::Inserido);
         linha = m_posInsercao;
         m_linhas.insert(m_linhas.begin() + linha, std::move(l));
     } else {
         linha = m_visiveis[size_t(m_cursor)];
         Linha& l = m_linhas[size_t(linha)];
         copiaAnterior = l;
-        if (l.status == StatusAtualizacao::Inalterado) {
-            l.orig = l.v;
-            l.status = StatusAtualizacao::Modificado;
+        if (l.status() == StatusAtualizacao::Inalterado) {
+            l.origEdita() = l.v;
+            l.setStatus(StatusAtualizacao::Modificado);
         }
         l.v = m_buffer;
     }
@@ -1656,7 +1716,7 @@ void DataSet::Post()
                     m_bufferAntes = antes;
                     // Changed meanwhile by another workstation: the record takes what is stored
                     // now, with the user's own changes on top, so saving again keeps both.
-                    if (erro->mensagem() == textoRegistroAlterado() && copiaAnterior.status == StatusAtualizacao::Inalterado) {
+                    if (erro->mensagem() == textoRegistroAlterado() && copiaAnterior.status() == StatusAtualizacao::Inalterado) {
                         QVector<QVariant> atual = antes;
                         if (releRegistro(atual)) {
                             for (int i = 0; i < m_buffer.size(); ++i)
@@ -1717,9 +1777,10 @@ void DataSet::Delete()
         if (!d->Active()) continue;
         if (d->emEdicao()) d->Cancel();
         for (Linha& l : d->m_linhas)
-            if (l.status != StatusAtualizacao::Inserido) {
-                if (l.status == StatusAtualizacao::Inalterado) l.orig = l.v;
-                l.status = StatusAtualizacao::Excluido;
+            if (l.status() != StatusAtualizacao::Inserido) {
+                l.v.trazParaMemoria();   // the deleted rows outlive the list's rows (and its file)
+                if (l.status() == StatusAtualizacao::Inalterado) l.origEdita() = l.v;
+                l.setStatus(StatusAtualizacao::Excluido);
                 d->m_excluidas.push_back(std::move(l));
             }
         d->m_linhas.clear();
@@ -1731,9 +1792,10 @@ void DataSet::Delete()
     int linha = m_visiveis[size_t(m_cursor)];
     Linha l = std::move(m_linhas[size_t(linha)]);
     m_linhas.erase(m_linhas.begin() + linha);
-    if (l.status != StatusAtualizacao::Inserido) {
-        if (l.status == StatusAtualizacao::Inalterado) l.orig = l.v;
-        l.status = StatusAtualizacao::Excluido;
+    l.v.trazParaMemoria();   // the deleted rows outlive the list's rows (and its file)
+    if (l.status() != StatusAtualizacao::Inserido) {
+        if (l.status() == StatusAtualizacao::Inalterado) l.origEdita() = l.v;
+        l.setStatus(StatusAtualizacao::Excluido);
         m_excluidas.push_back(std::move(l));
     }
     int cursor = m_cursor;
@@ -1759,7 +1821,7 @@ bool DataSet::temLinhasPendentes() const
 {
     if (emEdicao()) return true;
     for (const Linha& l : m_linhas)
-        if (l.status != StatusAtualizacao::Inalterado) return true;
+        if (l.status() != StatusAtualizacao::Inalterado) return true;
     return false;
 }
 
@@ -1767,7 +1829,7 @@ bool DataSet::temPendencias() const
 {
     if (!m_excluidas.empty()) return true;
     for (const Linha& l : m_linhas)
-        if (l.status != StatusAtualizacao::Inalterado) return true;
+        if (l.status() != StatusAtualizacao::Inalterado) return true;
     for (const DataSet* d : m_detalhes)
         if (d->temPendencias()) return true;
     return false;
@@ -1777,7 +1839,7 @@ int DataSet::ChangeCount() const
 {
     int n = int(m_excluidas.size());
     for (const Linha& l : m_linhas)
-        if (l.status != StatusAtualizacao::Inalterado) ++n;
+        if (l.status() != StatusAtualizacao::Inalterado) ++n;
     for (const DataSet* d : m_detalhes) n += d->ChangeCount();
     return n;
 }
@@ -1786,7 +1848,7 @@ DataSet::StatusAtualizacao DataSet::UpdateStatus() const
 {
     if (m_estado == Estado::Insercao) return StatusAtualizacao::Inserido;
     if (m_cursor < 0) return StatusAtualizacao::Inalterado;
-    return m_linhas[size_t(m_visiveis[size_t(m_cursor)])].status;
+    return m_linhas[size_t(m_visiveis[size_t(m_cursor)])].status();
 }
 
 QVariantList DataSet::valoresLigacao() const
@@ -1831,7 +1893,7 @@ void DataSet::aplicaNaTransacao(int fase)
     };
     auto exclui = [&](const Linha& l) {
         QVariantList valores;
-        QString where = condicao(l.orig, valores);
+        QString where = condicao(l.orig(), valores);
         if (ex.executa(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ") + where, valores) == 0)
             throw ErroBanco(textoRegistroAlterado());
     };
@@ -1860,12 +1922,12 @@ void DataSet::aplicaNaTransacao(int fase)
         return achou;
     };
     for (Linha& l : m_linhas) {
-        if (l.status == StatusAtualizacao::Inalterado) continue;
+        if (l.status() == StatusAtualizacao::Inalterado) continue;
         if (fase == 1) {
             for (int i = 0; i < m_ligacao.size(); ++i)
                 if (Campo* c = FindField(m_ligacao[i])) l.v.edita()[c->m_indice] = c->converte(ligacao.value(i));
         }
-        if (l.status == StatusAtualizacao::Inserido) {
+        if (l.status() == StatusAtualizacao::Inserido) {
             QStringList colunas, marcadores;
             QVariantList valores;
             for (const Campo* c : gravaveis) {
@@ -1880,18 +1942,18 @@ void DataSet::aplicaNaTransacao(int fase)
                                            marcadores.join(QStringLiteral(", ")) + QStringLiteral(")") + retorno,
                                        valores);
             leRetorno(q, l);
-        } else if (l.status == StatusAtualizacao::Modificado) {
+        } else if (l.status() == StatusAtualizacao::Modificado) {
             QStringList sets;
             QVariantList valores;
             for (const Campo* c : gravaveis) {
                 const QVariant novo = l.v.value(c->m_indice);
-                const QVariant velho = l.orig.value(c->m_indice);
+                const QVariant velho = l.orig().value(c->m_indice);
                 if (novo == velho && novo.isNull() == velho.isNull()) continue;
                 sets << c->FieldName() + QStringLiteral(" = ") + marcador(*c);
                 valores << valorParaGravar(*c, novo);
             }
             if (sets.isEmpty()) continue;
-            QString where = condicao(l.orig, valores);
+            QString where = condicao(l.orig(), valores);
             QSqlQuery& q = ex.consulta(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") +
                                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where + retorno,
                                        valores);
@@ -1932,10 +1994,7 @@ bool DataSet::releRegistro(QVector<QVariant>& valores)
 void DataSet::marcaAplicado()
 {
     m_excluidas.clear();
-    for (Linha& l : m_linhas) {
-        l.status = StatusAtualizacao::Inalterado;
-        l.orig.clear();
-    }
+    for (Linha& l : m_linhas) l.aplicada();
 }
 
 void DataSet::descartaPendencias()
@@ -1948,19 +2007,17 @@ void DataSet::descartaPendencias()
     }
     std::deque<Linha> mantidas;
     for (Linha& l : m_linhas) {
-        if (l.status == StatusAtualizacao::Inserido) continue;
-        if (l.status == StatusAtualizacao::Modificado) {
-            l.v = l.orig;
-            l.orig.clear();
-            l.status = StatusAtualizacao::Inalterado;
+        if (l.status() == StatusAtualizacao::Inserido) continue;
+        if (l.status() == StatusAtualizacao::Modificado) {
+            l.v = l.orig();
+            l.aplicada();
             calculaLinha(l.v.edita());
         }
         mantidas.push_back(std::move(l));
     }
     for (Linha& l : m_excluidas) {
-        l.v = l.orig;
-        l.orig.clear();
-        l.status = StatusAtualizacao::Inalterado;
+        l.v = l.orig();
+        l.aplicada();
         mantidas.push_back(std::move(l));
     }
     m_excluidas.clear();
@@ -1999,17 +2056,17 @@ std::optional<ErroBanco> DataSet::gravaPendencias()
     const auto desfaz = [](DataSet* ds, Aplicacao& a) {
         if (a.fechamentos != aplicacoesAbertas().value(ds).fechamentos) return;   // closed since: its rows are gone
         for (Linha& l : ds->m_linhas) {
-            auto it = a.linhas.constFind(l.serie);
+            auto it = a.linhas.constFind(l.serie());
             if (it == a.linhas.constEnd()) continue;
-            if (l.status == StatusAtualizacao::Inalterado || it->first == StatusAtualizacao::Inserido) l.status = it->first;
-            l.orig = it->second;   // changed again since: still pending, against the values stored before
+            if (l.status() == StatusAtualizacao::Inalterado || it->first == StatusAtualizacao::Inserido) l.setStatus(it->first);
+            l.origEdita() = it->second;   // changed again since: still pending, against the values stored before
         }
         std::vector<Linha> excluidas;
         for (Linha& l : ds->m_excluidas) {
-            auto it = a.linhas.constFind(l.serie);
+            auto it = a.linhas.constFind(l.serie());
             if (it != a.linhas.constEnd()) {
                 if (it->first == StatusAtualizacao::Inserido) continue;   // never stored: nothing to delete
-                l.orig = it->second;
+                l.origEdita() = it->second;
             }
             excluidas.push_back(std::move(l));
         }
@@ -2023,7 +2080,7 @@ std::optional<ErroBanco> DataSet::gravaPendencias()
         auto a = std::make_shared<Aplicacao>();
         a->fechamentos = e.fechamentos;
         for (const Linha& l : ds->m_linhas)
-            if (l.status != StatusAtualizacao::Inalterado) a->linhas.insert(l.serie, {l.status, l.orig});
+            if (l.status() != StatusAtualizacao::Inalterado) a->linhas.insert(l.serie(), {l.status(), l.orig()});
         a->excluidas = ds->m_excluidas;
         ds->marcaAplicado();
         ++e.abertas;

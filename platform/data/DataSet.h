@@ -52,6 +52,7 @@
 #include <optional>
 #include <vector>
 
+class ArquivoLinhas;
 class ConsultaSql;
 class FonteLinhas;
 class QTimer;
@@ -154,6 +155,13 @@ public:
     void AcrescentaLidas(const QString& sql, const QVariantList& valores, const QStringList& ordem = {});
     // Idle time before a list's remaining rows are read in the background (milliseconds).
     static void defineEsperaLeituraRestante(int ms);
+    // Memory a list keeps for the rows it read (their packed bytes); the rows read past it are
+    // kept in a temporary file of the workstation and read back when shown or searched, so a long
+    // list paged to its end keeps about the same memory. Rows changed in the list stay in memory.
+    static constexpr std::size_t MemoriaLinhasPadrao = 4 * 1024 * 1024;
+    static void defineMemoriaLinhas(std::size_t bytes);
+    // Rows of this list kept in its file so far.
+    int linhasNoArquivo() const { return m_linhasNoArquivo; }
     // The statement set gives the rows in the reverse of the order the list shows: the list is
     // read from its end (the newest rows of a long list at hand at once). RecNo then counts the
     // rows read so far, and grows as rows are read above. setSQL ends it; takes effect on the
@@ -296,6 +304,8 @@ private:
     void fechaLeitura();
     // Drops every row (read, inserted or deleted); the memory of a large list goes back to the system.
     void liberaLinhas();
+    // A row just read: kept in memory while the list's share lasts, else in the list's file.
+    void guardaLida(class ValoresLinha& v);
     void leRestante();
     bool conexaoEmTransacao();
     // The statement with "?" for its markers (":CHAVES" as `chaves` markers) and the values in order.
@@ -347,6 +357,9 @@ private:
     bool m_doFim = false;                         // the statement reads from the list's end
 
     std::deque<Linha> m_linhas;        // a deque: a list read from its end takes each packet at the front
+    std::unique_ptr<ArquivoLinhas> m_arquivo;   // rows read past the memory kept for them
+    std::size_t m_bytesNaMemoria = 0;            // packed bytes of the rows read kept in memory
+    int m_linhasNoArquivo = 0;
     std::vector<Linha> m_excluidas;
     // Rows the filter lets through, as indices into m_linhas, in order. Rows that go in above all
     // the others (a list read from its end) move the indices kept by one offset, not one by one.

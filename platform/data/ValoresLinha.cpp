@@ -1,6 +1,7 @@
 #include "platform/data/ValoresLinha.h"
 
 #include "platform/core/Currency.h"
+#include "platform/data/ArquivoLinhas.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -277,18 +278,15 @@ char* copia(const char* d)
 } // namespace
 
 ValoresLinha::ValoresLinha(const ValoresLinha& o)
-    : m_dados(copia(o.m_dados)), m_vetor(o.m_vetor ? std::make_unique<QVector<QVariant>>(*o.m_vetor) : nullptr)
+    : m_dados(copia(o.empacotada())), m_vetor(o.m_dados || !o.m_vetor ? nullptr : new QVector<QVariant>(*o.m_vetor))
 {
 }
 
 ValoresLinha& ValoresLinha::operator=(const ValoresLinha& o)
 {
     if (this != &o) {
-        char* d = copia(o.m_dados);
-        auto v = o.m_vetor ? std::make_unique<QVector<QVariant>>(*o.m_vetor) : nullptr;
-        std::free(m_dados);
-        m_dados = d;
-        m_vetor = std::move(v);
+        ValoresLinha c(o);
+        *this = std::move(c);
     }
     return *this;
 }
@@ -296,15 +294,31 @@ ValoresLinha& ValoresLinha::operator=(const ValoresLinha& o)
 ValoresLinha& ValoresLinha::operator=(ValoresLinha&& o) noexcept
 {
     if (this != &o) {
-        std::free(m_dados);
+        libera();
         m_dados = o.m_dados;
+        m_vetor = o.m_vetor;
         o.m_dados = nullptr;
-        m_vetor = std::move(o.m_vetor);
+        o.m_vetor = nullptr;
     }
     return *this;
 }
 
-ValoresLinha::~ValoresLinha() { std::free(m_dados); }
+ValoresLinha::~ValoresLinha() { libera(); }
+
+void ValoresLinha::libera()
+{
+    if (guardada()) m_arquivo = nullptr;   // the file's bytes go with the file
+    else if (m_dados) std::free(m_dados);
+    else delete m_vetor;
+    m_dados = nullptr;
+    m_vetor = nullptr;
+}
+
+const char* ValoresLinha::empacotada() const
+{
+    if (guardada()) return m_arquivo->le(posicao());
+    return m_dados;
+}
 
 ValoresLinha ValoresLinha::compacta(const QVector<QVariant>& v)
 {
@@ -326,28 +340,55 @@ ValoresLinha ValoresLinha::compacta(const QVector<QVariant>& v)
     return r;
 }
 
+uint32_t ValoresLinha::bytes() const
+{
+    const char* d = empacotada();
+    return d ? le<uint32_t>(d) : 0;
+}
+
+bool ValoresLinha::guardaEm(ArquivoLinhas& arquivo)
+{
+    if (!compactada()) return false;
+    const int64_t p = arquivo.acrescenta(m_dados, le<uint32_t>(m_dados));
+    if (p < 0 || uint64_t(p) > (std::numeric_limits<std::uintptr_t>::max() >> 1)) return false;
+    std::free(m_dados);
+    m_dados = reinterpret_cast<char*>((std::uintptr_t(p) << 1) | 1u);
+    m_arquivo = &arquivo;
+    return true;
+}
+
+void ValoresLinha::trazParaMemoria()
+{
+    if (!guardada()) return;
+    char* d = copia(empacotada());
+    m_arquivo = nullptr;
+    m_dados = d;
+}
+
 int ValoresLinha::size() const
 {
-    if (m_dados) return int(le<uint16_t>(m_dados + sizeof(uint32_t)));
+    if (const char* d = empacotada()) return int(le<uint16_t>(d + sizeof(uint32_t)));
     return m_vetor ? int(m_vetor->size()) : 0;
 }
 
 QVariant ValoresLinha::value(int k) const
 {
-    if (!m_dados) return m_vetor ? m_vetor->value(k) : QVariant();
-    if (k < 0 || k >= size()) return QVariant();
-    const char* p = m_dados + Cabecalho;
+    const char* d = empacotada();
+    if (!d) return m_vetor ? m_vetor->value(k) : QVariant();
+    if (k < 0 || k >= int(le<uint16_t>(d + sizeof(uint32_t)))) return QVariant();
+    const char* p = d + Cabecalho;
     for (int i = 0; i < k; ++i) pula(p);
     return desempacota(p);
 }
 
 QVector<QVariant> ValoresLinha::vetor() const
 {
-    if (!m_dados) return m_vetor ? *m_vetor : QVector<QVariant>();
-    const int n = size();
+    const char* d = empacotada();
+    if (!d) return m_vetor ? *m_vetor : QVector<QVariant>();
+    const int n = int(le<uint16_t>(d + sizeof(uint32_t)));
     QVector<QVariant> v;
     v.reserve(n);
-    const char* p = m_dados + Cabecalho;
+    const char* p = d + Cabecalho;
     for (int i = 0; i < n; ++i) v.append(desempacota(p));
     return v;
 }
@@ -355,18 +396,13 @@ QVector<QVariant> ValoresLinha::vetor() const
 QVector<QVariant>& ValoresLinha::edita()
 {
     if (m_dados) {
-        m_vetor = std::make_unique<QVector<QVariant>>(vetor());
-        std::free(m_dados);
-        m_dados = nullptr;
+        auto* v = new QVector<QVariant>(vetor());
+        libera();
+        m_vetor = v;
     } else if (!m_vetor) {
-        m_vetor = std::make_unique<QVector<QVariant>>();
+        m_vetor = new QVector<QVariant>();
     }
     return *m_vetor;
 }
 
-void ValoresLinha::clear()
-{
-    std::free(m_dados);
-    m_dados = nullptr;
-    m_vetor.reset();
-}
+void ValoresLinha::clear() { libera(); }

@@ -10,12 +10,17 @@
 #include "tests/support/BancoTeste.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -34,7 +39,11 @@ protected:
             "MOD(:I, 1000) + 0.25, DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01')); I = I + 1; END END").arg(Linhas));
         DataSet::defineTratamentoErroPadrao(nullptr);
     }
-    void TearDown() override { DataSet::defineEsperaLeituraRestante(1000); }
+    void TearDown() override
+    {
+        DataSet::defineEsperaLeituraRestante(1000);
+        DataSet::defineMemoriaLinhas(DataSet::MemoriaLinhasPadrao);
+    }
 
     // Read-only transactions of this connection (the cursors'), from the monitoring tables.
     int transacoesDeLeitura()
@@ -557,5 +566,110 @@ TEST_F(LeituraEmPacotes, LinhaAcrescentadaNaOrdemDaLista)
     ds.AcrescentaLidas(umaLinha, {insere(QStringLiteral("A"))}, ordem);
     EXPECT_EQ(chaves(ds), chaves(*inteiro(sql)));
 }
+
+// A list longer than the memory kept for its rows: the rows read past it are kept in the list's
+// file and come back the same, paged down and up, shown by a grid, searched, filtered, sorted,
+// changed and deleted; the file goes with the list. Read from its end as well.
+TEST_F(LeituraEmPacotes, LinhasAlemDaMemoriaDaListaVoltamDoArquivoIguais)
+{
+    auto ref = inteiro();
+    const auto refFiltrado = inteiro(QStringLiteral("SELECT * FROM T_LISTA WHERE GRUPO = 3 AND VALOR > 500 ORDER BY ID"));
+    const auto refOrdem = inteiro(QStringLiteral("SELECT * FROM T_LISTA ORDER BY NOME DESC"));
+    const auto arquivosAbertos = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    const auto antes = arquivosAbertos();
+    DataSet::defineMemoriaLinhas(16 * 1024);   // some 300 rows
+    {
+        DataSet ds(banco.db(), Sql);
+        ds.setGravacao(DataSet::Gravacao::AplicaECancela);
+        ds.Open();
+        EXPECT_EQ(ds.linhasNoArquivo(), 0);
+        comparaPercorrendo(ds, *ref);
+        EXPECT_GT(ds.linhasNoArquivo(), Linhas - 1000);
+        EXPECT_EQ(arquivosAbertos(), antes + 1);
+        // Back up from the last row to the first.
+        ds.Last();
+        ref->Last();
+        for (int n = Linhas; n >= 1; --n, ds.Prior(), ref->Prior()) {
+            ASSERT_EQ(ds.RecNo(), n);
+            ASSERT_EQ(linha(ds), linha(*ref)) << "linha " << n;
+        }
+        // What a grid reads, far apart.
+        for (int l : {0, 299, 300, 4321, Linhas - 1})
+            for (int c = 0; c < ds.FieldCount(); ++c) ASSERT_EQ(ds.valorNaLinha(l, c), ref->valorNaLinha(l, c)) << l << "/" << c;
+        // Searched.
+        ref->Locate(QStringLiteral("ID"), 9876);
+        const QString nome = ref->FieldByName("NOME").AsString();
+        ASSERT_TRUE(ds.Locate({QStringLiteral("NOME")}, {nome.toLower()}, true, false));
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9876);
+        EXPECT_EQ(linha(ds), linha(*ref));
+        EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), 8765, QStringLiteral("NOME")), ref->Lookup(QStringLiteral("ID"), 8765, QStringLiteral("NOME")));
+        // Filtered, then sorted.
+        ds.setFilter(QStringLiteral("GRUPO = 3 AND VALOR > 500"));
+        ds.setFiltered(true);
+        comparaPercorrendo(ds, *refFiltrado);
+        ds.setFiltered(false);
+        ds.ordena({QStringLiteral("NOME")}, true);
+        comparaPercorrendo(ds, *refOrdem);
+
+        // A row from the file changed and saved, another deleted: the list and the database agree,
+        // and the rows around them are untouched.
+        ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 7000));
+        const int rec = ds.RecNo();
+        refOrdem->setRecNo(rec + 1);
+        ds.Edit();
+        ds.FieldByName("NOME").SetAsString(QStringLiteral("ALTERADO NA LISTA"));
+        ds.Post();
+        EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME FROM T_LISTA WHERE ID = 7000")).toString(),
+                  QStringLiteral("ALTERADO NA LISTA"));
+        ds.Next();
+        EXPECT_EQ(linha(ds), linha(*refOrdem));
+        ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 7001));
+        ds.Delete();
+        EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT COUNT(*) FROM T_LISTA WHERE ID = 7001")).toInt(), 0);
+        ds.First();
+        ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 7000));
+        EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("ALTERADO NA LISTA"));
+        EXPECT_EQ(ds.RecordCount(), Linhas - 1);
+    }
+    EXPECT_EQ(arquivosAbertos(), antes);
+
+    // Read from its end: the rows read first (the last ones) stay in memory, those above go to the file.
+    DataSet::defineMemoriaLinhas(DataSet::MemoriaLinhasPadrao);
+    ref = inteiro();
+    DataSet::defineMemoriaLinhas(16 * 1024);
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_LISTA ORDER BY ID DESC"));
+    ds.setLeituraDoFim(true);
+    ds.Open();
+    ref->Last();
+    for (int n = ref->RecordCount(); n >= 1; --n, ds.Prior(), ref->Prior())
+        ASSERT_EQ(linha(ds), linha(*ref)) << "linha " << n;
+    EXPECT_GT(ds.linhasNoArquivo(), Linhas - 1000);
+    comparaPercorrendo(ds, *ref);
+    ds.Close();
+    EXPECT_EQ(arquivosAbertos(), antes);
+}
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// The memory a long list takes no longer grows with its rows once they are past its share: read to
+// its end, a list of wide rows takes a fraction of what it took with every row in memory.
+TEST_F(LeituraEmPacotes, MemoriaDaListaNaoCresceComAsLinhas)
+{
+    const QString largas = QStringLiteral("SELECT T.*, RPAD(T.NOME, 400, '.') AS LONGO FROM T_LISTA T ORDER BY ID");
+    const auto cresce = [&](std::size_t memoria) {
+        DataSet::defineMemoriaLinhas(memoria);
+        const std::size_t antes = mallinfo2().uordblks;
+        DataSet ds(banco.db(), largas);
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), Linhas);
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName("LONGO").AsString().size(), 400);
+        return mallinfo2().uordblks - antes;
+    };
+    const std::size_t naMemoria = cresce(std::size_t(1) << 30);
+    const std::size_t noArquivo = cresce(64 * 1024);
+    EXPECT_GT(naMemoria, std::size_t(Linhas) * 400);
+    EXPECT_LT(noArquivo, naMemoria / 5) << noArquivo << " bytes com o arquivo, " << naMemoria << " sem ele";
+}
+#endif
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "platform/core/Currency.h"
+#include "platform/data/ArquivoLinhas.h"
 #include "platform/data/ValoresLinha.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTime>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -30,9 +34,8 @@ void confere(const QVariant& esperado, const QVariant& obtido)
 
 } // namespace
 
-TEST(ValoresLinha, CadaValorVoltaComoEntrou)
-{
-    const QVariant casos[] = {
+namespace {
+const QVariant casos[] = {
         QVariant(),
         QVariant(QString()),
         QVariant(QString(QLatin1StringView(""))),
@@ -61,7 +64,11 @@ TEST(ValoresLinha, CadaValorVoltaComoEntrou)
         QVariant(QByteArray()),
         QVariant(QByteArray("")),
         QVariant(QByteArray("\x00\x01\xFF", 3)),
-    };
+};
+} // namespace
+
+TEST(ValoresLinha, CadaValorVoltaComoEntrou)
+{
     QVector<QVariant> linha;
     for (const QVariant& v : casos) linha << v;
     const ValoresLinha compacta = ValoresLinha::compacta(linha);
@@ -112,4 +119,78 @@ TEST(ValoresLinha, TipoNaoCompactadoFicaComoVeio)
         EXPECT_EQ(l.value(1).metaType(), v.metaType());
         EXPECT_EQ(l.value(1).isNull(), v.isNull());
     }
+}
+
+TEST(ValoresLinha, GuardadaNoArquivoVoltaComoEntrou)
+{
+    // Rows of every size, from a few bytes to several blocks, written one after another and read
+    // back out of order (more blocks than are kept at hand), each with its own values.
+    ArquivoLinhas arquivo;
+    std::vector<QVector<QVariant>> linhas;
+    std::vector<ValoresLinha> guardadas;
+    for (int i = 0; i < 3000; ++i) {
+        QVector<QVariant> l{QVariant(qlonglong(i)), QVariant(QStringLiteral("LINHA %1 ").arg(i).repeated(1 + i % 40))};
+        if (i % 500 == 7) l << casos[7];                   // 140 KB of UTF-16: larger than two blocks
+        if (i % 100 == 3) l << QVariant(QString(ArquivoLinhas::TamanhoBloco - 600, QLatin1Char('b')));   // about a block
+        linhas.push_back(l);
+        guardadas.push_back(ValoresLinha::compacta(l));
+        ASSERT_TRUE(guardadas.back().guardaEm(arquivo));
+        ASSERT_TRUE(guardadas.back().guardada());
+        EXPECT_FALSE(guardadas.back().compactada());
+    }
+    ASSERT_GT(arquivo.tamanho(), 2 * ArquivoLinhas::TamanhoBloco * ArquivoLinhas::BlocosGuardados);
+    for (int k = 0; k < 3000; ++k) {
+        const int i = (k * 1237) % 3000;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(guardadas[size_t(i)].size(), linhas[size_t(i)].size());
+        ASSERT_EQ(guardadas[size_t(i)].vetor(), linhas[size_t(i)]);
+        ASSERT_EQ(guardadas[size_t(i)].value(1), linhas[size_t(i)][1]);
+    }
+
+    // Every type comes back with its type and null-ness.
+    QVector<QVariant> todos;
+    for (const QVariant& v : casos) todos << v;
+    ValoresLinha g = ValoresLinha::compacta(todos);
+    ASSERT_TRUE(g.guardaEm(arquivo));
+    for (int i = 0; i < todos.size(); ++i) {
+        SCOPED_TRACE(i);
+        confere(todos[i], g.value(i));
+    }
+
+    // A copy holds its own values, in memory; the row itself stays in the file until brought back
+    // or changed.
+    const ValoresLinha copia = guardadas[5];
+    EXPECT_TRUE(copia.compactada());
+    EXPECT_EQ(copia.vetor(), linhas[5]);
+    ValoresLinha movida = std::move(guardadas[6]);
+    EXPECT_TRUE(movida.guardada());
+    EXPECT_EQ(movida.vetor(), linhas[6]);
+    movida.trazParaMemoria();
+    EXPECT_TRUE(movida.compactada());
+    EXPECT_EQ(movida.vetor(), linhas[6]);
+    guardadas[8].edita()[0] = QVariant(qlonglong(-8));
+    EXPECT_FALSE(guardadas[8].guardada());
+    EXPECT_EQ(guardadas[8].value(0), QVariant(qlonglong(-8)));
+    EXPECT_EQ(guardadas[8].value(1), linhas[8][1]);
+    // Only packed rows go to the file.
+    ValoresLinha dada(QVector<QVariant>{QVariant(uint(7))});
+    EXPECT_FALSE(dada.guardaEm(arquivo));
+    EXPECT_FALSE(ValoresLinha().guardaEm(arquivo));
+}
+
+TEST(ValoresLinha, SemOndeGuardarFicaNaMemoria)
+{
+    // No folder to keep the file in: the row stays in memory, whole.
+    const QByteArray tmp = qgetenv("TMPDIR"), cache = qgetenv("XDG_CACHE_HOME");
+    const auto volta = qScopeGuard([&] {
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", cache);
+    });
+    qputenv("TMPDIR", "/nao/existe");
+    qputenv("XDG_CACHE_HOME", "/nao/existe");
+    ArquivoLinhas arquivo;
+    ValoresLinha l = ValoresLinha::compacta({QVariant(QStringLiteral("FICA")), QVariant(qlonglong(1))});
+    EXPECT_FALSE(l.guardaEm(arquivo));
+    EXPECT_TRUE(l.compactada());
+    EXPECT_EQ(l.value(0).toString(), QStringLiteral("FICA"));
 }

@@ -213,6 +213,20 @@ int main(int argc, char** argv)
             auto outra = RelacaoMercadorias::Abre(rel);
             std::printf("Relação das mercadorias aberta de novo: primeira página em %s (meta 1 s)\n", t.texto().constData());
         }
+        {
+            // From its window: the preview opens on its first page, then the rest is laid out.
+            SaidaGravada saida;
+            PreviaGravada previa;
+            qint64 abertura = -1;
+            previa.aoAbrir = [&](const Relatorio::DiagramacaoProgressiva&) { abertura = t.elapsed(); };
+            TformEstoqueRelatorio janela;
+            janela.cbEstoque->setCurrentIndex(int(RelacaoMercadorias::Estoque::Todas));
+            amb.dialogos.responde(Dialogos::Resposta::Nao);
+            t.start();
+            janela.BtnImprimir->click();
+            std::printf("Relação das mercadorias pela janela: prévia na primeira página em %lld ms, %d páginas diagramadas em %s\n",
+                        abertura, saida.previas.empty() ? 0 : saida.previas.front().quantidade(), t.texto().constData());
+        }
         t.start();
         lista->FetchAll();
         std::printf("Relação das mercadorias: %d linhas lidas em %s (meta da cópia CSV 3 s)\n", lista->RecordCount(), t.texto().constData());

@@ -361,7 +361,9 @@ void TformEstoqueRelatorio::BtnImprimirClick(bool excel)
     const bool prefixo = PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado();
     const Consulta c = MontaConsulta(f, {}, false);
     Definicao d = Layout(f, c.tituloOrdem, prefixo);
-    d.dados = std::make_shared<FonteDataSet>(*ds);
+    // The layout reads the rows as it reaches them: the preview opens on its first page while the
+    // rest of the list is read and laid out.
+    d.dados = FonteDataSet::emPacotes(*ds);
     const double w = ModeloRelatorio::Largura(d);
     if (chbAplicacao->isChecked() && m != DiferencaSaldo) {
         d.detalhe.altura = 8;

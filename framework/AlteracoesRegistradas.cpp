@@ -27,11 +27,10 @@ void AlteracoesRegistradas::recomeca(const QSqlDatabase& banco)
 {
     // The changes within the margin that are already written down count as taken: the register,
     // read after this, holds them.
-    QSqlQuery u = ExecutaSql(banco, QStringLiteral("SELECT VERSAO FROM %1 WHERE VERSAO > (SELECT MAX(VERSAO) FROM %1) - %2")
-                                        .arg(m_tabela)
-                                        .arg(MargemAlteracoesRegistradas));
-    m_ultima = 0;
+    QSqlQuery maior = ExecutaSql(banco, QStringLiteral("SELECT MAX(VERSAO) FROM ") + m_tabela);
+    m_ultima = maior.next() ? maior.value(0).toLongLong() : 0;
     m_tomadas.clear();
+    QSqlQuery u = ExecutaSql(banco, QStringLiteral("SELECT VERSAO FROM %1 WHERE VERSAO > ?").arg(m_tabela), {m_ultima - MargemAlteracoesRegistradas});
     while (u.next()) {
         const qint64 versao = u.value(0).toLongLong();
         m_ultima = std::max(m_ultima, versao);
@@ -69,10 +68,11 @@ std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const QSqlDatabase& ban
 
 QList<QPair<qint64, qint64>> AlteracoesRegistradas::marcas(const QSqlDatabase& banco) const
 {
-    QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT FIRST %1 VERSAO, %2 FROM %3 WHERE VERSAO <= ? ORDER BY VERSAO DESC")
+    // Within the margin: the table's index reads only those rows.
+    QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT FIRST %1 VERSAO, %2 FROM %3 WHERE VERSAO <= ? AND VERSAO > ? ORDER BY VERSAO DESC")
                                         .arg(MarcasAlteracoesRegistradas)
                                         .arg(m_chave, m_tabela),
-                             {m_ultima});
+                             {m_ultima, m_ultima - MargemAlteracoesRegistradas});
     QList<QPair<qint64, qint64>> m;
     while (q.next()) m.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
     return m;

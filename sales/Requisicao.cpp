@@ -9,10 +9,8 @@
 #include "platform/data/Transacao.h"
 #include "sales/DescontoVenda.h"
 #include "sales/RegrasVenda.h"
-#include "sales/VendaBalcao.h"
 #include "stock/dmENS.h"
 #include "stock/RotinasEstoque.h"
-#include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
 
 #include <QHash>
@@ -21,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -504,64 +503,6 @@ double SaldoDevolucao(int idMovimento, int idMercadoria, int codGrade, int idKit
     return resumoDaNota(idMovimento, idMercadoria, codGrade, idKit).saldo;
 }
 
-namespace {
-// The customer's purchases of the product; `cliente` and `produto` are the statement's placeholders.
-QString comprasAnteriores(const QString& colunas, const QString& cliente, const QString& produto)
-{
-    return QStringLiteral("SELECT ") + colunas +
-           QStringLiteral(" FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                          "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA WHERE M.ID_CLIFOR = ") +
-           cliente + QStringLiteral(" AND I.ID_MERCADORIA = ") + produto +
-           QStringLiteral(" AND M.TIPO = '3' AND COALESCE(M.STATUS, '') <> 'E' AND T.BAIXASALDO = 'S' AND I.QUANTIDADE > 0");
-}
-} // namespace
-
-const QString SqlComprasAnteriores =
-    comprasAnteriores(QStringLiteral("M.NUMERO, I.DTMOVIMENTO AS DATA, I.QUANTIDADE, I.VALORMERCADORIA AS VALOR"), QStringLiteral(":IDC"),
-                      QStringLiteral(":IDM")) +
-    QStringLiteral(" ORDER BY I.DTMOVIMENTO, I.ID_ITENSMOVIMENTO");
-
-bool ComprouAntes(int idCliFor, int idMercadoria)
-{
-    return dmSYS->Executa(comprasAnteriores(QStringLiteral("FIRST 1 1"), QStringLiteral("?"), QStringLiteral("?")), {idCliFor, idMercadoria}).next();
-}
-
-UltimaCompra UltimaCompraDoCliente(int idCliFor, int idMercadoria)
-{
-    UltimaCompra u;
-    if (idCliFor <= 0 || idMercadoria <= 0) return u;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.DTEMISSAO, SUM(I.QUANTIDADE), I.VALORMERCADORIA FROM ENS_ITENSMOVIMENTO I "
-                                                "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MERCADORIA = ? AND M.TIPO = '3' "
-                                                "AND M.ID_CLIFOR = ? AND M.DTFECHAMENTO IS NOT NULL AND COALESCE(M.STATUS, '') <> 'E' "
-                                                "GROUP BY M.DTEMISSAO, I.ID_MOVIMENTO, I.VALORMERCADORIA HAVING SUM(I.QUANTIDADE) > 0 "
-                                                "ORDER BY M.DTEMISSAO DESC, I.ID_MOVIMENTO DESC"),
-                                 {idMercadoria, idCliFor});
-    if (!q.next()) return u;
-    u.emissao = q.value(0).toDate();
-    u.quantidade = q.value(1).toDouble();
-    u.valor = MoedaDe(q.value(2));
-    return u;
-}
-
-Currency PrecoUltimaCompra(int idCliFor, int idMercadoria) { return UltimaCompraDoCliente(idCliFor, idMercadoria).valor; }
-
-PainelUltimaVenda PainelDaUltimaVenda(int idCliFor, int idMercadoria)
-{
-    PainelUltimaVenda p;
-    const UltimaCompra u = UltimaCompraDoCliente(idCliFor, idMercadoria);
-    if (!u.emissao.isValid()) {
-        p.situacao = QStringLiteral("Não Encontrada");
-        return p;
-    }
-    const qint64 dias = u.emissao.daysTo(DataServidor());
-    p.data = u.emissao.toString(QStringLiteral("dd/MM/yyyy"));
-    const bool inteira = std::abs(u.quantidade - std::round(u.quantidade)) < 0.000005;
-    p.quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(u.quantidade, 'f', inteira ? 0 : 2);
-    p.dias = QString::number(dias) + QStringLiteral(" dia(s)");
-    if (dias > PegaParametro(QStringLiteral("VE_PRAZO_TROCA")).Inteiro(0)) p.situacao = QStringLiteral("Prazo Esgotado");
-    return p;
-}
-
 bool ForaDoOrcamentoAprovado(int idMovimento, int idMercadoria)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), SUM((SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO "
@@ -571,40 +512,38 @@ bool ForaDoOrcamentoAprovado(int idMovimento, int idMercadoria)
     return q.next() && q.value(0).toInt() > 0 && q.value(1).toInt() == 0;
 }
 
-bool MostraUltimoLancamento(const ContextoRequisicao& c, int codTipoNota)
-{
-    return c.devolucao() && RamoConsignado() && !NotaDeDevolucao(codTipoNota) &&
-           PegaParametro(QStringLiteral("VE_PRAZO_TROCA2")).Inteiro(0) > 0;
-}
+namespace {
 
-QString PrazoDaTroca(int idMovimento, int idMercadoria)
-{
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MAX(I.DTLANCAMENTO) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = ? "
-                                                "AND I.ID_MERCADORIA = ? AND I.QUANTIDADE > 0"),
-                                 {idMovimento, idMercadoria});
-    const QDate ultimo = q.next() ? q.value(0).toDate() : QDate();
-    if (!ultimo.isValid()) return QString();
-    const qint64 dias = ultimo.daysTo(DataServidor());
-    QString prazo = ultimo.toString(QStringLiteral("dd/MM/yy")) +
-                    (dias > 0 ? QStringLiteral(" - ") + QString::number(dias) + QStringLiteral("dia(s)") : QStringLiteral(" - hoje"));
-    if (dias >= PegaParametro(QStringLiteral("VE_PRAZO_TROCA2")).Inteiro(0)) prazo += QStringLiteral(" - Esgotado");
-    return prazo;
-}
+using Talvez = std::optional<ResultadoLinhaRequisicao>;
 
-ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao& l, const PerguntasRequisicao& p)
+// A line being saved: what its checks read once, and what they learn on the way.
+struct LinhaEmGravacao {
+    const ContextoRequisicao& c;
+    EstadoRequisicao& e;
+    LinhaRequisicao& l;
+    const PerguntasRequisicao& p;
+    Nota nota;
+    Produto prod;
+    bool consignada = false, devolucaoNaNota = false, grades = false, nova = false;
+    int notaConsignada = 0;
+    // Read once the product is known to go in as a line of its own.
+    Resumo resumo{};
+    QList<LinhaRequisicao> lista{};
+    const LinhaRequisicao* outra = nullptr;   // the list's other row of the product
+    double naLista = 0;
+    bool mesclada = false;                    // merged into the row already in the list
+};
+
+// The price (discount below the list price, a consignment return's last price), the product's
+// classification letter, a kit that goes in as its components only, the grade. Gives the result
+// when the save ends here.
+Talvez confereProduto(LinhaEmGravacao& g)
 {
+    const ContextoRequisicao& c = g.c;
+    LinhaRequisicao& l = g.l;
+    const PerguntasRequisicao& p = g.p;
+    const Produto& prod = g.prod;
     const double quantidadeKit = l.quantidade;
-    // An incomplete line ends the save without a message.
-    if (l.quantidade == 0 || (!l.avulsa && l.idMercadoria <= 0)) return silenciosa();
-    const Nota nota = leNota(c.idMovimento);
-    const Produto prod = l.avulsa ? Produto{} : leProduto(l.idMercadoria);
-    if (!l.avulsa && !prod.existe) return recusaLinha(QStringLiteral("Mercadoria não cadastrada!"));
-    const bool consignada = RamoConsignado();
-    const bool devolucaoNaNota = NotaDeDevolucao(nota.codTipoNota);
-    const bool grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
-    const int notaConsignada = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro();
-    const bool nova = l.id <= 0;
-
     // Discount below the list price: an inclusion's registered line (VE_DESCONTO_ITENS_VE 1, unless
     // the price field saves the line by itself), or any line (2). The answer may change the price.
     const int modoDesconto = PegaParametro(QStringLiteral("VE_DESCONTO_ITENS_VE")).Inteiro(0);
@@ -613,9 +552,9 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         if (!VerificaDescontoMaximo(l.idMercadoria, l.descontoMax.toDouble(), l.pvOriginal, l.valor, p.venda)) return silenciosa();
     }
     // A consignment return takes the price of the customer's last purchase (VE_PRC_DEV_ANT).
-    if (consignada && c.devolucao() && !l.avulsa && nota.idCliFor > 0 && PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Inteiro(0) > 0 &&
+    if (g.consignada && c.devolucao() && !l.avulsa && g.nota.idCliFor > 0 && PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Inteiro(0) > 0 &&
         PegaParametro(QStringLiteral("VE_PRC_DEV_ANT")).Ligado()) {
-        const Currency ultimo = PrecoUltimaCompra(nota.idCliFor, l.idMercadoria);
+        const Currency ultimo = PrecoUltimaCompra(g.nota.idCliFor, l.idMercadoria);
         if (ultimo > Currency()) l.valor = ultimo;
     }
 
@@ -630,7 +569,7 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         if (porSenha && !p.venda.temDireito(QStringLiteral("Liberar venda de merc.com classificação bloqueada"))) return recusaLinha(invalida, false);
     }
     // A kit that goes in as its components only.
-    if (!l.avulsa && nova && prod.kit && PegaParametro(QStringLiteral("ES_TRABALHA_KIT")).Ligado()) {
+    if (!l.avulsa && g.nova && prod.kit && PegaParametro(QStringLiteral("ES_TRABALHA_KIT")).Ligado()) {
         const bool soComponentes = (prod.codClassificacao == 3 && prod.comportamento == QLatin1String("D")) ||
                                    (prod.comportamento == QLatin1String("P") && !(p.kitAgrupado && p.kitAgrupado()));
         if (soComponentes) {
@@ -639,15 +578,27 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         }
         if (l.kit.isEmpty()) l.kit = QStringLiteral("S");
     }
-    if (grades && !l.avulsa && l.codGrade <= 0) return recusaLinha(QStringLiteral("Grade obrigatória!!!"), false);
+    if (g.grades && !l.avulsa && l.codGrade <= 0) return recusaLinha(QStringLiteral("Grade obrigatória!!!"), false);
+    return std::nullopt;
+}
 
-    const Resumo resumo = l.avulsa ? Resumo{} : resumoDaNota(c.idMovimento, l.idMercadoria, 0, c.idKit);
-    const QList<LinhaRequisicao> lista = LinhasRequisicao(c);
-    const LinhaRequisicao* outra = l.avulsa ? nullptr : outraDoProduto(lista, l, grades);
-    const double naLista = outra ? outra->quantidade : 0;
-
+// Consignment limits: a return beyond what was not sold (released once by a right), a product the
+// customer bought before, the maximum consigned quantity (the excess goes as sold, or the line is
+// refused).
+Talvez confereConsignacao(LinhaEmGravacao& g)
+{
+    const ContextoRequisicao& c = g.c;
+    EstadoRequisicao& e = g.e;
+    LinhaRequisicao& l = g.l;
+    const PerguntasRequisicao& p = g.p;
+    const Nota& nota = g.nota;
+    const Produto& prod = g.prod;
+    const Resumo& resumo = g.resumo;
+    const LinhaRequisicao* outra = g.outra;
+    const double naLista = g.naLista;
+    const int notaConsignada = g.notaConsignada;
     // Consignment return limit: what is counted as sold cannot come back (released once by a right).
-    if (c.testaCredito && consignada && !devolucaoNaNota && c.devolucao() && l.quantidade > 0 && !l.avulsa) {
+    if (c.testaCredito && g.consignada && !g.devolucaoNaNota && c.devolucao() && l.quantidade > 0 && !l.avulsa) {
         const double resta = resumo.saldo - l.quantidade - naLista;
         const double vendida = e.liberaDevolucao ? 0 : resumo.vendida;
         e.liberaDevolucao = false;
@@ -665,7 +616,7 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         !(p.jaComprado && p.jaComprado(nota.idCliFor, l.idMercadoria, l.mercadoria.isEmpty() ? prod.descricao : l.mercadoria)))
         return silenciosa();
     // Maximum consigned quantity: the excess goes as sold, or the line is refused.
-    if (!e.vendaGarantida && consignada && nota.codTipoNota == notaConsignada && notaConsignada > 0 && l.quantidade > 0 &&
+    if (!e.vendaGarantida && g.consignada && nota.codTipoNota == notaConsignada && notaConsignada > 0 && l.quantidade > 0 &&
         !c.devolucao() && prod.maxConsignacao > 0) {
         const double excesso = (resumo.saldo + l.quantidade + naLista) - (resumo.vendida + (outra ? outra->qtVendida : 0)) - prod.maxConsignacao;
         if (excesso > 0) {
@@ -674,23 +625,44 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
             if (l.qtVendida <= 0) return silenciosa();
         }
     }
-    // A repeated entry merged into the row already in the list.
-    bool mesclada = false;
-    if ((c.devolucao() || PegaParametro(QStringLiteral("VE_REQ_ACEITA_AGRU")).Ligado()) && PegaParametro(QStringLiteral("VE_REQ_ACEITA_REP")).Ligado() &&
-        !l.avulsa && nova) {
-        for (const LinhaRequisicao& r : lista) {
-            if (r.idMercadoria != l.idMercadoria || r.kit != l.kit || r.idKit != l.idKit || (grades && r.codGrade != l.codGrade)) continue;
-            LinhaRequisicao m = r;
-            m.quantidadeAnterior = r.quantidade;
-            m.qtVendidaAnterior = r.qtVendida;
-            m.quantidade = r.quantidade + l.quantidade;
-            m.qtVendida = r.qtVendida + l.qtVendida;
-            m.codItemReq = l.codItemReq;
-            l = m;
-            mesclada = true;
-            break;
-        }
+    return std::nullopt;
+}
+
+// A repeated entry merged into the row already in the list.
+void mescla(LinhaEmGravacao& g)
+{
+    const ContextoRequisicao& c = g.c;
+    LinhaRequisicao& l = g.l;
+    if (!((c.devolucao() || PegaParametro(QStringLiteral("VE_REQ_ACEITA_AGRU")).Ligado()) && PegaParametro(QStringLiteral("VE_REQ_ACEITA_REP")).Ligado() &&
+          !l.avulsa && g.nova))
+        return;
+    for (const LinhaRequisicao& r : g.lista) {
+        if (r.idMercadoria != l.idMercadoria || r.kit != l.kit || r.idKit != l.idKit || (g.grades && r.codGrade != l.codGrade)) continue;
+        LinhaRequisicao m = r;
+        m.quantidadeAnterior = r.quantidade;
+        m.qtVendidaAnterior = r.qtVendida;
+        m.quantidade = r.quantidade + l.quantidade;
+        m.qtVendida = r.qtVendida + l.qtVendida;
+        m.codItemReq = l.codItemReq;
+        l = m;
+        g.mesclada = true;
+        return;
     }
+}
+
+// The customer's credit, the required fields, what a return can take back, a price below cost and
+// the grade's stock.
+Talvez confereGravacao(LinhaEmGravacao& g)
+{
+    const ContextoRequisicao& c = g.c;
+    EstadoRequisicao& e = g.e;
+    LinhaRequisicao& l = g.l;
+    const PerguntasRequisicao& p = g.p;
+    const Nota& nota = g.nota;
+    const Produto& prod = g.prod;
+    const bool grades = g.grades, mesclada = g.mesclada, consignada = g.consignada, devolucaoNaNota = g.devolucaoNaNota;
+    const int notaConsignada = g.notaConsignada;
+    const double naLista = g.naLista;
     // The customer's credit limit (inclusions), with the guaranteed sale of a consignment.
     const int naoTestar = PegaParametro(QStringLiteral("VE_NOTA_NAOTESTAR")).Inteiro();
     if (c.testaCredito && (naoTestar <= 0 || nota.codTipoNota != naoTestar) && PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado() &&
@@ -700,7 +672,7 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
     if (l.quantidade <= 0 || (l.avulsa && l.mercadoria.trimmed().isEmpty()))
         return recusaLinha(QStringLiteral("Todos os campos são obrigatórios!"));
     if (c.notaServico && l.idSolicitante <= 0) return recusaLinha(QStringLiteral("Solicitante obrigatório!"));
-    if (nova && !mesclada && outra && !PegaParametro(QStringLiteral("VE_REQ_ACEITA_REP")).Ligado()) return recusaLinha(QStringLiteral("Mercadoria já lançada!"));
+    if (g.nova && !mesclada && g.outra && !PegaParametro(QStringLiteral("VE_REQ_ACEITA_REP")).Ligado()) return recusaLinha(QStringLiteral("Mercadoria já lançada!"));
     // What a return can take back.
     if (c.devolucao() && !l.avulsa && !devolucaoNaNota) {
         const double saldo = resumoDaNota(c.idMovimento, l.idMercadoria, grades ? l.codGrade : 0, c.idKit).saldo;
@@ -736,7 +708,15 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
             return silenciosa();
         }
     }
-    // The line as stored.
+    return std::nullopt;
+}
+
+// The line as stored: the product's data it lacks, its kit, the exchange deadline, the vehicle data.
+void completaLinha(LinhaEmGravacao& g)
+{
+    const ContextoRequisicao& c = g.c;
+    LinhaRequisicao& l = g.l;
+    const Produto& prod = g.prod;
     if (!l.avulsa) {
         if (l.codigoPadrao.isEmpty()) l.codigoPadrao = prod.codigoPadrao;
         if (l.mercadoria.isEmpty()) l.mercadoria = prod.descricao;
@@ -747,12 +727,38 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
         l.codigoPadrao = QStringLiteral("SEM CADASTRO");
     }
     if (c.idKit > 0 && l.idKit <= 0 && l.kit.isEmpty()) l.idKit = c.idKit;
-    if (!l.avulsa && MostraUltimoLancamento(c, nota.codTipoNota)) l.prazo = PrazoDaTroca(c.idMovimento, l.idMercadoria);
-    if (!l.avulsa && p.dadosAdicionais && prod.codClassificacao1 > 0 &&
+    if (!l.avulsa && MostraUltimoLancamento(c, g.nota.codTipoNota)) l.prazo = PrazoDaTroca(c.idMovimento, l.idMercadoria);
+    if (!l.avulsa && g.p.dadosAdicionais && prod.codClassificacao1 > 0 &&
         prod.codClassificacao1 == PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro())
-        p.dadosAdicionais(l);
-    const bool kitNovo = l.kit == QLatin1String("S") && nova && !mesclada;
-    const bool kitMudou = l.kit == QLatin1String("S") && !nova && !mesclada;
+        g.p.dadosAdicionais(l);
+}
+
+} // namespace
+
+ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao& l, const PerguntasRequisicao& p)
+{
+    // An incomplete line ends the save without a message.
+    if (l.quantidade == 0 || (!l.avulsa && l.idMercadoria <= 0)) return silenciosa();
+    LinhaEmGravacao g{c, e, l, p, leNota(c.idMovimento), l.avulsa ? Produto{} : leProduto(l.idMercadoria)};
+    if (!l.avulsa && !g.prod.existe) return recusaLinha(QStringLiteral("Mercadoria não cadastrada!"));
+    g.consignada = RamoConsignado();
+    g.devolucaoNaNota = NotaDeDevolucao(g.nota.codTipoNota);
+    g.grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
+    g.notaConsignada = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro();
+    g.nova = l.id <= 0;
+    if (const Talvez r = confereProduto(g)) return *r;
+
+    g.resumo = l.avulsa ? Resumo{} : resumoDaNota(c.idMovimento, l.idMercadoria, 0, c.idKit);
+    g.lista = LinhasRequisicao(c);
+    g.outra = l.avulsa ? nullptr : outraDoProduto(g.lista, l, g.grades);
+    g.naLista = g.outra ? g.outra->quantidade : 0;
+    if (const Talvez r = confereConsignacao(g)) return *r;
+    mescla(g);
+    if (const Talvez r = confereGravacao(g)) return *r;
+    completaLinha(g);
+
+    const bool kitNovo = l.kit == QLatin1String("S") && g.nova && !g.mesclada;
+    const bool kitMudou = l.kit == QLatin1String("S") && !g.nova && !g.mesclada;
     {
         Transacao t(dmSYS->SQLConn);
         escreveLinha(c, l);
@@ -930,173 +936,88 @@ QStringList valoresAuditadosRequisicao(int idMovimento, const QStringList& campo
 
 } // namespace
 
-PrecoLinhaRequisicao PrecoDaRequisicao(const ContextoRequisicao& c, int idMercadoria)
+namespace {
+
+// A return asking more of a product (and grade) than the note holds now: the refusal's text (empty
+// when every product is there).
+QString faltaSaldo(const QList<LinhaRequisicao>& lista, const QList<SaldoNota>& saldos, bool gradeNaLinha, int idKit)
 {
-    PrecoLinhaRequisicao r;
-    QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA, PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
-    if (!m.next()) return r;
-    const Currency lista = MoedaDe(m.value(0)), custo = MoedaDe(m.value(1));
-    const auto pronto = [&r](Currency preco) {
-        r.preco = ArredondaMoeda(preco);
-        if (r.referencia.isZero()) r.referencia = r.preco;
-        return r;
-    };
-    // Consumption material: its cost, or its list price.
-    if (c.tipoItem == QLatin1String("S")) return pronto(PegaParametro(QStringLiteral("VE_MC_PRECOCUSTO")).Ligado() ? custo : lista);
-    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT T.TIPOPRECO, M.CODCONDICAOPAGAMENTO, M.CODESPECIE, M.CODTAXA FROM ENS_MOVIMENTO M "
-                                                "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA WHERE M.ID_MOVIMENTO = ?"),
-                                 {c.idMovimento});
-    const bool temNota = n.next();
-    const QString tipo = temNota ? n.value(0).toString().trimmed().toUpper() : QString();
-    const int condicao = temNota ? n.value(1).toInt() : 0, especie = temNota ? n.value(2).toInt() : 0, taxa = temNota ? n.value(3).toInt() : 0;
-    // The note kind's price type: zero, the cost, the cost plus the margin.
-    if (tipo == QLatin1String("Z")) return pronto(Currency());
-    if (tipo == QLatin1String("C")) return pronto(custo);
-    if (tipo == QLatin1String("P")) {
-        const double margem = PegaParametro(QStringLiteral("VE_MARGEM_PC")).Numero();
-        return pronto(margem > 0 && custo > Currency() ? MoedaVezes(custo, 1 + margem / 100) : custo);
+    QHash<QPair<int, int>, double> pedido;
+    QHash<QPair<int, int>, QString> nomes;
+    for (const LinhaRequisicao& l : lista) {
+        if (l.avulsa || l.idMercadoria <= 0 || l.kit == QLatin1String("S")) continue;
+        const QPair<int, int> chave{l.idMercadoria, gradeNaLinha ? l.codGrade : 0};
+        pedido[chave] += l.quantidade;
+        nomes[chave] = l.mercadoria;
     }
-    // The product's price on the note, kept for every later line.
-    if (PegaParametro(QStringLiteral("VE_MANTER_PRC_LANC")).Ligado()) {
-        QSqlQuery i = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 VALORMERCADORIA, PVORIGINAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
-                                                    "AND ID_MERCADORIA = ? AND QUANTIDADE > 0 ORDER BY ID_ITENSMOVIMENTO"),
-                                     {c.idMovimento, idMercadoria});
-        if (i.next()) {
-            r.travado = true;
-            r.referencia = MoedaDe(i.value(1));
-            return pronto(MoedaDe(i.value(0)));
+    for (auto it = pedido.cbegin(); it != pedido.cend(); ++it) {
+        const double saldo = saldoDe(saldos, it.key().first, it.key().second, idKit);
+        if (saldo + 1e-9 < it.value()) return textoSemSaldo(nomes.value(it.key()), saldo);
+    }
+    return {};
+}
+
+// What a confirmation writes every line with.
+struct EscritaRequisicao {
+    const ContextoRequisicao& c;
+    int numero = 0;
+    QDate data{};
+    QTime hora{};
+    int sinal = 1;                  // -1 for a return
+    bool gradeNaLinha = false;
+    QString tipoRegistrado{}, tipoAvulso{};
+    int ccAvulsa = 0, pcAvulsa = 0;
+    // The procedures of the products listed (code, order), scheduled with an inclusion, dropped with a return.
+    QHash<int, QList<QPair<int, int>>> procedimentos{};
+};
+
+// One part of a line as the note's goods line `idItem`, with its product's procedures or its
+// walk-in row.
+void gravaParte(const EscritaRequisicao& w, const LinhaRequisicao& l, const Parte& p, int idItem)
+{
+    const ContextoRequisicao& c = w.c;
+    const int sinal = w.sinal;
+    const bool registrada = !l.avulsa && l.idMercadoria > 0;
+    dmSYS->Executa(
+        QStringLiteral("UPDATE OR INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, TIPO, ID_MERCADORIA, QUANTIDADE, "
+                       "VALORMERCADORIA, VALORTOTAL, PRECOBRUTO, PVORIGINAL, VALORCUSTO, LARGURA, COMPRIMENTO, QT_VENDIDA, "
+                       "ID_SOLICITANTE, ID_REQUISITANTE, ID_VENDEDOR, ID_MOVIMENTOORIGEM, ID_KIT, KIT, CODGRADE, DESISTENCIA, "
+                       "PLACA, RENAVAM, CODCIDADE, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODREQUISICAO) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "MATCHING (ID_ITENSMOVIMENTO)"),
+        {idItem, c.idMovimento, registrada ? w.tipoRegistrado : w.tipoAvulso, inteiroOuNulo(registrada ? l.idMercadoria : 0),
+         numero(sinal * p.quantidade), moeda(p.valor), moeda(sinal < 0 ? -p.total : p.total, 2), moeda(l.precoBruto),
+         moeda(l.pvOriginal), moeda(l.custo), l.largura.isNull() ? QVariant() : l.largura,
+         l.comprimento.isNull() ? QVariant() : l.comprimento, numero(l.qtVendida), inteiroOuNulo(l.idSolicitante),
+         inteiroOuNulo(p.idRequisitante), inteiroOuNulo(p.idVendedor), inteiroOuNulo(l.idMovimentoOrigem),
+         inteiroOuNulo(l.idKit), l.kit == QLatin1String("S") ? QVariant(QStringLiteral("S")) : textoOuNulo(QString()),
+         inteiroOuNulo(w.gradeNaLinha ? l.codGrade : 0),
+         c.operacao == OperacaoRequisicao::Desistencia ? QVariant(QStringLiteral("S")) : textoOuNulo(QString()),
+         textoOuNulo(l.placa), textoOuNulo(l.renavam), inteiroOuNulo(l.codCidade), w.data, w.data, w.hora, w.numero});
+    // The product's procedures: scheduled with an inclusion, dropped with a return.
+    if (registrada) {
+        for (const QPair<int, int>& pr : w.procedimentos.value(l.idMercadoria)) {
+            if (sinal > 0)
+                dmSYS->Executa(QStringLiteral("INSERT INTO PRO_PROCEDIMENTO (ID_PROCEDIMENTO, ID_MOVIMENTO, ID_MERCADORIA, "
+                                              "CODPROCEDIMENTO, ID_ORDEM) VALUES (?, ?, ?, ?, ?)"),
+                               {dmSYS->NovoCodigo(QStringLiteral("ID_PROCEDIMENTO")), c.idMovimento, l.idMercadoria, pr.first,
+                                pr.second});
+            else
+                dmSYS->Executa(QStringLiteral("UPDATE PRO_PROCEDIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ? AND "
+                                              "ID_MERCADORIA = ? AND CODPROCEDIMENTO = ?"),
+                               {c.idMovimento, l.idMercadoria, pr.first});
         }
+    } else if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MERCADORIAAVULSA WHERE ID_MOVIMENTO = ? AND ID_ITENSMOVIMENTO = ?"),
+                               {c.idMovimento, idItem})
+                    .next()) {
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MERCADORIAAVULSA (ID_MERCADORIAAVULSA, ID_ITENSMOVIMENTO, ID_MOVIMENTO, "
+                                      "DESCRICAO, CODCENTROCUSTO, CODPLANOCONTA, NOTA, ID_CLIFOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIAAVULSA")), idItem, c.idMovimento, l.mercadoria.left(50),
+                        inteiroOuNulo(w.ccAvulsa), inteiroOuNulo(w.pcAvulsa), textoOuNulo(l.notaAvulsa), inteiroOuNulo(l.idCliForAvulsa)});
     }
-    // The price list of the note's payment condition, its lowest price.
-    if (condicao > 0) {
-        QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = ? AND "
-                                                    "CODCONDICAOPAGAMENTO = ? ORDER BY PRECO"),
-                                     {idMercadoria, condicao});
-        if (t.next() && MoedaDe(t.value(0)) > Currency()) return pronto(MoedaDe(t.value(0)));
-    }
-    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado() && PegaParametro(QStringLiteral("VE_PRECO_AVULSO")).Ligado() && c.tipoPreco != 0)
-        return pronto(PegaPrecoMercadoria(idMercadoria, c.tipoPreco));
-    return pronto(CalculaPrecoCondicao(idMercadoria, lista, condicao, especie, taxa));
 }
 
-QString CodigoLeituraRapida(const QString& codigo)
-{
-    const QString t = codigo.trimmed().toUpper();
-    if (t.isEmpty() || t.mid(6, 2) == QLatin1String("UN")) return t;
-    const qsizetype u = t.indexOf(QLatin1Char('U'));
-    if (u < 0) return t;
-    return t.left(u).rightJustified(6, QLatin1Char('0')) + t.mid(u, 10);
-}
-
-Currency PrecoLeituraRapida(const ContextoRequisicao& c, int idMercadoria, int codGrade, Currency base)
-{
-    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT T.TIPOPRECO, M.CODCONDICAOPAGAMENTO, M.CODESPECIE, M.CODTAXA, P.PRECOCUSTO, P.CODOUTLET "
-                                                "FROM ENS_MOVIMENTO M LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
-                                                "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = ? WHERE M.ID_MOVIMENTO = ?"),
-                                 {idMercadoria, c.idMovimento});
-    if (!n.next()) return ArredondaMoeda(base);
-    // The product and grade already on the note keep their price there.
-    if (PegaParametro(QStringLiteral("VE_MANTER_PRC_LANC")).Ligado()) {
-        QSqlQuery i = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 VALORMERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND "
-                                                    "ID_MERCADORIA = ? AND COALESCE(CODGRADE, 0) = ? AND QUANTIDADE > 0 ORDER BY ID_ITENSMOVIMENTO"),
-                                     {c.idMovimento, idMercadoria, codGrade});
-        if (i.next()) return ArredondaMoeda(MoedaDe(i.value(0)));
-    }
-    const QString tipo = n.value(0).toString().trimmed().toUpper();
-    const Currency custo = MoedaDe(n.value(4));
-    if (tipo == QLatin1String("Z")) return Currency();
-    if (tipo == QLatin1String("C")) return ArredondaMoeda(custo);
-    if (tipo == QLatin1String("P")) {
-        const double margem = PegaParametro(QStringLiteral("VE_MARGEM_PC")).Numero();
-        return ArredondaMoeda(margem > 0 && custo > Currency() ? MoedaVezes(custo, 1 + margem / 100) : custo);
-    }
-    // Prices by species: an outlet's own price for the note's species, else the rate of the note's
-    // condition for that species.
-    if (PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado())
-        return ArredondaMoeda(ValorLiquidoBalcao(base, n.value(5).toInt(), n.value(1).toInt(), n.value(2).toInt()));
-    return ArredondaMoeda(CalculaPrecoCondicao(idMercadoria, base, n.value(1).toInt(), n.value(2).toInt(), n.value(3).toInt()));
-}
-
-LeituraRapida LeCodigoRapido(const ContextoRequisicao& c, const QString& codigo)
-{
-    LeituraRapida r;
-    const QString t = CodigoLeituraRapida(codigo);
-    bool numero = false;
-    const int id = t.left(6).toInt(&numero);
-    if (t.isEmpty() || !numero) {
-        r.mensagem = QStringLiteral("Código Inválido!");
-        return r;
-    }
-    QString grade = t.mid(6, 10).trimmed();
-    if (id > 200000 && (grade.size() == 6 || grade.size() == 7)) grade = QStringLiteral("UN");
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.DESCRICAO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, G.CODGRADE, G.NOME "
-                                                "FROM EST_MERCADORIA M JOIN EST_MERCADORIAGRADE MG ON MG.ID_MERCADORIA = M.ID_MERCADORIA "
-                                                "JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE WHERE M.ID_MERCADORIA = ? AND G.NOME = ? "
-                                                "AND COALESCE(M.STATUS, '') <> 'E'"),
-                                 {id, grade});
-    if (!q.next()) {
-        r.mensagem = QStringLiteral("Código não encontrado!");
-        return r;
-    }
-    r.lista = MoedaDe(q.value(1));
-    if (r.lista <= Currency()) {
-        r.mensagem = QStringLiteral("Preço inválido!");
-        return r;
-    }
-    r.idMercadoria = id;
-    r.mercadoria = q.value(0).toString().trimmed();
-    const Currency medio = MoedaDe(q.value(3));
-    r.custo = PegaParametro(QStringLiteral("VE_TIPOPRECO_LUCRO")).Inteiro() == 2 && medio > Currency() ? medio : MoedaDe(q.value(2));
-    r.codGrade = q.value(4).toInt();
-    r.grade = q.value(5).toString().trimmed();
-    r.preco = PrecoLeituraRapida(c, id, r.codGrade, r.lista);
-    return r;
-}
-
-double SaldoParaLeitura(const ContextoRequisicao& c, int idMercadoria, int codGrade)
-{
-    double naLista = 0;
-    for (const LinhaRequisicao& l : LinhasRequisicao(c))
-        if (l.idMercadoria == idMercadoria && l.codGrade == codGrade) naLista += l.quantidade;
-    return SaldoDevolucao(c.idMovimento, idMercadoria, codGrade, c.idKit) - naLista;
-}
-
-bool MercadoriaDePresente(int idMercadoria)
-{
-    const int grupo = PegaParametro(QStringLiteral("ES_GRUPO_PRESENTE")).Inteiro();
-    if (grupo <= 0) return false;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODGRUPO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
-    return q.next() && !q.value(0).isNull() && q.value(0).toInt() == grupo;
-}
-
-int UnidadesNaLista(const ContextoRequisicao& c, int idMercadoria)
-{
-    double naLista = 0;
-    for (const LinhaRequisicao& l : LinhasRequisicao(c))
-        if (l.idMercadoria == idMercadoria) naLista += l.quantidade;
-    return int(naLista);
-}
-
-LinhaRequisicao GravaUnidadeLida(const ContextoRequisicao& c, const LeituraRapida& l, int idOrigem, Currency precoOrigem, Currency brutoOrigem)
-{
-    LinhaRequisicao linha;
-    linha.idMercadoria = l.idMercadoria;
-    linha.codGrade = l.codGrade;
-    linha.grade = l.grade;
-    const QString id = QString::number(l.idMercadoria).rightJustified(6, QLatin1Char('0'));
-    linha.codMerGrade = id;
-    linha.codigoPadrao = id + l.grade;
-    linha.mercadoria = l.mercadoria;
-    linha.quantidade = 1;
-    linha.idMovimentoOrigem = std::max(idOrigem, 0);
-    linha.precoBruto = brutoOrigem > Currency() ? brutoOrigem : l.lista;
-    linha.valor = precoOrigem > Currency() ? precoOrigem : l.preco;
-    linha.total = linha.valor;
-    linha.custo = l.custo;
-    linha.idKit = c.idKit;
-    GravaLinhaRequisicao(c, linha);
-    return linha;
-}
+} // namespace
 
 ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const EstadoRequisicao& estado)
 {
@@ -1124,38 +1045,29 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
         // taken some back since the lines were typed).
         const QList<SaldoNota> saldos = espalha ? saldosDaNota(c.idMovimento) : QList<SaldoNota>();
         if (espalha) {
-            QHash<QPair<int, int>, double> pedido;
-            QHash<QPair<int, int>, QString> nomes;
-            for (const LinhaRequisicao& l : lista) {
-                if (l.avulsa || l.idMercadoria <= 0 || l.kit == QLatin1String("S")) continue;
-                const QPair<int, int> chave{l.idMercadoria, gradeNaLinha ? l.codGrade : 0};
-                pedido[chave] += l.quantidade;
-                nomes[chave] = l.mercadoria;
-            }
-            for (auto it = pedido.cbegin(); it != pedido.cend(); ++it) {
-                const double saldo = saldoDe(saldos, it.key().first, it.key().second, c.idKit);
-                if (saldo + 1e-9 < it.value()) {
-                    r.recusa = recusa(textoSemSaldo(nomes.value(it.key()), saldo));
-                    return r;
-                }
+            const QString falta = faltaSaldo(lista, saldos, gradeNaLinha, c.idKit);
+            if (!falta.isEmpty()) {
+                r.recusa = recusa(falta);
+                return r;
             }
         }
         r.numero = dmSYS->NovoCodigo(QStringLiteral("CODREQUISICAO"));
-        const QDate data = DataServidor();
-        const QTime hora = HoraServidor();
-        const QString tipoRegistrado = c.tipoItem == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("M");
-        const QString tipoAvulso = c.tipoItem == QLatin1String("S") ? QStringLiteral("V") : QStringLiteral("A");
-        const int ccAvulsa = PegaParametro(QStringLiteral("VE_CC_MERC_AVULSA")).Inteiro();
-        const int pcAvulsa = PegaParametro(QStringLiteral("VE_PC_MERC_AVULSA")).Inteiro();
-
-        // The procedures of the products listed, scheduled with an inclusion, dropped with a return.
-        QHash<int, QList<QPair<int, int>>> procedimentos;
+        EscritaRequisicao w{c};
+        w.numero = r.numero;
+        w.data = DataServidor();
+        w.hora = HoraServidor();
+        w.sinal = sinal;
+        w.gradeNaLinha = gradeNaLinha;
+        w.tipoRegistrado = c.tipoItem == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("M");
+        w.tipoAvulso = c.tipoItem == QLatin1String("S") ? QStringLiteral("V") : QStringLiteral("A");
+        w.ccAvulsa = PegaParametro(QStringLiteral("VE_CC_MERC_AVULSA")).Inteiro();
+        w.pcAvulsa = PegaParametro(QStringLiteral("VE_PC_MERC_AVULSA")).Inteiro();
         {
             QSqlQuery pr = dmSYS->Executa(QStringLiteral("SELECT P.ID_MERCADORIA, P.CODPROCEDIMENTO, P.ID_ORDEM FROM EST_MERCADORIA_PROCEDIMENTO P "
                                                          "WHERE P.ID_MERCADORIA IN (SELECT R.CODIGOMERCADORIA FROM ENS_MOVIMENTO_REQUISICAO R "
                                                          "WHERE R.ID_MOVIMENTO = ? AND R.ID_REQUISITANTE = ?) ORDER BY P.ID_MERCADORIA, P.ID_ORDEM"),
                                           {c.idMovimento, std::max(c.idRequisitante, 0)});
-            while (pr.next()) procedimentos[pr.value(0).toInt()].append({pr.value(1).toInt(), pr.value(2).toInt()});
+            while (pr.next()) w.procedimentos[pr.value(0).toInt()].append({pr.value(1).toInt(), pr.value(2).toInt()});
         }
         for (const LinhaRequisicao& l : lista) {
             QList<Parte> partes;
@@ -1181,48 +1093,8 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
             } else {
                 partes << Parte{l.quantidade, l.valor, l.total, c.idVendedor, c.idRequisitante};
             }
-            for (int i = 0; i < partes.size(); ++i) {
-                const Parte& p = partes[i];
-                const int idItem = i == 0 ? l.id : dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
-                const bool registrada = !l.avulsa && l.idMercadoria > 0;
-                dmSYS->Executa(
-                    QStringLiteral("UPDATE OR INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, TIPO, ID_MERCADORIA, QUANTIDADE, "
-                                   "VALORMERCADORIA, VALORTOTAL, PRECOBRUTO, PVORIGINAL, VALORCUSTO, LARGURA, COMPRIMENTO, QT_VENDIDA, "
-                                   "ID_SOLICITANTE, ID_REQUISITANTE, ID_VENDEDOR, ID_MOVIMENTOORIGEM, ID_KIT, KIT, CODGRADE, DESISTENCIA, "
-                                   "PLACA, RENAVAM, CODCIDADE, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODREQUISICAO) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                   "MATCHING (ID_ITENSMOVIMENTO)"),
-                    {idItem, c.idMovimento, registrada ? tipoRegistrado : tipoAvulso, inteiroOuNulo(registrada ? l.idMercadoria : 0),
-                     numero(sinal * p.quantidade), moeda(p.valor), moeda(sinal < 0 ? -p.total : p.total, 2), moeda(l.precoBruto),
-                     moeda(l.pvOriginal), moeda(l.custo), l.largura.isNull() ? QVariant() : l.largura,
-                     l.comprimento.isNull() ? QVariant() : l.comprimento, numero(l.qtVendida), inteiroOuNulo(l.idSolicitante),
-                     inteiroOuNulo(p.idRequisitante), inteiroOuNulo(p.idVendedor), inteiroOuNulo(l.idMovimentoOrigem),
-                     inteiroOuNulo(l.idKit), l.kit == QLatin1String("S") ? QVariant(QStringLiteral("S")) : textoOuNulo(QString()),
-                     inteiroOuNulo(gradeNaLinha ? l.codGrade : 0),
-                     c.operacao == OperacaoRequisicao::Desistencia ? QVariant(QStringLiteral("S")) : textoOuNulo(QString()),
-                     textoOuNulo(l.placa), textoOuNulo(l.renavam), inteiroOuNulo(l.codCidade), data, data, hora, r.numero});
-                // The product's procedures: scheduled with an inclusion, dropped with a return.
-                if (registrada) {
-                    for (const QPair<int, int>& pr : procedimentos.value(l.idMercadoria)) {
-                        if (sinal > 0)
-                            dmSYS->Executa(QStringLiteral("INSERT INTO PRO_PROCEDIMENTO (ID_PROCEDIMENTO, ID_MOVIMENTO, ID_MERCADORIA, "
-                                                          "CODPROCEDIMENTO, ID_ORDEM) VALUES (?, ?, ?, ?, ?)"),
-                                           {dmSYS->NovoCodigo(QStringLiteral("ID_PROCEDIMENTO")), c.idMovimento, l.idMercadoria, pr.first,
-                                            pr.second});
-                        else
-                            dmSYS->Executa(QStringLiteral("UPDATE PRO_PROCEDIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ? AND "
-                                                          "ID_MERCADORIA = ? AND CODPROCEDIMENTO = ?"),
-                                           {c.idMovimento, l.idMercadoria, pr.first});
-                    }
-                } else if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MERCADORIAAVULSA WHERE ID_MOVIMENTO = ? AND ID_ITENSMOVIMENTO = ?"),
-                                           {c.idMovimento, idItem})
-                                .next()) {
-                    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MERCADORIAAVULSA (ID_MERCADORIAAVULSA, ID_ITENSMOVIMENTO, ID_MOVIMENTO, "
-                                                  "DESCRICAO, CODCENTROCUSTO, CODPLANOCONTA, NOTA, ID_CLIFOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                   {dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIAAVULSA")), idItem, c.idMovimento, l.mercadoria.left(50),
-                                    inteiroOuNulo(ccAvulsa), inteiroOuNulo(pcAvulsa), textoOuNulo(l.notaAvulsa), inteiroOuNulo(l.idCliForAvulsa)});
-                }
-            }
+            for (int i = 0; i < partes.size(); ++i)
+                gravaParte(w, l, partes[i], i == 0 ? l.id : dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")));
             dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_ITENSMOVIMENTO = ?"), {l.id});
         }
         const QStringList auditados{QStringLiteral("VALORMERCADORIAS"), QStringLiteral("VALORDESCONTOITEM"), QStringLiteral("VALORDESCONTO"),

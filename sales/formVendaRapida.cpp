@@ -81,22 +81,6 @@ QDate dataDigitadaVR(const QString& texto)
     return d.isValid() ? d.addYears(100) : d;   // two-digit years are of this century
 }
 
-template <typename W>
-W* nomeado(W* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
-QPushButton* botao(QWidget* dono, QLayout* l, const QString& texto, const char* nome, const QString& dica = QString())
-{
-    auto* b = nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    l->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 int PerguntaModoVendaRapida()
@@ -116,316 +100,14 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     setObjectName(Formulario);
     setWindowTitle(QStringLiteral("Orçamento Rápido"));
     auto* raiz = new QVBoxLayout(this);
-
-    // Outros Dados.
-    gbOutros = nomeado(new QGroupBox(QStringLiteral("Outros Dados"), this), "gbOutros");
-    auto* fo = new QFormLayout(gbOutros);
-    dblcbPlano = nomeado(new QComboBox(gbOutros), "dblcbPlano");
-    eCli = nomeado(new QLineEdit(gbOutros), "eCli");
-    fo->addRow(QStringLiteral("Plano de Pagamento"), dblcbPlano);
-    fo->addRow(QStringLiteral("Cliente"), eCli);
-    lEndereco = nomeado(new QLabel(gbOutros), "lEndereco");
-    fo->addRow(QString(), lEndereco);
-    pcComprador = nomeado(new QStackedWidget(gbOutros), "pcComprador");
-    edtComprador = nomeado(new QLineEdit(pcComprador), "edtComprador");
-    edtComprador->setMaxLength(50);
-    pcComprador->addWidget(edtComprador);
-    dblDependente = nomeado(new QComboBox(pcComprador), "dblDependente");
-    pcComprador->addWidget(dblDependente);
-    auto* evento = new QWidget(pcComprador);
-    auto* gEvento = new QGridLayout(evento);
-    gEvento->setContentsMargins(0, 0, 0, 0);
-    dbeDtEvento = nomeado(new QLineEdit(evento), "dbeDtEvento");
-    dbeDtEvento->setInputMask(QStringLiteral("99/99/9999;_"));
-    dbeHrEvento = nomeado(new QLineEdit(evento), "dbeHrEvento");
-    dbeHrEvento->setInputMask(QStringLiteral("99:99;_"));
-    dblTipoEvento = nomeado(new QComboBox(evento), "dblTipoEvento");
-    dbeEvento = nomeado(new QLineEdit(evento), "dbeEvento");
-    dbeEvento->setMaxLength(50);
-    const QStringList titulosEvento {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Tipo de Evento"), QStringLiteral("Evento")};
-    const QList<QWidget*> camposEvento {dbeDtEvento, dbeHrEvento, dblTipoEvento, dbeEvento};
-    for (int i = 0; i < 4; ++i) {
-        gEvento->addWidget(new QLabel(titulosEvento[i], evento), 0, i);
-        gEvento->addWidget(camposEvento[i], 1, i);
-    }
-    gEvento->setColumnStretch(3, 1);
-    pcComprador->addWidget(evento);
-    const int paginaComprador = pi("VE_COMPRADOR_VRAPIDA");
-    fo->addRow(paginaComprador == 3 ? QStringLiteral("Evento") : paginaComprador == 2 ? QStringLiteral("Dependente") : QStringLiteral("Comprador"),
-               pcComprador);
-    fo->setRowVisible(pcComprador, paginaComprador >= 1 && paginaComprador <= 3);
-    pcComprador->setCurrentIndex(qBound(0, paginaComprador - 1, 2));
-    dblPreco = nomeado(new QComboBox(gbOutros), "dblPreco");
-    fo->addRow(QStringLiteral("Preço"), dblPreco);
-    fo->setRowVisible(dblPreco, pl("VE_TAXA_AVULSA"));
-    dblVen = nomeado(new QComboBox(gbOutros), "dblVen");
-    fo->addRow(QStringLiteral("Vendedor"), dblVen);
-    fo->setRowVisible(dblVen, pl("VE_VEND_VRAPIDA"));
-    auto* bo = new QHBoxLayout;
-    btnConfirma = botao(gbOutros, bo, QStringLiteral("Confirmar"), "btnConfirma");
-    btnCancela = botao(gbOutros, bo, QStringLiteral("Limpar"), "btnCancela");
-    fo->addRow(bo);
-    raiz->addWidget(gbOutros);
-
-    // Entry line and items.
-    pnProdutos = nomeado(new QWidget(this), "pnProdutos");
-    auto* le = new QGridLayout(pnProdutos);
-    edtCodigo = nomeado(new QLineEdit(pnProdutos), "edtCodigo");
-    dbeProduto = nomeado(new QLineEdit(pnProdutos), "dbeProduto");
-    dbeProduto->setMaxLength(50);
-    dbeQuant = nomeado(new QLineEdit(pnProdutos), "dbeQuant");
-    dbePV = nomeado(new QLineEdit(pnProdutos), "dbePV");
-    le->addWidget(new QLabel(QStringLiteral("Código"), pnProdutos), 0, 0);
-    le->addWidget(new QLabel(QStringLiteral("Produto"), pnProdutos), 0, 1);
-    auto* rotuloQuantidade = new QLabel(QStringLiteral("Qte"), pnProdutos);
-    le->addWidget(rotuloQuantidade, 0, 3);
-    le->addWidget(new QLabel(QStringLiteral("Preço"), pnProdutos), 0, 4);
-    le->addWidget(edtCodigo, 1, 0);
-    le->addWidget(dbeProduto, 1, 1);
-    le->addWidget(dbeQuant, 1, 3);
-    le->addWidget(dbePV, 1, 4);
-    // The grade box: with grades, unless the grade is typed by name in the code.
-    dblGrade = nomeado(new QComboBox(pnProdutos), "dblGrade");
-    dblGrade->setMinimumWidth(90);
-    auto* rotuloGrade = new QLabel(QStringLiteral("Grade"), pnProdutos);
-    le->addWidget(rotuloGrade, 0, 2);
-    le->addWidget(dblGrade, 1, 2);
-    const bool comboGrade = pl("GE_TRABALHA_GRADE") && !UsaCodigoGradeAlfa();
-    rotuloGrade->setVisible(comboGrade);
-    dblGrade->setVisible(comboGrade);
-    // The quantity field unless VE_QUANT_VRAPIDA is set off (a database without the key has it).
-    const ValorParametro comQuantidade = PegaParametro(QStringLiteral("VE_QUANT_VRAPIDA"));
-    const bool quantidadeVisivel = !comQuantidade.Existe() || comQuantidade.Ligado();
-    rotuloQuantidade->setVisible(quantidadeVisivel);
-    dbeQuant->setVisible(quantidadeVisivel);
-    dblVendedor = nomeado(new QComboBox(pnProdutos), "dblVendedor");
-    dblVendedor->setMinimumWidth(140);
-    auto* rotuloVendedor = new QLabel(QStringLiteral("Vendedor"), pnProdutos);
-    le->addWidget(rotuloVendedor, 0, 5);
-    le->addWidget(dblVendedor, 1, 5);
-    rotuloVendedor->setVisible(pl("VE_VEND_VRAPIDA"));
-    dblVendedor->setVisible(pl("VE_VEND_VRAPIDA"));
-    le->setColumnStretch(1, 1);
-    lMensagem = nomeado(new QLabel(pnProdutos), "lMensagem");
-    le->addWidget(lMensagem, 2, 0, 1, 6);
-    raiz->addWidget(pnProdutos);
-    dbgProdutos = nomeado(new QTableWidget(0, 8, this), "dbgProdutos");
-    dbgProdutos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Grade"), QStringLiteral("Cód. Produto"),
-                                            QStringLiteral("Produto"), QStringLiteral("Qte"), QStringLiteral("Valor"), QStringLiteral("Total"),
-                                            QStringLiteral("Localização")});
-    dbgProdutos->setColumnHidden(1, !pl("GE_TRABALHA_GRADE"));
-    dbgProdutos->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    dbgProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    raiz->addWidget(dbgProdutos, 1);
-    lTotal = nomeado(new QLabel(this), "lTotal");
-    QFont grande = lTotal->font();
-    grande.setPointSize(18);
-    grande.setBold(true);
-    lTotal->setFont(grande);
-    lTotal->setAlignment(Qt::AlignRight);
-    raiz->addWidget(lTotal);
-
-    // Change box of a stored line.
-    gbAltera = nomeado(new QGroupBox(QStringLiteral("Alterar ítem"), this), "gbAltera");
-    auto* fa = new QGridLayout(gbAltera);
-    lProdutoAltera = nomeado(new QLabel(gbAltera), "lProdutoAltera");
-    dbeQtdeAltera = nomeado(new QLineEdit(gbAltera), "dbeQtdeAltera");
-    dbePVAltera = nomeado(new QLineEdit(gbAltera), "dbePVAltera");
-    fa->addWidget(lProdutoAltera, 0, 0, 1, 4);
-    fa->addWidget(new QLabel(QStringLiteral("Qte"), gbAltera), 1, 0);
-    fa->addWidget(dbeQtdeAltera, 1, 1);
-    fa->addWidget(new QLabel(QStringLiteral("Preço"), gbAltera), 1, 2);
-    fa->addWidget(dbePVAltera, 1, 3);
-    auto* ba = new QHBoxLayout;
-    btnConfirmaProd = botao(gbAltera, ba, QStringLiteral("Confirmar"), "btnConfirmaProd");
-    btnCancelaProd = botao(gbAltera, ba, QStringLiteral("Cancelar"), "btnCancelaProd");
-    fa->addLayout(ba, 2, 0, 1, 4);
-    raiz->addWidget(gbAltera);
-    gbAltera->hide();
-
-    // Closing box.
-    gbEntrega = nomeado(new QGroupBox(QStringLiteral("Fechamento"), this), "gbEntrega");
-    auto* fe = new QGridLayout(gbEntrega);
-    dbeDescPerc = nomeado(new QLineEdit(gbEntrega), "dbeDescPerc");
-    dbeDesconto = nomeado(new QLineEdit(gbEntrega), "dbeDesconto");
-    dbeAcrescimo = nomeado(new QLineEdit(gbEntrega), "dbeAcrescimo");
-    dbeAcrescPerc = nomeado(new QLineEdit(gbEntrega), "dbeAcrescPerc");
-    lValorNota = nomeado(new QLabel(gbEntrega), "lValorNota");
-    dbeValor1 = nomeado(new QLineEdit(gbEntrega), "dbeValor1");
-    dbeValor2 = nomeado(new QLineEdit(gbEntrega), "dbeValor2");
-    lTroco = nomeado(new QLabel(gbEntrega), "lTroco");
-    fe->addWidget(new QLabel(QStringLiteral("Desconto %"), gbEntrega), 0, 0);
-    fe->addWidget(dbeDescPerc, 0, 1);
-    fe->addWidget(new QLabel(QStringLiteral("Desconto"), gbEntrega), 0, 2);
-    fe->addWidget(dbeDesconto, 0, 3);
-    fe->addWidget(new QLabel(QStringLiteral("Acréscimo"), gbEntrega), 0, 4);
-    fe->addWidget(dbeAcrescimo, 0, 5);
-    fe->addWidget(new QLabel(QStringLiteral("Total da Nota"), gbEntrega), 1, 0);
-    fe->addWidget(lValorNota, 1, 1);
-    fe->addWidget(new QLabel(QStringLiteral("Acréscimo %"), gbEntrega), 1, 4);
-    fe->addWidget(dbeAcrescPerc, 1, 5);
-    fe->addWidget(new QLabel(QStringLiteral("Valor à Vista"), gbEntrega), 2, 0);
-    fe->addWidget(dbeValor1, 2, 1);
-    auto* f1 = new QWidget(gbEntrega);
-    auto* lf1 = new QHBoxLayout(f1);
-    rbDin1 = nomeado(new QRadioButton(QStringLiteral("Dinheiro"), f1), "rbDin1");
-    rbChe1 = nomeado(new QRadioButton(QStringLiteral("Cheque"), f1), "rbChe1");
-    rbCar1 = nomeado(new QRadioButton(QStringLiteral("Cartão"), f1), "rbCar1");
-    for (QRadioButton* r : {rbDin1, rbChe1, rbCar1}) lf1->addWidget(r);
-    fe->addWidget(f1, 2, 2, 1, 3);
-    dblCaixa1 = nomeado(new QComboBox(gbEntrega), "dblCaixa1");
-    fe->addWidget(dblCaixa1, 2, 5);
-    fe->addWidget(new QLabel(QStringLiteral("Valor Restante"), gbEntrega), 3, 0);
-    fe->addWidget(dbeValor2, 3, 1);
-    auto* f2 = new QWidget(gbEntrega);
-    auto* lf2 = new QHBoxLayout(f2);
-    rbChe2 = nomeado(new QRadioButton(QStringLiteral("Cheque"), f2), "rbChe2");
-    rbCar2 = nomeado(new QRadioButton(QStringLiteral("Cartão"), f2), "rbCar2");
-    rbCre2 = nomeado(new QRadioButton(QStringLiteral("Crediário"), f2), "rbCre2");
-    for (QRadioButton* r : {rbChe2, rbCar2, rbCre2}) lf2->addWidget(r);
-    fe->addWidget(f2, 3, 2, 1, 3);
-    dblCaixa2 = nomeado(new QComboBox(gbEntrega), "dblCaixa2");
-    fe->addWidget(dblCaixa2, 3, 5);
-    for (QRadioButton* r : {rbDin1, rbChe1, rbCar1, rbChe2, rbCar2, rbCre2})
-        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
-            if (marcado) AtualizaFormasPagamento();
-        });
-    fe->addWidget(new QLabel(QStringLiteral("Troco"), gbEntrega), 4, 0);
-    fe->addWidget(lTroco, 4, 1);
-    auto* bf = new QHBoxLayout;
-    btnConfirmaFecha = botao(gbEntrega, bf, QStringLiteral("Confirmar"), "btnConfirmaFecha");
-    btnCancelaFecha = botao(gbEntrega, bf, QStringLiteral("Cancelar"), "btnCancelaFecha");
-    fe->addLayout(bf, 5, 0, 1, 6);
-    raiz->addWidget(gbEntrega);
-    gbEntrega->hide();
-
-    // Print box.
-    gbImprimir = nomeado(new QGroupBox(QStringLiteral("Imprimir Nota"), this), "gbImprimir");
-    auto* fi = new QFormLayout(gbImprimir);
-    dbeLogradouro = nomeado(new QLineEdit(gbImprimir), "dbeLogradouro");
-    dbeLogradouro->setMaxLength(50);
-    // A photography studio prints a contract, delivered at the event's place.
-    const bool fotografia = PegaRamoAtividade().contains(QStringLiteral("FOTOGRAFIA"));
-    if (fotografia) gbImprimir->setTitle(QStringLiteral("Imprimir Contrato"));
-    fi->addRow(fotografia ? QStringLiteral("Local do Evento") : QStringLiteral("Local de Entrega"), dbeLogradouro);
-    pnVencimentos = nomeado(new QWidget(gbImprimir), "pnVencimentos");
-    auto* gv = new QGridLayout(pnVencimentos);
-    gv->setContentsMargins(0, 0, 0, 0);
-    QLineEdit** datas[] = {&dbeVenc1, &dbeVenc2, &dbeVenc3};
-    QLabel** rotulos[] = {&lVenc1, &lVenc2, &lVenc3};
-    for (int i = 0; i < 3; ++i) {
-        *rotulos[i] = new QLabel(QStringLiteral("%1º Parcela").arg(i + 1), pnVencimentos);
-        (*rotulos[i])->setObjectName(QStringLiteral("lVenc%1").arg(i + 1));
-        *datas[i] = new QLineEdit(pnVencimentos);
-        (*datas[i])->setObjectName(QStringLiteral("dbeVenc%1").arg(i + 1));
-        (*datas[i])->setInputMask(QStringLiteral("99/99/99;_"));
-        gv->addWidget(*rotulos[i], 0, i);
-        gv->addWidget(*datas[i], 1, i);
-    }
-    dblcbPlano2 = nomeado(new QComboBox(pnVencimentos), "dblcbPlano2");
-    dblTpDocumento = nomeado(new QComboBox(pnVencimentos), "dblTpDocumento");
-    gv->addWidget(new QLabel(QStringLiteral("Plano de Pagamento"), pnVencimentos), 0, 3);
-    gv->addWidget(dblcbPlano2, 1, 3);
-    gv->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), pnVencimentos), 0, 4);
-    gv->addWidget(dblTpDocumento, 1, 4);
-    fi->addRow(pnVencimentos);
-    pnPlaca = nomeado(new QWidget(gbImprimir), "pnPlaca");
-    auto* gp = new QGridLayout(pnPlaca);
-    gp->setContentsMargins(0, 0, 0, 0);
-    dbeRenavam = nomeado(new QLineEdit(pnPlaca), "dbeRenavam");
-    dbeRenavam->setMaxLength(15);
-    dbePlaca = nomeado(new QLineEdit(pnPlaca), "dbePlaca");
-    dbePlaca->setMaxLength(8);
-    dbeCidade = nomeado(new QLineEdit(pnPlaca), "dbeCidade");
-    dbeCidade->setReadOnly(true);
-    lEstado = nomeado(new QLabel(pnPlaca), "lEstado");
-    const QStringList titulosPlaca {QStringLiteral("Renavam"), QStringLiteral("Placa"), QStringLiteral("Cidade"), QStringLiteral("Estado")};
-    const QList<QWidget*> camposPlaca {dbeRenavam, dbePlaca, dbeCidade, lEstado};
-    for (int i = 0; i < 4; ++i) {
-        gp->addWidget(new QLabel(titulosPlaca[i], pnPlaca), 0, i);
-        gp->addWidget(camposPlaca[i], 1, i);
-    }
-    fi->addRow(pnPlaca);
-    auto* bi = new QHBoxLayout;
-    btnImprimir = botao(gbImprimir, bi, QStringLiteral("Imprimir"), "btnImprimir");
-    btnFecharImp = botao(gbImprimir, bi, QStringLiteral("Fechar"), "btnFecharImp");
-    fi->addRow(bi);
-    raiz->addWidget(gbImprimir);
-    gbImprimir->hide();
-
-    auto* barra = new QHBoxLayout;
-    btnOutros = botao(this, barra, QStringLiteral("Plano/Cliente"), "btnOutros", QStringLiteral("Plano/Cliente"));
-    btnAlterar = botao(this, barra, QStringLiteral("&Alterar Ítem"), "btnAlterar", QStringLiteral("Alterar Ítem"));
-    btnExcluir = botao(this, barra, QStringLiteral("&Excluir Ítem"), "btnExcluir", QStringLiteral("Excluir Ítem"));
-    btnExcluirUltimo = botao(this, barra, QStringLiteral("E&xcluir Último"), "btnExcluirUltimo", QStringLiteral("Excluir Último"));
-    btnFinalizar = botao(this, barra, QStringLiteral("Finalizar"), "btnFinalizar", QStringLiteral("Finalizar Venda"));
-    btnCancelar = botao(this, barra, QStringLiteral("&Cancelar"), "btnCancelar", QStringLiteral("Cancelar Orçamento"));
-    btnSair = botao(this, barra, QStringLiteral("Sair"), "btnSair", QStringLiteral("Sair"));
-    // The buttons whose use the profile's rights decide (Ctrl+P edits them).
-    MarcaBotoesDeDireito({btnOutros, btnAlterar, btnExcluir, btnExcluirUltimo, btnFinalizar});
-    raiz->addLayout(barra);
-
-    auto liga = [this](QPushButton* b, void (TformVendaRapida::*f)()) {
-        connect(b, &QPushButton::clicked, this, [this, f] { ExecutaAcao([this, f] { (this->*f)(); }); });
-    };
-    liga(btnConfirma, &TformVendaRapida::btnConfirmaClick);
-    liga(btnOutros, &TformVendaRapida::btnOutrosClick);
-    liga(btnFinalizar, &TformVendaRapida::btnFinalizarClick);
-    liga(btnConfirmaFecha, &TformVendaRapida::btnConfirmaFechaClick);
-    liga(btnCancelaFecha, &TformVendaRapida::btnCancelaFechaClick);
-    liga(btnImprimir, &TformVendaRapida::btnImprimirClick);
-    liga(btnFecharImp, &TformVendaRapida::btnFecharImpClick);
-    liga(btnAlterar, &TformVendaRapida::btnAlterarClick);
-    liga(btnConfirmaProd, &TformVendaRapida::btnConfirmaProdClick);
-    liga(btnCancelaProd, &TformVendaRapida::btnCancelaProdClick);
-    liga(btnExcluir, &TformVendaRapida::btnExcluirClick);
-    liga(btnExcluirUltimo, &TformVendaRapida::btnExcluirUltimoClick);
-    liga(btnCancelar, &TformVendaRapida::btnCancelarClick);
-    liga(btnSair, &TformVendaRapida::btnSairClick);
-    connect(btnCancela, &QPushButton::clicked, this, [this] {
-        eCli->clear();
-        edtComprador->clear();
-        const int i = dblcbPlano->findData(pi("VE_PLANO_AVISTA"));
-        if (i >= 0) dblcbPlano->setCurrentIndex(i);
-        dblcbPlano->setFocus();
-    });
-    for (QWidget* w : {static_cast<QWidget*>(dblcbPlano), static_cast<QWidget*>(dblPreco), static_cast<QWidget*>(dblcbPlano2), static_cast<QWidget*>(eCli),
-                       static_cast<QWidget*>(dbeVenc1), static_cast<QWidget*>(dbeVenc2), static_cast<QWidget*>(dbeVenc3),
-                       static_cast<QWidget*>(dbePlaca), static_cast<QWidget*>(dbeProduto), static_cast<QWidget*>(dblGrade),
-                       static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
-                       static_cast<QWidget*>(dbeQtdeAltera), static_cast<QWidget*>(dbePVAltera),
-                       static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeAcrescimo),
-                       static_cast<QWidget*>(dbeAcrescPerc), static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
-        w->installEventFilter(this);
-    installEventFilter(this);
-    // Leaving the part paid now by Tab or the mouse settles the rest and the change as Enter does.
-    connect(dbeValor1, &QLineEdit::editingFinished, this, [this] {
-        if (gbEntrega->isVisible()) ExecutaAcao([this] { SaiValorAVista(); });
-    });
-
-    // The active payment conditions that are not purchase-only.
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
-                                                "AND TIPO <> 'V' ORDER BY NOME"));
-    while (q.next())
-        for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-    dblPreco->addItem(QString(), 0);
-    QSqlQuery taxas = dmSYS->Executa(QStringLiteral("SELECT CODTAXA, NOME FROM EST_TAXA ORDER BY NOME"));
-    while (taxas.next()) dblPreco->addItem(taxas.value(1).toString().trimmed(), taxas.value(0).toInt());
-    dblTipoEvento->addItem(QString(), 0);
-    QSqlQuery tiposEvento = dmSYS->Executa(QStringLiteral("SELECT CODTIPOEVENTO, NOME FROM PRO_TIPOEVENTO ORDER BY NOME"));
-    while (tiposEvento.next()) dblTipoEvento->addItem(tiposEvento.value(1).toString().trimmed(), tiposEvento.value(0).toInt());
-    QSqlQuery documentos = dmSYS->Executa(QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
-    while (documentos.next()) dblTpDocumento->addItem(documentos.value(1).toString().trimmed(), documentos.value(0).toInt());
-    // The print box: due dates for a sale left to be invoiced, or the walk-in vehicle instead.
-    const bool vencimentos = !pl("VE_FATURA_VRAPIDA") && pl("VE_VENC_AVULSO_VRAP");
-    pnPlaca->setVisible(pl("VE_PEDIR_DADOSVEIC"));
-    pnVencimentos->setVisible(vencimentos && !pl("VE_PEDIR_DADOSVEIC"));
-    connect(dblcbPlano2, qOverload<int>(&QComboBox::activated), this, [this] { HabilitaVencimentos(); });
-    connect(dblcbPlano, qOverload<int>(&QComboBox::activated), this, [this] {
-        selecionaCondicao(dblcbPlano2, dblcbPlano->currentData().toInt());
-        HabilitaVencimentos();
-    });
+    montaOutros(raiz);
+    montaProdutos(raiz);
+    montaAltera(raiz);
+    montaFechamento(raiz);
+    montaImpressao(raiz);
+    montaBarra(raiz);
+    conectaSinais();
+    abreListas();
     resize(1000, 680);
 }
 
@@ -1618,78 +1300,86 @@ void TformVendaRapida::closeEvent(QCloseEvent* e)
     if (e->isAccepted()) OrigemImpressao().clear();
 }
 
-bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
+void TformVendaRapida::campoDeixado(QObject* alvo)
 {
-    // Leaving a field for another field (not for its list or another window).
-    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
-        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
-        if (alvo == dblcbPlano) ExecutaAcao([this] { dblcbPlanoExit(); });
-        else if (alvo == dblPreco) ExecutaAcao([this] { dblPrecoExit(); });
-        else if (alvo == dblcbPlano2) ExecutaAcao([this] { dblcbPlano2Exit(); });
-        else if (alvo == dbePlaca) ExecutaAcao([this] { dbePlacaExit(); });
-        else if (alvo == eCli) ExecutaAcao([this] { eCliExit(); });
-        else if (alvo == dbeVenc1 || alvo == dbeVenc2 || alvo == dbeVenc3) {
-            auto* campo = static_cast<QLineEdit*>(alvo);
-            QTimer::singleShot(0, this, [this, campo] {
-                // The print box's buttons check the dates themselves.
-                if (gbImprimir->isVisible() && focusWidget() != campo && focusWidget() != btnImprimir && focusWidget() != btnFecharImp)
-                    ValidaVencimento(campo);
-            });
-        }
-        return false;
+    if (alvo == dblcbPlano) ExecutaAcao([this] { dblcbPlanoExit(); });
+    else if (alvo == dblPreco) ExecutaAcao([this] { dblPrecoExit(); });
+    else if (alvo == dblcbPlano2) ExecutaAcao([this] { dblcbPlano2Exit(); });
+    else if (alvo == dbePlaca) ExecutaAcao([this] { dbePlacaExit(); });
+    else if (alvo == eCli) ExecutaAcao([this] { eCliExit(); });
+    else if (alvo == dbeVenc1 || alvo == dbeVenc2 || alvo == dbeVenc3) {
+        auto* campo = static_cast<QLineEdit*>(alvo);
+        QTimer::singleShot(0, this, [this, campo] {
+            // The print box's buttons check the dates themselves.
+            if (gbImprimir->isVisible() && focusWidget() != campo && focusWidget() != btnImprimir && focusWidget() != btnFecharImp)
+                ValidaVencimento(campo);
+        });
     }
-    if (e->type() == QEvent::FocusIn && alvo == dblcbPlano2) m_condicaoImpressao = m_venda ? m_venda->codCondicao : 0;
+}
+
+bool TformVendaRapida::campoEntrado(QObject* alvo)
+{
+    if (alvo == dblcbPlano2) m_condicaoImpressao = m_venda ? m_venda->codCondicao : 0;
     // Entering the description: a code typed is resolved first; only a description typed anew searches.
-    if (e->type() == QEvent::FocusIn && alvo == dbeProduto) {
+    if (alvo == dbeProduto) {
         if (!edtCodigo->text().trimmed().isEmpty() && m_produto.idMercadoria <= 0) {
             QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { LocalizaProduto(); }); });
-            return false;
+            return true;
         }
         m_descricaoNaEntrada = dbeProduto->text().trimmed();
     }
-    // The program's global keys the quick sale does not use (F5, F6, F11, Ctrl+L), on release: the
-    // main menu's entry with that shortcut.
-    if (e->type() == QEvent::KeyRelease && (alvo == this || alvo->isWidgetType())) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool global = (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_F5 || k->key() == Qt::Key_F6 || k->key() == Qt::Key_F11)) ||
-                            (k->modifiers() == Qt::ControlModifier && k->key() == Qt::Key_L);
-        if (global && !k->isAutoRepeat()) {
-            const QKeySequence atalho(k->keyCombination());
-            for (const EntradaMenu& entrada : MenuPrincipal::Entradas())
-                if (entrada.atalho == atalho && !entrada.nome.isEmpty()) {
-                    const QString nome = entrada.nome;
-                    ExecutaAcao([nome] { MenuPrincipal::Executa(nome); });
-                    return true;
-                }
+    return false;
+}
+
+// The program's global keys the quick sale does not use (F5, F6, F11, Ctrl+L), on release: the
+// main menu's entry with that shortcut.
+bool TformVendaRapida::teclaDoMenu(QObject* alvo, QKeyEvent* k)
+{
+    if (alvo != this && !alvo->isWidgetType()) return false;
+    const bool global = (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_F5 || k->key() == Qt::Key_F6 || k->key() == Qt::Key_F11)) ||
+                        (k->modifiers() == Qt::ControlModifier && k->key() == Qt::Key_L);
+    if (!global || k->isAutoRepeat()) return false;
+    const QKeySequence atalho(k->keyCombination());
+    for (const EntradaMenu& entrada : MenuPrincipal::Entradas())
+        if (entrada.atalho == atalho && !entrada.nome.isEmpty()) {
+            const QString nome = entrada.nome;
+            ExecutaAcao([nome] { MenuPrincipal::Executa(nome); });
+            return true;
         }
-    }
-    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const int tecla = k->key();
+    return false;
+}
+
+std::optional<bool> TformVendaRapida::teclaDaJanela(QObject* alvo, QKeyEvent* k)
+{
     if (TeclaPerfilBotoes(*k, Formulario, this)) return true;
     // Ctrl+S: the program's exit shortcut.
-    if (tecla == Qt::Key_S && k->modifiers() == Qt::ControlModifier) {
+    if (k->key() == Qt::Key_S && k->modifiers() == Qt::ControlModifier) {
         ExecutaAcao([] { VerificaAtalhoSair(QChar(19)); });
         return true;
     }
-    if (alvo == this || alvo->isWidgetType()) {
-        switch (tecla) {
-        case Qt::Key_F2:
-            if (!gbOutros->isVisible()) ExecutaAcao([this] { btnOutrosClick(); });
-            return true;
-        case Qt::Key_F3:
-            if (!gbOutros->isVisible()) ExecutaAcao([this] { btnExcluirUltimoClick(); });
-            return true;
-        case Qt::Key_F8:
-            if (gbEntrega->isVisible()) ExecutaAcao([this] { F8Fechamento(); });
-            else if (!gbOutros->isVisible()) ExecutaAcao([this] { btnFinalizarClick(); });
-            return true;
-        case Qt::Key_F9:
-            ExecutaAcao([this] { btnSairClick(); });
-            return true;
-        default: break;
-        }
+    if (alvo != this && !alvo->isWidgetType()) return std::nullopt;
+    switch (k->key()) {
+    case Qt::Key_F2:
+        if (!gbOutros->isVisible()) ExecutaAcao([this] { btnOutrosClick(); });
+        return true;
+    case Qt::Key_F3:
+        if (!gbOutros->isVisible()) ExecutaAcao([this] { btnExcluirUltimoClick(); });
+        return true;
+    case Qt::Key_F8:
+        if (gbEntrega->isVisible()) ExecutaAcao([this] { F8Fechamento(); });
+        else if (!gbOutros->isVisible()) ExecutaAcao([this] { btnFinalizarClick(); });
+        return true;
+    case Qt::Key_F9:
+        ExecutaAcao([this] { btnSairClick(); });
+        return true;
+    default:
+        return std::nullopt;
     }
+}
+
+std::optional<bool> TformVendaRapida::teclaDaEntrada(QObject* alvo, QKeyEvent* k)
+{
+    const int tecla = k->key();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     const bool linhaDeEntrada = alvo == edtCodigo || alvo == dbeProduto || alvo == dbeQuant || alvo == dbePV;
     // F10 in the customer: the customer search; in the plan: the conditions' register.
@@ -1726,9 +1416,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         return true;
     }
     if (alvo == dblGrade && enter) {
-        ExecutaAcao([this] {
-            FocaAposProduto();
-        });
+        ExecutaAcao([this] { FocaAposProduto(); });
         return true;
     }
     if (alvo == dbeProduto && enter) {
@@ -1760,14 +1448,22 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         ExecutaAcao([this] { LancaItem(); });
         return true;
     }
+    return std::nullopt;
+}
+
+std::optional<bool> TformVendaRapida::teclaDoFechamento(QObject* alvo, QKeyEvent* k)
+{
+    const int tecla = k->key();
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     // Arrows walk the closing box's fields.
     if ((alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dbeAcrescPerc || alvo == dbeValor1 || alvo == dbeValor2) &&
         (tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
         focusNextPrevChild(tecla == Qt::Key_Down);
         return true;
     }
+    if (!enter) return std::nullopt;
     // The discount: the percentage gives the value; the value gives the percentage and is checked.
-    if (alvo == dbeDescPerc && enter) {
+    if (alvo == dbeDescPerc) {
         ExecutaAcao([this] {
             double perc = 0;
             dbeDesconto->setText(LeNumeroDigitado(dbeDescPerc->text(), perc) && perc > 0
@@ -1779,14 +1475,14 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         });
         return true;
     }
-    if (alvo == dbeDesconto && enter) {
+    if (alvo == dbeDesconto) {
         ExecutaAcao([this] {
             if (VerificaDescontoNota()) focusNextChild();
         });
         return true;
     }
     // The surcharge, by value or percentage, has no limit.
-    if ((alvo == dbeAcrescimo || alvo == dbeAcrescPerc) && enter) {
+    if (alvo == dbeAcrescimo || alvo == dbeAcrescPerc) {
         ExecutaAcao([this, alvo] {
             const Currency mercadorias = m_venda->ValorMercadorias();
             double perc = 0;
@@ -1803,21 +1499,39 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         });
         return true;
     }
-    if (alvo == dbeValor1 && enter) {
+    if (alvo == dbeValor1) {
         ExecutaAcao([this] {
             SaiValorAVista();
             focusNextChild();
         });
         return true;
     }
-    if (alvo == dbeValor2 && enter) {
+    if (alvo == dbeValor2) {
         ExecutaAcao([this] {
             if (ConfereValorRestante()) focusNextChild();
         });
         return true;
     }
+    return std::nullopt;
+}
+
+bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
+{
+    // Leaving a field for another field (not for its list or another window).
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
+        campoDeixado(alvo);
+        return false;
+    }
+    if (e->type() == QEvent::FocusIn && campoEntrado(alvo)) return false;
+    if (e->type() == QEvent::KeyRelease && teclaDoMenu(alvo, static_cast<QKeyEvent*>(e))) return true;
+    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (const std::optional<bool> r = teclaDaJanela(alvo, k)) return *r;
+    if (const std::optional<bool> r = teclaDaEntrada(alvo, k)) return *r;
+    if (const std::optional<bool> r = teclaDoFechamento(alvo, k)) return *r;
     // Enter walks the fields of Outros Dados and of the print box.
-    if (enter && (alvo == this || alvo->isWidgetType())) {
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (alvo == this || alvo->isWidgetType())) {
         QWidget* f = focusWidget();
         if (f && !qobject_cast<QPushButton*>(f) && (gbOutros->isAncestorOf(f) || gbImprimir->isAncestorOf(f))) {
             focusNextChild();

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -20,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 // The mode question of the quick sale ("Informe o tipo de Lançamento:"): 1 sale, 2 conditional,
 // 3 quote; 0 when the box was closed. Without quotes and conditionals, 1 without a question.
@@ -118,6 +120,24 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
+    // The window's boxes, top to bottom, then its signals and look-up lists (formVendaRapidaMonta.cpp).
+    void montaOutros(QVBoxLayout* raiz);
+    void montaProdutos(QVBoxLayout* raiz);
+    void montaAltera(QVBoxLayout* raiz);
+    void montaFechamento(QVBoxLayout* raiz);
+    void montaImpressao(QVBoxLayout* raiz);
+    void montaBarra(QVBoxLayout* raiz);
+    void conectaSinais();
+    void abreListas();
+    // The event filter's parts: a field left or entered; the window's own keys (Ctrl+S, F2, F3, F8,
+    // F9) and the main menu's on release; the keys of the entry line and of the change box; those
+    // of the closing box. Each gives the filter's answer, or nothing when the key is not its own.
+    void campoDeixado(QObject* alvo);
+    bool campoEntrado(QObject* alvo);
+    bool teclaDoMenu(QObject* alvo, QKeyEvent* k);
+    std::optional<bool> teclaDaJanela(QObject* alvo, QKeyEvent* k);
+    std::optional<bool> teclaDaEntrada(QObject* alvo, QKeyEvent* k);
+    std::optional<bool> teclaDoFechamento(QObject* alvo, QKeyEvent* k);
     void LocalizaProduto();
     void dbeQuantEnter();
     void LancaItem();
@@ -169,9 +189,9 @@ private:
     int m_itemAltera = 0;
     bool m_pesoLido = false;   // the quantity came from the scale by "*" in the code field
     int m_condicaoImpressao = 0;   // the condition in force when the print box's condition was entered
-    QString m_placaGravada;
-    int m_idCliDependentes = 0;
-    QString m_descricaoNaEntrada;
+    QString m_placaGravada;        // the walk-in vehicle's plate stored for this movement
+    int m_idCliDependentes = 0;    // the customer whose dependants the buyer list holds
+    QString m_descricaoNaEntrada;  // the description shown when the description field was entered
     int m_codGrade = 0;            // the grade the code named
-    int m_idCliEscolhido = 0;      // the customer chosen in the search, while its name is shown  // the description shown when the description field was entered    // the customer whose dependants the buyer list holds        // the walk-in vehicle's plate stored for this movement
+    int m_idCliEscolhido = 0;      // the customer chosen in the search, while its name is shown
 };

@@ -28,6 +28,7 @@
 #include "sales/formVendaDadosAdicionais.h"
 #include "sales/formVendaEvento.h"
 #include "sales/formVendaFaturamento.h"
+#include "sales/formVendaImpressao.h"
 #include "sales/formVendaItens.h"
 #include "sales/formVendaPlaca.h"
 #include "sales/formVendaEscolhePreco.h"
@@ -146,7 +147,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     registraCaixasCodigo();
     montaPaginas();
     montaPaginasItens();
-    montaImpressao();
+    impressao = new ImpressaoJanelaVenda(*this);
     m_caixasEvento = new CaixasEventoNota(this);
     // The instalments' page has its own hint line, under its notebook.
     lblHintParcelas = new QLabel(tsDadosAdicionais);
@@ -321,7 +322,7 @@ void TformVendaCadastro::conectaSinais()
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->ativa(); }); });
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->desconto(); }); });
     connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { faturamento->parcelas(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { impressao->imprime(); }); });
     connect(btnRequisicao, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRequisicaoClick(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(pnCabecalho->sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(pnCabecalho->dblRecep); }); });
@@ -816,12 +817,7 @@ void TformVendaCadastro::reject()
         return;
     }
     // A box over the window is cancelled first; the window does not close under it.
-    for (QGroupBox* caixa : {gbVal, gbData}) {
-        if (caixa->isVisible()) {
-            escondeCaixa(caixa);
-            return;
-        }
-    }
+    if (impressao->cancelaCaixa()) return;
     if (editando()) {
         Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
         return;
@@ -975,22 +971,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         return TformPadraoCad::eventFilter(alvo, e);
     }
     // The boxes over the window: Enter confirms, Esc cancels.
-    if ((alvo == speVal || alvo == dtImpressao) && e->type() == QEvent::KeyPress) {
-        const int t = static_cast<QKeyEvent*>(e)->key();
-        QGroupBox* g = alvo == speVal ? gbVal : gbData;
-        if (t == Qt::Key_Escape) {
-            ExecutaAcao([this, g] { escondeCaixa(g); });
-            return true;
-        }
-        if (t == Qt::Key_Return || t == Qt::Key_Enter) {
-            ExecutaAcao([this, alvo] {
-                if (alvo == speVal) validadeConfirmada();
-                else btnConfImpClick();
-            });
-            return true;
-        }
-        return TformPadraoCad::eventFilter(alvo, e);
-    }
+    if (impressao->caixaDeImpressao(alvo) && e->type() == QEvent::KeyPress)
+        return impressao->tecla(alvo, e) || TformPadraoCad::eventFilter(alvo, e);
     if (pnLinha->filtra(alvo, e)) return true;
     if (e->type() == QEvent::FocusIn && alvo == pnCabecalho->dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
     if (e->type() == QEvent::FocusIn && (alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto) &&

@@ -44,6 +44,7 @@ class TpnDadosAdicionaisNota;
 class TpcServicoNota;
 class TgbItensNota;
 class FaturamentoJanelaVenda;
+class ImpressaoJanelaVenda;
 class BuscaPlacaNota;
 class CaixasEventoNota;
 struct PlanoParcelas;
@@ -109,12 +110,8 @@ public:
     QLabel* lblHintParcelas;              // the hint of the instalment buttons under the mouse (page 2)
     QLabel* lblResponsavelDesconto;       // VE_EXIBIR_DESCONTO: who authorised the note's discount
     DBLookupComboBox* dblResponsavelDesconto;
-    // Boxes over the window: the quote's validity before printing it, and the start date of a
-    // consignment note's settlement print. While one is shown the window's buttons wait.
-    QGroupBox* gbVal;
-    QSpinBox* speVal;
-    QGroupBox* gbData;
-    QLineEdit* dtImpressao;
+    // "Imprimir", with its boxes over the window (a quote's validity, a settlement's start date).
+    ImpressaoJanelaVenda* impressao = nullptr;
     // Pages "&1- Principal" and "&2 - Dados Adicionais" (the note's additional data, its
     // instalments, credit release, consignment figures and delivery address).
     QTabWidget* pageControl1;
@@ -136,12 +133,8 @@ public:
     OpcoesVenda Opcoes;
     EstadoCredito Credito;
 
-    void btnImprimirClick();
     void btnEncerrarClick();
     void btnRequisicaoClick();
-    // Stores the note with its totals brought up to date and prints it: the sale print form, or
-    // the settlement of a consignment note.
-    void ImprimeNota();
 
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -182,6 +175,9 @@ public:
     void registraCaixaCodigo(QWidget* caixa, QPushButton* botao, DataSet* ds, const char* coluna);
     // The base window's handling of an event (its keys and key memory), for a panel's own keys.
     bool filtroBase(QObject* alvo, QEvent* e) { return TformPadraoCad::eventFilter(alvo, e); }
+    // The profile's right on a button of the window (its hint), asked as the button is pressed;
+    // who answered is kept for the note's audit.
+    bool direitoBotao(QPushButton* b);
 
 signals:
     // The note on screen changed (loaded, started, saved): its id, 0 for a new one not stored yet.
@@ -203,7 +199,6 @@ private:
     void executaNaNota(const AcaoNotaVenda& acao);
     void montaPaginas();
     void MostraCliente();
-    bool direitoBotao(QPushButton* b);
     void clienteDigitado();
     void tipoEntrou();
     bool tipoSaiu();
@@ -240,13 +235,8 @@ private:
     void mostraUF();
     void aplicaParametros();
     void montaPaginasItens();
-    void montaImpressao();
-    void imprimeConsignacao(bool todas, const QDate& inicio);
-    void btnConfImpClick();
-    void validadeConfirmada();
     void mostraNumerosVinculados();
     void aplicaDicasDoTipo();
-    bool m_agrupaFuncionario = false;   // the consignment print's answer to grouping by employee
     QSet<QString> m_botoesBloqueados;   // the hints whose right the profile has blocked (STATUS 1)
     QHash<QObject*, QLabel*> m_linhaDica;   // the grid buttons whose hint the page's hint line shows
     // The button stays enabled unless it is a right of the window (Tag 1) and the profile's right

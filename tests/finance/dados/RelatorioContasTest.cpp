@@ -433,6 +433,9 @@ TEST(JanelaRelatorioContas, ArquivoExportadoTrazAsColunasDoLayout)
                 {m.hoje.addDays(-40), caixa, ana});
     const int cheque = m.a.cheque(m.ana, QStringLiteral("000555"), QStringLiteral("100.00"));
     m.a.executa(QStringLiteral("INSERT INTO CNT_CONTACHEQUE (ID_CONTA, ID_CHEQUE) VALUES (?, ?)"), {ana, cheque});
+    // Paid with two cheques: the first one is exported.
+    m.a.executa(QStringLiteral("INSERT INTO CNT_CONTACHEQUE (ID_CONTA, ID_CHEQUE) VALUES (?, ?)"),
+                {ana, m.a.cheque(m.ana, QStringLiteral("000556"), QStringLiteral("50.00"))});
     const int bruno = m.conta(m.bruno, QStringLiteral("1000.00"), -5, -1);
     m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET JUROS = 10, MULTA = 20, DESCONTO = 5, TOTALLIQUIDO = 1025, VALORPAGO = 1025, "
                                "TIPOPAGAMENTO = 'T', TIPOCONTABIL = 0 WHERE ID_CONTA = ?"),

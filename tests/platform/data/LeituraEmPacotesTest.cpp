@@ -593,9 +593,17 @@ TEST_F(LeituraEmPacotes, LinhasAlemDaMemoriaDaListaVoltamDoArquivoIguais)
             ASSERT_EQ(ds.RecNo(), n);
             ASSERT_EQ(linha(ds), linha(*ref)) << "linha " << n;
         }
-        // What a grid reads, far apart.
+        // What a grid shows, far apart.
+        DBGrid grade, gradeRef;
+        grade.setDataSet(&ds);
+        gradeRef.setDataSet(ref.get());
+        ASSERT_EQ(grade.modelo()->rowCount(), Linhas);
+        EXPECT_EQ(grade.modelo()->data(grade.modelo()->index(Linhas - 1, grade.modelo()->colunaDoCampo(QStringLiteral("ID")))).toString(),
+                  QString::number(Linhas));
         for (int l : {0, 299, 300, 4321, Linhas - 1})
-            for (int c = 0; c < ds.FieldCount(); ++c) ASSERT_EQ(ds.valorNaLinha(l, c), ref->valorNaLinha(l, c)) << l << "/" << c;
+            for (int c = 0; c < grade.modelo()->columnCount(); ++c)
+                ASSERT_EQ(grade.modelo()->data(grade.modelo()->index(l, c)), gradeRef.modelo()->data(gradeRef.modelo()->index(l, c)))
+                    << l << "/" << c;
         // Searched.
         ref->Locate(QStringLiteral("ID"), 9876);
         const QString nome = ref->FieldByName("NOME").AsString();

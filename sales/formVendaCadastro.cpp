@@ -1,4 +1,5 @@
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCaixasCadastro.h"
 #include "sales/formVendaCustos.h"
 #include "sales/formVendaServicos.h"
 #include "sales/formVendaTransporte.h"
@@ -133,6 +134,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_bairros->Open();
     m_cidades->Open();
     faturamento = new FaturamentoJanelaVenda(*this, m_condicoes);
+    caixasCadastro = new CaixasCadastroNota(*this, m_bairros, m_cidades);
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
     pnCabecalho = new TpnCabecalhoNota(pnlDados, modo, {m_tipos, m_condicoes, m_formas, m_usuarios, m_marcas, m_taxas, m_bairros, m_cidades});
@@ -344,12 +346,12 @@ void TformVendaCadastro::conectaSinais()
     connect(pnCabecalho->sbRua, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbRuaClick(); }); });
     connect(pnCabecalho->sbBairro, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            cadastroDaCaixa(pnCabecalho->dblBairro, QStringLiteral("actCadBairroExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODBAIRRO"), m_bairros);
+            caixasCadastro->cadastro(pnCabecalho->dblBairro, QStringLiteral("actCadBairroExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODBAIRRO"), m_bairros);
         });
     });
     connect(pnCabecalho->sbCidade, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            cadastroDaCaixa(pnCabecalho->dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
+            caixasCadastro->cadastro(pnCabecalho->dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
         });
     });
     for (QWidget* w : std::initializer_list<QWidget*>{pnCabecalho->edtCliente, pnCabecalho->dblcbTipoLan, pnCabecalho->dblcbPlano, pnTotais->dbeDescPerc, pnTotais->dbeDesconto, pnTotais->dbeAcrescimo, gbItens->dbgProdutos,
@@ -1009,7 +1011,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 // A key of the window's boxes and lists: true when it was theirs.
 bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
 {
-    if (teclaCaixaCodigo(alvo, k)) return true;
+    if (caixasCadastro->tecla(alvo, k)) return true;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (alvo == gbItens->dbgProdutos) return gbItens->tecla(alvo, k);
     if (enter && (alvo == pnCabecalho->edtCliente || alvo == pnTotais->dbeDescPerc || alvo == pnTotais->dbeDesconto || alvo == pnTotais->dbeAcrescimo || alvo == pnCabecalho->dblcbTipoLan)) {

@@ -45,6 +45,7 @@ class TpcServicoNota;
 class TgbItensNota;
 class FaturamentoJanelaVenda;
 class ImpressaoJanelaVenda;
+class CaixasCadastroNota;
 class BuscaPlacaNota;
 class CaixasEventoNota;
 struct PlanoParcelas;
@@ -162,17 +163,8 @@ public:
     // A box takes the window over until it is confirmed or cancelled: the window's buttons wait.
     void mostraCaixa(QGroupBox* caixa, QWidget* foco);
     void escondeCaixa(QGroupBox* caixa);
-    // The register of a lookup box (a main-window register action): with the cursor in the box it
-    // picks the row whose key goes into the box's column; otherwise it only opens. The box's list is
-    // read again afterwards.
-    void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
-    // The street register opened from a street box: when the box had the cursor and a street was
-    // chosen, the address row `alvo` takes its type and name, city, district (and CEP where it keeps
-    // one) and the cursor goes on to the number.
-    void escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero);
-    // A code box: F10 presses its register button (when it has one); with a column, Delete and
-    // Backspace clear that column of `ds` while the note is in edit.
-    void registraCaixaCodigo(QWidget* caixa, QPushButton* botao, DataSet* ds, const char* coluna);
+    // The lookup boxes' keys and registers; the panels add their boxes.
+    CaixasCadastroNota* caixasCadastro = nullptr;
     // The base window's handling of an event (its keys and key memory), for a panel's own keys.
     bool filtroBase(QObject* alvo, QEvent* e) { return TformPadraoCad::eventFilter(alvo, e); }
     // The profile's right on a button of the window (its hint), asked as the button is pressed;
@@ -223,14 +215,6 @@ private:
     void sbCliforClick();
     void sbRuaClick();
     void registraCaixasCodigo();
-    bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
-    struct CaixaCodigo {
-        QWidget* caixa;
-        QPushButton* botao;
-        DataSet* ds;
-        const char* coluna;
-    };
-    QList<CaixaCodigo> m_caixasCodigo;
     void btnAuditoriaClick();
     void mostraUF();
     void aplicaParametros();

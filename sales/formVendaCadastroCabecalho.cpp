@@ -2,6 +2,7 @@
 // buttons beside the header's boxes (a register opened as a picker fills its box), the customer
 // shown.
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCaixasCadastro.h"
 #include "sales/formVendaCabecalho.h"
 #include "sales/formVendaPlaca.h"
 #include "sales/formVendaTotais.h"
@@ -146,7 +147,7 @@ void TformVendaCadastro::sbUsuarioClick(DBLookupComboBox* caixa)
 {
     const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
     if (caixa == pnCabecalho->dblRecep && m_marcas)
-        return cadastroDaCaixa(caixa, QStringLiteral("actCadMarcaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"), m_marcas);
+        return caixasCadastro->cadastro(caixa, QStringLiteral("actCadMarcaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"), m_marcas);
     if (busca) {
         const int id = EscolheUsuario(this);
         m_usuarios->Refresh();
@@ -164,7 +165,7 @@ void TformVendaCadastro::sbLanctoClick()
 {
     const QVariant antes = cab("CODTIPONOTA").Value();
     const bool filtrado = m_tipos->Filtered();
-    cadastroDaCaixa(pnCabecalho->dblcbTipoLan, QStringLiteral("actCadTipoNotaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"),
+    caixasCadastro->cadastro(pnCabecalho->dblcbTipoLan, QStringLiteral("actCadTipoNotaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"),
                     m_tipos);
     m_tipos->setFiltered(filtrado);
     const int tipo = editando() ? int(cab("CODTIPONOTA").AsInteger()) : 0;
@@ -173,17 +174,17 @@ void TformVendaCadastro::sbLanctoClick()
     pnCabecalho->dblcbTipoLan->setFocus();
 }
 
-void TformVendaCadastro::registraCaixaCodigo(QWidget* caixa, QPushButton* botao, DataSet* ds, const char* coluna)
-{
-    m_caixasCodigo.append({caixa, botao, ds, coluna});
-}
-
 // The header's code boxes.
 void TformVendaCadastro::registraCaixasCodigo()
 {
     DataSet* m = dmENS->cdsMovimentoSaida;
     DataSet* avulso = dmENS->cdsClienteAvulso;
-    const CaixaCodigo caixas[] = {{pnCabecalho->edtCliente, pnCabecalho->sbClifor, m, nullptr},
+    const struct {
+        QWidget* caixa;
+        QPushButton* botao;
+        DataSet* ds;
+        const char* coluna;
+    } caixas[] = {{pnCabecalho->edtCliente, pnCabecalho->sbClifor, m, nullptr},
                                   {pnCabecalho->dbeRuaA, pnCabecalho->sbRua, avulso, nullptr},
                                   {pnCabecalho->dblcbTipoLan, pnCabecalho->sbLancto, m, nullptr},
                                   {pnCabecalho->dblRecep, pnCabecalho->sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
@@ -191,28 +192,7 @@ void TformVendaCadastro::registraCaixasCodigo()
                                   {pnCabecalho->dblcbPlano, pnCabecalho->sbPlano, m, "CODCONDICAOPAGAMENTO"},
                                   {pnCabecalho->dblBairro, pnCabecalho->sbBairro, avulso, "CODBAIRRO"},
                                   {pnCabecalho->dblCidade, pnCabecalho->sbCidade, avulso, "CODCIDADE"}};
-    for (const CaixaCodigo& c : caixas) m_caixasCodigo.append(c);
-}
-
-// Keys of the code boxes: F10 presses the box's register button; Delete and Backspace clear the
-// box's column. True when the key was taken.
-bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
-{
-    for (const auto& c : m_caixasCodigo) {
-        if (alvo != c.caixa) continue;
-        if (k->key() == Qt::Key_F10) {
-            if (c.botao && c.botao->isEnabled()) c.botao->click();
-            return true;
-        }
-        if ((k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) && c.coluna) {
-            if (editando() && c.caixa->isEnabled() && c.ds->Active() && (c.ds->emEdicao() || !c.ds->IsEmpty())) {
-                if (!c.ds->emEdicao()) c.ds->Edit();
-                c.ds->FieldByName(QLatin1String(c.coluna)).Clear();
-            }
-            return true;
-        }
-    }
-    return false;
+    for (const auto& c : caixas) caixasCadastro->registra(c.caixa, c.botao, c.ds, c.coluna);
 }
 
 // "Cadastro de Cliente": from the customer box the customer search picks the note's customer and
@@ -232,44 +212,4 @@ void TformVendaCadastro::sbCliforClick()
 
 // "Cadastro de Logradouro": from the walk-in street box the chosen street fills the street (its
 // type and name), city, district and CEP, and the cursor goes to the number.
-void TformVendaCadastro::sbRuaClick() { escolheRua(pnCabecalho->dbeRuaA, dmENS->cdsClienteAvulso, pnCabecalho->dbeNumeroA); }
-
-void TformVendaCadastro::escolheRua(QWidget* caixa, DataSet* alvo, QWidget* numero)
-{
-    const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
-    if (!dmCLF) return;
-    DataSet* ruas = dmCLF->cdsEndereco;
-    if (busca) ruas->Tag = 99;
-    struct Volta {
-        DataSet* ds;
-        ~Volta() { ds->Tag = 0; }
-    } volta{ruas};
-    MenuPrincipal::Executa(QStringLiteral("actCadLogradouro"));
-    if (!busca || ruas->Tag != 100 || !ruas->Active() || ruas->IsEmpty()) return;
-    if (!alvo->emEdicao()) {
-        if (alvo->IsEmpty()) alvo->Append();
-        else alvo->Edit();
-    }
-    const auto valor = [ruas](const char* n) { return ruas->FieldByName(QLatin1String(n)).Value(); };
-    alvo->FieldByName(QStringLiteral("LOGRADOURO"))
-        .SetValue((ruas->FieldByName(QStringLiteral("TIPO")).AsString().trimmed() + QLatin1Char(' ') +
-                   ruas->FieldByName(QStringLiteral("LOGRADOURO")).AsString().trimmed())
-                      .trimmed());
-    alvo->FieldByName(QStringLiteral("CODCIDADE")).SetValue(valor("CODCIDADE"));
-    alvo->FieldByName(QStringLiteral("CODBAIRRO")).SetValue(valor("CODBAIRRO"));
-    if (Campo* cep = alvo->FindField(QStringLiteral("CEP"))) cep->SetValue(valor("CEP"));
-    m_bairros->Refresh();
-    m_cidades->Refresh();
-    numero->setFocus();
-}
-
-void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista)
-{
-    if (caixa->hasFocus() && caixa->isEnabled() && editando() && alvo->Active()) {
-        if (!alvo->emEdicao() && alvo->IsEmpty()) alvo->Append();
-        CadastrosAuxiliares::Escolhe(acao, *alvo, coluna, coluna);
-    } else {
-        CadastrosAuxiliares::Abre(acao);
-    }
-    lista->Refresh();
-}
+void TformVendaCadastro::sbRuaClick() { caixasCadastro->escolheRua(pnCabecalho->dbeRuaA, dmENS->cdsClienteAvulso, pnCabecalho->dbeNumeroA); }

@@ -3,6 +3,7 @@
 // consignment figures with the special cash discount "DE*", and the delivery address.
 #include "sales/formVendaDadosAdicionais.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCaixasCadastro.h"
 
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
@@ -214,7 +215,7 @@ TpnDadosAdicionaisNota::TpnDadosAdicionaisNota(QWidget* dono, TformVendaCadastro
     } codigos[] = {{dblDivulgacao, sbDivulgacao, dmENS->cdsMovimentoSaida, "CODDIVULGACAO"}, {dbeRuaE, sbRuaE, entregaDs, nullptr},
                    {dblBairroE, sbBairroE, entregaDs, "CODBAIRRO"}, {dblCidadeE, sbCidadeE, entregaDs, "CODCIDADE"},
                    {dblVeiculoE, sbVeiculoE, entregaDs, "CODVEICULO"}, {dblTransportadora, sbTransportadora, entregaDs, "CODTRANSPORTADORA"}};
-    for (const auto& c : codigos) m_janela->registraCaixaCodigo(c.caixa, c.botao, c.ds, c.coluna);
+    for (const auto& c : codigos) m_janela->caixasCadastro->registra(c.caixa, c.botao, c.ds, c.coluna);
     connect(tsParcOrcto, &QTabBar::currentChanged, this, [this](int aba) { mostraAba(aba); });
     connect(dbcDesc, &QCheckBox::clicked, this, [this] { ExecutaAcao([this] { descontoEspecialClicado(); }); });
     connect(dblEspecie2, &QComboBox::activated, this, [this] { ExecutaAcao([this] { descontoEspecialClicado(); }); });
@@ -574,7 +575,7 @@ void TpnDadosAdicionaisNota::montaIndicacao(QWidget* pagina, QFormLayout* layout
 
     connect(sbDivulgacao, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            m_janela->cadastroDaCaixa(dblDivulgacao, QStringLiteral("actCadDivulgacaoExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODDIVULGACAO"),
+            m_janela->caixasCadastro->cadastro(dblDivulgacao, QStringLiteral("actCadDivulgacaoExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODDIVULGACAO"),
                             m_divulgacoes);
         });
     });
@@ -698,7 +699,7 @@ QGroupBox* TpnDadosAdicionaisNota::montaEntrega(QWidget* pagina)
     l->setColumnStretch(1, 1);
     l->setColumnStretch(4, 1);
 
-    connect(sbRuaE, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { m_janela->escolheRua(dbeRuaE, dmENS->cdsEnderecoEntrega, dbeNumeroE); }); });
+    connect(sbRuaE, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { m_janela->caixasCadastro->escolheRua(dbeRuaE, dmENS->cdsEnderecoEntrega, dbeNumeroE); }); });
     const struct {
         QPushButton* botao;
         QWidget* caixa;
@@ -711,7 +712,7 @@ QGroupBox* TpnDadosAdicionaisNota::montaEntrega(QWidget* pagina)
     for (const auto& r : registros)
         connect(r.botao, &QPushButton::clicked, this, [this, r] {
             ExecutaAcao([this, r] {
-                m_janela->cadastroDaCaixa(r.caixa, QLatin1String(r.acao), dmENS->cdsEnderecoEntrega, QLatin1String(r.coluna), r.lista);
+                m_janela->caixasCadastro->cadastro(r.caixa, QLatin1String(r.acao), dmENS->cdsEnderecoEntrega, QLatin1String(r.coluna), r.lista);
             });
         });
     // The carriers' register only opens: nothing comes back from it.

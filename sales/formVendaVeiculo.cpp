@@ -2,6 +2,7 @@
 // workshop's order and the equipment of a technical assistance order.
 #include "sales/formVendaVeiculo.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCaixasCadastro.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -143,7 +144,7 @@ TpcServicoNota::TpcServicoNota(QWidget* dono, TformVendaCadastro* janela, DataSe
                    {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
                    {dblEquip, sbEquipamento, equipamento, "CODEQUIPAMENTO"},
                    {dblModeloEquip, sbModeloEquipamento, equipamento, "CODMODELO"}};
-    for (const auto& c : codigos) m_janela->registraCaixaCodigo(c.caixa, c.botao, c.ds, c.coluna);
+    for (const auto& c : codigos) m_janela->caixasCadastro->registra(c.caixa, c.botao, c.ds, c.coluna);
 }
 
 void TpcServicoNota::montaVeiculo(DataSet* cidades)
@@ -187,7 +188,7 @@ void TpcServicoNota::montaVeiculo(DataSet* cidades)
     insertWidget(PaginaVeiculo, p.pagina());
     connect(sbCidadeVeiculo, &QPushButton::clicked, this, [this, cidades] {
         ExecutaAcao([this, cidades] {
-            m_janela->cadastroDaCaixa(dblCidPlaca, QStringLiteral("actCadCidadeExecute"), dmENS->cdsVeiculoAvulso, QStringLiteral("CODCIDADE"),
+            m_janela->caixasCadastro->cadastro(dblCidPlaca, QStringLiteral("actCadCidadeExecute"), dmENS->cdsVeiculoAvulso, QStringLiteral("CODCIDADE"),
                             cidades);
         });
     });
@@ -222,7 +223,7 @@ void TpcServicoNota::montaEquipamento()
           std::tuple{sbModeloEquipamento, "ModelodeEquipamentos1Click", modelos, "CODMODELO"}}) {
         QWidget* caixa = botao == sbEquipamento ? static_cast<QWidget*>(dblEquip) : dblModeloEquip;
         connect(botao, &QPushButton::clicked, this, [this, caixa, acao = QLatin1String(acao), itens, coluna = QLatin1String(coluna)] {
-            ExecutaAcao([&] { m_janela->cadastroDaCaixa(caixa, acao, dmENS->cdsOrcamentoEquipamento, coluna, itens); });
+            ExecutaAcao([&] { m_janela->caixasCadastro->cadastro(caixa, acao, dmENS->cdsOrcamentoEquipamento, coluna, itens); });
         });
     }
 }

@@ -205,7 +205,7 @@ void TformgeExportarExcel::btnExportarClick()
         arquivo.abre();
         QString pendente;
         const auto grava = [&] {
-            arquivo.escreve(Codificacao::paraCodificacao(pendente, "CP1252"));
+            arquivo.escreve(Codificacao::paraWindows1252(pendente));
             pendente.resize(0);
         };
         percorreExportacao([&](const QString& l) {

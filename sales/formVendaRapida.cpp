@@ -1,5 +1,7 @@
 #include "sales/formVendaRapida.h"
 #include "sales/formVendaRapida2.h"
+#include "sales/PainelFechamentoRapida.h"
+#include "sales/PainelImpressaoRapida.h"
 
 #include "framework/AcessoBotoes.h"
 #include "finance/dmCNT.h"
@@ -57,30 +59,6 @@ const QString CategoriaSoAVista = QStringLiteral("Plano de pagamento ou espécie
 bool pl(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
 int pi(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(0); }
 QString dinheiro(Currency c) { return c.formatado(2, false); }
-// A part's percentage of a base, 2 decimals ("5,25"); empty unless both are above zero.
-QString percentual(Currency parte, Currency base)
-{
-    if (parte <= Currency() || base <= Currency()) return {};
-    return QString::number(PercentualDe(parte, base, 2, Desempate::LongeDoZero), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-Currency leValor(const QLineEdit* e)
-{
-    Currency c;
-    return LeValorDigitado(e->text(), c) ? ArredondaMoeda(c) : Currency();
-}
-
-// A date typed in a "dd/mm/yy" field (the mask's blanks ignored); invalid when incomplete.
-bool vencimentoVazioVR(const QString& texto)
-{
-    QString t = texto;
-    return t.remove(QLatin1Char('/')).remove(QLatin1Char('_')).trimmed().isEmpty();
-}
-QDate dataDigitadaVR(const QString& texto)
-{
-    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yy"));
-    return d.isValid() ? d.addYears(100) : d;   // two-digit years are of this century
-}
-
 } // namespace
 
 int PerguntaModoVendaRapida()
@@ -115,6 +93,7 @@ TformVendaRapida::~TformVendaRapida()
 {
     // Fields left as the window goes must not reach the movement already gone.
     for (QWidget* w : findChildren<QWidget*>()) w->removeEventFilter(this);
+    gbImprimir->desliga();
 }
 
 void TformVendaRapida::showEvent(QShowEvent* e)
@@ -155,7 +134,6 @@ void TformVendaRapida::IniciaVenda()
     m_idCliDependentes = 0;
     m_idCliEscolhido = 0;
     lEndereco->clear();
-    dbeLogradouro->clear();
     // The sellers still employed, for the note and for its lines.
     for (QComboBox* c : {dblVen, dblVendedor}) {
         c->clear();
@@ -165,19 +143,9 @@ void TformVendaRapida::IniciaVenda()
                                                          "ORDER BY APELIDO"));
     while (vendedores.next())
         for (QComboBox* c : {dblVen, dblVendedor}) c->addItem(vendedores.value(1).toString().trimmed(), vendedores.value(0).toInt());
-    selecionaCondicao(dblcbPlano, m_venda->codCondicao);
-    selecionaCondicao(dblPreco, m_venda->codTaxa);
-    for (QLineEdit* e : {dbeVenc1, dbeVenc2, dbeVenc3, dbeRenavam, dbePlaca}) e->clear();
-    m_placaGravada.clear();
-    if (!pnPlaca->isHidden()) {
-        // The vehicle is always of the default city (what the panel shows).
-        QSqlQuery cidade = dmSYS->Executa(QStringLiteral("SELECT NOME, SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
-                                          {pi("CF_CIDADE_PADRAO")});
-        const bool achou = cidade.next();
-        dbeCidade->setText(achou ? cidade.value(0).toString().trimmed() : QString());
-        lEstado->setText(achou ? cidade.value(1).toString().trimmed() : QString());
-    }
-    dblTpDocumento->setCurrentIndex(qMax(0, dblTpDocumento->findData(1)));
+    SelecionaCodigo(dblcbPlano, m_venda->codCondicao);
+    SelecionaCodigo(dblPreco, m_venda->codTaxa);
+    gbImprimir->Limpa();
     LimpaEntrada();
     MostraItens();
     Caption(false);
@@ -227,12 +195,6 @@ void TformVendaRapida::btnOutrosClick()
     dblcbPlano->setFocus();
 }
 
-void TformVendaRapida::selecionaCondicao(QComboBox* c, int codigo)
-{
-    const int i = c->findData(codigo);
-    c->setCurrentIndex(i >= 0 ? i : c->findData(0));
-}
-
 // The customer the text names: the one chosen while its name is shown, its code, or (with
 // `primeiroPorNome`) the first whose name begins with it; 0 none.
 int TformVendaRapida::clienteDoTexto(QString* nome, int* categoria, bool primeiroPorNome) const
@@ -278,13 +240,13 @@ void TformVendaRapida::sbPlanoClick()
     const int atual = dblcbPlano->currentData().toInt();
     AbreFormModal<TformCadCondicaoPagamento>(this);
     // The list again, with what the register changed.
-    for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->clear();
+    for (QComboBox* c : {dblcbPlano, gbImprimir->dblcbPlano2}) c->clear();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
                                                 "AND TIPO <> 'V' ORDER BY NOME"));
     while (q.next())
-        for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-    selecionaCondicao(dblcbPlano, atual);
-    selecionaCondicao(dblcbPlano2, atual);
+        for (QComboBox* c : {dblcbPlano, gbImprimir->dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    SelecionaCodigo(dblcbPlano, atual);
+    SelecionaCodigo(gbImprimir->dblcbPlano2, atual);
     dblcbPlano->setFocus();
 }
 
@@ -331,14 +293,14 @@ void TformVendaRapida::dblcbPlanoExit()
         if (c.next()) categoria = c.value(0).toInt();
         if (cliente > 0 && categoria != 0 && categoria == pi("VE_CAT_AVISTA")) {
             Dialogos::MostraErro(CategoriaSoAVista);
-            selecionaCondicao(dblcbPlano, m_venda->codCondicao);
+            SelecionaCodigo(dblcbPlano, m_venda->codCondicao);
             QTimer::singleShot(0, dblcbPlano, [this] { dblcbPlano->setFocus(); });
             return;
         }
     }
     if (m_venda->TrocaCondicao(dblcbPlano->currentData().toInt(), PerguntasDaJanela(this))) MostraItens();
-    selecionaCondicao(dblcbPlano2, m_venda->codCondicao);
-    HabilitaVencimentos();
+    SelecionaCodigo(gbImprimir->dblcbPlano2, m_venda->codCondicao);
+    gbImprimir->HabilitaVencimentos();
 }
 
 // Leaving the price table: another table reprices the lines already stored.
@@ -414,7 +376,7 @@ void TformVendaRapida::btnConfirmaClick()
         ev.hora = QTime::fromString(dbeHrEvento->text(), QStringLiteral("HH:mm"));
         ev.codTipo = dblTipoEvento->currentData().toInt();
         ev.texto = dbeEvento->text().trimmed();
-        if (!vencimentoVazioVR(dbeDtEvento->text()) && !ev.data.isValid()) {
+        if (!DataMascaradaVazia(dbeDtEvento->text()) && !ev.data.isValid()) {
             Dialogos::MostraAviso(QStringLiteral("Data do evento inválida!"));
             dbeDtEvento->setFocus();
             return;
@@ -581,7 +543,7 @@ bool TformVendaRapida::preparaGrade(int idMercadoria, const QString& codigo)
     dblGrade->addItem(QString(), 0);
     for (const GradeVenda& gv : GradesParaVenda(idMercadoria)) dblGrade->addItem(gv.nome, gv.codGrade);
     m_codGrade = g.codGrade;
-    selecionaCondicao(dblGrade, g.codGrade);
+    SelecionaCodigo(dblGrade, g.codGrade);
     if (!g.codigo.isEmpty()) {
         const int asterisco = edtCodigo->text().indexOf(QLatin1Char('*'));
         edtCodigo->setText((asterisco >= 0 ? edtCodigo->text().left(asterisco + 1) : QString()) + g.codigo);
@@ -651,7 +613,7 @@ void TformVendaRapida::FocaAposProduto()
     dbePV->setFocus();
     dbePV->selectAll();
     // A price the operator may not change is taken as it stands.
-    if (precoTravado() && leValor(dbePV) > Currency()) LancaItem();
+    if (precoTravado() && ValorDigitado(dbePV) > Currency()) LancaItem();
 }
 
 // Entering the quantity: the weight from the scale for goods sold by weight; the promotion
@@ -686,7 +648,7 @@ void TformVendaRapida::LancaItem()
     l.produto = m_produto;
     double q = 0;
     l.quantidade = LeNumeroDigitado(dbeQuant->text(), q) ? q : 0;
-    l.preco = leValor(dbePV);
+    l.preco = ValorDigitado(dbePV);
     l.codGrade = dblGrade->isHidden() ? m_codGrade : dblGrade->currentData().toInt();
     l.idVendedor = pl("VE_VEND_VRAPIDA") && dblVendedor->currentData().toInt() > 0 ? dblVendedor->currentData().toInt() : m_venda->idVendedor;
     const VendaRapida::Recusa r = m_venda->LancaItem(l, PerguntasDaJanela(this));
@@ -773,7 +735,7 @@ void TformVendaRapida::btnConfirmaProdClick()
 {
     double quantidade = 0;
     if (!LeNumeroDigitado(dbeQtdeAltera->text(), quantidade)) quantidade = 0;
-    const VendaRapida::Recusa r = m_venda->AlteraItem(m_itemAltera, quantidade, leValor(dbePVAltera), PerguntasDaJanela(this));
+    const VendaRapida::Recusa r = m_venda->AlteraItem(m_itemAltera, quantidade, ValorDigitado(dbePVAltera), PerguntasDaJanela(this));
     if (r.recusada()) {
         if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
         QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQtdeAltera : dbePVAltera;
@@ -804,78 +766,6 @@ void TformVendaRapida::btnExcluirUltimoClick()
 
 // --- closing -----------------------------------------------------------------------------------
 
-Currency TformVendaRapida::valorNota() const
-{
-    return ArredondaMoeda(m_venda->ValorMercadorias() - leValor(dbeDesconto) + leValor(dbeAcrescimo));
-}
-
-// A new discount or surcharge: the note's total again, and the two parts follow it (in the
-// proportion they had when both were filled, else the part filled takes the whole).
-void TformVendaRapida::RecalculaTotais()
-{
-    const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
-    const bool proporcional = avista > Currency() && restante > Currency() && m_notaMostrada > Currency();
-    const Currency nota = valorNota();
-    if (proporcional) dbeValor1->setText(dinheiro(Proporcional(nota, avista, m_notaMostrada, 2, Desempate::Par)));
-    else if (avista > Currency()) dbeValor1->setText(dinheiro(nota));
-    if (restante > Currency()) dbeValor2->setText(dinheiro(nota - leValor(dbeValor1)));
-    CalculaTroco();
-}
-
-// The total shown, and the change of what is paid beyond it.
-void TformVendaRapida::CalculaTroco()
-{
-    const Currency nota = valorNota();
-    m_notaMostrada = nota;
-    lValorNota->setText(dinheiro(nota));
-    const Currency pago = leValor(dbeValor1) + leValor(dbeValor2);
-    m_troco = pago > nota ? pago - nota : Currency();
-    lTroco->setText(dinheiro(m_troco));
-}
-
-// The part paid now: the remaining part takes the rest of the note, and the change follows.
-void TformVendaRapida::SaiValorAVista()
-{
-    if (dbeValor2->isEnabled()) {
-        const Currency resto = valorNota() - leValor(dbeValor1);
-        dbeValor2->setText(dinheiro(resto > Currency() ? resto : Currency()));
-    }
-    CalculaTroco();
-}
-
-// The discount typed against the room the lines leave; refused, the note goes without one.
-bool TformVendaRapida::VerificaDescontoNota()
-{
-    Currency desconto = leValor(dbeDesconto);
-    const VendaRapida::Recusa r = m_venda->VerificaDescontoNota(desconto, PerguntasDaJanela(this));
-    if (r.recusada()) {
-        if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
-        desconto = Currency();
-    }
-    const Currency mercadorias = m_venda->ValorMercadorias();
-    dbeDesconto->setText(desconto > Currency() ? dinheiro(desconto) : QString());
-    dbeDescPerc->setText(percentual(desconto, mercadorias));
-    m_descontoVerificado = desconto;
-    RecalculaTotais();
-    if (r.recusada()) dbeDescPerc->setFocus();
-    return !r.recusada();
-}
-
-// Leaving the remaining part: never more than the note, nor less when it is the only part.
-bool TformVendaRapida::ConfereValorRestante()
-{
-    const Currency nota = valorNota(), restante = leValor(dbeValor2);
-    QString aviso;
-    if (restante > nota) aviso = QStringLiteral("Valor maior que o Total da Nota!");
-    else if (restante < nota && !dbeValor1->isEnabled()) aviso = QStringLiteral("Valor menor que o Total da Nota!");
-    CalculaTroco();
-    if (aviso.isEmpty()) return true;
-    Dialogos::MostraAviso(aviso);
-    dbeValor2->setFocus();
-    dbeValor2->selectAll();
-    return false;
-}
-
 void TformVendaRapida::btnFinalizarClick()
 {
     if (emAndamento()) return;
@@ -884,89 +774,20 @@ void TformVendaRapida::btnFinalizarClick()
         return;
     }
     FechamentoEmAndamento = true;
-    for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo, dbeAcrescPerc, dbeValor1, dbeValor2}) e->clear();
-    m_descontoVerificado.reset();
-    const Currency nota = m_venda->ValorMercadorias();
-    int entrada = 0, parcelas = 1;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ENTRADA, PARCELAS FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"),
-                                 {m_venda->codCondicao});
-    if (q.next()) {
-        entrada = q.value(0).toInt();
-        parcelas = q.value(1).toInt();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2), static_cast<QWidget*>(rbDin1),
-                       static_cast<QWidget*>(rbChe1), static_cast<QWidget*>(rbCar1), static_cast<QWidget*>(rbChe2),
-                       static_cast<QWidget*>(rbCar2), static_cast<QWidget*>(rbCre2)})
-        w->setEnabled(true);
-    if (entrada == 0) {
-        for (QWidget* w : {static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(rbDin1), static_cast<QWidget*>(rbChe1),
-                           static_cast<QWidget*>(rbCar1)})
-            w->setEnabled(false);
-        dbeValor2->setText(dinheiro(nota));
-    } else if (m_venda->codCondicao == pi("VE_PLANO_AVISTA")) {
-        for (QWidget* w : {static_cast<QWidget*>(dbeValor2), static_cast<QWidget*>(rbChe2), static_cast<QWidget*>(rbCar2),
-                           static_cast<QWidget*>(rbCre2)})
-            w->setEnabled(false);
-        dbeValor1->setText(dinheiro(nota));
-    } else if (parcelas > 1 && entrada == 1) {
-        const Currency primeira = Proporcional(nota, 1, parcelas, 2, Desempate::Par);
-        dbeValor1->setText(dinheiro(primeira));
-        dbeValor2->setText(dinheiro(nota - primeira));
-    }
-    // The operator's cash accounts; the quick sale's own, or the operator's only one.
-    for (QComboBox* c : {dblCaixa1, dblCaixa2}) {
-        c->clear();
-        c->addItem(QString(), 0);
-    }
-    QSqlQuery contas = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME FROM VW_CONTACAIXA WHERE ID_FUNCIONARIO = ? ORDER BY NOME"),
-                                      {IdOperador});
-    int quantas = 0, unica = 0;
-    while (contas.next()) {
-        ++quantas;
-        unica = contas.value(0).toInt();
-        for (QComboBox* c : {dblCaixa1, dblCaixa2}) c->addItem(contas.value(1).toString().trimmed(), unica);
-    }
-    const int caixa = quantas == 1 ? unica : pi("VE_CTACXA_RAPIDA");
-    selecionaCondicao(dblCaixa1, caixa);
-    selecionaCondicao(dblCaixa2, caixa);
-    rbDin1->setChecked(true);
-    rbCre2->setChecked(true);
-    AtualizaFormasPagamento();
+    gbEntrega->Prepara(IdOperador);
     // A dependant who buys has the goods delivered at their address.
-    dbeLogradouro->clear();
+    gbImprimir->dbeLogradouro->clear();
     if (m_venda->idDependente > 0)
         for (const VendaRapida::Dependente& d : VendaRapida::DependentesAutorizados(m_venda->idCliFor))
-            if (d.codigo == m_venda->idDependente) dbeLogradouro->setText(d.complemento);
-    gbEntrega->show();
-    CalculaTroco();
-    if (pi("VE_FOCO_FECHA_NF") == 1) dbeDescPerc->setFocus();
-    else if (dbeValor1->isEnabled()) dbeValor1->setFocus();
-    else dbeValor2->setFocus();
+            if (d.codigo == m_venda->idDependente) gbImprimir->dbeLogradouro->setText(d.complemento);
+    gbEntrega->Mostra();
 }
 
 // F8 in the closing box: with an amount still uncovered and receivables to make, the focused
 // value field takes what is missing; otherwise the closing is confirmed.
 void TformVendaRapida::F8Fechamento()
 {
-    const Currency nota = valorNota();
-    const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
-    if (nota - avista - restante <= Currency() || !pl("VE_FATURA_VRAPIDA")) return btnConfirmaFechaClick();
-    const QWidget* f = focusWidget();
-    if (f == dbeValor1 && dbeValor1->isEnabled()) dbeValor1->setText(dinheiro(nota - restante));
-    else if (f == dbeValor2 && dbeValor2->isEnabled()) dbeValor2->setText(dinheiro(nota - avista));
-    CalculaTroco();
-}
-
-// The accounts follow the payment forms: the card's and the cheque's own accounts, the quick sale's
-// account for store credit.
-void TformVendaRapida::AtualizaFormasPagamento()
-{
-    const int cartao = pi("VE_CTACXACT_RAPIDA"), cheque = pi("VE_CTACXACH_RAPIDA"), crediario = pi("VE_CTACXA_RAPIDA");
-    if (cartao > 0 && rbCar1->isChecked()) selecionaCondicao(dblCaixa1, cartao);
-    if (cartao > 0 && rbCar2->isChecked()) selecionaCondicao(dblCaixa2, cartao);
-    if (cheque > 0 && rbChe1->isChecked()) selecionaCondicao(dblCaixa1, cheque);
-    if (cheque > 0 && rbChe2->isChecked()) selecionaCondicao(dblCaixa2, cheque);
-    if (crediario > 0 && rbCre2->isChecked()) selecionaCondicao(dblCaixa2, crediario);
+    if (!gbEntrega->CompletaFalta()) btnConfirmaFechaClick();
 }
 
 void TformVendaRapida::btnCancelaFechaClick()
@@ -978,23 +799,7 @@ void TformVendaRapida::btnCancelaFechaClick()
 
 void TformVendaRapida::btnConfirmaFechaClick()
 {
-    // A discount typed and not yet checked (the box confirmed straight from its field).
-    if (leValor(dbeDesconto) != m_descontoVerificado.value_or(Currency()) && !VerificaDescontoNota()) return;
-    if (dbeValor2->isEnabled() && !ConfereValorRestante()) return;
-    CalculaTroco();
-    if (m_venda->codTipoNota() != pi("VE_CONDICIONAL") && dblCaixa1->currentData().toInt() <= 0) {
-        Dialogos::MostraErro(QStringLiteral("Informe a Conta Caixa!"));
-        dblCaixa1->setFocus();
-        return;
-    }
-    const Currency nota = valorNota();
-    if (dbeValor1->isEnabled() && dbeValor2->isEnabled() && ArredondaMoeda(leValor(dbeValor1) + leValor(dbeValor2)) != nota) {
-        Dialogos::MostraAviso(leValor(dbeValor1) + leValor(dbeValor2) > nota ? QStringLiteral("Soma dos Valores maior que o Valor da Nota!")
-                                                                             : QStringLiteral("Soma dos Valores menor que o Valor da Nota!"));
-        dbeValor1->setFocus();
-        return;
-    }
-    FechaVenda();
+    if (gbEntrega->Confere()) FechaVenda();
 }
 
 void TformVendaRapida::FechaVenda()
@@ -1008,13 +813,12 @@ void TformVendaRapida::FechaVenda()
         btnOutrosClick();
         return;
     }
-    const Currency nota = valorNota();
-    const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
-    const int especie1 = rbCar1->isChecked() ? 3 : rbChe1->isChecked() ? 2 : 1;
-    const int especie2 = rbCar2->isChecked() ? 3 : rbChe2->isChecked() ? 2 : 6;
+    const Currency nota = gbEntrega->valorNota();
+    const Currency avista = gbEntrega->aVista(), restante = gbEntrega->restante();
+    const int especie1 = gbEntrega->especieAVista(), especie2 = gbEntrega->especieRestante();
     VendaRapida::Fechamento f;
-    f.desconto = leValor(dbeDesconto);
-    f.acrescimo = leValor(dbeAcrescimo);
+    f.desconto = gbEntrega->desconto();
+    f.acrescimo = gbEntrega->acrescimo();
     f.valorNota = nota;
     f.codEspecie = restante > Currency() ? especie2 : avista > Currency() ? especie1 : 0;
     f.data = DataServidor();
@@ -1038,7 +842,7 @@ void TformVendaRapida::FechaVenda()
         c.IdFuncionario = IdOperador;
         c.ModoVenda = true;
         c.VendaRapida = true;
-        const Currency entrada = m_troco > Currency() ? avista - m_troco : avista;
+        const Currency troco = gbEntrega->troco(), entrada = troco > Currency() ? avista - troco : avista;
         c.ValorEntrada = entrada;
         c.ValorRestante = restante;
         auto forma = [](int especie) {
@@ -1049,8 +853,8 @@ void TformVendaRapida::FechaVenda()
         };
         if (entrada > Currency()) c.FormaEntrada = forma(especie1);
         if (restante > Currency()) c.FormaRestante = forma(especie2);
-        c.CodCaixaEntrada = dblCaixa1->currentData().toInt();
-        c.CodCaixaRestante = dblCaixa2->currentData().toInt();
+        c.CodCaixaEntrada = gbEntrega->dblCaixa1->currentData().toInt();
+        c.CodCaixaRestante = gbEntrega->dblCaixa2->currentData().toInt();
         const bool cartao = pl("VE_PARAR_CARTAO"), cheque = pl("VE_PARAR_CHEQUE");
         auto para = [&](int especie) { return (cartao && especie == 3) || (cheque && especie == 2); };
         c.CampoParada = entrada > Currency() && para(especie1) ? 1 : restante > Currency() && para(especie2) ? 2 : 0;
@@ -1071,7 +875,7 @@ void TformVendaRapida::FechaVenda()
     MostraItens();
     if (pl("VE_IMPRIME_VRAPIDA")) {
         gbImprimir->show();
-        dbeLogradouro->setFocus();
+        gbImprimir->dbeLogradouro->setFocus();
         return;
     }
     proximaVenda();
@@ -1086,38 +890,21 @@ void TformVendaRapida::proximaVenda()
 
 void TformVendaRapida::btnImprimirClick()
 {
-    if (!vencimentosValidos()) return;
+    if (!gbImprimir->vencimentosValidos()) return;
     // The due dates typed, printed on the note.
-    QStringList datas;
-    int comData = 0;
-    const QLineEdit* campos[] = {dbeVenc1, dbeVenc2, dbeVenc3};
-    for (int i = 0; i < 3; ++i) {
-        const QDate d = dataDigitadaVR(campos[i]->text());
-        if (!d.isValid()) continue;
-        ++comData;
-        datas << QStringLiteral("%1ª parcela: ").arg(i + 1) + d.toString(QStringLiteral("dd/MM/yyyy"));
-    }
-    QString linha;
-    if (comData == 1 && dataDigitadaVR(dbeVenc1->text()).isValid())
-        linha = QStringLiteral("Vencimento: ") + dataDigitadaVR(dbeVenc1->text()).toString(QStringLiteral("dd/MM/yyyy"));
-    else
-        linha = datas.join(QStringLiteral(" - "));
+    const QString termo = gbImprimir->termo();
     gbImprimir->hide();
-    if (!linha.isEmpty()) {
-        const QString local = dbeLogradouro->text().trimmed();
-        m_venda->GravaTermo((local.isEmpty() ? QString() : QStringLiteral("Loc.Entrega: ") + local + QStringLiteral("\r")) + linha +
-                            QStringLiteral("\r"));
-    }
+    if (!termo.isEmpty()) m_venda->GravaTermo(termo);
     TformVendaImpVenda imp(this, m_venda->idMovimento());
     imp.NomeCliente = (eCli->text().trimmed().isEmpty() ? QStringLiteral("A VISTA") : eCli->text().trimmed()).leftJustified(37, QLatin1Char(' '));
     imp.NomeVendedor = pl("VE_VEND_VRAPIDA") ? dblVen->currentText() : TituloBase.mid(6).left(30);
     imp.NomeComprador = m_venda->comprador;
     imp.TipoNota = m_venda->TipoNotaImpressao();
     imp.CondicaoPagamento = dblcbPlano->currentText();
-    imp.LocalEntrega = dbeLogradouro->text().trimmed();
+    imp.LocalEntrega = gbImprimir->local();
     imp.VendaRapida = true;
     imp.ValorPago = m_pago;
-    imp.ValorTroco = m_troco;
+    imp.ValorTroco = gbEntrega->troco();
     imp.Tag = 3;
     imp.gbImpressao->setTitle(QStringLiteral("VENDA RAPIDA"));
     OrigemImpressao() = QStringLiteral("VR");
@@ -1128,45 +915,9 @@ void TformVendaRapida::btnImprimirClick()
 
 void TformVendaRapida::btnFecharImpClick()
 {
-    if (!vencimentosValidos()) return;
+    if (!gbImprimir->vencimentosValidos()) return;
     gbImprimir->hide();
     proximaVenda();
-}
-
-void TformVendaRapida::HabilitaVencimentos()
-{
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PARCELAS, ENTRADA FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"),
-                                 {dblcbPlano2->currentData().toInt()});
-    const int n = q.next() ? q.value(0).toInt() - q.value(1).toInt() : 0;
-    const bool habilita[] = {n >= 1 && n <= 3, n >= 2 && n <= 3, n == 3};
-    QLineEdit* campos[] = {dbeVenc1, dbeVenc2, dbeVenc3};
-    QLabel* rotulos[] = {lVenc1, lVenc2, lVenc3};
-    for (int i = 0; i < 3; ++i) {
-        if (!habilita[i]) campos[i]->clear();
-        campos[i]->setEnabled(habilita[i]);
-        rotulos[i]->setEnabled(habilita[i]);
-    }
-}
-
-bool TformVendaRapida::ValidaVencimento(QLineEdit* campo)
-{
-    if (!campo->isEnabled() || !pnVencimentos->isVisible() || vencimentoVazioVR(campo->text())) return false;
-    // A date the calendar does not have is as wrong as one out of the period.
-    const QDate d = dataDigitadaVR(campo->text()), hoje = DataServidor();
-    const int prazo = pi("VE_PRZ_VEN_AVU_VRAP");
-    if (d.isValid() && d >= hoje && d <= hoje.addDays(prazo)) return false;
-    Dialogos::MostraAviso(QStringLiteral("Data menor que dt.hoje ou maior que prazo máximo!\rPrazo máximo: ") + QString::number(prazo) +
-                          QStringLiteral(" dia(s)"));
-    campo->setFocus();
-    campo->selectAll();
-    return true;
-}
-
-bool TformVendaRapida::vencimentosValidos()
-{
-    for (QLineEdit* c : {dbeVenc1, dbeVenc2, dbeVenc3})
-        if (ValidaVencimento(c)) return false;
-    return true;
 }
 
 // Leaving the print box's condition: a changed condition passes the customer's credit again and
@@ -1174,40 +925,23 @@ bool TformVendaRapida::vencimentosValidos()
 void TformVendaRapida::dblcbPlano2Exit()
 {
     if (!m_venda) return;
+    QComboBox* dblcbPlano2 = gbImprimir->dblcbPlano2;
     const int nova = dblcbPlano2->currentData().toInt();
     if (nova != m_condicaoImpressao && m_condicaoImpressao > 0) {
         const int anterior = m_venda->codCondicao;
         m_venda->codCondicao = nova;
         if (!VerificaCreditoCliente() && m_venda->idLiberou == -1) {
             m_venda->codCondicao = anterior;
-            selecionaCondicao(dblcbPlano2, anterior);
-            QTimer::singleShot(0, dblcbPlano2, [this] { dblcbPlano2->setFocus(); });
+            SelecionaCodigo(gbImprimir->dblcbPlano2, anterior);
+            QTimer::singleShot(0, dblcbPlano2, [dblcbPlano2] { dblcbPlano2->setFocus(); });
             return;
         }
         m_venda->codCondicao = anterior;
         if (m_venda->TrocaCondicao(nova, PerguntasDaJanela(this))) MostraItens();
-        selecionaCondicao(dblcbPlano, nova);
+        SelecionaCodigo(dblcbPlano, nova);
     }
     m_condicaoImpressao = 0;
-    HabilitaVencimentos();
-}
-
-// Leaving the plate: the walk-in vehicle stored at once; a plate sold before is asked about first,
-// and "Não" stores nothing and returns to the plate.
-void TformVendaRapida::dbePlacaExit()
-{
-    const QString placa = dbePlaca->text().trimmed().toUpper();
-    if (!m_venda || placa.isEmpty() || placa == m_placaGravada) return;
-    if (m_venda->PlacaJaLancada(placa) && !Dialogos::Confirma(QStringLiteral("Placa já lançada! Prosseguir mesmo assim?"))) {
-        // The focus goes back once the field being left has lost it.
-        QTimer::singleShot(0, this, [this] {
-            dbePlaca->setFocus();
-            dbePlaca->selectAll();
-        });
-        return;
-    }
-    m_venda->GravaVeiculoAvulso(placa, dbeRenavam->text().trimmed());
-    m_placaGravada = placa;
+    gbImprimir->HabilitaVencimentos();
 }
 
 // F10 on the code: the product register; the product left there is typed in as a code and
@@ -1304,22 +1038,13 @@ void TformVendaRapida::campoDeixado(QObject* alvo)
 {
     if (alvo == dblcbPlano) ExecutaAcao([this] { dblcbPlanoExit(); });
     else if (alvo == dblPreco) ExecutaAcao([this] { dblPrecoExit(); });
-    else if (alvo == dblcbPlano2) ExecutaAcao([this] { dblcbPlano2Exit(); });
-    else if (alvo == dbePlaca) ExecutaAcao([this] { dbePlacaExit(); });
+    else if (alvo == gbImprimir->dblcbPlano2) ExecutaAcao([this] { dblcbPlano2Exit(); });
     else if (alvo == eCli) ExecutaAcao([this] { eCliExit(); });
-    else if (alvo == dbeVenc1 || alvo == dbeVenc2 || alvo == dbeVenc3) {
-        auto* campo = static_cast<QLineEdit*>(alvo);
-        QTimer::singleShot(0, this, [this, campo] {
-            // The print box's buttons check the dates themselves.
-            if (gbImprimir->isVisible() && focusWidget() != campo && focusWidget() != btnImprimir && focusWidget() != btnFecharImp)
-                ValidaVencimento(campo);
-        });
-    }
 }
 
 bool TformVendaRapida::campoEntrado(QObject* alvo)
 {
-    if (alvo == dblcbPlano2) m_condicaoImpressao = m_venda ? m_venda->codCondicao : 0;
+    if (alvo == gbImprimir->dblcbPlano2) m_condicaoImpressao = m_venda ? m_venda->codCondicao : 0;
     // Entering the description: a code typed is resolved first; only a description typed anew searches.
     if (alvo == dbeProduto) {
         if (!edtCodigo->text().trimmed().isEmpty() && m_produto.idMercadoria <= 0) {
@@ -1427,7 +1152,7 @@ std::optional<bool> TformVendaRapida::teclaDaEntrada(QObject* alvo, QKeyEvent* k
         dbePV->setFocus();
         dbePV->selectAll();
         // A price the operator may not change is taken as it stands.
-        if (precoTravado() && leValor(dbePV) > Currency()) ExecutaAcao([this] { LancaItem(); });
+        if (precoTravado() && ValorDigitado(dbePV) > Currency()) ExecutaAcao([this] { LancaItem(); });
         return true;
     }
     if (alvo == dbeQuant && tecla == Qt::Key_F10 && pl("GE_TRABALHA_BALANCA") && m_produto.fracionado) {
@@ -1451,70 +1176,6 @@ std::optional<bool> TformVendaRapida::teclaDaEntrada(QObject* alvo, QKeyEvent* k
     return std::nullopt;
 }
 
-std::optional<bool> TformVendaRapida::teclaDoFechamento(QObject* alvo, QKeyEvent* k)
-{
-    const int tecla = k->key();
-    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    // Arrows walk the closing box's fields.
-    if ((alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dbeAcrescPerc || alvo == dbeValor1 || alvo == dbeValor2) &&
-        (tecla == Qt::Key_Down || tecla == Qt::Key_Up)) {
-        focusNextPrevChild(tecla == Qt::Key_Down);
-        return true;
-    }
-    if (!enter) return std::nullopt;
-    // The discount: the percentage gives the value; the value gives the percentage and is checked.
-    if (alvo == dbeDescPerc) {
-        ExecutaAcao([this] {
-            double perc = 0;
-            dbeDesconto->setText(LeNumeroDigitado(dbeDescPerc->text(), perc) && perc > 0
-                                     ? dinheiro(MoedaVezes(m_venda->ValorMercadorias(), perc / 100))
-                                     : QString());
-            RecalculaTotais();
-            dbeDesconto->setFocus();
-            dbeDesconto->selectAll();
-        });
-        return true;
-    }
-    if (alvo == dbeDesconto) {
-        ExecutaAcao([this] {
-            if (VerificaDescontoNota()) focusNextChild();
-        });
-        return true;
-    }
-    // The surcharge, by value or percentage, has no limit.
-    if (alvo == dbeAcrescimo || alvo == dbeAcrescPerc) {
-        ExecutaAcao([this, alvo] {
-            const Currency mercadorias = m_venda->ValorMercadorias();
-            double perc = 0;
-            if (alvo == dbeAcrescPerc)
-                dbeAcrescimo->setText(LeNumeroDigitado(dbeAcrescPerc->text(), perc) && perc > 0
-                                          ? dinheiro(MoedaVezes(mercadorias, perc / 100))
-                                          : QString());
-            else {
-                const Currency acrescimo = leValor(dbeAcrescimo);
-                dbeAcrescPerc->setText(percentual(acrescimo, mercadorias));
-            }
-            RecalculaTotais();
-            focusNextChild();
-        });
-        return true;
-    }
-    if (alvo == dbeValor1) {
-        ExecutaAcao([this] {
-            SaiValorAVista();
-            focusNextChild();
-        });
-        return true;
-    }
-    if (alvo == dbeValor2) {
-        ExecutaAcao([this] {
-            if (ConfereValorRestante()) focusNextChild();
-        });
-        return true;
-    }
-    return std::nullopt;
-}
-
 bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
 {
     // Leaving a field for another field (not for its list or another window).
@@ -1529,7 +1190,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     if (const std::optional<bool> r = teclaDaJanela(alvo, k)) return *r;
     if (const std::optional<bool> r = teclaDaEntrada(alvo, k)) return *r;
-    if (const std::optional<bool> r = teclaDoFechamento(alvo, k)) return *r;
+    if (const std::optional<bool> r = gbEntrega->tecla(alvo, k)) return *r;
     // Enter walks the fields of Outros Dados and of the print box.
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (alvo == this || alvo->isWidgetType())) {
         QWidget* f = focusWidget();

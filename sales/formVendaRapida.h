@@ -17,6 +17,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class PainelFechamentoRapida;
+class PainelImpressaoRapida;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -71,25 +73,9 @@ public:
     QPushButton *btnConfirmaProd, *btnCancelaProd;
     QPushButton *btnOutros, *btnAlterar, *btnExcluir, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
     // Closing box.
-    QGroupBox* gbEntrega;
-    QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeAcrescPerc, *dbeValor1, *dbeValor2;
-    QLabel *lValorNota, *lTroco;
-    QRadioButton *rbDin1, *rbChe1, *rbCar1, *rbChe2, *rbCar2, *rbCre2;
-    QComboBox *dblCaixa1, *dblCaixa2;   // the cash accounts of the part paid now and of the rest
-    QPushButton *btnConfirmaFecha, *btnCancelaFecha;
+    PainelFechamentoRapida* gbEntrega;
     // Print box.
-    QGroupBox* gbImprimir;
-    QLineEdit* dbeLogradouro;
-    // Due dates typed for a sale left to be invoiced (VE_VENC_AVULSO_VRAP without VE_FATURA_VRAPIDA).
-    QWidget* pnVencimentos;
-    QLineEdit *dbeVenc1, *dbeVenc2, *dbeVenc3;
-    QLabel *lVenc1, *lVenc2, *lVenc3;
-    QComboBox *dblcbPlano2, *dblTpDocumento;
-    // The walk-in vehicle (VE_PEDIR_DADOSVEIC), in place of the due dates.
-    QWidget* pnPlaca;
-    QLineEdit *dbeRenavam, *dbePlaca, *dbeCidade;
-    QLabel* lEstado;
-    QPushButton *btnImprimir, *btnFecharImp;
+    PainelImpressaoRapida* gbImprimir;
 
     void IniciaVenda();
     void btnConfirmaClick();
@@ -106,11 +92,6 @@ public:
     void btnExcluirUltimoClick();
     void btnCancelarClick();
     void btnSairClick();
-    // The due-date fields the condition of the print box leaves open (instalments less the down
-    // payment: one to three).
-    void HabilitaVencimentos();
-    // True when the date is wrong: before today or beyond VE_PRZ_VEN_AVU_VRAP days (told, focused).
-    bool ValidaVencimento(QLineEdit* campo);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -130,14 +111,13 @@ private:
     void conectaSinais();
     void abreListas();
     // The event filter's parts: a field left or entered; the window's own keys (Ctrl+S, F2, F3, F8,
-    // F9) and the main menu's on release; the keys of the entry line and of the change box; those
-    // of the closing box. Each gives the filter's answer, or nothing when the key is not its own.
+    // F9) and the main menu's on release; the keys of the entry line and of the change box (the
+    // closing box answers its own). Each gives the filter's answer, or nothing when the key is not its own.
     void campoDeixado(QObject* alvo);
     bool campoEntrado(QObject* alvo);
     bool teclaDoMenu(QObject* alvo, QKeyEvent* k);
     std::optional<bool> teclaDaJanela(QObject* alvo, QKeyEvent* k);
     std::optional<bool> teclaDaEntrada(QObject* alvo, QKeyEvent* k);
-    std::optional<bool> teclaDoFechamento(QObject* alvo, QKeyEvent* k);
     void LocalizaProduto();
     void dbeQuantEnter();
     void LancaItem();
@@ -152,11 +132,8 @@ private:
     void dblcbPlanoExit();
     void dblPrecoExit();
     void dblcbPlano2Exit();
-    void dbePlacaExit();
     void CadastroMercadoria();
     void AbreQuantidade();
-    bool vencimentosValidos();
-    void selecionaCondicao(QComboBox* c, int codigo);
     void eCliExit();
     void BuscaPorDescricao();
     bool preparaGrade(int idMercadoria, const QString& codigo);
@@ -166,30 +143,20 @@ private:
     void MostraCliente(int idCliFor);
     bool precoTravado() const;
     int clienteDoTexto(QString* nome = nullptr, int* categoria = nullptr, bool primeiroPorNome = true) const;
-    void RecalculaTotais();
-    void CalculaTroco();
-    void SaiValorAVista();
-    bool VerificaDescontoNota();
-    bool ConfereValorRestante();
     void F8Fechamento();
-    void AtualizaFormasPagamento();
     void FechaVenda();
     void proximaVenda();
     bool emAndamento();
-    Currency valorNota() const;
 
     std::unique_ptr<VendaRapida> m_venda;
     int m_modo = 0;
     bool m_mostrada = false;
     ProdutoLinha m_produto;
     QString m_numero;
-    Currency m_pago, m_troco;
-    Currency m_notaMostrada;                        // the note's total as the closing box shows it
-    std::optional<Currency> m_descontoVerificado;   // the note's discount as last checked
+    Currency m_pago;
     int m_itemAltera = 0;
     bool m_pesoLido = false;   // the quantity came from the scale by "*" in the code field
     int m_condicaoImpressao = 0;   // the condition in force when the print box's condition was entered
-    QString m_placaGravada;        // the walk-in vehicle's plate stored for this movement
     int m_idCliDependentes = 0;    // the customer whose dependants the buyer list holds
     QString m_descricaoNaEntrada;  // the description shown when the description field was entered
     int m_codGrade = 0;            // the grade the code named

@@ -2,6 +2,8 @@
 // goods list, the change box, the closing box, the print box and the button bar), the signals of
 // its buttons and fields, and the look-up lists.
 #include "sales/formVendaRapida.h"
+#include "sales/PainelFechamentoRapida.h"
+#include "sales/PainelImpressaoRapida.h"
 
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
@@ -183,119 +185,15 @@ void TformVendaRapida::montaAltera(QVBoxLayout* raiz)
 // The closing box: discount, surcharge, the part paid now and the rest with their kinds and cash desks, the change.
 void TformVendaRapida::montaFechamento(QVBoxLayout* raiz)
 {
-    // Closing box.
-    gbEntrega = Nomeado(new QGroupBox(QStringLiteral("Fechamento"), this), "gbEntrega");
-    auto* fe = new QGridLayout(gbEntrega);
-    dbeDescPerc = Nomeado(new QLineEdit(gbEntrega), "dbeDescPerc");
-    dbeDesconto = Nomeado(new QLineEdit(gbEntrega), "dbeDesconto");
-    dbeAcrescimo = Nomeado(new QLineEdit(gbEntrega), "dbeAcrescimo");
-    dbeAcrescPerc = Nomeado(new QLineEdit(gbEntrega), "dbeAcrescPerc");
-    lValorNota = Nomeado(new QLabel(gbEntrega), "lValorNota");
-    dbeValor1 = Nomeado(new QLineEdit(gbEntrega), "dbeValor1");
-    dbeValor2 = Nomeado(new QLineEdit(gbEntrega), "dbeValor2");
-    lTroco = Nomeado(new QLabel(gbEntrega), "lTroco");
-    fe->addWidget(new QLabel(QStringLiteral("Desconto %"), gbEntrega), 0, 0);
-    fe->addWidget(dbeDescPerc, 0, 1);
-    fe->addWidget(new QLabel(QStringLiteral("Desconto"), gbEntrega), 0, 2);
-    fe->addWidget(dbeDesconto, 0, 3);
-    fe->addWidget(new QLabel(QStringLiteral("Acréscimo"), gbEntrega), 0, 4);
-    fe->addWidget(dbeAcrescimo, 0, 5);
-    fe->addWidget(new QLabel(QStringLiteral("Total da Nota"), gbEntrega), 1, 0);
-    fe->addWidget(lValorNota, 1, 1);
-    fe->addWidget(new QLabel(QStringLiteral("Acréscimo %"), gbEntrega), 1, 4);
-    fe->addWidget(dbeAcrescPerc, 1, 5);
-    fe->addWidget(new QLabel(QStringLiteral("Valor à Vista"), gbEntrega), 2, 0);
-    fe->addWidget(dbeValor1, 2, 1);
-    auto* f1 = new QWidget(gbEntrega);
-    auto* lf1 = new QHBoxLayout(f1);
-    rbDin1 = Nomeado(new QRadioButton(QStringLiteral("Dinheiro"), f1), "rbDin1");
-    rbChe1 = Nomeado(new QRadioButton(QStringLiteral("Cheque"), f1), "rbChe1");
-    rbCar1 = Nomeado(new QRadioButton(QStringLiteral("Cartão"), f1), "rbCar1");
-    for (QRadioButton* r : {rbDin1, rbChe1, rbCar1}) lf1->addWidget(r);
-    fe->addWidget(f1, 2, 2, 1, 3);
-    dblCaixa1 = Nomeado(new QComboBox(gbEntrega), "dblCaixa1");
-    fe->addWidget(dblCaixa1, 2, 5);
-    fe->addWidget(new QLabel(QStringLiteral("Valor Restante"), gbEntrega), 3, 0);
-    fe->addWidget(dbeValor2, 3, 1);
-    auto* f2 = new QWidget(gbEntrega);
-    auto* lf2 = new QHBoxLayout(f2);
-    rbChe2 = Nomeado(new QRadioButton(QStringLiteral("Cheque"), f2), "rbChe2");
-    rbCar2 = Nomeado(new QRadioButton(QStringLiteral("Cartão"), f2), "rbCar2");
-    rbCre2 = Nomeado(new QRadioButton(QStringLiteral("Crediário"), f2), "rbCre2");
-    for (QRadioButton* r : {rbChe2, rbCar2, rbCre2}) lf2->addWidget(r);
-    fe->addWidget(f2, 3, 2, 1, 3);
-    dblCaixa2 = Nomeado(new QComboBox(gbEntrega), "dblCaixa2");
-    fe->addWidget(dblCaixa2, 3, 5);
-    for (QRadioButton* r : {rbDin1, rbChe1, rbCar1, rbChe2, rbCar2, rbCre2})
-        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
-            if (marcado) AtualizaFormasPagamento();
-        });
-    fe->addWidget(new QLabel(QStringLiteral("Troco"), gbEntrega), 4, 0);
-    fe->addWidget(lTroco, 4, 1);
-    auto* bf = new QHBoxLayout;
-    btnConfirmaFecha = botaoRapida(gbEntrega, bf, QStringLiteral("Confirmar"), "btnConfirmaFecha");
-    btnCancelaFecha = botaoRapida(gbEntrega, bf, QStringLiteral("Cancelar"), "btnCancelaFecha");
-    fe->addLayout(bf, 5, 0, 1, 6);
+    gbEntrega = new PainelFechamentoRapida(this, [this] { return m_venda.get(); });
     raiz->addWidget(gbEntrega);
-    gbEntrega->hide();
 }
 
 // The print box: delivery place, due dates and condition of a sale left to be invoiced, or the walk-in vehicle.
 void TformVendaRapida::montaImpressao(QVBoxLayout* raiz)
 {
-    // Print box.
-    gbImprimir = Nomeado(new QGroupBox(QStringLiteral("Imprimir Nota"), this), "gbImprimir");
-    auto* fi = new QFormLayout(gbImprimir);
-    dbeLogradouro = Nomeado(new QLineEdit(gbImprimir), "dbeLogradouro");
-    dbeLogradouro->setMaxLength(50);
-    // A photography studio prints a contract, delivered at the event's place.
-    const bool fotografia = PegaRamoAtividade().contains(QStringLiteral("FOTOGRAFIA"));
-    if (fotografia) gbImprimir->setTitle(QStringLiteral("Imprimir Contrato"));
-    fi->addRow(fotografia ? QStringLiteral("Local do Evento") : QStringLiteral("Local de Entrega"), dbeLogradouro);
-    pnVencimentos = Nomeado(new QWidget(gbImprimir), "pnVencimentos");
-    auto* gv = new QGridLayout(pnVencimentos);
-    gv->setContentsMargins(0, 0, 0, 0);
-    QLineEdit** datas[] = {&dbeVenc1, &dbeVenc2, &dbeVenc3};
-    QLabel** rotulos[] = {&lVenc1, &lVenc2, &lVenc3};
-    for (int i = 0; i < 3; ++i) {
-        *rotulos[i] = new QLabel(QStringLiteral("%1º Parcela").arg(i + 1), pnVencimentos);
-        (*rotulos[i])->setObjectName(QStringLiteral("lVenc%1").arg(i + 1));
-        *datas[i] = new QLineEdit(pnVencimentos);
-        (*datas[i])->setObjectName(QStringLiteral("dbeVenc%1").arg(i + 1));
-        (*datas[i])->setInputMask(QStringLiteral("99/99/99;_"));
-        gv->addWidget(*rotulos[i], 0, i);
-        gv->addWidget(*datas[i], 1, i);
-    }
-    dblcbPlano2 = Nomeado(new QComboBox(pnVencimentos), "dblcbPlano2");
-    dblTpDocumento = Nomeado(new QComboBox(pnVencimentos), "dblTpDocumento");
-    gv->addWidget(new QLabel(QStringLiteral("Plano de Pagamento"), pnVencimentos), 0, 3);
-    gv->addWidget(dblcbPlano2, 1, 3);
-    gv->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), pnVencimentos), 0, 4);
-    gv->addWidget(dblTpDocumento, 1, 4);
-    fi->addRow(pnVencimentos);
-    pnPlaca = Nomeado(new QWidget(gbImprimir), "pnPlaca");
-    auto* gp = new QGridLayout(pnPlaca);
-    gp->setContentsMargins(0, 0, 0, 0);
-    dbeRenavam = Nomeado(new QLineEdit(pnPlaca), "dbeRenavam");
-    dbeRenavam->setMaxLength(15);
-    dbePlaca = Nomeado(new QLineEdit(pnPlaca), "dbePlaca");
-    dbePlaca->setMaxLength(8);
-    dbeCidade = Nomeado(new QLineEdit(pnPlaca), "dbeCidade");
-    dbeCidade->setReadOnly(true);
-    lEstado = Nomeado(new QLabel(pnPlaca), "lEstado");
-    const QStringList titulosPlaca {QStringLiteral("Renavam"), QStringLiteral("Placa"), QStringLiteral("Cidade"), QStringLiteral("Estado")};
-    const QList<QWidget*> camposPlaca {dbeRenavam, dbePlaca, dbeCidade, lEstado};
-    for (int i = 0; i < 4; ++i) {
-        gp->addWidget(new QLabel(titulosPlaca[i], pnPlaca), 0, i);
-        gp->addWidget(camposPlaca[i], 1, i);
-    }
-    fi->addRow(pnPlaca);
-    auto* bi = new QHBoxLayout;
-    btnImprimir = botaoRapida(gbImprimir, bi, QStringLiteral("Imprimir"), "btnImprimir");
-    btnFecharImp = botaoRapida(gbImprimir, bi, QStringLiteral("Fechar"), "btnFecharImp");
-    fi->addRow(bi);
+    gbImprimir = new PainelImpressaoRapida(this, [this] { return m_venda.get(); });
     raiz->addWidget(gbImprimir);
-    gbImprimir->hide();
 }
 
 // The button bar.
@@ -323,10 +221,10 @@ void TformVendaRapida::conectaSinais()
     liga(btnConfirma, &TformVendaRapida::btnConfirmaClick);
     liga(btnOutros, &TformVendaRapida::btnOutrosClick);
     liga(btnFinalizar, &TformVendaRapida::btnFinalizarClick);
-    liga(btnConfirmaFecha, &TformVendaRapida::btnConfirmaFechaClick);
-    liga(btnCancelaFecha, &TformVendaRapida::btnCancelaFechaClick);
-    liga(btnImprimir, &TformVendaRapida::btnImprimirClick);
-    liga(btnFecharImp, &TformVendaRapida::btnFecharImpClick);
+    liga(gbEntrega->btnConfirmaFecha, &TformVendaRapida::btnConfirmaFechaClick);
+    liga(gbEntrega->btnCancelaFecha, &TformVendaRapida::btnCancelaFechaClick);
+    liga(gbImprimir->btnImprimir, &TformVendaRapida::btnImprimirClick);
+    liga(gbImprimir->btnFecharImp, &TformVendaRapida::btnFecharImpClick);
     liga(btnAlterar, &TformVendaRapida::btnAlterarClick);
     liga(btnConfirmaProd, &TformVendaRapida::btnConfirmaProdClick);
     liga(btnCancelaProd, &TformVendaRapida::btnCancelaProdClick);
@@ -341,44 +239,33 @@ void TformVendaRapida::conectaSinais()
         if (i >= 0) dblcbPlano->setCurrentIndex(i);
         dblcbPlano->setFocus();
     });
-    for (QWidget* w : {static_cast<QWidget*>(dblcbPlano), static_cast<QWidget*>(dblPreco), static_cast<QWidget*>(dblcbPlano2), static_cast<QWidget*>(eCli),
-                       static_cast<QWidget*>(dbeVenc1), static_cast<QWidget*>(dbeVenc2), static_cast<QWidget*>(dbeVenc3),
-                       static_cast<QWidget*>(dbePlaca), static_cast<QWidget*>(dbeProduto), static_cast<QWidget*>(dblGrade),
+    for (QWidget* w : {static_cast<QWidget*>(dblcbPlano), static_cast<QWidget*>(dblPreco), static_cast<QWidget*>(gbImprimir->dblcbPlano2), static_cast<QWidget*>(eCli),
+                       static_cast<QWidget*>(gbImprimir->dbeVenc1), static_cast<QWidget*>(gbImprimir->dbeVenc2), static_cast<QWidget*>(gbImprimir->dbeVenc3),
+                       static_cast<QWidget*>(gbImprimir->dbePlaca), static_cast<QWidget*>(dbeProduto), static_cast<QWidget*>(dblGrade),
                        static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
                        static_cast<QWidget*>(dbeQtdeAltera), static_cast<QWidget*>(dbePVAltera),
-                       static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeAcrescimo),
-                       static_cast<QWidget*>(dbeAcrescPerc), static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
+                       static_cast<QWidget*>(gbEntrega->dbeDescPerc), static_cast<QWidget*>(gbEntrega->dbeDesconto), static_cast<QWidget*>(gbEntrega->dbeAcrescimo),
+                       static_cast<QWidget*>(gbEntrega->dbeAcrescPerc), static_cast<QWidget*>(gbEntrega->dbeValor1), static_cast<QWidget*>(gbEntrega->dbeValor2)})
         w->installEventFilter(this);
     installEventFilter(this);
-    // Leaving the part paid now by Tab or the mouse settles the rest and the change as Enter does.
-    connect(dbeValor1, &QLineEdit::editingFinished, this, [this] {
-        if (gbEntrega->isVisible()) ExecutaAcao([this] { SaiValorAVista(); });
-    });
 }
 
-// The look-up lists, and which part of the print box shows.
+// The look-up lists.
 void TformVendaRapida::abreListas()
 {
     // The active payment conditions that are not purchase-only.
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
                                                 "AND TIPO <> 'V' ORDER BY NOME"));
     while (q.next())
-        for (QComboBox* c : {dblcbPlano, dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        for (QComboBox* c : {dblcbPlano, gbImprimir->dblcbPlano2}) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
     dblPreco->addItem(QString(), 0);
     QSqlQuery taxas = dmSYS->Executa(QStringLiteral("SELECT CODTAXA, NOME FROM EST_TAXA ORDER BY NOME"));
     while (taxas.next()) dblPreco->addItem(taxas.value(1).toString().trimmed(), taxas.value(0).toInt());
     dblTipoEvento->addItem(QString(), 0);
     QSqlQuery tiposEvento = dmSYS->Executa(QStringLiteral("SELECT CODTIPOEVENTO, NOME FROM PRO_TIPOEVENTO ORDER BY NOME"));
     while (tiposEvento.next()) dblTipoEvento->addItem(tiposEvento.value(1).toString().trimmed(), tiposEvento.value(0).toInt());
-    QSqlQuery documentos = dmSYS->Executa(QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
-    while (documentos.next()) dblTpDocumento->addItem(documentos.value(1).toString().trimmed(), documentos.value(0).toInt());
-    // The print box: due dates for a sale left to be invoiced, or the walk-in vehicle instead.
-    const bool vencimentos = !ligado("VE_FATURA_VRAPIDA") && ligado("VE_VENC_AVULSO_VRAP");
-    pnPlaca->setVisible(ligado("VE_PEDIR_DADOSVEIC"));
-    pnVencimentos->setVisible(vencimentos && !ligado("VE_PEDIR_DADOSVEIC"));
-    connect(dblcbPlano2, qOverload<int>(&QComboBox::activated), this, [this] { HabilitaVencimentos(); });
     connect(dblcbPlano, qOverload<int>(&QComboBox::activated), this, [this] {
-        selecionaCondicao(dblcbPlano2, dblcbPlano->currentData().toInt());
-        HabilitaVencimentos();
+        SelecionaCodigo(gbImprimir->dblcbPlano2, dblcbPlano->currentData().toInt());
+        gbImprimir->HabilitaVencimentos();
     });
 }

@@ -1,5 +1,4 @@
 #include "sales/formVendaRapida.h"
-#include "sales/formVendaRapida2.h"
 #include "sales/PainelFechamentoRapida.h"
 #include "sales/PainelImpressaoRapida.h"
 
@@ -15,7 +14,6 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
-#include "framework/formPrincipal.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -32,16 +30,12 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -1201,59 +1195,3 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
     }
     return QDialog::eventFilter(alvo, e);
 }
-
-// --- the main window's entry ---------------------------------------------------------------------
-
-namespace {
-
-bool perfilSoVenda()
-{
-    const int perfil = PegaParametro(QStringLiteral("VE_SO_VENDA")).Inteiro();
-    return perfil > 0 && sessao().CodPerfil == perfil;
-}
-
-void abreOrcamentoRapido()
-{
-    // Stores that sell by product id and grade name use the counter sale with the credit desk.
-    if (PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
-        AbreFormModal<TformVendaRapida2>(formPrincipal);
-        return;
-    }
-    sessao().TagFuncionario = 0;
-    if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Cadastros"), QStringLiteral("Orçamento Rápido"))) return;
-    const int operador = sessao().TagFuncionario;
-    if (operador == 0) return;
-    if (operador == UsuarioMestre) {
-        Dialogos::Mensagem(QStringLiteral("Esta opção tem que estar configurada\rpara \"Pedir Senha\", para que seja registrado o "
-                                          "funcionário que\restá efetuando a operação!") +
-                           ComoConfigurarMenuPedirSenha());
-        return;
-    }
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM VW_CONTACAIXA WHERE ID_FUNCIONARIO = ?"), {operador});
-    if (!q.next() || q.value(0).toInt() == 0) {
-        Dialogos::Mensagem(QStringLiteral("Não há nenhuma Conta/Caixa liberada para esta Senha de Usuário!"));
-        return;
-    }
-    const int modo = PerguntaModoVendaRapida();
-    if (modo == 0) return;
-    QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {operador});
-    TformVendaRapida janela(formPrincipal);
-    janela.SemNovaVenda = 0;
-    janela.ModoInicial = modo;
-    janela.IdOperador = operador;
-    janela.TituloBase = QStringLiteral("Func: ") + (a.next() ? a.value(0).toString().trimmed() : QString());
-    Dialogos::Modal(janela);
-    // A profile that only sells ends the program with the quick sale.
-    if (perfilSoVenda() && formPrincipal) formPrincipal->close();
-}
-
-const bool registrado = [] {
-    TformPrincipal::RegistraAcaoInicial([](TformPrincipal&) {
-        if (perfilSoVenda()) ExecutaAcao(abreOrcamentoRapido);
-    });
-    MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("&Orçamento Rápido")}, QString(), QString(), abreOrcamentoRapido,
-                             {}, {}, QStringLiteral("OrcamentoRapidoClick")});
-    return true;
-}();
-
-} // namespace

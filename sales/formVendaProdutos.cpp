@@ -179,36 +179,39 @@ TpnProdutos::TpnProdutos(QWidget* grupo, TformVendaCadastro* janela, DataSet* us
     raiz->addWidget(pnProdutos);
     m_rotuloCodigo = qobject_cast<QLabel*>(rotuloDe(edtCodigo));
     m_rotuloCodigo->setObjectName(QStringLiteral("lblCodigo"));
-    // Goods sold by measure: pieces, width and length give the quantity.
-    groupLarguraComprimento = new QGroupBox(QStringLiteral("Largura x Comprimento"), this);
-    groupLarguraComprimento->setObjectName(QStringLiteral("groupLarguraComprimento"));
-    {
-        auto* ml = new QHBoxLayout(groupLarguraComprimento);
-        dbEditQT_PECAS = CaixaVenda(groupLarguraComprimento, "dbEditQT_PECAS", 70);
-        dbeditLargura = CaixaVenda(groupLarguraComprimento, "dbeditLargura", 80);
-        dbeditComprimento = CaixaVenda(groupLarguraComprimento, "dbeditComprimento", 80);
-        for (auto [t, w] : {std::pair{QStringLiteral("Qt.Peças:"), dbEditQT_PECAS},
-                            {QStringLiteral("Largura:"), dbeditLargura},
-                            {QStringLiteral("Comprimento:"), dbeditComprimento}}) {
-            auto* l = new QLabel(t, groupLarguraComprimento);
-            l->setBuddy(w);
-            ml->addWidget(l);
-            ml->addWidget(w);
-            w->setAlignment(Qt::AlignRight);
-            w->installEventFilter(m_janela);
-        }
-        BitBtn8 = BotaoNota(groupLarguraComprimento, "BitBtn8", QStringLiteral("Salvar"), QStringLiteral("Salvar"));
-        BitBtn9 = BotaoNota(groupLarguraComprimento, "BitBtn9", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
-        ml->addWidget(BitBtn8);
-        ml->addWidget(BitBtn9);
-        ml->addStretch();
-    }
+    montaMedidas();
     groupLarguraComprimento->setVisible(false);
     raiz->addWidget(groupLarguraComprimento);
     raiz->addWidget(gbProdComp);
     // Unregistered goods only where the business takes them.
     sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado());
     conecta();
+}
+
+// Goods sold by measure: pieces, width and length give the quantity.
+void TpnProdutos::montaMedidas()
+{
+    groupLarguraComprimento = new QGroupBox(QStringLiteral("Largura x Comprimento"), this);
+    groupLarguraComprimento->setObjectName(QStringLiteral("groupLarguraComprimento"));
+    auto* ml = new QHBoxLayout(groupLarguraComprimento);
+    dbEditQT_PECAS = CaixaVenda(groupLarguraComprimento, "dbEditQT_PECAS", 70);
+    dbeditLargura = CaixaVenda(groupLarguraComprimento, "dbeditLargura", 80);
+    dbeditComprimento = CaixaVenda(groupLarguraComprimento, "dbeditComprimento", 80);
+    for (auto [t, w] : {std::pair{QStringLiteral("Qt.Peças:"), dbEditQT_PECAS},
+                        {QStringLiteral("Largura:"), dbeditLargura},
+                        {QStringLiteral("Comprimento:"), dbeditComprimento}}) {
+        auto* l = new QLabel(t, groupLarguraComprimento);
+        l->setBuddy(w);
+        ml->addWidget(l);
+        ml->addWidget(w);
+        w->setAlignment(Qt::AlignRight);
+        w->installEventFilter(m_janela);
+    }
+    BitBtn8 = BotaoNota(groupLarguraComprimento, "BitBtn8", QStringLiteral("Salvar"), QStringLiteral("Salvar"));
+    BitBtn9 = BotaoNota(groupLarguraComprimento, "BitBtn9", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+    ml->addWidget(BitBtn8);
+    ml->addWidget(BitBtn9);
+    ml->addStretch();
 }
 
 QWidget* TpnProdutos::rotuloDe(QWidget* editor) const

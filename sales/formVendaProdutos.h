@@ -80,6 +80,7 @@ public:
 private:
     bool tecla(QObject* alvo, QKeyEvent* k);
     void conecta();
+    void montaMedidas();
     QWidget* rotuloDe(QWidget* editor) const;
     void solicitanteDaBusca();
     void focaEntrada();

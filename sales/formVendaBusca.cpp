@@ -57,7 +57,19 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     setObjectName(FormularioBusca);
     resize(1240, 640);
     auto* layout = new QVBoxLayout(this);
+    QLabel* lblTipo = montaFiltros(layout);
+    montaBuscaPlaca(layout);
+    montaPainelNFCe(layout);
+    montaLista(layout);
+    montaBotoes(layout);
+    conectaSinais();
+    aplicaModo(lblTipo);
+}
 
+// The situation and period boxes, the note kind and the search field; gives the note kind's label,
+// which the coupons' list hides.
+QLabel* TformVendaBusca::montaFiltros(QBoxLayout* layout)
+{
     auto* topo = new QHBoxLayout;
     auto* gbSituacao = new QGroupBox(this);
     auto* ls = new QHBoxLayout(gbSituacao);
@@ -110,10 +122,12 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     busca->addWidget(sbFiltra);
     busca->addWidget(sbLimpaFiltro);
     layout->addLayout(busca);
+    return lblTipo;
+}
 
-    montaBuscaPlaca(layout);
-    montaPainelNFCe(layout);
-
+// The list and the figures under it.
+void TformVendaBusca::montaLista(QBoxLayout* layout)
+{
     dbgBusca = Nomeado(new DBGrid(this), "dbgBusca");
     dbgBusca->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dbgBusca->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -136,7 +150,11 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
         rodape->addWidget(e);
     }
     layout->addLayout(rodape);
+}
 
+// The command row, the list's menu and the first load's timer.
+void TformVendaBusca::montaBotoes(QBoxLayout* layout)
+{
     auto* botoes = new QHBoxLayout;
     const auto botao = [&](const char* nome, const char* texto, const char* dica) {
         auto* b = Nomeado(new QPushButton(QString::fromUtf8(texto), this), nome);
@@ -177,7 +195,10 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     TimerHint->setObjectName(QStringLiteral("TimerHint"));
     TimerHint->setSingleShot(true);
     TimerHint->setInterval(Espera::intervalo(100));
+}
 
+void TformVendaBusca::conectaSinais()
+{
     connect(TimerHint, &QTimer::timeout, this, &TformVendaBusca::primeiraCarga);
     connect(sbFiltra, &QPushButton::clicked, this, &TformVendaBusca::Filtra);
     connect(sbLimpaFiltro, &QPushButton::clicked, this, &TformVendaBusca::LimpaFiltro);
@@ -220,8 +241,11 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
         Filtra();
         lista()->Last();
     });
+}
 
-    // The mode: caption, situation names, the kinds of the note-kind box.
+// The mode: caption, situation names, the kinds of the note-kind box; the search fields and the period.
+void TformVendaBusca::aplicaModo(QLabel* lblTipo)
+{
     QString filtroTipos = QStringLiteral("(BAIXASALDO <> 'N' OR BAIXAGRADE <> 'N' OR GERAPARCELA <> 'N') AND MODULO = 'V'");
     switch (m_modo) {
     case ModoBuscaVenda::Vendas: setWindowTitle(titulo("VE_TITULO_VENDA")); break;

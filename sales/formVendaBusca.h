@@ -104,6 +104,11 @@ private:
     void primeiraCarga();
     void defineColunas();
     void ordena(int coluna);
+    QLabel* montaFiltros(QBoxLayout* layout);
+    void montaLista(QBoxLayout* layout);
+    void montaBotoes(QBoxLayout* layout);
+    void conectaSinais();
+    void aplicaModo(QLabel* lblTipo);
     void montaBuscaPlaca(QBoxLayout* layout);
     void montaPainelNFCe(QBoxLayout* layout);
     bool nfceJaVinculada(int venda);

@@ -117,79 +117,180 @@ QList<ServicoNota> LeServicosNota(int idMovimento)
     return r;
 }
 
+namespace {
+
+// The heading of a following page of the small note.
+QString cabecalhoPaginaPequena(const CabecalhoNota& nota, int p)
+{
+    return dir(QStringLiteral("Numero..: ") + nota.texto("NUMERO") + QStringLiteral(" - Cliente: ") + nota.texto("NOME"), 85) + QStringLiteral(" Pág:") +
+           QString::number(p);
+}
+
+// The small note's heading and its receipt's: company and till, number, date, seller, kind,
+// customer, condition and address (with the customer's phones on a conditional sale).
+void cabecalhoPequena(NotaPagina& r, const CabecalhoNota& nota, const OpcoesNotaPagina& o, bool variasPaginas)
+{
+    const QString m = o.margem;
+    const QString numero = nota.texto("NUMERO"), nome = nota.texto("NOME");
+    const QString caixa = o.tipoNota.mid(30).trimmed();
+    const bool condicional = o.tipoNota.contains(QLatin1String("CONDICIONAL"));
+    QString l0 = dir(o.empresa, 54) + QStringLiteral(" Cxa.: ") + caixa;
+    if (variasPaginas) l0 = dir(l0, 85) + QStringLiteral(" Pág:1");
+    r.texto << m + l0 << m;
+    r.texto << m + QStringLiteral("Numero..: ") + dir(numero, 6) + QStringLiteral("  Dt: ") + nota.data("DTEMISSAO").toString(QStringLiteral("dd/MM/yyyy")) +
+                   QStringLiteral("  Vend.: ") + dir(nota.texto("VENDEDOR"), 13) + QStringLiteral(" Tipo: ") + dir(o.tipoNota.left(30), 30);
+    r.texto << m + QStringLiteral("Cliente.: ") + dir(nome, 44) + QStringLiteral(" Cond: ") + dir(nota.texto("CONDICAO"), 25);
+    const QString endereco = QStringLiteral("Endereco: ") + nota.texto("ENDERECO") + QLatin1Char(' ') + nota.texto("BAIRRO");
+    if (condicional) {
+        r.texto << m + endereco << m + QStringLiteral("Fone(s).: ");
+        QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT DDD, NUMERO, PRINCIPAL, NOME FROM VW_TELEFONE WHERE ID_CLIFOR = ? ORDER BY CODTELEFONE"),
+                                     {nota.inteiro("ID_CLIFOR")});
+        while (f.next())
+            r.texto << m + f.value(0).toString().trimmed() + QLatin1Char(' ') + f.value(1).toString().trimmed() + QLatin1Char(' ') +
+                           (f.value(2).toString().trimmed() == QLatin1String("S") || f.value(2).toInt() == 1 ? QStringLiteral("*") : QString()) +
+                           QLatin1Char(' ') + f.value(3).toString().trimmed();
+    } else {
+        r.texto << m + dir(endereco + QStringLiteral(" Fone:") + nota.texto("TELEFONE"), 91);
+    }
+    r.texto << m + kTracos << m + kColunas;
+    r.recibo << QStringLiteral("Cxa.: ") + caixa << QStringLiteral("Numero..: ") + numero
+             << QStringLiteral("Dt: ") + nota.data("DTEMISSAO").toString(QStringLiteral("dd/MM/yyyy")) << QStringLiteral("Vend.: ") + nota.texto("VENDEDOR")
+             << QStringLiteral("Tipo: ") + o.tipoNota.left(30).trimmed() << QStringLiteral("Cliente.: ") + nome
+             << QStringLiteral("Cond: ") + nota.texto("CONDICAO") << endereco.trimmed() << QString() << kTracosRecibo
+             << QStringLiteral("Cod.    Desc.     Qdte. Pr.Unit.Pr.Total") << kTracosRecibo;
+}
+
+// The table's line of the `contagem`-th goods line, and under it the plate's line of a vehicle sold
+// by plate.
+void acrescentaItem(NotaPagina& r, const ItemNota& i, int contagem, const OpcoesNotaPagina& o)
+{
+    LinhaNotaPagina l;
+    l.codigo = o.tipoCodigo == 1 ? i.codigoPadrao : num("000000", double(i.codigo)) + (o.agrupado && !i.grade.isEmpty() ? QLatin1Char('-') + i.grade : QString());
+    l.quantidade = num("#0.00", i.quantidade);
+    l.desconto = Multiplica(i.descontoUnitario, i.quantidade, 4, Desempate::LongeDoZero);
+    l.largura = i.largura;
+    l.comprimento = i.comprimento;
+    l.valorUnitario = num("#,##0.00", i.valor);
+    const bool comDesconto = !o.agrupado || o.descontoProduto;
+    l.valorTotal = num("#,##0.00", comDesconto ? i.total - l.desconto : i.total);
+    l.descricao = o.agrupado && o.pedeOrcamento ? i.grupo + QLatin1Char('-') + i.descricao : i.descricao;
+    l.item = num("000", double(contagem));
+    l.peso = i.quantidade * i.peso;
+    l.ncm = i.ncm;
+    r.pesoTotal += Currency::deDouble(l.peso);
+    r.linhas << l;
+    if (!o.agrupado && o.classifPlaca > 0 && !i.placa.isEmpty()) {
+        LinhaNotaPagina p;
+        p.codigo = QStringLiteral("Placa: ") + FormataMascara(QStringLiteral("AAA-9999;0; "), i.placa);
+        p.descricao = QStringLiteral("NR:") + i.renavam + QLatin1Char('/') + i.cidade + QLatin1Char(' ') + i.estado;
+        p.ncm = i.ncm;
+        r.linhas << p;
+    }
+}
+
+// The small note's foot and its receipt's: count and total (or the credit), the debt
+// acknowledgement, the observation when asked; the total goes to a new page when what follows it
+// does not fit in the current one.
+void fechaPequena(NotaPagina& r, const CabecalhoNota& nota, const OpcoesNotaPagina& o, double quantidadeItens, int pagina)
+{
+    const QString m = o.margem;
+    const Currency valorNota = nota.valor("VALORNOTA"), desconto = nota.valor("VALORDESCONTO");
+    r.recibo << kTracosRecibo;
+    r.recibo << (desconto != Currency() ? QStringLiteral("Qte.Itens:") + num("##0", quantidadeItens) + QStringLiteral(" Desc:") +
+                                              esq(num("#,##0.00", desconto), 8) + QStringLiteral(" Tt:") + esq(num("#,##0.00", valorNota), 8)
+                                        : QStringLiteral("Qte.Itens:") + num("##0", quantidadeItens) + QStringLiteral("  Total:") +
+                                              num("#,##0.00", valorNota));
+    r.recibo << kTracosRecibo << QString() << QString() << kTracosRecibo << QStringLiteral("      Reconheco que pagarei essa dívida         ");
+    const QString total = valorNota > Currency()
+                              ? Espacos(55) + QStringLiteral("Qte.Itens:") + num("000", quantidadeItens) + QStringLiteral("  -  Total:") +
+                                    esq(num("#,#00.00", valorNota), 12)
+                              : Espacos(65) + QStringLiteral("Valor Credito:") + esq(num("#,#00.00", valorNota < Currency() ? -valorNota : valorNota), 12);
+    r.texto << m + kTracos << m + total;
+    const int precisa = o.obsNotaPequena ? int(o.observacao.size()) + 1 : 1;
+    if (20 - r.texto.size() % 20 < precisa && r.texto.size() % 20 != 0) {
+        while (r.texto.size() % 20 != 0) r.texto << m;
+        ++pagina;
+        r.texto << m + cabecalhoPaginaPequena(nota, pagina) << m << m + total << m;
+    }
+    if (o.obsNotaPequena)
+        for (const QString& l : o.observacao) r.texto << m + l;
+    if (valorNota > Currency())
+        r.texto << m + QStringLiteral("Reconheco que pagarei essa divida _________________________________________________________");
+    r.recibo << kTracosRecibo;
+}
+
+// A blank row of the table (its total column stays blank too).
+LinhaNotaPagina linhaVazia()
+{
+    LinhaNotaPagina vazio;
+    vazio.item2 = QStringLiteral("0");
+    return vazio;
+}
+
+// The services of a service note under the goods: a blank row, their heading, one row each.
+void acrescentaServicos(NotaPagina& r, const QList<ServicoNota>& servicos, const OpcoesNotaPagina& o)
+{
+    r.linhas << linhaVazia();
+    LinhaNotaPagina t;
+    t.item = QStringLiteral("Ítem");
+    t.codigo = QStringLiteral("Código");
+    t.descricao = QStringLiteral("Descrição dos Serviços");
+    t.valorTotal = QStringLiteral("Vlr.Total");
+    r.linhas << t;
+    // Written after the text test so the heading keeps its bold style.
+    r.linhas.last().quantidade.clear();
+    int n = 0;
+    for (const ServicoNota& s : servicos) {
+        LinhaNotaPagina l;
+        l.codigo = num("000000", double(s.codigo));
+        if (o.cmServico == 2) l.codigo += QStringLiteral(" CM: ") + num("000", double(s.codMecanico));
+        else if (o.cmServico == 3) l.codigo += QStringLiteral(" CM: ") + s.mecanico.left(2) + QLatin1Char(' ');
+        l.quantidade = num("#0.00", s.quantidade);
+        l.valorUnitario = num("#,##0.00", s.valor);
+        l.valorTotal = num("#,##0.00", Multiplica(s.valor, s.quantidade, 4, Desempate::LongeDoZero));
+        l.descricao = s.descricao;
+        l.item = num("000", double(++n));
+        r.linhas << l;
+    }
+}
+
+// The long observation as rows of the table, under a heading.
+void acrescentaObservacao(NotaPagina& r, const OpcoesNotaPagina& o)
+{
+    r.linhas << linhaVazia();
+    LinhaNotaPagina t;
+    t.descricao = QStringLiteral("OBSERVAÇÕES:") + Espacos(58);
+    r.linhas << t;
+    for (const QString& l : o.observacao) {
+        LinhaNotaPagina x;
+        x.descricao = l;
+        r.linhas << x;
+    }
+}
+
+} // namespace
+
 NotaPagina MontaNotaPagina(const CabecalhoNota& nota, const QList<ItemNota>& itens, const QList<ServicoNota>& servicos,
                            const OpcoesNotaPagina& o)
 {
     NotaPagina r;
     const bool pequena = o.tamanho == 3 && o.agrupado;
     const QString m = o.margem;
-    const QString numero = nota.texto("NUMERO"), nome = nota.texto("NOME");
-    const QString caixa = o.tipoNota.mid(30).trimmed();
     const bool condicional = o.tipoNota.contains(QLatin1String("CONDICIONAL"));
     const int primeira = condicional ? 10 : 11;
     int pagina = 1;
-    const auto cabecalhoPagina = [&](int p) {
-        return dir(QStringLiteral("Numero..: ") + numero + QStringLiteral(" - Cliente: ") + nome, 85) + QStringLiteral(" Pág:") + QString::number(p);
-    };
-    if (pequena) {
-        QString l0 = dir(o.empresa, 54) + QStringLiteral(" Cxa.: ") + caixa;
-        if (itens.size() > primeira) l0 = dir(l0, 85) + QStringLiteral(" Pág:1");
-        r.texto << m + l0 << m;
-        r.texto << m + QStringLiteral("Numero..: ") + dir(numero, 6) + QStringLiteral("  Dt: ") + nota.data("DTEMISSAO").toString(QStringLiteral("dd/MM/yyyy")) +
-                       QStringLiteral("  Vend.: ") + dir(nota.texto("VENDEDOR"), 13) + QStringLiteral(" Tipo: ") + dir(o.tipoNota.left(30), 30);
-        r.texto << m + QStringLiteral("Cliente.: ") + dir(nome, 44) + QStringLiteral(" Cond: ") + dir(nota.texto("CONDICAO"), 25);
-        const QString endereco = QStringLiteral("Endereco: ") + nota.texto("ENDERECO") + QLatin1Char(' ') + nota.texto("BAIRRO");
-        if (condicional) {
-            r.texto << m + endereco << m + QStringLiteral("Fone(s).: ");
-            QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT DDD, NUMERO, PRINCIPAL, NOME FROM VW_TELEFONE WHERE ID_CLIFOR = ? ORDER BY CODTELEFONE"),
-                                         {nota.inteiro("ID_CLIFOR")});
-            while (f.next())
-                r.texto << m + f.value(0).toString().trimmed() + QLatin1Char(' ') + f.value(1).toString().trimmed() + QLatin1Char(' ') +
-                               (f.value(2).toString().trimmed() == QLatin1String("S") || f.value(2).toInt() == 1 ? QStringLiteral("*") : QString()) +
-                               QLatin1Char(' ') + f.value(3).toString().trimmed();
-        } else {
-            r.texto << m + dir(endereco + QStringLiteral(" Fone:") + nota.texto("TELEFONE"), 91);
-        }
-        r.texto << m + kTracos << m + kColunas;
-        r.recibo << QStringLiteral("Cxa.: ") + caixa << QStringLiteral("Numero..: ") + numero
-                 << QStringLiteral("Dt: ") + nota.data("DTEMISSAO").toString(QStringLiteral("dd/MM/yyyy")) << QStringLiteral("Vend.: ") + nota.texto("VENDEDOR")
-                 << QStringLiteral("Tipo: ") + o.tipoNota.left(30).trimmed() << QStringLiteral("Cliente.: ") + nome
-                 << QStringLiteral("Cond: ") + nota.texto("CONDICAO") << endereco.trimmed() << QString() << kTracosRecibo
-                 << QStringLiteral("Cod.    Desc.     Qdte. Pr.Unit.Pr.Total") << kTracosRecibo;
-    }
+    if (pequena) cabecalhoPequena(r, nota, o, itens.size() > primeira);
 
     int contagem = 0, naPagina = 0, limite = primeira;
     Currency corrente;
     double quantidadeItens = 0;
     for (const ItemNota& i : itens) {
-        ++contagem;
-        LinhaNotaPagina l;
-        l.codigo = o.tipoCodigo == 1 ? i.codigoPadrao : num("000000", double(i.codigo)) + (o.agrupado && !i.grade.isEmpty() ? QLatin1Char('-') + i.grade : QString());
-        l.quantidade = num("#0.00", i.quantidade);
-        l.desconto = Multiplica(i.descontoUnitario, i.quantidade, 4, Desempate::LongeDoZero);
-        l.largura = i.largura;
-        l.comprimento = i.comprimento;
-        l.valorUnitario = num("#,##0.00", i.valor);
-        const bool comDesconto = !o.agrupado || o.descontoProduto;
-        l.valorTotal = num("#,##0.00", comDesconto ? i.total - l.desconto : i.total);
-        l.descricao = o.agrupado && o.pedeOrcamento ? i.grupo + QLatin1Char('-') + i.descricao : i.descricao;
-        l.item = num("000", double(contagem));
-        l.peso = i.quantidade * i.peso;
-        l.ncm = i.ncm;
-        r.pesoTotal += Currency::deDouble(l.peso);
-        r.linhas << l;
-        if (!o.agrupado && o.classifPlaca > 0 && !i.placa.isEmpty()) {
-            LinhaNotaPagina p;
-            p.codigo = QStringLiteral("Placa: ") + FormataMascara(QStringLiteral("AAA-9999;0; "), i.placa);
-            p.descricao = QStringLiteral("NR:") + i.renavam + QLatin1Char('/') + i.cidade + QLatin1Char(' ') + i.estado;
-            p.ncm = i.ncm;
-            r.linhas << p;
-        }
+        acrescentaItem(r, i, ++contagem, o);
         if (pequena) {
             if (naPagina == limite) {
                 ++pagina;
                 r.texto << m + kTracos << m + Espacos(70) + QStringLiteral("Subtotal:") + esq(num("#,#00.00", corrente), 12)
-                        << m + cabecalhoPagina(pagina) << m << m + kColunas;
+                        << m + cabecalhoPaginaPequena(nota, pagina) << m << m + kColunas;
                 naPagina = 0;
                 limite = 16;
             }
@@ -205,95 +306,55 @@ NotaPagina MontaNotaPagina(const CabecalhoNota& nota, const QList<ItemNota>& ite
     }
 
     if (pequena) {
-        const Currency valorNota = nota.valor("VALORNOTA"), desconto = nota.valor("VALORDESCONTO");
-        r.recibo << kTracosRecibo;
-        r.recibo << (desconto != Currency() ? QStringLiteral("Qte.Itens:") + num("##0", quantidadeItens) + QStringLiteral(" Desc:") +
-                                                  esq(num("#,##0.00", desconto), 8) + QStringLiteral(" Tt:") + esq(num("#,##0.00", valorNota), 8)
-                                            : QStringLiteral("Qte.Itens:") + num("##0", quantidadeItens) + QStringLiteral("  Total:") +
-                                                  num("#,##0.00", valorNota));
-        r.recibo << kTracosRecibo << QString() << QString() << kTracosRecibo << QStringLiteral("      Reconheco que pagarei essa dívida         ");
-        const QString total = valorNota > Currency()
-                                  ? Espacos(55) + QStringLiteral("Qte.Itens:") + num("000", quantidadeItens) + QStringLiteral("  -  Total:") +
-                                        esq(num("#,#00.00", valorNota), 12)
-                                  : Espacos(65) + QStringLiteral("Valor Credito:") + esq(num("#,#00.00", valorNota < Currency() ? -valorNota : valorNota), 12);
-        r.texto << m + kTracos << m + total;
-        const int precisa = o.obsNotaPequena ? int(o.observacao.size()) + 1 : 1;
-        if (20 - r.texto.size() % 20 < precisa && r.texto.size() % 20 != 0) {
-            while (r.texto.size() % 20 != 0) r.texto << m;
-            ++pagina;
-            r.texto << m + cabecalhoPagina(pagina) << m << m + total << m;
-        }
-        if (o.obsNotaPequena)
-            for (const QString& l : o.observacao) r.texto << m + l;
-        if (valorNota > Currency())
-            r.texto << m + QStringLiteral("Reconheco que pagarei essa divida _________________________________________________________");
-        r.recibo << kTracosRecibo;
+        fechaPequena(r, nota, o, quantidadeItens, pagina);
         return r;
     }
-
-    if (o.notaServico && !servicos.isEmpty()) {
-        LinhaNotaPagina vazio;
-        vazio.item2 = QStringLiteral("0");
-        r.linhas << vazio;
-        LinhaNotaPagina t;
-        t.item = QStringLiteral("Ítem");
-        t.codigo = QStringLiteral("Código");
-        t.descricao = QStringLiteral("Descrição dos Serviços");
-        t.valorTotal = QStringLiteral("Vlr.Total");
-        r.linhas << t;
-        // Written after the text test so the heading keeps its bold style.
-        r.linhas.last().quantidade.clear();
-        int n = 0;
-        for (const ServicoNota& s : servicos) {
-            LinhaNotaPagina l;
-            l.codigo = num("000000", double(s.codigo));
-            if (o.cmServico == 2) l.codigo += QStringLiteral(" CM: ") + num("000", double(s.codMecanico));
-            else if (o.cmServico == 3) l.codigo += QStringLiteral(" CM: ") + s.mecanico.left(2) + QLatin1Char(' ');
-            l.quantidade = num("#0.00", s.quantidade);
-            l.valorUnitario = num("#,##0.00", s.valor);
-            l.valorTotal = num("#,##0.00", Multiplica(s.valor, s.quantidade, 4, Desempate::LongeDoZero));
-            l.descricao = s.descricao;
-            l.item = num("000", double(++n));
-            r.linhas << l;
-        }
-    }
-    if (o.observacaoGrande) {
-        LinhaNotaPagina vazio;
-        vazio.item2 = QStringLiteral("0");
-        r.linhas << vazio;
-        LinhaNotaPagina t;
-        t.descricao = QStringLiteral("OBSERVAÇÕES:") + Espacos(58);
-        r.linhas << t;
-        for (const QString& l : o.observacao) {
-            LinhaNotaPagina x;
-            x.descricao = l;
-            r.linhas << x;
-        }
-    }
+    if (o.notaServico && !servicos.isEmpty()) acrescentaServicos(r, servicos, o);
+    if (o.observacaoGrande) acrescentaObservacao(r, o);
     const int linhasPagina = o.tamanho == 1 ? 24 : 44;
-    while (r.linhas.size() < linhasPagina) {
-        LinhaNotaPagina vazio;
-        vazio.item2 = QStringLiteral("0");
-        r.linhas << vazio;
-    }
+    while (r.linhas.size() < linhasPagina) r.linhas << linhaVazia();
     return r;
 }
 
 // --- page layouts --------------------------------------------------------------------------------
 
-Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagina, const CabecalhoPagina& c, int tamanho)
-{
-    const bool a5 = tamanho == 1;
-    Definicao d;
-    d.titulo = c.titulo;
-    d.papel = Papel::a4Retrato();
-    if (a5) d.papel.tamanho = QPageSize::A5;
-    d.papel.margemEsquerda = d.papel.margemDireita = 8;
-    d.papel.margemTopo = d.papel.margemBase = 8;
-    const double largura = a5 ? 132 : 194;
-    const double corpo = a5 ? 7 : 8;
-    const double h = a5 ? 3.4 : 3.6;   // a row of the table
+namespace {
 
+// The measures of the page note: paper width, type size, a row's height and the table's columns.
+// With the NCM the code column narrows to make room for it; the "L x C" column takes its width from
+// the description.
+struct MedidasNotaPagina {
+    bool a5 = false;
+    double largura = 0, corpo = 0, h = 0;
+    double cItem = 0, cCodigo = 0, cNcm = 0, cDesc = 0, cUnit = 0, cTotal = 0, cDescUnit = 0, cQtde = 0, wLxC = 0;
+    double fimDesc = 0, wDesc = 0, wCodigo = 0;
+};
+
+MedidasNotaPagina medidasNotaPagina(const CabecalhoPagina& c, int tamanho)
+{
+    MedidasNotaPagina k;
+    k.a5 = tamanho == 1;
+    k.largura = k.a5 ? 132 : 194;
+    k.corpo = k.a5 ? 7 : 8;
+    k.h = k.a5 ? 3.4 : 3.6;   // a row of the table
+    k.cItem = 0;
+    k.cCodigo = 8;
+    k.cNcm = c.mostraNcm ? 22 : 0;
+    k.cDesc = k.a5 ? 28 : 34;
+    k.cUnit = k.largura - 38;
+    k.cTotal = k.largura - 20;
+    k.cDescUnit = k.cUnit;
+    k.cQtde = k.largura - 52 - (c.mostraDesconto ? 16 : 0);
+    k.wLxC = c.larguraComprimento && k.a5 ? 20 : 0;
+    k.fimDesc = k.cQtde - k.wLxC;
+    k.wDesc = k.fimDesc - k.cDesc - 1;
+    k.wCodigo = (c.mostraNcm ? k.cNcm : k.cDesc) - k.cCodigo;
+    return k;
+}
+
+// The page's rows as the table the layout reads.
+std::shared_ptr<TabelaMemoria> tabelaNotaPagina(const NotaPagina& pagina)
+{
     auto tabela = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("ITEM"), QStringLiteral("ITEM2"), QStringLiteral("ID_MERCADORIA2"),
                                                               QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE2"), QStringLiteral("VALORMERCADORIA2"),
                                                               QStringLiteral("VALORTOTAL2"), QStringLiteral("NCM"), QStringLiteral("DESCONTOUNITARIO"),
@@ -304,10 +365,14 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
                             l.texto() ? QString()
                                       : FormataFloat(QStringLiteral("#0.00"), l.largura) + QStringLiteral(" x ") +
                                             FormataFloat(QStringLiteral("#0.00"), l.comprimento)});
-    d.dados = tabela;
+    return tabela;
+}
 
-    // Page heading: logo, company, title, the non-fiscal warning.
-    Banda& ph = d.cabecalhoPagina;
+// Page heading: logo, company, title, the non-fiscal warning.
+void cabecalhoEmpresa(Banda& ph, const CabecalhoPagina& c, const MedidasNotaPagina& k)
+{
+    const bool a5 = k.a5;
+    const double largura = k.largura, corpo = k.corpo;
     double x = 0;
     if (!c.logo.isEmpty()) {
         const QImage img(c.logo);
@@ -331,7 +396,13 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
     ph.texto({0, 19, largura, 4},
              a5 ? QStringLiteral("*ESSE DOCUMENTO NÃO É FISCAL, EXIJA O DOCUMENTO FISCAL*") : QStringLiteral("***DOCUMENTO NÃO FISCAL, EXIJA O DOCUMENTO FISCAL***"))
         .alinha(Alinhamento::Centro).tamanho(corpo);
-    // Customer block.
+}
+
+// Customer block of the page heading; gives where the column heading starts.
+double blocoCliente(Banda& ph, const CabecalhoNota& nota, const CabecalhoPagina& c, const MedidasNotaPagina& k)
+{
+    const bool a5 = k.a5;
+    const double largura = k.largura, corpo = k.corpo;
     double y = 24;
     const auto linha = [&](double col, double w, const QString& rotulo, const QString& valor) {
         ph.texto({col, y, w, 3.6}, rotulo + QLatin1Char(' ') + valor).tamanho(corpo);
@@ -367,60 +438,67 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
         if (!c.titulo2.isEmpty()) linha(meio, largura - meio, c.titulo2, c.dados2);
         y += 3.6;
     }
-    // Column heading.
-    // With the NCM the code column narrows to make room for it; the "L x C" column takes its width
-    // from the description.
-    const double cItem = 0, cCodigo = 8, cNcm = c.mostraNcm ? 22 : 0, cDesc = a5 ? 28 : 34, cUnit = largura - 38, cTotal = largura - 20,
-                 cDescUnit = cUnit, cQtde = largura - 52 - (c.mostraDesconto ? 16 : 0), wLxC = c.larguraComprimento && a5 ? 20 : 0;
-    const double fimDesc = cQtde - wLxC;
-    const double wDesc = fimDesc - cDesc - 1;
-    const double wCodigo = (c.mostraNcm ? cNcm : cDesc) - cCodigo;
+    return y;
+}
+
+// Column heading of the table, from `y`; closes the page heading.
+void cabecalhoColunas(Banda& ph, const CabecalhoPagina& c, const MedidasNotaPagina& k, double y)
+{
+    const bool a5 = k.a5;
+    const double largura = k.largura, corpo = k.corpo;
     const struct {
         double x, w;
         QString t;
         Alinhamento a;
-    } colunas[] = {{cItem, 8, QStringLiteral("Ítem"), Alinhamento::Esquerda},
-                   {cCodigo, wCodigo, QStringLiteral("Código"), Alinhamento::Esquerda},
-                   {cNcm, c.mostraNcm ? cDesc - cNcm : 0, QStringLiteral("NCM"), Alinhamento::Esquerda},
-                   {cDesc, wDesc, QStringLiteral("Descrição dos Produtos"), Alinhamento::Esquerda},
-                   {fimDesc, wLxC, QStringLiteral("L x C"), Alinhamento::Direita},
-                   {cQtde, 12, QStringLiteral("Qtde"), Alinhamento::Direita},
-                   {cUnit, 16, a5 ? QStringLiteral("Vl.Unit.") : QStringLiteral("Vlr.Unit."), Alinhamento::Direita},
-                   {cTotal, 20, QStringLiteral("Vlr.Total"), Alinhamento::Direita}};
+    } colunas[] = {{k.cItem, 8, QStringLiteral("Ítem"), Alinhamento::Esquerda},
+                   {k.cCodigo, k.wCodigo, QStringLiteral("Código"), Alinhamento::Esquerda},
+                   {k.cNcm, c.mostraNcm ? k.cDesc - k.cNcm : 0, QStringLiteral("NCM"), Alinhamento::Esquerda},
+                   {k.cDesc, k.wDesc, QStringLiteral("Descrição dos Produtos"), Alinhamento::Esquerda},
+                   {k.fimDesc, k.wLxC, QStringLiteral("L x C"), Alinhamento::Direita},
+                   {k.cQtde, 12, QStringLiteral("Qtde"), Alinhamento::Direita},
+                   {k.cUnit, 16, a5 ? QStringLiteral("Vl.Unit.") : QStringLiteral("Vlr.Unit."), Alinhamento::Direita},
+                   {k.cTotal, 20, QStringLiteral("Vlr.Total"), Alinhamento::Direita}};
     y += 1;
     ph.linha({0, y}, {largura, y});
     for (const auto& col : colunas)
         if (col.w > 0) ph.texto({col.x, y + 0.5, col.w, 3.6}, col.t).negrito().alinha(col.a).tamanho(corpo);
     if (c.mostraDesconto)
-        ph.texto({cDescUnit - 16, y + 0.5, 16, 3.6}, a5 ? QStringLiteral("Vl.Desc") : QStringLiteral("Vlr.Desconto")).negrito().alinha(Alinhamento::Direita).tamanho(corpo);
+        ph.texto({k.cDescUnit - 16, y + 0.5, 16, 3.6}, a5 ? QStringLiteral("Vl.Desc") : QStringLiteral("Vlr.Desconto")).negrito().alinha(Alinhamento::Direita).tamanho(corpo);
     y += 4.4;
     ph.linha({0, y}, {largura, y});
     ph.altura = y + 0.5;
+}
 
-    // Rows: text rows bold across the table, item rows with quantity and values.
-    Banda& dt = d.detalhe;
+// Rows: text rows bold across the table, item rows with quantity and values.
+void detalheNotaPagina(Banda& dt, const CabecalhoPagina& c, const MedidasNotaPagina& k)
+{
+    const double largura = k.largura, corpo = k.corpo, h = k.h;
     dt.altura = h;
     const auto ehTexto = [](const Contexto& x) {
         return x.valor(QStringLiteral("QUANTIDADE2")).toString().isEmpty() && x.valor(QStringLiteral("VALORMERCADORIA2")).toString().isEmpty();
     };
-    dt.campo({cItem, 0, 8, h}, QStringLiteral("ITEM")).tamanho(corpo);
-    dt.campo({cCodigo, 0, wCodigo, h}, QStringLiteral("ID_MERCADORIA2")).tamanho(corpo);
-    if (c.mostraNcm) dt.campo({cNcm, 0, cDesc - cNcm, h}, QStringLiteral("NCM")).tamanho(corpo);
-    if (wLxC > 0)
-        dt.campo({fimDesc, 0, wLxC, h}, QStringLiteral("LXC")).tamanho(corpo).alinha(Alinhamento::Direita).se([ehTexto](const Contexto& x) {
+    dt.campo({k.cItem, 0, 8, h}, QStringLiteral("ITEM")).tamanho(corpo);
+    dt.campo({k.cCodigo, 0, k.wCodigo, h}, QStringLiteral("ID_MERCADORIA2")).tamanho(corpo);
+    if (c.mostraNcm) dt.campo({k.cNcm, 0, k.cDesc - k.cNcm, h}, QStringLiteral("NCM")).tamanho(corpo);
+    if (k.wLxC > 0)
+        dt.campo({k.fimDesc, 0, k.wLxC, h}, QStringLiteral("LXC")).tamanho(corpo).alinha(Alinhamento::Direita).se([ehTexto](const Contexto& x) {
             return !ehTexto(x);
         });
-    dt.campo({cDesc, 0, wDesc, h}, QStringLiteral("DESCRICAO")).tamanho(corpo).se([ehTexto](const Contexto& x) { return !ehTexto(x); });
-    dt.campo({cDesc, 0, largura - cDesc, h}, QStringLiteral("DESCRICAO")).tamanho(corpo).negrito().se(ehTexto);
-    dt.campo({cQtde, 0, 12, h}, QStringLiteral("QUANTIDADE2")).tamanho(corpo).alinha(Alinhamento::Direita);
-    if (c.mostraDesconto) dt.campo({cDescUnit - 16, 0, 16, h}, QStringLiteral("DESCONTOUNITARIO")).tamanho(corpo).alinha(Alinhamento::Direita);
-    dt.campo({cUnit, 0, 16, h}, QStringLiteral("VALORMERCADORIA2")).tamanho(corpo).alinha(Alinhamento::Direita);
-    dt.campo({cTotal, 0, 20, h}, QStringLiteral("VALORTOTAL2")).tamanho(corpo).alinha(Alinhamento::Direita).se([ehTexto](const Contexto& x) {
+    dt.campo({k.cDesc, 0, k.wDesc, h}, QStringLiteral("DESCRICAO")).tamanho(corpo).se([ehTexto](const Contexto& x) { return !ehTexto(x); });
+    dt.campo({k.cDesc, 0, largura - k.cDesc, h}, QStringLiteral("DESCRICAO")).tamanho(corpo).negrito().se(ehTexto);
+    dt.campo({k.cQtde, 0, 12, h}, QStringLiteral("QUANTIDADE2")).tamanho(corpo).alinha(Alinhamento::Direita);
+    if (c.mostraDesconto) dt.campo({k.cDescUnit - 16, 0, 16, h}, QStringLiteral("DESCONTOUNITARIO")).tamanho(corpo).alinha(Alinhamento::Direita);
+    dt.campo({k.cUnit, 0, 16, h}, QStringLiteral("VALORMERCADORIA2")).tamanho(corpo).alinha(Alinhamento::Direita);
+    dt.campo({k.cTotal, 0, 20, h}, QStringLiteral("VALORTOTAL2")).tamanho(corpo).alinha(Alinhamento::Direita).se([ehTexto](const Contexto& x) {
         return !ehTexto(x) || x.valor(QStringLiteral("ITEM2")).toString() != QLatin1String("0");
     });
+}
 
-    // Totals, instalments, receipt and observation after the last row.
-    Banda& rs = d.resumo;
+// Totals, instalments, receipt and observation after the last row.
+void resumoNotaPagina(Banda& rs, const CabecalhoNota& nota, const CabecalhoPagina& c, const MedidasNotaPagina& k)
+{
+    const bool a5 = k.a5;
+    const double largura = k.largura, corpo = k.corpo;
     double yr = 1;
     rs.linha({0, 0.5}, {largura, 0.5});
     const auto total = [&](double col, const QString& rotulo, Currency v) {
@@ -461,8 +539,26 @@ Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagin
         yr += 3.6;
     }
     rs.altura = yr + 1;
+}
+
+} // namespace
+
+Definicao DefinicaoNotaPagina(const CabecalhoNota& nota, const NotaPagina& pagina, const CabecalhoPagina& c, int tamanho)
+{
+    const MedidasNotaPagina k = medidasNotaPagina(c, tamanho);
+    Definicao d;
+    d.titulo = c.titulo;
+    d.papel = Papel::a4Retrato();
+    if (k.a5) d.papel.tamanho = QPageSize::A5;
+    d.papel.margemEsquerda = d.papel.margemDireita = 8;
+    d.papel.margemTopo = d.papel.margemBase = 8;
+    d.dados = tabelaNotaPagina(pagina);
+    cabecalhoEmpresa(d.cabecalhoPagina, c, k);
+    cabecalhoColunas(d.cabecalhoPagina, c, k, blocoCliente(d.cabecalhoPagina, nota, c, k));
+    detalheNotaPagina(d.detalhe, c, k);
+    resumoNotaPagina(d.resumo, nota, c, k);
     d.rodapePagina.altura = 4;
-    d.rodapePagina.sistema({0, 0, largura, 4}, QStringLiteral("Página {pagina}/{paginas}")).alinha(Alinhamento::Direita).tamanho(6);
+    d.rodapePagina.sistema({0, 0, k.largura, 4}, QStringLiteral("Página {pagina}/{paginas}")).alinha(Alinhamento::Direita).tamanho(6);
     return d;
 }
 

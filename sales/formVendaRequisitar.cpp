@@ -130,6 +130,27 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     setWindowTitle((devolucao ? QStringLiteral("Devolução de Mercadorias") : QStringLiteral("Requisição de Mercadorias")) +
                    QStringLiteral(" - Vendedor: ") + vendedor);
     resize(798, 540);
+    montaPerguntas();
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* cab = new QHBoxLayout;
+    lblCliente = rotulo(this, "lblCliente");
+    lblLimite = rotulo(this, "lblLimite");
+    cab->addWidget(lblCliente, 1);
+    cab->addWidget(lblLimite);
+    raiz->addLayout(cab);
+
+    montaLinha(raiz);
+    montaUltimaVenda(raiz);
+    montaLista(raiz);
+    montaRodape(raiz);
+    conectaSinais();
+    editando(false);
+}
+
+// The questions the requisition's rules ask through the window.
+void TformVendaRequisitar::montaPerguntas()
+{
     m_perguntas.venda = PerguntasDaJanela(this);
     m_perguntas.kitAgrupado = [] {
         return Dialogos::Confirma(QStringLiteral("Gravar Kit de forma Agrupada (kit + ítens do Kit)?\r\rRespondendo \"Não\" irá somente os ítens do Kit."));
@@ -153,15 +174,11 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
         return Dialogos::Confirma(QStringLiteral("Quantidade acima da máxima consignação: ") + numeroExibido(excesso) +
                                   QStringLiteral("\r\rLançar o excesso como venda garantida?"));
     };
+}
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* cab = new QHBoxLayout;
-    lblCliente = rotulo(this, "lblCliente");
-    lblLimite = rotulo(this, "lblLimite");
-    cab->addWidget(lblCliente, 1);
-    cab->addWidget(lblLimite);
-    raiz->addLayout(cab);
-
+// The line being typed: the product, its quantity and price, the boxes that open under them.
+void TformVendaRequisitar::montaLinha(QVBoxLayout* raiz)
+{
     pnLinha = new QWidget(this);
     pnLinha->setObjectName(QStringLiteral("pnLinha"));
     auto* fl = new QHBoxLayout(pnLinha);
@@ -171,7 +188,31 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     lblRequisitado->setStyleSheet(QStringLiteral("color: blue"));
     lblRequisitado->hide();
     entrada->addWidget(lblRequisitado);
-    // The product: registered (code, description) or unregistered (description, cost).
+    QLabel* lblDescricao = montaProduto(entrada);
+    QHBoxLayout* campos = montaCampos(entrada);
+    montaMedidas(entrada);
+    montaAvulsa(entrada);
+    fl->addLayout(entrada, 1);
+    btnSalvarProd = botao(pnLinha, "btnSalvarProd", QStringLiteral("&Gravar"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarProd = botao(pnLinha, "btnCancelarProd", QStringLiteral("Ca&ncelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+    fl->addWidget(btnSalvarProd, 0, Qt::AlignBottom);
+    fl->addWidget(btnCancelarProd, 0, Qt::AlignBottom);
+    // Unregistered goods only when the business takes them, and only in an inclusion.
+    sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado() && m_contexto.operacao == OperacaoRequisicao::Inclusao);
+    // Fast scanning: only the code, each code read is one unit stored at once.
+    if (m_rapida) {
+        edtCodigo->setMaximumWidth(150);
+        for (QWidget* w : std::initializer_list<QWidget*>{sbSemCadastro, dbeProduto, lblDescricao, btnSalvarProd, btnCancelarProd}) w->hide();
+        for (int i = 0; i < campos->count(); ++i)
+            if (QWidget* w = campos->itemAt(i)->widget()) w->hide();
+    }
+    raiz->addWidget(pnLinha);
+}
+
+// The product: registered (code, description) or unregistered (description, cost). Gives the
+// description's label, which fast scanning hides.
+QLabel* TformVendaRequisitar::montaProduto(QVBoxLayout* entrada)
+{
     nbProduto = new QStackedWidget(pnLinha);
     nbProduto->setObjectName(QStringLiteral("nbProduto"));
     auto* cadastrada = new QWidget(nbProduto);
@@ -225,10 +266,10 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     lblAvulsa->setBuddy(dbeProdutoAvulso);
     auto* lblCusto = rotulo(avulsa, "lblCusto", QStringLiteral("Preço Custo"));
     lblCusto->setBuddy(dbeCustoProd);
-    auto* sbVolta = botao(avulsa, "sbComCadastro", QStringLiteral("C/C"), QStringLiteral("Mercadoria sem cadastro"));
+    sbComCadastro = botao(avulsa, "sbComCadastro", QStringLiteral("C/C"), QStringLiteral("Mercadoria sem cadastro"));
     la->addWidget(lblAvulsa, 0, 1);
     la->addWidget(lblCusto, 0, 2);
-    la->addWidget(sbVolta, 1, 0);
+    la->addWidget(sbComCadastro, 1, 0);
     la->addWidget(dbeProdutoAvulso, 1, 1);
     la->addWidget(dbeCustoProd, 1, 2);
     la->setColumnStretch(1, 1);
@@ -236,6 +277,12 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     nbProduto->addWidget(avulsa);
     nbProduto->setFixedHeight(cadastrada->sizeHint().height());
     entrada->addWidget(nbProduto);
+    return lblDescricao;
+}
+
+// Quantity, price and, on a service note, the requester; gives their row, which fast scanning hides.
+QHBoxLayout* TformVendaRequisitar::montaCampos(QVBoxLayout* entrada)
+{
     auto* campos = new QHBoxLayout;
     edtQuantidade = new QLineEdit(pnLinha);
     edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
@@ -245,7 +292,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     dblSolicitante = new QComboBox(pnLinha);
     dblSolicitante->setObjectName(QStringLiteral("dblSolicitante"));
     dblSolicitante->installEventFilter(this);
-    const bool servico = contexto.notaServico;
+    const bool servico = m_contexto.notaServico;
     for (auto [texto, campo] : {std::pair{servico ? "Qte" : "Quantidade", static_cast<QWidget*>(edtQuantidade)},
                                 std::pair{servico ? "Pr.Unitário" : "Preço Unitário", static_cast<QWidget*>(edtPreco)},
                                 std::pair{"Solicitante", static_cast<QWidget*>(dblSolicitante)}}) {
@@ -264,7 +311,12 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     }
     campos->addStretch();
     entrada->addLayout(campos);
-    // Products sold by measure: the quantity from the width and the length.
+    return campos;
+}
+
+// Products sold by measure: the quantity from the width and the length.
+void TformVendaRequisitar::montaMedidas(QVBoxLayout* entrada)
+{
     gbMedidas = new QGroupBox(QStringLiteral(" Informe a Largura X Altura "), pnLinha);
     gbMedidas->setObjectName(QStringLiteral("gbMedidas"));
     auto* lm = new QHBoxLayout(gbMedidas);
@@ -284,7 +336,11 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     lm->addWidget(btnCancelaMedidas);
     gbMedidas->hide();
     entrada->addWidget(gbMedidas);
-    // The supplier and invoice of an unregistered product.
+}
+
+// The supplier and invoice of an unregistered product.
+void TformVendaRequisitar::montaAvulsa(QVBoxLayout* entrada)
+{
     gbAvulsa = new QGroupBox(QStringLiteral("Peça Avulsa"), pnLinha);
     gbAvulsa->setObjectName(QStringLiteral("gbAvulsa"));
     auto* lav = new QHBoxLayout(gbAvulsa);
@@ -303,23 +359,11 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     }
     gbAvulsa->hide();
     entrada->addWidget(gbAvulsa);
-    fl->addLayout(entrada, 1);
-    btnSalvarProd = botao(pnLinha, "btnSalvarProd", QStringLiteral("&Gravar"), QStringLiteral("Salvar a inclusão ou alteração"));
-    btnCancelarProd = botao(pnLinha, "btnCancelarProd", QStringLiteral("Ca&ncelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
-    fl->addWidget(btnSalvarProd, 0, Qt::AlignBottom);
-    fl->addWidget(btnCancelarProd, 0, Qt::AlignBottom);
-    // Unregistered goods only when the business takes them, and only in an inclusion.
-    sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado() && contexto.operacao == OperacaoRequisicao::Inclusao);
-    // Fast scanning: only the code, each code read is one unit stored at once.
-    if (m_rapida) {
-        edtCodigo->setMaximumWidth(150);
-        for (QWidget* w : std::initializer_list<QWidget*>{sbSemCadastro, dbeProduto, lblDescricao, btnSalvarProd, btnCancelarProd}) w->hide();
-        for (int i = 0; i < campos->count(); ++i)
-            if (QWidget* w = campos->itemAt(i)->widget()) w->hide();
-    }
-    raiz->addWidget(pnLinha);
+}
 
-    // The customer's last purchase of the product typed (returns on a return note of a consignment business).
+// The customer's last purchase of the product typed (returns on a return note of a consignment business).
+void TformVendaRequisitar::montaUltimaVenda(QVBoxLayout* raiz)
+{
     pnUltimaVenda = new QWidget(this);
     pnUltimaVenda->setObjectName(QStringLiteral("pnUltimaVenda"));
     auto* lu = new QHBoxLayout(pnUltimaVenda);
@@ -337,7 +381,11 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     }
     pnUltimaVenda->hide();
     raiz->addWidget(pnUltimaVenda);
+}
 
+// The lines of the requisition and the commands and figures under them.
+void TformVendaRequisitar::montaLista(QVBoxLayout* raiz)
+{
     m_lista = new DataSet(dmSYS->SQLConn,
                           QStringLiteral("SELECT ID_ITENSMOVIMENTO, CODIGOMERCADORIA, CODMERGRADE, CODIGO_PADRAO, MERCADORIA, QUANTIDADE, "
                                          "VALORMERCADORIA, VALORTOTAL, QT_VENDIDA, PRAZO, SOLICITANTE, GRADE, PLACA, RENAVAM, CODCIDADE, "
@@ -366,20 +414,27 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     rodapeItens->addStretch();
     for (QLabel* l : {lblQtItens, lblTotalItens, lblVlrTotal, lblVG}) rodapeItens->addWidget(l);
     raiz->addLayout(rodapeItens);
+}
 
+void TformVendaRequisitar::montaRodape(QVBoxLayout* raiz)
+{
+    const bool devolucao = m_contexto.devolucao();
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(rotulo(this, "lblLancamento", QStringLiteral("Lançamento:")));
     lblOperacao = rotulo(this, "lblOperacao", devolucao ? QStringLiteral("Devoluçao de Vendas") : QStringLiteral("Inclusão de Peças"));
     lblOperacao->setStyleSheet(devolucao ? QStringLiteral("color: red; font-weight: bold") : QStringLiteral("color: blue; font-weight: bold"));
     rodape->addWidget(lblOperacao);
-    if (contexto.tipoItem == QLatin1String("S")) rodape->addWidget(rotulo(this, "lblConsumo", QStringLiteral("Tipo de ìtens: Material de Consumo")));
+    if (m_contexto.tipoItem == QLatin1String("S")) rodape->addWidget(rotulo(this, "lblConsumo", QStringLiteral("Tipo de ìtens: Material de Consumo")));
     rodape->addStretch();
     btnConfirmar = botao(this, "btnConfirmar", QStringLiteral("Con&firmar"));
     btnCancelar = botao(this, "btnCancelar", QStringLiteral("Abandonar"));
     rodape->addWidget(btnConfirmar);
     rodape->addWidget(btnCancelar);
     raiz->addLayout(rodape);
+}
 
+void TformVendaRequisitar::conectaSinais()
+{
     connect(sbInsere, &QPushButton::clicked, this, &TformVendaRequisitar::novaLinha);
     connect(sbAltera, &QPushButton::clicked, this, &TformVendaRequisitar::alteraLinha);
     connect(sbExclui, &QPushButton::clicked, this, &TformVendaRequisitar::excluiLinha);
@@ -402,7 +457,7 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
     connect(edtQuantidade, &QLineEdit::returnPressed, this, &TformVendaRequisitar::vaiParaPreco);
     connect(sbSemCadastro, &QPushButton::clicked, this, [this] { semCadastro(true); });
     connect(sbBuscarProdutos, &QPushButton::clicked, this, [this] { buscaProduto(false); });
-    connect(sbVolta, &QPushButton::clicked, this, [this] { semCadastro(false); });
+    connect(sbComCadastro, &QPushButton::clicked, this, [this] { semCadastro(false); });
     connect(dbeProdutoAvulso, &QLineEdit::returnPressed, dbeCustoProd, [this] { dbeCustoProd->setFocus(); });
     // Past the cost, the supplier and its invoice; past the invoice, the quantity.
     connect(dbeCustoProd, &QLineEdit::returnPressed, this, [this] {
@@ -433,7 +488,6 @@ TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisi
         if (dblSolicitante->isVisible()) dblSolicitante->setFocus();
         else salvaLinha();
     });
-    editando(false);
 }
 
 void TformVendaRequisitar::showEvent(QShowEvent* e)

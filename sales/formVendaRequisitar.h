@@ -13,10 +13,12 @@ class DataSet;
 class DBGrid;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 class TformVendaRequisitar : public QDialog {
@@ -33,6 +35,7 @@ public:
     QLineEdit* edtCodigo;
     QPushButton* sbBuscarProdutos;   // "Cadastro de Mercadorias": the product search
     QPushButton* sbSemCadastro;
+    QPushButton* sbComCadastro;   // back to a registered product
     QStackedWidget* nbProduto;    // registered product, unregistered product
     QLineEdit* dbeProduto;        // "Descrição do Produto": the product found, or a description to search
     QComboBox* dblGrade;          // the product's grades (every grade with VE_QUALQUER_GRADE); shown when grades are used
@@ -80,6 +83,16 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void montaPerguntas();
+    void montaLinha(QVBoxLayout* raiz);
+    QLabel* montaProduto(QVBoxLayout* entrada);
+    QHBoxLayout* montaCampos(QVBoxLayout* entrada);
+    void montaMedidas(QVBoxLayout* entrada);
+    void montaAvulsa(QVBoxLayout* entrada);
+    void montaUltimaVenda(QVBoxLayout* raiz);
+    void montaLista(QVBoxLayout* raiz);
+    void montaRodape(QVBoxLayout* raiz);
+    void conectaSinais();
     void abertura();
     void novaLinha();
     void novaLinhaDoKit();

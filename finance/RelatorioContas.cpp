@@ -45,10 +45,11 @@ void situacao(Comando& c, Situacao s, const QString& prefixo)
     else if (s == Situacao::Baixadas) c.sql += QStringLiteral(" AND (%1DTPAGAMENTO IS NOT NULL)").arg(prefixo);
 }
 
-void cidades(Comando& c, const Filtro& f, const QString& prefixo)
+// The city chosen and the cities of the chosen route, on the column (or expression) given.
+void cidades(Comando& c, const Filtro& f, const QString& coluna)
 {
     if (f.codCidade > 0) {
-        c.sql += QStringLiteral(" AND (%1CODCIDADE = ?)").arg(prefixo);
+        c.sql += QStringLiteral(" AND (%1 = ?)").arg(coluna);
         c.valores << f.codCidade;
     }
     if (!f.cidadesRota.isEmpty()) {
@@ -57,7 +58,7 @@ void cidades(Comando& c, const Filtro& f, const QString& prefixo)
             marcas << QStringLiteral("?");
             c.valores << cidade;
         }
-        c.sql += QStringLiteral(" AND (%1CODCIDADE IN (%2))").arg(prefixo, marcas.join(QLatin1Char(',')));
+        c.sql += QStringLiteral(" AND (%1 IN (%2))").arg(coluna, marcas.join(QLatin1Char(',')));
     }
 }
 
@@ -130,15 +131,7 @@ Comando MontaComando(const Filtro& f, int codNotaCredito)
         c.sql += QStringLiteral(" AND (C.CODTIPODOCUMENTO IS NULL OR C.CODTIPODOCUMENTO <> ?)");
         c.valores << codNotaCredito;
     }
-    igual(kCidade, f.codCidade);
-    if (!f.cidadesRota.isEmpty()) {
-        QStringList marcas;
-        for (int cidade : f.cidadesRota) {
-            marcas << QStringLiteral("?");
-            c.valores << cidade;
-        }
-        c.sql += QStringLiteral(" AND (%1 IN (%2))").arg(kCidade, marcas.join(QLatin1Char(',')));
-    }
+    cidades(c, f, kCidade);
     situacao(c, f.situacao, QStringLiteral("C."));
     periodo(c, f.tipoData, f.inicio, f.fim, QStringLiteral("C."));
     if (f.tipoData2) periodo(c, *f.tipoData2, f.inicio2, f.fim2, QStringLiteral("C."));
@@ -177,7 +170,7 @@ Comando MontaComandoResumo(const Filtro& f)
     c.sql = QStringLiteral("SELECT V.CLIFOR, V.NUMEROFONE, V.DDD, V.VALOR, V.TOTALLIQUIDO, V.DTVENCIMENTO, V.DTPAGAMENTO, V.CODTIPODOCUMENTO "
                            "FROM VW_CONTAS V WHERE (V.TIPO = 'R')");
     classificacaoCobranca(c, f, QStringLiteral("V."));
-    cidades(c, f, QStringLiteral("V."));
+    cidades(c, f, QStringLiteral("V.CODCIDADE"));
     situacao(c, f.situacao, QStringLiteral("V."));
     periodo(c, f.tipoData, f.inicio, f.fim, QStringLiteral("V."));
     if (f.tipoData2) periodo(c, *f.tipoData2, f.inicio2, f.fim2, QStringLiteral("V."));

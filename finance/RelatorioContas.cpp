@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <deque>
@@ -257,8 +258,12 @@ public:
     void le(const QList<int>& ids)
     {
         QList<int> faltam;
+        QSet<int> pedidos;
         for (int id : ids)
-            if (!m_clientes.contains(id) && !faltam.contains(id)) faltam << id;
+            if (!m_clientes.contains(id) && !pedidos.contains(id)) {
+                pedidos.insert(id);
+                faltam << id;
+            }
         if (faltam.isEmpty()) return;
         if (m_clientes.size() + faltam.size() > kGuardados) m_clientes.clear();
         if (!m_comando) {

@@ -88,8 +88,15 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                                                       : QStringLiteral("(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)"));
     c.sql.replace(QStringLiteral("%LOCALIZACOES%"), localizacoes.join(QStringLiteral(", ")));
     c.sql.replace(QStringLiteral("%REFERENCIA%"), juncoes ? QStringLiteral("MER.REFERENCIA") : referencia);
-    c.sql.replace(QStringLiteral("%DE%"), juncoes ? QStringLiteral("FROM (SELECT MER.*, ") + referencia +
-                                                        QStringLiteral(" AS REFERENCIA FROM VW_MERCADORIA_CODIGO_PADRAO3 MER")
+    // The derived table carries through the sort only the product's columns the list reads: the
+    // view's grade balance, locations and markup band stay unevaluated unless a filter or the order
+    // names them.
+    c.sql.replace(QStringLiteral("%DE%"), juncoes ? QStringLiteral("FROM (SELECT MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.PREFIXO, "
+                                                                   "MER.SUFIXO, MER.DESCRICAO, MER.FORNECEDOR, MER.FABRICANTE, MER.GRUPO, "
+                                                                   "MER.SUBGRUPO, MER.LOCALIZACAO, MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, "
+                                                                   "MER.APLICACAO, MER.SALDO, MER.PRECOVENDA, MER.PRECOCUSTO, MER.UNIDADE, "
+                                                                   "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.PESO, MER.MARKUP_REAL, ") +
+                                                        referencia + QStringLiteral(" AS REFERENCIA FROM VW_MERCADORIA_CODIGO_PADRAO3 MER")
                                                   : QStringLiteral("FROM VW_MERCADORIA_GRADE MER"));
     c.valores.insert(QStringLiteral("TIPOREF"), f.porGrade ? 2 : p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
     if (f.porGrade && f.cor > 0) {

@@ -152,6 +152,53 @@ TEST(RelacaoMercadorias, SaldoDasGradesSomadoPorMercadoria)
     EXPECT_EQ(linhas(*Abre(f)), QStringList{"CAMISA 3,00 90,0000 -3,00 0  "});
 }
 
+// The list orders and filters by the view's columns, carrying through its sort only those it
+// reads: for each order (by columns the list does not read too, as the grade balance), with and
+// without the group heading, the same products in the view's order with the view's values.
+TEST(RelacaoMercadorias, CadaOrdemComAsColunasDaVisao)
+{
+    AmbienteRelacao amb;
+    const int tipo = amb.tipoCodigo(QStringLiteral("REFERÊNCIA"));
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(tipo));
+    amb.executa(QStringLiteral("INSERT INTO EST_FABRICANTE (CODFABRICANTE, NOME) VALUES (908, 'GERDAU')"));
+    const int grupos[] = {amb.grupo(QStringLiteral("FERRAGENS")), amb.grupo(QStringLiteral("ADESIVOS"))};
+    const QList<int> produtos = {amb.prego, amb.cola, amb.lixa};
+    for (int i = 0; i < produtos.size(); ++i) {
+        amb.codigo(produtos[i], tipo, QStringLiteral("R%1").arg(9 - i), i ? QStringLiteral("PX") : QString());
+        amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 1, CODGRUPO = ?, CODFABRICANTE = ?, LOCALIZACAO = ?, APLICACAO = ?, "
+                                   "PESO = ?, PRECOCUSTO = 2, PRECOVENDA = ? WHERE ID_MERCADORIA = ?"),
+                    {grupos[i % 2], i == 1 ? QVariant(908) : QVariant(QMetaType(QMetaType::Int)), QStringLiteral("P%1").arg(3 - i),
+                     QStringLiteral("USO %1").arg(i), 0.5 * i, 3 + (i * 2) % 3, produtos[i]});
+    }
+    const QString colunas = QStringLiteral("CODIGO, DESCRICAO, CODIGO_PADRAO, PREFIXO, GRUPO, FABRICANTE, LOCALIZACAO, APLICACAO, SALDOGRADE, "
+                                           "PRECOVENDA, PRECOCUSTO, MARKUP_REAL, PESO");
+    const auto linhas = [&](DataSet& ds) {
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            QStringList v;
+            for (const QString& c : colunas.split(QStringLiteral(", "))) v << ds.FieldByName(c).AsString();
+            r << v.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    for (int ordem = 0; ordem <= int(Ordem::Markup); ++ordem)
+        for (bool agrupa : {false, true}) {
+            Filtro f;
+            f.estoque = Estoque::Todas;
+            f.ordem = Ordem(ordem);
+            f.agrupaGrupo = agrupa;
+            f.agrupaSubgrupo = false;
+            const QString sql = MontaConsulta(f, {}, false).sql;
+            const QString porOrdem = sql.mid(sql.indexOf(QStringLiteral(" ORDER BY ")));
+            DataSet esperado(amb.banco.db(), QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM VW_MERCADORIA_CODIGO_PADRAO3") +
+                                                 porOrdem.left(porOrdem.indexOf(QLatin1Char(')'))));
+            esperado.Open();
+            const QStringList obtidas = linhas(*Abre(f));
+            EXPECT_EQ(obtidas.size(), 3);
+            EXPECT_EQ(obtidas, linhas(esperado)) << porOrdem.left(porOrdem.indexOf(QLatin1Char(')'))).toStdString();
+        }
+}
+
 // The reports' product view gives each product's names, standard code and kind as the product
 // search's view does, and the kind filter follows the classification.
 TEST(RelacaoMercadorias, NomesCodigoPadraoETipoComoNaBusca)

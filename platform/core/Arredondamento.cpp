@@ -136,3 +136,25 @@ Currency MoedaDe(const QVariant& v)
         return Currency::deDouble(v.toDouble());
     }
 }
+
+MoedaExata MoedaExataDe(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QString: case QMetaType::QByteArray: {
+        const QString t = v.toString().trimmed();
+        const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+        const int casas = ponto < 0 ? 0 : int(t.size() - ponto - 1);
+        bool ok = false;
+        const qint64 n = QString(t).remove(QLatin1Char('.')).toLongLong(&ok);
+        if (!ok || casas > 18) return MoedaDe(v);
+        // n / 10^casas reais = n × Escala / 10^casas ten-thousandths.
+        const MoedaExata unidades(Currency::deRaw(n));
+        return casas <= 4 ? unidades.fracao(potencia10(4 - casas), 1) : unidades.fracao(1, potencia10(casas - 4));
+    }
+    case QMetaType::Double: case QMetaType::Float:
+        return MoedaExata(Currency(1)).vezes(v.toDouble());
+    default:
+        return MoedaDe(v);
+    }
+}

@@ -63,3 +63,7 @@ private:
 // Money as a database driver or a dataset hands it (a Currency, a number or decimal text); NULL,
 // an invalid value or bad text gives 0.
 Currency MoedaDe(const QVariant& v);
+// The same kept exact: decimal text ("1234.5670001", as the driver hands a scaled column or a sum
+// of products) with all its places (18 digits at most); a double read as the decimal it was
+// written with (8 places at most).
+MoedaExata MoedaExataDe(const QVariant& v);

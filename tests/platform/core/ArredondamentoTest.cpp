@@ -116,3 +116,16 @@ TEST(Arredondamento, MoedaDeTextoEmNotacaoCientifica)
                                           std::pair{"abc", "0,00"}, std::pair{"2e5", "0,00"}, std::pair{"1,5e+03", "0,00"}, std::pair{"1e+", "0,00"}})
         EXPECT_EQ(MoedaDe(QString::fromLatin1(texto)).formatado(), QString::fromUtf8(esperado)) << texto;
 }
+
+// A sum of prices times quantities of 5 places comes as decimal text of 7 places: kept whole, it
+// rounds once (1,0050001 is past the half cent; at 4 places it would be a tie going to 1,00).
+TEST(Arredondamento, MoedaExataDeTextoGuardaTodasAsCasas)
+{
+    struct Caso { QVariant v; const char* centavosPar; } const casos[] = {
+        {QStringLiteral("1.0050001"), "1.01"}, {QStringLiteral("1.005"), "1.00"}, {QStringLiteral("-2.0150000"), "-2.02"},
+        {QStringLiteral("12"), "12.00"},       {QStringLiteral("2e+05"), "200000.00"}, {QVariant(0.545), "0.54"},
+        {QVariant(QVariant::fromValue(Currency::deRaw(10250))), "1.02"}, {QVariant(), "0.00"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(MoedaExataDe(c.v).arredonda(2, Desempate::Par).paraTextoSql(2), QString::fromLatin1(c.centavosPar)) << c.v.toString().toStdString();
+}

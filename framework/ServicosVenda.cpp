@@ -12,7 +12,7 @@ MostraPrecoCondicoes& precoCondicoes()
 
 void RegistraPrecoCondicoes(MostraPrecoCondicoes mostra) { precoCondicoes() = std::move(mostra); }
 
-bool PrecoCondicoes(QWidget* dono, double preco)
+bool PrecoCondicoes(QWidget* dono, Currency preco)
 {
     if (!precoCondicoes()) return false;
     precoCondicoes()(dono, preco);

@@ -112,8 +112,8 @@ namespace {
 
 // The product search's F4: the sale price under every condition, for looking only.
 const bool registrado = [] {
-    ServicosVenda::RegistraPrecoCondicoes([](QWidget* dono, double preco) {
-        TformVendaCondicao janela(dono, Currency::deDouble(preco), true);
+    ServicosVenda::RegistraPrecoCondicoes([](QWidget* dono, Currency preco) {
+        TformVendaCondicao janela(dono, preco, true);
         Dialogos::Modal(janela);
     });
     return true;

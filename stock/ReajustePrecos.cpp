@@ -1,5 +1,6 @@
 #include "stock/ReajustePrecos.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -32,6 +33,7 @@ QString TextoAuditoriaReajuste(const PedidoReajuste& p)
 int ExecutaReajuste(const PedidoReajuste& p, const std::function<void(const QString&)>& progresso)
 {
     const QString coluna = NomeColunaReajuste(p.coluna);
+    const bool venda = p.coluna == PedidoReajuste::Coluna::PrecoVenda;
     const int casas = p.coluna == PedidoReajuste::Coluna::PrecoCusto
                           ? PegaParametro(QStringLiteral("GE_CASAS_PC")).Inteiro(2)
                           : 2;
@@ -52,12 +54,12 @@ int ExecutaReajuste(const PedidoReajuste& p, const std::function<void(const QStr
     struct Linha {
         int id;
         QString descricao;
-        double preco;
+        QVariant preco;   // as stored: money for the sale price, 8 decimals for the cost columns
     };
     std::vector<Linha> linhas;
     {
         QSqlQuery q = dmSYS->Executa(sql, valores);
-        while (q.next()) linhas.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble()});
+        while (q.next()) linhas.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2)});
     }
     if (linhas.empty()) return 0;
     const QString update = QStringLiteral("UPDATE EST_MERCADORIA SET ") + coluna +
@@ -65,7 +67,9 @@ int ExecutaReajuste(const PedidoReajuste& p, const std::function<void(const QStr
                                           "WHERE ID_MERCADORIA = ?");
     for (const Linha& l : linhas) {
         if (progresso) progresso(l.descricao);
-        dmSYS->Executa(update, {QString::number(ReajustaPreco(l.preco, p.percentual, casas), 'f', casas), l.id});
+        const QString novo = venda ? ReajustaPreco(MoedaDe(l.preco), p.percentual).paraTextoSql(2)
+                                   : QString::number(ReajustaCusto(l.preco.toDouble(), p.percentual, casas), 'f', casas);
+        dmSYS->Executa(update, {novo, l.id});
     }
     dmSYS->AlterarTupla(0, p.funcionario, QStringLiteral("MER"), TextoAuditoriaReajuste(p));
     t.commit();

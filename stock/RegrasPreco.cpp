@@ -1,38 +1,34 @@
 #include "stock/RegrasPreco.h"
 
-#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
-using Int = __int128;
+constexpr int64_t Escala8 = 100000000;
 
-constexpr qint64 Escala8 = 100000000;
+// A cost, a rate or a markup read as the decimal it was written with (8 places), in hundred-millionths.
+int64_t emEscala8(double v) { return std::llround(v * double(Escala8)); }
 
-Int potencia10(int n)
+int64_t potencia10(int n)
 {
-    Int r = 1;
-    while (n-- > 0) r *= 10;
-    return r;
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
 }
 
-qint64 paraEscala8(double v) { return std::llround(v * double(Escala8)); }
+// A cost held exactly (it has up to 8 places, more than Currency keeps), to be worked on as money.
+MoedaExata custoExato(double custo) { return MoedaExata(Currency(1)).vezes(custo); }
 
-// num/den rounded to `casas` decimals, ties to even, as a double.
-double arredondaRacional(Int num, Int den, int casas)
-{
-    return double(ArredondaRazao(num * potencia10(casas), den, Desempate::Par)) / double(qint64(potencia10(casas)));
-}
+// v + v × p / 100, exactly: v × (100 + p) / 100.
+MoedaExata maisPercentual(const MoedaExata& v, double p) { return v.vezes(100 + p).fracao(1, 100); }
 
 } // namespace
 
-double ArredondaPar(double valor, int casas) { return ArredondaDecimal(valor, casas, Desempate::Par); }
-
 RegraMarkup AvaliaMarkup(double markupProduto, double markupSubgrupo, double markupGeral, int tipoBase,
-                         double precoCusto, double precoMedio, double precoVenda)
+                         double precoCusto, double precoMedio, Currency precoVenda)
 {
     RegraMarkup r;
     r.precoVenda = precoVenda;
@@ -44,11 +40,8 @@ RegraMarkup AvaliaMarkup(double markupProduto, double markupSubgrupo, double mar
     case 3: r.base = precoMedio > precoCusto ? precoMedio : precoCusto; break;
     default: r.base = 0; break;
     }
-    // b + m × b / 100 = b × (100 + m) / 100, exactly, then rounded.
-    const Int b = paraEscala8(r.base);
-    const Int m = paraEscala8(r.markup);
-    r.precoMinimo = arredondaRacional(b * (Int(100) * Escala8 + m), Int(Escala8) * Escala8 * 100, 2);
-    r.dispara = paraEscala8(precoVenda) < paraEscala8(r.precoMinimo);
+    r.precoMinimo = maisPercentual(custoExato(r.base), r.markup).arredonda(2, Desempate::Par);
+    r.dispara = precoVenda < r.precoMinimo;
     return r;
 }
 
@@ -73,64 +66,78 @@ QString TextoMarkupGravacao(const RegraMarkup& r)
            FormataFloat(QStringLiteral("#0.00"), r.precoVenda);
 }
 
-double MarkupSobre(double base, double preco)
+double MarkupSobre(double base, Currency preco)
 {
-    if (!(base > 0) || !(preco > 0)) return 0;
-    return (preco - base) / base * 100;
+    if (!(base > 0) || !(preco > Currency())) return 0;
+    return (preco.toDouble() - base) / base * 100;
 }
 
-double PrecoPorMarkup(double custo, double markup)
+Currency PrecoPorMarkup(double custo, double markup)
 {
-    const Int c = paraEscala8(custo);
-    const Int m = paraEscala8(markup);
-    return arredondaRacional(c * (Int(100) * Escala8 + m), Int(Escala8) * Escala8 * 100, 3);
+    return maisPercentual(custoExato(custo), markup).arredonda(3, Desempate::Par);
 }
 
-double PrecoComDesconto(double base, double desconto)
+Currency PrecoComDesconto(Currency base, double desconto)
 {
-    const Int b = paraEscala8(base);
-    const Int d = paraEscala8(desconto);
-    return arredondaRacional(b * (Int(100) * Escala8 - d), Int(Escala8) * Escala8 * 100, 3);
+    return maisPercentual(base, -desconto).arredonda(3, Desempate::Par);
 }
 
-Composicao AplicaComposicao(Composicao atual, double custoTotal, double vendaTotal, int unidadesFabricadas,
+Composicao AplicaComposicao(Composicao atual, double custoTotal, const MoedaExata& vendaExata, int unidadesFabricadas,
                             bool fabricado, bool precoDigitado)
 {
+    // The percentage is a rate: taken over the total at Currency's four places.
+    const Currency vendaTotal = vendaExata.arredonda(4, Desempate::Par);
     Composicao r = atual;
     const int u = unidadesFabricadas > 0 ? unidadesFabricadas : 1;
-    if (custoTotal > 0) r.precoCusto = arredondaRacional(paraEscala8(custoTotal), Int(Escala8) * u, 8);
+    if (custoTotal > 0) r.precoCusto = double(ArredondaRazao(emEscala8(custoTotal), u, Desempate::Par)) / double(Escala8);
     if (fabricado) return r;
-    const Int vt = paraEscala8(vendaTotal);
     if (precoDigitado) {
-        if (r.precoVenda > 0 && vendaTotal > 0)
-            r.desconto = arredondaRacional((vt - paraEscala8(r.precoVenda)) * 100, vt, 2);
-    } else if (r.desconto > 0 && vendaTotal > 0) {
-        r.precoVenda = arredondaRacional(vt * (Int(100) * Escala8 - paraEscala8(r.desconto)), Int(Escala8) * Escala8 * 100, 2);
+        if (r.precoVenda > Currency() && vendaTotal > Currency())
+            r.desconto = PercentualDe(vendaTotal - r.precoVenda, vendaTotal, 2, Desempate::Par);
+    } else if (r.desconto > 0 && vendaTotal > Currency()) {
+        r.precoVenda = maisPercentual(vendaExata, -r.desconto).arredonda(2, Desempate::Par);
     } else {
-        r.precoVenda = ArredondaPar(vendaTotal, 2);
+        r.precoVenda = vendaExata.arredonda(2, Desempate::Par);
     }
     return r;
 }
 
-double ReajustaPreco(double preco, double percentual, int casas)
+Currency ReajustaPreco(Currency preco, double percentual)
 {
-    const Int c = paraEscala8(preco);
-    const Int fator = Int(100) * Escala8 + paraEscala8(std::fabs(percentual));   // (100 + |p|) at 1e8
-    if (percentual > 0) return arredondaRacional(c * fator, Int(Escala8) * Escala8 * 100, casas);
-    return arredondaRacional(c * 100, fator, casas);
+    const double fator = 100 + std::fabs(percentual);   // (100 + |p|) / 100
+    const MoedaExata v(preco);
+    return (percentual > 0 ? v.vezes(fator).fracao(1, 100) : v.fracao(100, 1).divide(fator)).arredonda(2, Desempate::Par);
 }
 
-PrecoCondicao PrecoNaCondicao(double precoVenda, double menorPrecoCondicao, double taxa, int parcelas)
+double ReajustaCusto(double custo, double percentual, int casas)
+{
+    // Worked on the stored decimals: c and the factor (100 + |p|) both in hundred-millionths.
+    casas = std::clamp(casas, 0, 8);
+    const __int128 c = emEscala8(custo);
+    const __int128 fator = emEscala8(100 + std::fabs(percentual));
+    const __int128 escala = potencia10(casas);
+    const int64_t r = percentual > 0 ? ArredondaRazao(c * fator * escala, __int128(Escala8) * Escala8 * 100, Desempate::Par)
+                                     : ArredondaRazao(c * 100 * escala, fator, Desempate::Par);
+    return double(r) / double(escala);
+}
+
+Currency PrecoComTaxa(Currency preco, double taxa) { return maisPercentual(preco, taxa).arredonda(2, Desempate::Par); }
+
+Currency ValorDoSaldo(const MoedaExata& preco, double saldo) { return preco.vezes(saldo).arredonda(2, Desempate::Par); }
+
+PrecoCondicao PrecoNaCondicao(Currency precoVenda, Currency menorPrecoCondicao, double taxa, int parcelas)
 {
     PrecoCondicao r;
-    if (menorPrecoCondicao > 0) {
+    if (menorPrecoCondicao > Currency()) {
         r.preco = menorPrecoCondicao;
         r.promocao = true;
     } else {
-        r.preco = taxa == 0 ? precoVenda : ArredondaPar(precoVenda + precoVenda * taxa / 100, 2);
+        r.preco = taxa == 0 ? precoVenda : PrecoComTaxa(precoVenda, taxa);
     }
+    // The instalment as the picture shows it: cents, half away from zero.
     if (parcelas > 0)
         r.parcelamento = FormataFloat(QStringLiteral("#0"), parcelas) + QStringLiteral("  x  ") +
-                         FormataFloat(QStringLiteral("R$ #0.00"), r.preco / parcelas);
+                         FormataFloat(QStringLiteral("R$ #0.00"),
+                                      Proporcional(r.preco, Currency(1), Currency(parcelas), 2, Desempate::LongeDoZero));
     return r;
 }

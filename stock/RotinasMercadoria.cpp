@@ -134,7 +134,7 @@ void AtualizaCustoComposicao(int idComponente)
     while (kits.next()) lista << qMakePair(kits.value(0).toInt(), kits.value(1).toInt());
     for (const auto& [kit, unidades] : lista) {
         const double custo = dmEST->qryCusto(kit).custo;
-        const Composicao c = AplicaComposicao({}, custo, 0, unidades, true, false);
+        const Composicao c = AplicaComposicao({}, custo, {}, unidades, true, false);
         if (custo > 0)
             dmSYS->Executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOCUSTO = ? WHERE ID_MERCADORIA = ?"), {c.precoCusto, kit});
     }

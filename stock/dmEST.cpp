@@ -1,6 +1,7 @@
 #include "stock/dmEST.h"
 
 #include "stock/MontaBuscaMercadoria.h"
+#include "stock/RegrasPreco.h"
 
 #include "framework/GravacaoDados.h"
 #include "framework/Busca.h"
@@ -281,9 +282,8 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsTaxa->OnCalcFields = [this](DataSet& ds) {
         if (!cdsBuscaMerc->Active() || cdsBuscaMerc->IsEmpty()) return;
         const Currency preco = cdsBuscaMerc->FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
-        const Currency taxa = ds.FieldByName(QStringLiteral("TAXA")).AsCurrency();
-        ds.FieldByName(QStringLiteral("PRECO"))
-            .SetAsCurrency(taxa == Currency() ? preco : preco * taxa / Currency(100) + preco);
+        const double taxa = ds.FieldByName(QStringLiteral("TAXA")).AsFloat();   // a rate
+        ds.FieldByName(QStringLiteral("PRECO")).SetAsCurrency(taxa == 0 ? preco : PrecoComTaxa(preco, taxa));
     };
     cdsMarkup = registro(QStringLiteral("SELECT * FROM EST_MARKUP ORDER BY CODMARKUP"), QStringLiteral("EST_MARKUP"),
                          QStringLiteral("CODMARKUP"), QStringLiteral("CODMARKUP"));
@@ -375,7 +375,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
         Currency preco = ds.FieldByName(QStringLiteral("PRECOF6")).AsCurrency();
         const Currency venda = ds.FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
         if (TaxaPadrao > 0 && venda > Currency() && PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado())
-            preco = venda * Currency::deDouble(TaxaPadrao) / Currency(100) + venda;
+            preco = PrecoComTaxa(venda, TaxaPadrao);
         ds.FieldByName(QStringLiteral("PRECOF62")).SetAsCurrency(preco);
     };
     // A choice taken from the search list empties it again when ES_VEREST_VAZIO is on.
@@ -595,7 +595,7 @@ TdmEST::TotaisComposicao TdmEST::qryCusto(int idMercadoria) const
     TotaisComposicao t;
     if (q.next()) {
         t.custo = q.value(0).toDouble();
-        t.venda = q.value(1).toDouble();
+        t.venda = MoedaExataDe(q.value(1));   // 7 decimals, every one kept
     }
     return t;
 }

@@ -7,6 +7,7 @@
 // cdsMercadoria, done by the register. The registers apply after each post and delete; a change
 // the database refuses is reported and stays pending until it is saved again or cancelled.
 
+#include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 
 #include <QObject>
@@ -72,10 +73,12 @@ public:
     // Sale price raised by the default surcharge (VE_TAXA_AVULSA), read by the search list.
     double TaxaPadrao = 0;
 
-    // Sum of the component costs and sale prices (each times its quantity) of a kit.
+    // Sum of the component costs and sale prices (each times its quantity) of a kit. The cost
+    // keeps its stored decimals (a double); the sale total is money kept exact (prices of 2
+    // decimals times quantities of 5), to be rounded once by whoever uses it.
     struct TotaisComposicao {
         double custo = 0;
-        double venda = 0;
+        MoedaExata venda;
     };
     TotaisComposicao qryCusto(int idMercadoria) const;
 

@@ -8,6 +8,7 @@
 
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
 #include "framework/ServicosVenda.h"
@@ -258,10 +259,10 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
         DataSet* l = dmEST->cdsBuscaMerc;
         if (!temLinhas(l) || l->FieldByName(QStringLiteral("PRECOVENDA")).IsNull()) return;
         const int condicao = int(ds.FieldByName(QStringLiteral("CODCONDICAOPAGAMENTO")).AsInteger());
-        const PrecoCondicao p = PrecoNaCondicao(l->FieldByName(QStringLiteral("PRECOVENDA")).AsFloat(),
-                                                m_menorPrecoCondicao.value(condicao, 0), ds.FieldByName(QStringLiteral("TAXA")).AsFloat(),
+        const PrecoCondicao p = PrecoNaCondicao(l->FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency(),
+                                                m_menorPrecoCondicao.value(condicao), ds.FieldByName(QStringLiteral("TAXA")).AsFloat(),
                                                 int(ds.FieldByName(QStringLiteral("PARCELAS")).AsInteger()));
-        ds.FieldByName(QStringLiteral("PRECO")).SetValue(p.preco);
+        ds.FieldByName(QStringLiteral("PRECO")).SetAsCurrency(p.preco);
         ds.FieldByName(QStringLiteral("PROMOCAO")).SetValue(p.promocao ? QStringLiteral("*") : QString());
         ds.FieldByName(QStringLiteral("PARCELAMENTO")).SetValue(p.parcelamento);
     };
@@ -766,7 +767,7 @@ void TformEstoqueBusca::AtualizaDetalhes()
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, MIN(PRECO) FROM EST_PRECOMERCADORIA "
                                                     "WHERE ID_MERCADORIA = ? GROUP BY CODCONDICAOPAGAMENTO"),
                                      {id});
-        while (q.next()) m_menorPrecoCondicao.insert(q.value(0).toInt(), q.value(1).toDouble());
+        while (q.next()) m_menorPrecoCondicao.insert(q.value(0).toInt(), MoedaDe(q.value(1)));
     }
     cdsCondicaoPagamento->Close();
     cdsCondicaoPagamento->Open();
@@ -830,7 +831,7 @@ void TformEstoqueBusca::MostraPrecoCondicoes()
 {
     DataSet* lista = dmEST->cdsBuscaMerc;
     if (!PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado() || !temLinhas(lista)) return;
-    ServicosVenda::PrecoCondicoes(this, lista->FieldByName(QStringLiteral("PRECOVENDA")).AsFloat());
+    ServicosVenda::PrecoCondicoes(this, lista->FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency());
 }
 
 bool TformEstoqueBusca::eventFilter(QObject* alvo, QEvent* e)

@@ -110,5 +110,5 @@ private:
     // Shows the detail tabs and price grids the parameters ask for.
     void arrumaDetalhes();
     void proximaAba();
-    QMap<int, double> m_menorPrecoCondicao;   // the current product's lowest price per condition
+    QMap<int, Currency> m_menorPrecoCondicao;   // the current product's lowest price per condition
 };

@@ -3,6 +3,7 @@
 #include "framework/Grade.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
@@ -142,6 +143,7 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
         });
     });
     btnRemarcar = new QPushButton(QStringLiteral("Remarcar Mercadoria"), pnlBotoes);
+    btnRemarcar->setObjectName(QStringLiteral("btnRemarcar"));
     btnRemarcar->setToolTip(btnRemarcar->text());
     btnRemarcar->setFocusPolicy(Qt::NoFocus);
     static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnRemarcar);
@@ -386,6 +388,9 @@ void TformEstoqueMercadoria::montaPaineis()
     edtMarkupRemarcar = caixaNumero(pnlRemarcar, 4, -999999);
     edtMarkupRemarcar->setSuffix(QStringLiteral("%"));
     edtPV = caixaNumero(pnlRemarcar, 3);
+    edtPC->setObjectName(QStringLiteral("edtPC"));
+    edtMarkupRemarcar->setObjectName(QStringLiteral("edtMarkupRemarcar"));
+    edtPV->setObjectName(QStringLiteral("edtPV"));
     auto* fRem = new QFormLayout(pnlRemarcar);
     fRem->addRow(QStringLiteral("Pr.Custo"), edtPC);
     fRem->addRow(QStringLiteral("Markup"), edtMarkupRemarcar);
@@ -403,11 +408,12 @@ void TformEstoqueMercadoria::montaPaineis()
     connect(edtPC, &QDoubleSpinBox::editingFinished, this, [=, this] { leRemarcacao(); edtPCExit(); mostraRemarcacao(); });
     connect(edtPV, &QDoubleSpinBox::editingFinished, this, [=, this] { leRemarcacao(); edtPCExit(); mostraRemarcacao(); });
     connect(edtMarkupRemarcar, &QDoubleSpinBox::editingFinished, this, [=, this] { leRemarcacao(); edtMarkupExit(); mostraRemarcacao(); });
-    fRem->addRow(botao(pnlRemarcar, QStringLiteral("&Salvar"), [=, this] {
-                     leRemarcacao();
-                     if (btnSalvarRemarcacaoClick()) pnlRemarcar->hide();
-                 }),
-                 botao(pnlRemarcar, QStringLiteral("&Cancelar"), [this] { pnlRemarcar->hide(); }));
+    QPushButton* salvaRemarcacao = botao(pnlRemarcar, QStringLiteral("&Salvar"), [=, this] {
+        leRemarcacao();
+        if (btnSalvarRemarcacaoClick()) pnlRemarcar->hide();
+    });
+    salvaRemarcacao->setObjectName(QStringLiteral("btnSalvarRemarcacao"));
+    fRem->addRow(salvaRemarcacao, botao(pnlRemarcar, QStringLiteral("&Cancelar"), [this] { pnlRemarcar->hide(); }));
     connect(btnRemarcar, &QPushButton::clicked, this, mostraRemarcacao);
 
     // Promotional prices: the sale price and the price rows, confirmed together.
@@ -675,11 +681,11 @@ void TformEstoqueMercadoria::MostraMercadoria(int id)
 
 void TformEstoqueMercadoria::mostraCalculoMarkup()
 {
-    const double venda = campo("PRECOVENDA").AsFloat();
-    const double custo = campo("PRECOCUSTO").AsFloat();
+    const Currency venda = campo("PRECOVENDA").AsCurrency();
+    const double custo = campo("PRECOCUSTO").AsFloat();   // costs keep 8 decimals
     const double medio = campo("PRECOMEDIO").AsFloat();
-    lblMarkupCusto->setText(custo > 0 && venda > 0 ? FormataFloat(QStringLiteral("##0.00%"), MarkupSobre(custo, venda)) : QString());
-    lblMarkupMedio->setText(medio > 0 && venda > 0 ? FormataFloat(QStringLiteral("##0.00%"), MarkupSobre(medio, venda)) : QString());
+    lblMarkupCusto->setText(custo > 0 && venda > Currency() ? FormataFloat(QStringLiteral("##0.00%"), MarkupSobre(custo, venda)) : QString());
+    lblMarkupMedio->setText(medio > 0 && venda > Currency() ? FormataFloat(QStringLiteral("##0.00%"), MarkupSobre(medio, venda)) : QString());
 }
 
 void TformEstoqueMercadoria::ajustaBotoes()
@@ -856,8 +862,8 @@ void TformEstoqueMercadoria::MercadoriaUsada()
         const int grupoUsado = TdmEST::TipoParametro(QStringLiteral("ES_GRUPO_USADO"));
         if (grupoUsado > 0) campo("CODGRUPO").SetValue(grupoUsado);
         campo("DESCRICAO").SetValue(q.value(0));
-        campo("PRECOVENDA").SetValue(ArredondaPar(q.value(1).toDouble() * 0.6, 2));
-        campo("PRECOCUSTO").SetValue(ArredondaPar(q.value(2).toDouble() * 0.5, 8));
+        campo("PRECOVENDA").SetAsCurrency(Multiplica(MoedaDe(q.value(1)), 0.6, 2, Desempate::Par));
+        campo("PRECOCUSTO").SetValue(ArredondaDecimal(q.value(2).toDouble() * 0.5, 8, Desempate::Par));
         campo("CODCLASSIFICACAO").SetValue(q.value(3));
         campo("CODCST").SetValue(q.value(4).toString().trimmed());
         campo("CODALIQUOTA").SetValue(q.value(5));
@@ -908,7 +914,7 @@ RegraMarkup TformEstoqueMercadoria::RegraMarkupAtual() const
     return AvaliaMarkup(campo("MARKUP").AsFloat(), markupSubgrupo(int(campo("CODSUBGRUPO").AsInteger())),
                         PegaParametro(QStringLiteral("ES_MARKUP_GERAL")).Numero(0),
                         TdmEST::TipoParametro(QStringLiteral("ES_PRBASE_MARKUP")), campo("PRECOCUSTO").AsFloat(),
-                        campo("PRECOMEDIO").AsFloat(), campo("PRECOVENDA").AsFloat());
+                        campo("PRECOMEDIO").AsFloat(), campo("PRECOVENDA").AsCurrency());
 }
 
 void TformEstoqueMercadoria::dbePrcVendaExit()
@@ -920,7 +926,7 @@ void TformEstoqueMercadoria::dbePrcVendaExit()
     const RegraMarkup r = RegraMarkupAtual();
     if (!r.dispara) return;
     if (!Dialogos::Confirma(TextoMarkupSaida(r))) {
-        campo("PRECOVENDA").SetValue(r.precoMinimo);
+        campo("PRECOVENDA").SetAsCurrency(r.precoMinimo);
         dbePrcVenda->setFocus();
     }
 }
@@ -1160,21 +1166,21 @@ void TformEstoqueMercadoria::btnRemarcarClick()
         return;
     }
     remarcacao.PC = campo("PRECOCUSTO").AsFloat();
-    remarcacao.PV = campo("PRECOVENDA").AsFloat();
+    remarcacao.PV = campo("PRECOVENDA").AsCurrency().toDouble();
     const double markup = campo("MARKUP").AsFloat();
-    remarcacao.MARKUP = markup > 0 ? markup : MarkupSobre(remarcacao.PC, remarcacao.PV);
+    remarcacao.MARKUP = markup > 0 ? markup : MarkupSobre(remarcacao.PC, campo("PRECOVENDA").AsCurrency());
     pnlRemarcar->show();
     edtPC->setFocus();
 }
 
 void TformEstoqueMercadoria::edtPCExit()
 {
-    if (remarcacao.PC > 0 && remarcacao.PV > 0) remarcacao.MARKUP = MarkupSobre(remarcacao.PC, remarcacao.PV);
+    if (remarcacao.PC > 0 && remarcacao.PV > 0) remarcacao.MARKUP = MarkupSobre(remarcacao.PC, Currency::deDouble(remarcacao.PV));
 }
 
 void TformEstoqueMercadoria::edtMarkupExit()
 {
-    if (remarcacao.PC > 0 && remarcacao.MARKUP > 0) remarcacao.PV = PrecoPorMarkup(remarcacao.PC, remarcacao.MARKUP);
+    if (remarcacao.PC > 0 && remarcacao.MARKUP > 0) remarcacao.PV = PrecoPorMarkup(remarcacao.PC, remarcacao.MARKUP).toDouble();
 }
 
 bool TformEstoqueMercadoria::btnSalvarRemarcacaoClick()
@@ -1190,11 +1196,11 @@ bool TformEstoqueMercadoria::btnSalvarRemarcacaoClick()
         campo("PRECOCUSTO").SetValue(remarcacao.PC);
     }
     // The panel works with three decimals; the sale price is kept in cents.
-    const double venda = ArredondaPar(remarcacao.PV, 2);
-    if (venda != campo("PRECOVENDA").AsFloat()) {
+    const Currency venda = Arredonda(Currency::deDouble(remarcacao.PV), 2, Desempate::Par);
+    if (venda != campo("PRECOVENDA").AsCurrency()) {
         campo("PRECOVENDAANTERIOR").SetValue(campo("PRECOVENDA").Value());
         campo("DTREMARCACAOVENDA").SetAsDate(hoje);
-        campo("PRECOVENDA").SetValue(venda);
+        campo("PRECOVENDA").SetAsCurrency(venda);
     }
     return salva(false);
 }
@@ -1219,19 +1225,20 @@ void TformEstoqueMercadoria::btnFecharPromocionalClick()
 
 void TformEstoqueMercadoria::sbCalculoClick()
 {
-    calculadora.PC = campo("PRECOVENDA").AsFloat();
+    calculadora.PC = campo("PRECOVENDA").AsCurrency().toDouble();
     calculadora.desconto = 0;
     calculadora.PV = calculadora.PC;
 }
 
 void TformEstoqueMercadoria::edtDescontoCalculoExit()
 {
-    if (calculadora.PC > 0 && calculadora.desconto > 0) calculadora.PV = PrecoComDesconto(calculadora.PC, calculadora.desconto);
+    if (calculadora.PC > 0 && calculadora.desconto > 0)
+        calculadora.PV = PrecoComDesconto(Currency::deDouble(calculadora.PC), calculadora.desconto).toDouble();
 }
 
 void TformEstoqueMercadoria::edtPVCalculoExit()
 {
-    if (calculadora.PC > 0 && calculadora.PV > 0) calculadora.desconto = MarkupSobre(calculadora.PC, calculadora.PV);
+    if (calculadora.PC > 0 && calculadora.PV > 0) calculadora.desconto = MarkupSobre(calculadora.PC, Currency::deDouble(calculadora.PV));
 }
 
 void TformEstoqueMercadoria::btnSalvarCalculoClick()
@@ -1239,7 +1246,7 @@ void TformEstoqueMercadoria::btnSalvarCalculoClick()
     DataSet* p = dmEST->cdsPreco;
     if (!temLinhas(p)) return;
     p->Edit();
-    p->FieldByName(QStringLiteral("PRECO")).SetValue(ArredondaPar(calculadora.PV, 2));
+    p->FieldByName(QStringLiteral("PRECO")).SetAsCurrency(Arredonda(Currency::deDouble(calculadora.PV), 2, Desempate::Par));
     p->Post();
 }
 
@@ -1251,13 +1258,13 @@ void TformEstoqueMercadoria::AtualizaTotaisComposicao(bool precoDigitado)
     if (id <= 0) return;
     const TdmEST::TotaisComposicao t = dmEST->qryCusto(id);
     lblCustoTotal->setText(QStringLiteral("Custo Total: ") + FormataFloat(QStringLiteral("R$ #0.00"), t.custo));
-    lblVendaTotal->setText(QStringLiteral("Total P.Venda: ") + FormataFloat(QStringLiteral("R$ #0.00"), t.venda));
+    lblVendaTotal->setText(QStringLiteral("Total P.Venda: ") + FormataFloat(QStringLiteral("R$ #0.00"), t.venda.arredonda(2, Desempate::LongeDoZero)));
     if (!dmEST->cdsMercadoria->emEdicao()) return;
     const bool fabricado = campo("CODCLASSIFICACAO").AsInteger() == TdmEST::TipoParametro(QStringLiteral("ES_FABRICACAO"));
-    Composicao c{campo("PRECOCUSTO").AsFloat(), campo("PRECOVENDA").AsFloat(), campo("DESCONTO").AsFloat()};
+    Composicao c{campo("PRECOCUSTO").AsFloat(), campo("PRECOVENDA").AsCurrency(), campo("DESCONTO").AsFloat()};
     const Composicao n = AplicaComposicao(c, t.custo, t.venda, int(campo("UNIDADEFABRICACAO").AsInteger()), fabricado, precoDigitado);
     if (n.precoCusto != c.precoCusto) campo("PRECOCUSTO").SetValue(n.precoCusto);
-    if (n.precoVenda != c.precoVenda) campo("PRECOVENDA").SetValue(n.precoVenda);
+    if (n.precoVenda != c.precoVenda) campo("PRECOVENDA").SetAsCurrency(n.precoVenda);
     if (n.desconto != c.desconto) campo("DESCONTO").SetValue(n.desconto);
 }
 

@@ -93,7 +93,9 @@ public:
     // The markup rule for the product being shown.
     RegraMarkup RegraMarkupAtual() const;
 
-    // Repricing by cost and markup ("Remarcar Mercadoria" without ES_REMARCA_PROM).
+    // Repricing by cost and markup ("Remarcar Mercadoria" without ES_REMARCA_PROM). The two
+    // panels' records mirror their spin boxes (doubles of at most 4 decimals); the prices are
+    // taken from them as Currency and computed by the price rules.
     struct Remarcacao {
         double PC = 0;
         double PV = 0;

@@ -7,6 +7,7 @@
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueCodigoSemelhante.h"
 #include "tests/stock/AmbienteEstoque.h"
+#include "tests/support/Tela.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -401,4 +402,23 @@ TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
     QList<int> crescente = porDescricao;
     std::sort(crescente.begin(), crescente.end());
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), crescente);
+}
+
+// The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: a price on
+// an exact half cent goes to the even cent (1,00 at 12,5 % is 1,125: 1,12, not 1,13).
+TEST(BuscaMercadoria, PrecoComTaxaPadraoNaGradeVaiAoCentavoPar)
+{
+    AmbienteEstoque amb;
+    amb.parametro(QStringLiteral("VE_TAXA_AVULSA"), QStringLiteral("SIM"));
+    amb.est->TaxaPadrao = 12.5;
+    amb.mercadoria(QStringLiteral("A LIXA"), 1);       // 1,125
+    amb.mercadoria(QStringLiteral("B PREGO"), 0.2);    // 0,225
+    amb.mercadoria(QStringLiteral("C COLA"), 3);       // 3,375
+    amb.mercadoria(QStringLiteral("D FITA"), 20.3);    // 22,8375
+    TformEstoqueBusca janela;
+    janela.show();
+    QApplication::processEvents();
+    Tela tela(&janela);
+    EXPECT_EQ(tela.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Preço")),
+              (QStringList{QStringLiteral("1,12"), QStringLiteral("0,22"), QStringLiteral("3,38"), QStringLiteral("22,84")}));
 }

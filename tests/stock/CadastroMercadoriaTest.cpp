@@ -214,6 +214,34 @@ TEST(CadastroMercadoria, RemarcacaoECalculadoraPromocional)
     EXPECT_DOUBLE_EQ(janela.calculadora.PV, 87.5);
 }
 
+// The repricing panel as the user fills it: cost and markup typed, the price shown with three
+// decimals and stored in cents; a price on an exact half cent goes to the even cent.
+TEST(CadastroMercadoria, RemarcacaoPelaJanelaGuardaOMeioCentavoNoPar)
+{
+    AmbienteCadastro amb;
+    const int id = amb.mercadoria(QStringLiteral("LIXA"), 5, 1);
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.show();
+    QApplication::processEvents();
+    Tela tela(&janela);
+    struct Caso { const char* custo; const char* markup; const char* mostrado; const char* gravado; } const casos[] = {
+        {"0.7", "45", "1.015", "1.02"}, {"0.82", "25", "1.025", "1.02"}, {"0.98", "25", "1.225", "1.22"},
+        {"0.5", "9", "0.545", "0.54"},  {"12.3", "5", "12.915", "12.92"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mostrado);
+        tela.clica(QStringLiteral("btnRemarcar"));
+        tela.digita(QStringLiteral("edtPC"), QString::fromLatin1(c.custo));
+        tela.digita(QStringLiteral("edtMarkupRemarcar"), QString::fromLatin1(c.markup));
+        tela.tecla(Qt::Key_Tab);
+        EXPECT_EQ(tela.texto(QStringLiteral("edtPV")), QString::fromLatin1(c.mostrado));
+        tela.clica(QStringLiteral("btnSalvarRemarcacao"));
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toString(),
+                  QString::fromLatin1(c.gravado));
+    }
+}
+
 TEST(CadastroMercadoria, KitSomaComponentesEmCustoPrecoEDesconto)
 {
     AmbienteCadastro amb;

@@ -7,6 +7,7 @@
 #include "framework/dmSYS.h"
 #include "framework/formSplash.h"
 #include "platform/core/Arredondamento.h"
+#include "stock/RegrasPreco.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/dmEST.h"
 
@@ -226,10 +227,10 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
         const double custo = f("VALORCUSTO").AsFloat();
         const double base = p.markupSobreCusto ? custo : f("PRECOCOMPRA").AsFloat();
         if (liquido > Currency() && base > 0) f("MARKUP").SetValue((liquido.toDouble() - custo) / base * 100.0);
-        const double pv = f("PRECOVENDA").AsFloat(), pc = f("PRECOCUSTO").AsFloat();
-        if (pv > 0 && pc > 0) f("MARKUP2").SetValue((pv - pc) / pc * 100.0);
-        const double spv = f("SIMULAPV").AsFloat(), spc = f("SIMULAPC").AsFloat();
-        if (spv > 0 && spc > 0) f("SIMULA_MARKUP").SetValue((spv - spc) / spc * 100.0);
+        const Currency pv = f("PRECOVENDA").AsCurrency(), spv = f("SIMULAPV").AsCurrency();
+        const double pc = f("PRECOCUSTO").AsFloat(), spc = f("SIMULAPC").AsFloat();
+        if (pv > Currency() && pc > 0) f("MARKUP2").SetValue(MarkupSobre(pc, pv));
+        if (spv > Currency() && spc > 0) f("SIMULA_MARKUP").SetValue(MarkupSobre(spc, spv));
         const Currency original = f("PVORIGINAL").AsCurrency();
         if (preco < original) f("DIFERENCAPV").SetAsCurrency(original - preco);
     };
@@ -308,8 +309,10 @@ void TdmENS::criaDetalhesSaida()
     cdsServicoMovimento->adicionaCalculado(QStringLiteral("VALORTOTAL"), TipoCampo::Decimal);
     cdsServicoMovimento->adicionaCalculado(QStringLiteral("TIPOLANCTO"), TipoCampo::Texto, 12);
     cdsServicoMovimento->OnCalcFields = [](DataSet& ds) {
+        // Value and quantity have two decimals each: the product fits Currency's four exactly.
         ds.FieldByName(QStringLiteral("VALORTOTAL"))
-            .SetValue(ds.FieldByName(QStringLiteral("VALOR")).AsFloat() * ds.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat());
+            .SetAsCurrency(Multiplica(ds.FieldByName(QStringLiteral("VALOR")).AsCurrency(),
+                                      ds.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat(), 4, Desempate::Par));
         const QString t = ds.FieldByName(QStringLiteral("TIPO")).AsString().trimmed();
         QString texto;
         if (t == QStringLiteral("I")) texto = QStringLiteral("Interno");

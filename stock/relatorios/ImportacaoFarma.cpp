@@ -2,6 +2,7 @@
 
 #include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/Transacao.h"
 #include "stock/relatorios/LeitorDBF.h"
 
@@ -149,7 +150,8 @@ void importaRegistro(const LeitorDBF& tabela, Comandos& sql, int id, int chaveNo
     const QString apresentacao = tabela.texto(QStringLiteral("MED_APR")).trimmed();
     const bool novo = id == 0;
     log((novo ? QStringLiteral("Inserindo: ") : QStringLiteral("Editando.: ")) + abc + QStringLiteral(" - ") + descricao);
-    const double venda = tabela.valor(QStringLiteral("MED_PCO1")).toDouble();
+    // The sale price is money; the cost columns keep 8 decimals and take the table's value as it is.
+    const QString venda = MoedaDe(tabela.valor(QStringLiteral("MED_PCO1"))).paraTextoSql();
     const double custo = tabela.valor(QStringLiteral("MED_PLA1")).toDouble();
     const QVariant vigencia = tabela.valor(QStringLiteral("MED_DTVIG"));
     const int fabricante = sql.fabricante(tabela.texto(QStringLiteral("LAB_NOM")));

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
+#include "stock/RegrasPreco.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/RelatoriosEstoque.h"
 
@@ -206,8 +207,8 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
             const double total = modelo == SoConsignado ? consignado : d.FieldByName(QStringLiteral("SALDOGRADE")).AsFloat() + consignado;
             d.FieldByName(QStringLiteral("SALDOCONSIGNADO")).SetAsFloat(consignado);
             d.FieldByName(QStringLiteral("SALDOTOTAL")).SetAsFloat(total);
-            d.FieldByName(QStringLiteral("PVTOTAL")).SetAsFloat(d.FieldByName(QStringLiteral("PRECOVENDA")).AsFloat() * total);
-            d.FieldByName(QStringLiteral("PCTOTAL")).SetAsFloat(d.FieldByName(QStringLiteral("PRECOCUSTO")).AsFloat() * total);
+            d.FieldByName(QStringLiteral("PVTOTAL")).SetAsCurrency(ValorDoSaldo(d.FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency(), total));
+            d.FieldByName(QStringLiteral("PCTOTAL")).SetAsCurrency(ValorDoSaldo(MoedaExataDe(d.FieldByName(QStringLiteral("PRECOCUSTO")).Value()), total));
         };
     }
     ds->Open();

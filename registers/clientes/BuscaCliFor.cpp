@@ -194,7 +194,9 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
         onde = QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (:CHAVES)");
     }
     sql += QStringLiteral("\nWHERE ") + onde;
-    sql += QStringLiteral("\nORDER BY ") + nomeCol;
+    // Rows read by their keys come in the keys' order, the names' order already: ordered by name
+    // the engine would walk the whole name index to place a page of them.
+    if (!naMemoria) sql += QStringLiteral("\nORDER BY ") + nomeCol;
     ConsultaSql c(sql);
     for (auto it = v.constBegin(); it != v.constEnd(); ++it) c.valor(it.key(), it.value());
     if (naMemoria) c.porChaves(QStringLiteral("ID_CLIFOR"), chaves);

@@ -371,10 +371,14 @@ std::vector<QVector<QVariant>> leTodas(const QSqlDatabase& db, bool usaCursor, c
 
 // The rows of a list of keys, in the list's order, one packet of keys per statement (each read
 // whole in a short transaction of its own; through Qt's driver inside a transaction of the
-// connection).
+// connection). The first packet's statement holds a packet's places for keys, the later ones'
+// more, whatever the keys left: the places left over are bound to null (which no key equals), so
+// a list's statements are two texts, each prepared once and kept prepared, instead of one text for
+// each count of keys.
 class FonteChaves : public FonteLinhas {
 public:
-    using Montador = std::function<std::pair<QString, QVariantList>(const QList<qint64>&)>;
+    // The statement and its values for `chaves` in `lugares` places (lugares >= chaves.size()).
+    using Montador = std::function<std::pair<QString, QVariantList>(const QList<qint64>& chaves, int lugares)>;
     FonteChaves(const QSqlDatabase& db, bool usaCursor, Montador monta, const QString& campo, const QList<qint64>& chaves, int pacote)
         : m_db(db), m_usaCursor(usaCursor), m_monta(std::move(monta)), m_campo(campo), m_chaves(chaves), m_pacote(pacote)
     {
@@ -397,9 +401,10 @@ private:
     {
         // The first packet is what was asked for; later ones take more keys, as preparing the
         // statement costs more than reading its rows (a statement takes up to 1,500 keys).
-        const QList<qint64> pacote = m_chaves.mid(m_pos, m_pos == 0 ? m_pacote : std::max(m_pacote, 1000));
+        const int lugares = m_pos == 0 ? m_pacote : std::max(m_pacote, 1000);
+        const QList<qint64> pacote = m_chaves.mid(m_pos, lugares);
         m_pos += int(pacote.size());
-        const auto [sql, valores] = m_monta(pacote);
+        const auto [sql, valores] = m_monta(pacote, lugares);
         const std::vector<QVector<QVariant>> linhas = leTodas(m_db, m_usaCursor, sql, valores, m_registro);
         const int k = m_registro.indexOf(m_campo);
         if (k < 0) throw ErroDados(QStringLiteral("Campo \"") + m_campo + QStringLiteral("\" não encontrado."));
@@ -705,16 +710,18 @@ void DataSet::Open()
     std::unique_ptr<FonteLinhas> leitor;
     const bool emTransacao = conexaoEmTransacao();
     if (!m_campoChaves.isEmpty()) {
-        auto monta = [this, valores](const QList<qint64>& chaves) {
+        auto monta = [this, valores](const QList<qint64>& chaves, int lugares) {
             QVariantList v;
             const QStringList nomes = nomesParametros();
             for (int i = 0; i < nomes.size(); ++i) {
-                if (nomes[i] == QLatin1String("CHAVES"))
+                if (nomes[i] == QLatin1String("CHAVES")) {
                     for (qint64 c : chaves) v << QVariant(qlonglong(c));
-                else
+                    for (qsizetype k = chaves.size(); k < lugares; ++k) v << QVariant(QMetaType::fromType<qlonglong>());
+                } else {
                     v << valores.value(i);
+                }
             }
-            return std::make_pair(sqlPosicional(int(chaves.size())), v);
+            return std::make_pair(sqlPosicional(lugares), v);
         };
         leitor = std::make_unique<FonteChaves>(m_db, !emTransacao, monta, m_campoChaves, m_chavesLeitura,
                                                m_pacote > 0 ? m_pacote : LinhasPorPacote);

@@ -129,10 +129,17 @@ QStringView TextosIndexados::texto(qsizetype i) const
     return QStringView(m_texto).mid(inicio, fim - inicio - 1);
 }
 
-// The text holding a position of the string, looked for from text `desde` on.
+// The text holding a position of the string, looked for from text `desde` on. A text found is
+// mostly a few texts past the one before: the range is widened from `desde` in growing steps, then
+// halved, so a common term costs a few steps a text found instead of a search of every start.
 qsizetype TextosIndexados::textoEm(qsizetype posicao, qsizetype desde) const
 {
-    const auto it = std::upper_bound(m_inicios.begin() + desde, m_inicios.end(), posicao);
+    auto de = m_inicios.begin() + desde, ate = de;
+    for (std::ptrdiff_t passo = 1; ate != m_inicios.end() && *ate <= posicao; passo *= 2) {
+        de = ate;
+        ate = m_inicios.end() - ate > passo ? ate + passo : m_inicios.end();
+    }
+    const auto it = std::upper_bound(de, ate, posicao);
     return qsizetype(it - m_inicios.begin()) - 1;
 }
 

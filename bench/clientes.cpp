@@ -7,7 +7,9 @@
 #include "bench/Medicao.h"
 #include "framework/FonteDataSet.h"
 #include "framework/dmSYS.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/data/DataSet.h"
+#include "platform/core/Texto.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/devices/Portas.h"
 #include "platform/report/Diagramacao.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -161,35 +164,101 @@ void medeRelacao(QSqlDatabase& db, int clientes)
                 memoria.texto().constData());
 }
 
+// The database file copied from `origem` to `destino` with the connection closed, then opened again.
+void copiaBanco(QSqlDatabase& db, const QString& origem, const QString& destino)
+{
+    db.close();
+    QFile::remove(destino);
+    if (!QFile::copy(origem, destino)) {
+        std::fprintf(stderr, "Não foi possível copiar %s para %s\n", qPrintable(origem), qPrintable(destino));
+        std::exit(1);
+    }
+    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!db.open()) {
+        std::fprintf(stderr, "Não foi possível abrir o banco de novo\n");
+        std::exit(1);
+    }
+}
+
 double mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// The list as the search window opens it (no cap): its first packet, then every row.
+// The engine's own time for a page of keys: the statement of the search with these keys, already
+// prepared, run and its rows fetched through the client library, nothing of ours around it.
+double motorParaChaves(const ConsultaSql& c, const QList<qint64>& chaves)
+{
+    QStringList marcas;
+    QVariantList valores;
+    for (qint64 k : chaves) {
+        marcas << QStringLiteral("?");
+        valores << QVariant(qlonglong(k));
+    }
+    const QString sql = c.texto().replace(QStringLiteral(":CHAVES"), marcas.join(QStringLiteral(", ")));
+    std::vector<double> tempos;
+    for (int i = 0; i < 6; ++i) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<CursorFirebird> cursor = CursorFirebird::abre(dmSYS->SQLConn, sql, valores);
+        QVector<QVariant> linha;
+        while (cursor && cursor->proxima(linha)) {}
+        if (i > 0) tempos.push_back(t.nsecsElapsed() / 1e6);   // the first one prepares it
+    }
+    return mediana(tempos);
+}
+
+// The list as the search window opens it (no cap), in the window's list: its first packet, then
+// every row. A search in the names kept in memory tells apart the index's time and the page's read,
+// beside the engine's own time for the same keys.
 void mede(const char* nome, const OpcoesBuscaCliFor& o)
 {
     std::vector<double> tempos, montagens;
     int linhas = 0, pagina = 0;
     double todas = 0;
+    ConsultaSql ultima;
+    DataSet& ds = *dmCLF->cdsBuscaCliFor;
+    ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
     for (int i = 0; i < 7; ++i) {
+        ds.Close();   // the rows of the last search let go, as the window does before the next one
         QElapsedTimer t;
         t.start();
-        DataSet ds(dmSYS->SQLConn, QString());
-        ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);   // as the search window reads it
-        ds.setConsulta(BuscaCliFor::MontaSQL(o));
+        ultima = BuscaCliFor::MontaSQL(o);
+        ds.setConsulta(ultima);
         montagens.push_back(t.nsecsElapsed() / 1e6);
         ds.Open();
         tempos.push_back(t.nsecsElapsed() / 1e6);
         pagina = ds.linhasLidas();
-        linhas = ds.RecordCount();
-        todas = std::max(todas, t.nsecsElapsed() / 1e6);
+        if (i == 6) {   // every row, once
+            linhas = ds.RecordCount();
+            todas = t.nsecsElapsed() / 1e6;
+        }
     }
-    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms (a consulta montada em %.1f), pior %.1f ms (meta ≤ 100 ms); "
-                "todas as %d linhas: %.0f ms; carga %s\n",
-                nome, pagina, mediana(tempos), mediana(montagens), *std::max_element(tempos.begin(), tempos.end()), linhas, todas,
-                cargaDaMaquina().constData());
+    ds.Close();
+    QByteArray motor;
+    if (ultima.lidaPorChaves()) {
+        // The names kept in memory searched alone, as the statement is built.
+        QStringList termos;
+        if (o.modo == QLatin1String("CONTENHA")) termos << ChaveBusca(o.texto);
+        else termos = ChaveBusca(o.texto).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        std::vector<double> indice;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer t;
+            t.start();
+            IndiceNomesCliFor::instancia().Procura(termos, o.modo != QLatin1String("QUALQUER TERMO"), o.tipo, 0, false, 0);
+            indice.push_back(t.nsecsElapsed() / 1e6);
+        }
+        motor = QStringLiteral("; nos nomes em memória %1 ms; o motor sozinho para as mesmas %2 chaves: %3 ms")
+                    .arg(mediana(indice), 0, 'f', 1)
+                    .arg(std::min<qsizetype>(BuscaCliFor::LinhasPorPacote, ultima.chaves().size()))
+                    .arg(motorParaChaves(ultima, ultima.chaves().mid(0, BuscaCliFor::LinhasPorPacote)), 0, 'f', 1)
+                    .toUtf8();
+    }
+    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms (a consulta montada em %.1f%s), pior %.1f ms (meta ≤ 50 ms); "
+                "todas as %d linhas (uma vez): %.0f ms; carga %s\n",
+                nome, pagina, mediana(tempos), mediana(montagens), motor.constData(), *std::max_element(tempos.begin(), tempos.end()),
+                linhas, todas, cargaDaMaquina().constData());
 }
 
 // The first search after the program starts: the window opens (the index begins to be read in the
@@ -225,19 +294,29 @@ void medePrimeira(const char* nome, const OpcoesBuscaCliFor& o, const char* como
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
     const int total = argc > 1 ? std::atoi(argv[1]) : 200000;
     BancoTeste banco;
+    // BENCH_BANCO: a file that keeps the generated customers for the next runs (taken when it
+    // exists, written after generating them when it does not).
+    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
+    QElapsedTimer t;
+    t.start();
+    if (!guardado.isEmpty() && QFileInfo::exists(guardado)) {
+        copiaBanco(banco.db(), guardado, banco.local().caminho);
+        std::printf("%d clientes tomados de %s em %.1f s\n", total, qPrintable(guardado), t.elapsed() / 1000.0);
+    } else {
+        preenche(banco.db(), total);
+        std::printf("%d clientes gerados em %.1f s\n", total, t.elapsed() / 1000.0);
+        RecalculaEstatisticas(banco.db(), {QStringLiteral("CLF_CLIFOR"), QStringLiteral("CLF_PESSOAFISICA"), QStringLiteral("CLF_CLIENTE"),
+                                           QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CLF_TELEFONE")});
+        if (!guardado.isEmpty()) copiaBanco(banco.db(), banco.local().caminho, guardado);
+    }
     // The index file of the customer search goes to a folder of its own, removed at the end.
     QTemporaryDir pastaDados;
     Caminhos::defineRaizDados(pastaDados.path());
     TdmSYS sys;
     sys.UsaConexao(banco.db());
-    QElapsedTimer t;
-    t.start();
-    preenche(banco.db(), total);
-    std::printf("%d clientes gerados em %.1f s\n", total, t.elapsed() / 1000.0);
-    RecalculaEstatisticas(banco.db(), {QStringLiteral("CLF_CLIFOR"), QStringLiteral("CLF_PESSOAFISICA"), QStringLiteral("CLF_CLIENTE"),
-                                       QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CLF_TELEFONE")});
     TdmCLF clf;
 
     OpcoesBuscaCliFor o;
@@ -271,26 +350,36 @@ int main(int argc, char** argv)
     o.modo = QStringLiteral("TODOS OS TERMOS");
     o.texto = QStringLiteral("ANA LIMA");
     mede("TODOS OS TERMOS 'ANA LIMA'", o);
+    o.modo = QStringLiteral("QUALQUER TERMO");
+    o.texto = QStringLiteral("ANA LIMA");
+    mede("QUALQUER TERMO 'ANA LIMA'", o);
     {
         // Another workstation renames a customer: the next contained-text search brings the names
         // kept in memory up to date (the records changed only) before its first page.
-        std::vector<double> tempos;
-        OpcoesBuscaCliFor c = o;
-        c.modo = QStringLiteral("CONTENHA");
-        c.texto = QStringLiteral("SOUZA");
-        for (int i = 0; i < 7; ++i) {
-            executaSql(banco.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = NOME || ' X' WHERE ID_CLIFOR = ?"), {1 + (i * 7919) % total});
-            QElapsedTimer t;
-            t.start();
-            DataSet ds(dmSYS->SQLConn, QString());
-            ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
-            ds.setConsulta(BuscaCliFor::MontaSQL(c));
-            ds.Open();
-            tempos.push_back(t.nsecsElapsed() / 1e6);
+        QSqlDatabase outra = banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+        for (const char* modo : {"CONTENHA", "TODOS OS TERMOS", "QUALQUER TERMO"}) {
+            std::vector<double> tempos;
+            OpcoesBuscaCliFor c = o;
+            c.modo = QString::fromLatin1(modo);
+            c.texto = c.modo == QLatin1String("CONTENHA") ? QStringLiteral("SOUZA") : QStringLiteral("ANA LIMA");
+            DataSet& ds = *dmCLF->cdsBuscaCliFor;
+            for (int i = 0; i < 7; ++i) {
+                executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = NOME || ' X' WHERE ID_CLIFOR = ?"), {1 + (i * 7919) % total});
+                ds.Close();
+                QElapsedTimer t;
+                t.start();
+                ds.setConsulta(BuscaCliFor::MontaSQL(c));
+                ds.Open();
+                tempos.push_back(t.nsecsElapsed() / 1e6);
+            }
+            ds.Close();
+            std::printf("busca %s '%s' depois de um nome alterado por outra estação: primeira página mediana %.1f ms, pior %.1f ms "
+                        "(meta ≤ 50 ms; carga %s)\n",
+                        modo, qPrintable(c.texto), mediana(tempos), *std::max_element(tempos.begin(), tempos.end()),
+                        cargaDaMaquina().constData());
         }
-        std::printf("busca CONTENHA 'SOUZA' depois de um nome alterado: primeira página mediana %.1f ms, pior %.1f ms (meta ≤ 50 ms)\n",
-                    mediana(tempos), *std::max_element(tempos.begin(), tempos.end()));
     }
+    o.modo = QStringLiteral("CONTENHA");
     o.texto = QString();
     mede("lista inteira (ordem de nome)", o);
 
@@ -304,6 +393,7 @@ int main(int argc, char** argv)
     }
     std::printf("abrir um cliente no cadastro (registro e todas as listas): mediana %.1f ms, pior %.1f ms\n", mediana(tempos),
                 *std::max_element(tempos.begin(), tempos.end()));
-    medeRelacao(banco.db(), total);
+    // BENCH_SO_BUSCA: the searches and the register only, without the report.
+    if (!qEnvironmentVariableIsSet("BENCH_SO_BUSCA")) medeRelacao(banco.db(), total);
     return 0;
 }

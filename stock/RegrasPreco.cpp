@@ -121,9 +121,9 @@ double ReajustaCusto(double custo, double percentual, int casas)
     return double(r) / double(escala);
 }
 
-Currency PrecoComTaxa(Currency preco, double taxa) { return maisPercentual(preco, taxa).arredonda(2, Desempate::Par); }
+Currency PrecoComTaxa(Currency preco, double taxa, Desempate d) { return maisPercentual(preco, taxa).arredonda(2, d); }
 
-Currency ValorDoSaldo(const MoedaExata& preco, double saldo) { return preco.vezes(saldo).arredonda(2, Desempate::Par); }
+Currency ValorDoSaldo(const MoedaExata& preco, double saldo) { return preco.vezes(saldo).arredonda(2, Desempate::LongeDoZero); }
 
 PrecoCondicao PrecoNaCondicao(Currency precoVenda, Currency menorPrecoCondicao, double taxa, int parcelas)
 {
@@ -132,7 +132,7 @@ PrecoCondicao PrecoNaCondicao(Currency precoVenda, Currency menorPrecoCondicao, 
         r.preco = menorPrecoCondicao;
         r.promocao = true;
     } else {
-        r.preco = taxa == 0 ? precoVenda : PrecoComTaxa(precoVenda, taxa);
+        r.preco = taxa == 0 ? precoVenda : PrecoComTaxa(precoVenda, taxa, Desempate::Par);
     }
     // The instalment as the picture shows it: cents, half away from zero.
     if (parcelas > 0)

@@ -52,12 +52,14 @@ Composicao AplicaComposicao(Composicao atual, double custoTotal, const MoedaExat
 Currency ReajustaPreco(Currency preco, double percentual);
 double ReajustaCusto(double custo, double percentual, int casas);
 
-// A sale price raised by a rate in percent: p + p × taxa / 100, rounded to cents, ties to the
-// even cent (1,00 at 12,5 % is 1,12).
-Currency PrecoComTaxa(Currency preco, double taxa);
+// A sale price raised by a rate in percent, p + p × taxa / 100, worked exactly and rounded once
+// to cents: ties to the even cent where the price is computed (1,00 at 12,5 % is 1,12), away from
+// zero where it is only shown as the picture shows it (1,13).
+Currency PrecoComTaxa(Currency preco, double taxa, Desempate d);
 
-// A stock value: a unit price (a sale price, or a cost of 8 decimals taken whole) times a
-// balance, in cents, ties to the even cent (1,5 at 0,69 is 1,04; at 0,67 it is 1,00).
+// A stock value as the lists show it: a unit price (a sale price, or a cost of 8 decimals taken
+// whole) times a balance, worked exactly and rounded once to cents as the picture rounds, half
+// away from zero (1,5 at 0,67 is 1,005: 1,01).
 Currency ValorDoSaldo(const MoedaExata& preco, double saldo);
 
 // A product's price under one payment condition, as the product search lists it: its lowest

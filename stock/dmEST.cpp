@@ -283,7 +283,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
         if (!cdsBuscaMerc->Active() || cdsBuscaMerc->IsEmpty()) return;
         const Currency preco = cdsBuscaMerc->FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
         const double taxa = ds.FieldByName(QStringLiteral("TAXA")).AsFloat();   // a rate
-        ds.FieldByName(QStringLiteral("PRECO")).SetAsCurrency(taxa == 0 ? preco : PrecoComTaxa(preco, taxa));
+        ds.FieldByName(QStringLiteral("PRECO")).SetAsCurrency(taxa == 0 ? preco : PrecoComTaxa(preco, taxa, Desempate::LongeDoZero));
     };
     cdsMarkup = registro(QStringLiteral("SELECT * FROM EST_MARKUP ORDER BY CODMARKUP"), QStringLiteral("EST_MARKUP"),
                          QStringLiteral("CODMARKUP"), QStringLiteral("CODMARKUP"));
@@ -375,7 +375,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
         Currency preco = ds.FieldByName(QStringLiteral("PRECOF6")).AsCurrency();
         const Currency venda = ds.FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
         if (TaxaPadrao > 0 && venda > Currency() && PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado())
-            preco = PrecoComTaxa(venda, TaxaPadrao);
+            preco = PrecoComTaxa(venda, TaxaPadrao, Desempate::LongeDoZero);   // shown, not computed: as the picture rounds
         ds.FieldByName(QStringLiteral("PRECOF62")).SetAsCurrency(preco);
     };
     // A choice taken from the search list empties it again when ES_VEREST_VAZIO is on.

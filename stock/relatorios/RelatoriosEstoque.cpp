@@ -3,6 +3,7 @@
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 #include "platform/report/Formato.h"
 #include "stock/RotinasEstoque.h"
@@ -254,7 +255,11 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
     auto mostra = [&](const QString& s) {
         if (progresso) progresso(s);
     };
-    const auto dinheiro = [](double v) { return Formato::numero(v, QStringLiteral("R$ #,##0.00")); };
+    // Money is summed and averaged exactly and rounded once, as the picture shows it; the ratios
+    // below are rates (double).
+    const auto dinheiro = [](const MoedaExata& v) {
+        return Formato::numero(v.arredonda(2, Desempate::LongeDoZero), QStringLiteral("R$ #,##0.00"));
+    };
     QStringList l;
     l << empresa;
     l << QStringLiteral("RENTABILIDADE DO ESTOQUE: ") + f.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
@@ -289,7 +294,7 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
     if (l.size() > antes) l << QString(80, QLatin1Char('-'));
 
     int n = 0;
-    double s = 0;
+    MoedaExata s;
     for (const QDate& d : DiasDeFechamento(f.inicio, f.fim)) {
         mostra(QStringLiteral("Totalizando mês/ano: ") + d.toString(QStringLiteral("MM/yyyy")) + QStringLiteral("..."));
         QVariantMap v = valores;
@@ -297,14 +302,15 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
         QSqlQuery q = executa(QStringLiteral("SELECT SUM(VG.QUANTIDADE * VG.PRECOCUSTOATUAL) FROM VW_MERCADORIA_MOVIMENTO_VALOR VG "
                                              "WHERE VG.DTLANCAMENTO <= :DT AND ID_MERCADORIA >0") + filtros,
                               v);
-        const double valor = q.next() ? numero(q.value(0)) : 0;
+        const MoedaExata valor = q.next() ? MoedaExataDe(q.value(0)) : MoedaExata();
         mostra(QStringLiteral("            Estoque:") + dinheiro(valor));
         l << QStringLiteral("ESTOQUE ATÉ ") + d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(": ") + dinheiro(valor);
         ++n;
         s += valor;
     }
-    double venda = 0, custo = 0, lucro = 0;
-    if (n > 0 && s != 0) {
+    Currency venda, custo;
+    MoedaExata lucro;
+    if (n > 0 && !s.isZero()) {
         mostra(QString());
         mostra(QStringLiteral("Totalizando custo e venda..."));
         QVariantMap v = valores;
@@ -317,17 +323,19 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
                                   filtros,
                               v);
         if (q.next()) {
-            venda = numero(q.value(0));
-            custo = numero(q.value(1));
-            lucro = custo != 0 ? numero(q.value(2)) : venda;
+            venda = MoedaDe(q.value(0));
+            custo = MoedaDe(q.value(1));
+            lucro = !custo.isZero() ? MoedaExataDe(q.value(2)) : MoedaExata(venda);
         }
     }
-    const double a = n > 0 ? s / n : 0;
+    const MoedaExata a = n > 0 ? s.fracao(1, n) : MoedaExata();
+    const double aTaxa = n > 0 ? s.arredonda(4, Desempate::Par).toDouble() / n : 0;
+    const double lucroTaxa = lucro.arredonda(4, Desempate::Par).toDouble();
     const qint64 b = f.inicio.daysTo(f.fim);
     // Figures that would divide by zero print a dash.
     const QString traco = QStringLiteral("-");
-    const bool temF = custo != 0;
-    const double fDias = temF ? a / custo * double(b) : 0;
+    const bool temF = !custo.isZero();
+    const double fDias = temF ? aTaxa / custo.toDouble() * double(b) : 0;
     const auto resultado = [&](const char* rotulo, const QString& valor) {
         l << QStringLiteral(" ");
         l << QString::fromUtf8(rotulo) + valor;
@@ -341,7 +349,7 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
               temF ? Formato::numero(fDias, QStringLiteral("#,##0.00")) + QStringLiteral(" DIA(S)") : traco);
     resultado("(g) GIRO DO ESTOQUE (360/f)..........: ", temF && fDias != 0 ? Formato::numero(360 / fDias, QStringLiteral("#,##0.00")) : traco);
     resultado("(h) RENTABILIDADE BRUTA ESTOQUE (e/a*100): ",
-              a != 0 ? Formato::numero(lucro / a * 100, QStringLiteral("#,##0.00")) + QLatin1Char('%') : traco);
+              !a.isZero() ? Formato::numero(lucroTaxa / aTaxa * 100, QStringLiteral("#,##0.00")) + QLatin1Char('%') : traco);
     while (l.size() < linhasPagina - 1) l << QStringLiteral(" ");
     l << QStringLiteral("Pagina: ") + QStringLiteral("1").rightJustified(3) + QString(50, QLatin1Char(' ')) + QStringLiteral("Emissao: ") +
              emissao.toString(QStringLiteral("dd/MM/yyyy"));

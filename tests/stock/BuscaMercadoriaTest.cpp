@@ -404,9 +404,9 @@ TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), crescente);
 }
 
-// The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: a price on
-// an exact half cent goes to the even cent (1,00 at 12,5 % is 1,125: 1,12, not 1,13).
-TEST(BuscaMercadoria, PrecoComTaxaPadraoNaGradeVaiAoCentavoPar)
+// The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: worked
+// exactly and rounded once as the picture rounds (1,00 at 12,5 % is 1,125: 1,13).
+TEST(BuscaMercadoria, PrecoComTaxaNaGradeArredondadoUmaSoVez)
 {
     AmbienteEstoque amb;
     amb.parametro(QStringLiteral("VE_TAXA_AVULSA"), QStringLiteral("SIM"));
@@ -420,5 +420,5 @@ TEST(BuscaMercadoria, PrecoComTaxaPadraoNaGradeVaiAoCentavoPar)
     QApplication::processEvents();
     Tela tela(&janela);
     EXPECT_EQ(tela.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Preço")),
-              (QStringList{QStringLiteral("1,12"), QStringLiteral("0,22"), QStringLiteral("3,38"), QStringLiteral("22,84")}));
+              (QStringList{QStringLiteral("1,13"), QStringLiteral("0,23"), QStringLiteral("3,38"), QStringLiteral("22,84")}));
 }

@@ -13,7 +13,7 @@ Currency M(const char* texto) { return *Currency::deTexto(QString::fromLatin1(te
 TEST(RegrasPreco, MeioCentavoVaiAoParEmCadaRegra)
 {
     // Exact half-cent results: the binary double of 0,70 × 1,45 is 1,01499…, of 0,50 × 1,09 is
-    // 0,54500…01; taken as the decimals they are, each goes to the even cent.
+    // 0,54500…01; taken as the decimals they are, each computed price goes to the even cent.
     struct Caso { const char* rotulo; Currency obtido, esperado; };
     const Caso casos[] = {
         {"minimo 0,70 + 45%", AvaliaMarkup(45, 0, 0, 1, 0.70, 0, 0).precoMinimo, M("1.02")},   // 1,015
@@ -27,15 +27,17 @@ TEST(RegrasPreco, MeioCentavoVaiAoParEmCadaRegra)
         {"reajuste 20,30 + 5%", ReajustaPreco(M("20.30"), 5), M("21.32")},                     // 21,315
         {"reajuste 1,25 + 10%", ReajustaPreco(M("1.25"), 10), M("1.38")},                      // 1,375
         {"reajuste 1,35 + 10%", ReajustaPreco(M("1.35"), 10), M("1.48")},                      // 1,485
-        {"taxa 1,00 + 12,5%", PrecoComTaxa(M("1.00"), 12.5), M("1.12")},                       // 1,125
-        {"taxa 0,50 + 9%", PrecoComTaxa(M("0.50"), 9), M("0.54")},                             // 0,545
-        {"taxa 20,30 + 5%", PrecoComTaxa(M("20.30"), 5), M("21.32")},                          // 21,315
-        {"saldo 1,5 x 0,69", ValorDoSaldo(M("0.69"), 1.5), M("1.04")},                          // 1,035 (binary 1,03499…)
-        {"saldo 1,5 x 0,67", ValorDoSaldo(M("0.67"), 1.5), M("1.00")},                          // 1,005
-        {"saldo 0,5 x 2,25", ValorDoSaldo(M("2.25"), 0.5), M("1.12")},                          // 1,125
-        {"saldo negativo", ValorDoSaldo(M("0.69"), -1.5), M("-1.04")},
+        {"taxa 1,00 + 12,5%", PrecoComTaxa(M("1.00"), 12.5, Desempate::Par), M("1.12")},       // 1,125
+        {"taxa 0,50 + 9%", PrecoComTaxa(M("0.50"), 9, Desempate::Par), M("0.54")},             // 0,545
+        {"taxa 20,30 + 5%", PrecoComTaxa(M("20.30"), 5, Desempate::Par), M("21.32")},          // 21,315
+        {"taxa mostrada", PrecoComTaxa(M("1.00"), 12.5, Desempate::LongeDoZero), M("1.13")},
+        {"taxa de 8 casas", PrecoComTaxa(M("9.99"), 12.34567891, Desempate::Par), M("11.22")}, // 11,2233333…
+        // Stock values are shown as the picture rounds: half away from zero, once.
+        {"saldo 1,5 x 0,67", ValorDoSaldo(M("0.67"), 1.5), M("1.01")},                          // 1,005
+        {"saldo 0,5 x 2,25", ValorDoSaldo(M("2.25"), 0.5), M("1.13")},                          // 1,125
+        {"saldo negativo", ValorDoSaldo(M("0.67"), -1.5), M("-1.01")},
         {"saldo x custo de 8 casas", ValorDoSaldo(MoedaExataDe(0.33333333), 3), M("1.00")},     // 0,99999999
-        {"saldo fracionado x custo", ValorDoSaldo(MoedaExataDe(0.125), 0.1), M("0.01")},        // 0,0125
+        {"saldo fracionado x custo", ValorDoSaldo(MoedaExataDe(0.335), 3.00000001), M("1.01")}, // 1,00500000335
     };
     for (const Caso& c : casos) EXPECT_EQ(c.obtido.paraTextoSql(), c.esperado.paraTextoSql()) << c.rotulo;
 }

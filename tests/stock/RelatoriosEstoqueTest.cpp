@@ -276,6 +276,21 @@ TEST(RelatoriosEstoque, SomasDosItensAcompanhamAsLinhas)
     }
 }
 
+// Stock values at a cost of more than two decimals are summed and averaged exactly and rounded
+// once as the picture rounds: 3 at 0,335 is 1,005, shown 1,01.
+TEST(RelatoriosEstoque, RentabilidadeArredondaOValorDoEstoqueUmaSoVez)
+{
+    AmbienteRelatorios amb;
+    const int lixa = amb.produto(QStringLiteral("LIXA"), 1, 0.335);
+    amb.linha(QStringLiteral("2"), amb.compra, lixa, 3, QDate(2025, 1, 10));
+    FiltroRentabilidade f;
+    f.inicio = QDate(2025, 1, 15);
+    f.fim = QDate(2025, 2, 10);
+    const QStringList linhas = Rentabilidade(f, QStringLiteral("LOJA"), QDate(2026, 12, 15), 30);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("ESTOQUE ATÉ 31/01/2025: R$ 1,01"))) << linhas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("(a) ESTOQUE MÉDIO....................: R$ 1,01")));
+}
+
 TEST(RelatoriosEstoque, RentabilidadeDoPeriodoComTracoNoLugarDaDivisaoPorZero)
 {
     AmbienteRelatorios amb;

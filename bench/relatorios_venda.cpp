@@ -34,7 +34,8 @@ namespace {
 void estatisticas(QSqlDatabase& db)
 {
     RecalculaEstatisticas(db, {QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("CLF_CLIFOR"),
-                               QStringLiteral("EST_MERCADORIA"), QStringLiteral("USR_FUNCIONARIO"), QStringLiteral("CNT_CONTA")});
+                               QStringLiteral("EST_MERCADORIA"), QStringLiteral("USR_FUNCIONARIO"), QStringLiteral("CNT_CONTA"),
+                               QStringLiteral("ENS_VENDA_DIA")});
 }
 
 // A year of sales over 200,000 products in 200 groups: `notas` notes of five lines each, closed
@@ -116,8 +117,16 @@ int main(int argc, char** argv)
                        "VALORMERCADORIA, VALORTOTAL, VALORCUSTO) VALUES (:I * 5 + :J, :I, MOD(:I * 5 + :J, 2000) + 1, 2, 'M', :D, 10, 20, 6); "
                        "J = J + 1; END I = I + 1; END END"),
                {notas});
-    estatisticas(db);
     std::printf("Carga: %d notas, %d itens em %lld ms\n", notas, notas * 5, static_cast<long long>(carga.elapsed()));
+    {
+        // The month's lines summed per day and key as the summaries read them: the changes the
+        // lines' trigger wrote, folded once (a shop's database folds them as its summaries run).
+        const Cronometro dobra;
+        ConsolidaPendentes(db, QStringLiteral("ENS_VENDA_DIA_MOV"), QStringLiteral("ENS_CONSOLIDA_VENDA_DIA"));
+        std::printf("Vendas por dia guardadas: %d linhas, dobradas em %s\n",
+                    valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_VENDA_DIA")).toInt(), dobra.texto().constData());
+    }
+    estatisticas(db);
 
     Cronometro t;
     ComissaoVenda::Filtro fc;

@@ -1,6 +1,8 @@
 #include "sales/reports/ResumoVendas.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
+#include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/report/Formato.h"
 #include "platform/report/FonteDados.h"
@@ -67,9 +69,9 @@ void filtrosVendedor(ConsultaSql& c, const Filtro& f)
 // The sold lines are totalled per product (or per seller) first and named afterwards: naming
 // every line of a month costs a lookup per line and name, and sorting lines that carry names
 // costs more than sorting them by a number. `linhas` holds the conditions on the lines (alias M of
-// the line view); the result is the source "M" with the totals of the line view's value columns
-// (LUCROCUSTEADO: net value less cost of the lines that recorded a cost) and the names the
-// summaries group and filter by.
+// the line view or of its sums per day and key); the result is the source "M" with the totals of
+// the line view's value columns (LUCROCUSTEADO: net value less cost of the lines that recorded a
+// cost) and the names the summaries group and filter by.
 // `texto` with the values bound by `linhas`.
 ConsultaSql comValores(const QString& texto, const ConsultaSql& linhas)
 {
@@ -106,7 +108,7 @@ QString fonteItens(const ConsultaSql& linhas, bool porVendedor, bool porProduto,
     return QStringLiteral("(SELECT S.VALORLIQUIDO, S.VALORCUSTO, S.LUCROCUSTEADO, S.QTSAIDA, S.VALORAVISTA, S.VALORAPRAZO%1 FROM "
                           "(SELECT %2, %3 AS VALORLIQUIDO, %4 AS VALORCUSTO, %5 AS LUCROCUSTEADO, %6 AS QTSAIDA, "
                           "%7 AS VALORAVISTA, %8 AS VALORAPRAZO%9 ")
-               .arg(nomes, chaves, soma("M.VALORLIQUIDO"), soma("M.VALORCUSTO"), soma("M.VALORLIQUIDO - M.VALORCUSTO"), soma("M.QTSAIDA"),
+               .arg(nomes, chaves, soma("M.VALORLIQUIDO"), soma("M.VALORCUSTO"), soma("M.LUCROCUSTEADO"), soma("M.QTSAIDA"),
                     soma("M.VALORAVISTA"), soma("M.VALORAPRAZO"), parte.isEmpty() ? QString() : QStringLiteral(", SUM(M.VALORLIQUIDO) AS TODAS")) +
            QStringLiteral("%1 GROUP BY %2) S%3) M").arg(linhas.texto(), chaves, juncoes);
 }
@@ -206,7 +208,11 @@ std::vector<Linha> Linhas(const Filtro& f)
                                     ordem.isEmpty() ? ordemChave : ordem);
     ConsultaSql c;
     if (d.porItem) {
-        ConsultaSql linhas(QStringLiteral("FROM VW_LINHAS_VENDA M"));
+        // The sums kept per day and key serve every filter but the seller member's city (the
+        // customer's city is not kept): that one reads the lines.
+        const bool porCidade = porVendedor && f.cidade != 2;
+        if (!porCidade) ConsolidaPendentes(dmSYS->SQLConn, QStringLiteral("ENS_VENDA_DIA_MOV"), QStringLiteral("ENS_CONSOLIDA_VENDA_DIA"));
+        ConsultaSql linhas(porCidade ? QStringLiteral("FROM VW_LINHAS_VENDA M") : QStringLiteral("FROM VW_VENDAS_DIA M"));
         baseItens(linhas, f, pecasOS);
         QString parte;
         if (f.membro == Membro::Grupo) linhas.onde(QStringLiteral("M.TIPOMERCADORIA <> 'S'"));

@@ -136,10 +136,11 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
     const QStringList preenchidas = EsquemaTeste::preencheTodasAsTabelas(antigo.db, true);
     registraVersao(antigo.db, {VersaoAnterior, QStringLiteral("anterior")}, QStringLiteral("CRIACAO"));   // after the filler row
     // A sale with a line at a cost (the filler leaves these tables empty): the upgrade sums the
-    // line for its movement.
+    // line for its movement, and once the sale is closed, for its day.
     executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO) VALUES (1, '3')"));
     executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, TIPO, QUANTIDADE, VALORCUSTO) "
                                          "VALUES (1, 1, 'M', 3, 2.12345)"));
+    executaSql(antigo.db, QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = DATE '2026-03-05', VALORNOTA = 0 WHERE ID_MOVIMENTO = 1"));
     ASSERT_EQ(versaoDoBanco(antigo.db).numero, VersaoAnterior);
     const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(antigo.db);
     EXPECT_GT(preenchidas.size(), colunas.size() / 2) << preenchidas.size() << " de " << colunas.size();
@@ -150,6 +151,9 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
     EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(C.CUSTOITENS) FROM ENS_MOVIMENTO_CUSTO C JOIN ENS_ITENSMOVIMENTO I "
                                                  "ON I.ID_MOVIMENTO = C.ID_MOVIMENTO")).toString(),
               QStringLiteral("6.37050000"));   // 3 x 2.1235
+    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(DTFECHAMENTO || ' ' || NOTAVALOR || ' ' || QTD || ' ' || QTSAIDA || ' ' || "
+                                                 "VALORLIQUIDO || ' ' || VALORCUSTO || ' ' || LIQUIDOCUSTEADO) FROM ENS_VENDA_DIA")).toString(),
+              QStringLiteral("2026-03-05 0 1 3.00000 0.000000 6.370500 0.000000"));
     BancoTeste novo(BancoTeste::Modo::Embarcado, QStringLiteral("teste"), BancoTeste::Dados::DiaUm);
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), EsquemaTeste::metadados(novo.db()))
         << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db()), EsquemaTeste::metadados(antigo.db)).toStdString();

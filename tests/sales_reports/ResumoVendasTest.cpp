@@ -11,7 +11,9 @@
 #include "platform/report/SaidaGravada.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +205,102 @@ TEST_F(ResumoMes, CustoGuardadoDaNotaAcompanhaAsLinhas)
     // A note deleted takes its row along.
     m.executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {n3});
     EXPECT_EQ(m.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_CUSTO WHERE ID_MOVIMENTO = ?"), {n3}).toInt(), 0);
+}
+
+// The sold lines the database keeps summed per day and key follow the lines and their notes: after
+// every change (lines written, changed, moved to another note, deleted; notes closed, reopened,
+// redated, deleted and restored, given another discount, condition, seller, kind or value), with
+// the changes folded or not, the kept sums are the lines' summed anew.
+TEST_F(ResumoMes, VendasGuardadasPorDiaAcompanhamLinhasENotas)
+{
+    const QString chave = QStringLiteral("DTFECHAMENTO, DTEMISSAO, CODTIPONOTA, CODCONDICAOPAGAMENTO, NOTAVALOR, ID_MERCADORIA, ID_VENDEDOR, "
+                                         "TIPOMERCADORIA");
+    const auto linhasSql = [&](const QString& sql) {
+        QStringList r;
+        QSqlQuery q(m.db());
+        if (!q.exec(sql)) ADD_FAILURE() << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.record().count(); ++i) campos << q.value(i).toString();
+            r << campos.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const auto guardadas = [&] {
+        return linhasSql(QStringLiteral("SELECT %1, SUM(QTD), SUM(QTSAIDA), SUM(VALORLIQUIDO), SUM(VALORCUSTO), SUM(LIQUIDOCUSTEADO) FROM "
+                                        "(SELECT * FROM ENS_VENDA_DIA UNION ALL SELECT * FROM ENS_VENDA_DIA_MOV) GROUP BY %1 "
+                                        "HAVING SUM(QTD) <> 0 OR SUM(QTSAIDA) <> 0 OR SUM(VALORLIQUIDO) <> 0 OR SUM(VALORCUSTO) <> 0 "
+                                        "OR SUM(LIQUIDOCUSTEADO) <> 0 ORDER BY %1")
+                             .arg(chave));
+    };
+    const auto refeitas = [&] {
+        return linhasSql(QStringLiteral(
+            "SELECT %1, COUNT(*), SUM(QTSAIDA), SUM(LIQUIDO), SUM(COALESCE(CUSTO, 0)), SUM(IIF(CUSTO IS NULL, 0, LIQUIDO)) FROM "
+            "(SELECT M.DTFECHAMENTO, M.DTEMISSAO, M.CODTIPONOTA, M.CODCONDICAOPAGAMENTO, "
+            "IIF(M.VALORNOTA IS NULL, NULL, IIF(M.VALORNOTA <> 0, 1, 0)) AS NOTAVALOR, I.ID_MERCADORIA, "
+            "COALESCE(I.ID_VENDEDOR, M.ID_USRVENDEDOR) AS ID_VENDEDOR, I.TIPO AS TIPOMERCADORIA, COALESCE(I.QUANTIDADE, 0) AS QTSAIDA, "
+            "CAST(COALESCE(I.VALORTOTAL, 0) * (100 - COALESCE(M.DESCONTOPERCENTUAL, 0)) / 100 AS NUMERIC(18,6)) AS LIQUIDO, "
+            "CAST(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(I.VALORCUSTO AS NUMERIC(18,4)) AS NUMERIC(18,6)) AS CUSTO "
+            "FROM ENS_MOVIMENTO M JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO = M.ID_MOVIMENTO "
+            "WHERE M.TIPO = '3' AND M.STATUS IS DISTINCT FROM 'E' AND M.DTFECHAMENTO IS NOT NULL "
+            "AND I.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(I.KIT, '') = '') L GROUP BY %1 ORDER BY %1")
+                             .arg(chave));
+    };
+    const QStringList inicio = refeitas();
+    ASSERT_EQ(inicio.size(), 5);   // the lines of the two notes and of the quote (the open note's do not count)
+    ASSERT_EQ(guardadas(), inicio);
+    const int linha1 = m.valor(QStringLiteral("SELECT MIN(ID_ITENSMOVIMENTO) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {n1}).toInt();
+    const int linha2 = m.valor(QStringLiteral("SELECT MAX(ID_ITENSMOVIMENTO) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {n2}).toInt();
+    const std::pair<const char*, QVariantList> passos[] = {
+        {"UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = 7, VALORTOTAL = 70 WHERE ID_ITENSMOVIMENTO = ?", {linha1}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = NULL WHERE ID_ITENSMOVIMENTO = ?", {linha1}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = 0.33335 WHERE ID_ITENSMOVIMENTO = ?", {linha1}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET ID_VENDEDOR = ? WHERE ID_ITENSMOVIMENTO = ?", {m.bruno, linha1}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET KIT = 'S' WHERE ID_ITENSMOVIMENTO = ?", {linha2}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET KIT = NULL, TIPO = 'S' WHERE ID_ITENSMOVIMENTO = ?", {linha2}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET ID_MOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?", {n3, linha2}},   // moved to another note
+        {"UPDATE ENS_MOVIMENTO SET DESCONTOPERCENTUAL = 12.5 WHERE ID_MOVIMENTO = ?", {n1}},
+        {"UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ?, DTEMISSAO = ? WHERE ID_MOVIMENTO = ?", {m.dia(20), m.dia(19), n1}},
+        {"UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ?, ID_USRVENDEDOR = ? WHERE ID_MOVIMENTO = ?", {m.aprazo, m.bruno, n1}},
+        {"UPDATE ENS_MOVIMENTO SET VALORNOTA = 0 WHERE ID_MOVIMENTO = ?", {n1}},
+        {"UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?", {m.orcamento, n2}},
+        {"UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = NULL WHERE ID_MOVIMENTO = ?", {n1}},   // reopened
+        {"UPDATE ENS_ITENSMOVIMENTO SET VALORTOTAL = 90 WHERE ID_ITENSMOVIMENTO = ?", {linha1}},
+        {"UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?", {m.dia(21), n1}},   // closed again
+        {"UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?", {n2}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = 3 WHERE ID_MOVIMENTO = ?", {n2}},
+        {"UPDATE ENS_MOVIMENTO SET STATUS = NULL WHERE ID_MOVIMENTO = ?", {n2}},
+        {"DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?", {linha1}},
+        {"DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?", {n3}},   // a note deleted with its lines
+    };
+    bool dobra = false;
+    for (const auto& [sql, valores] : passos) {
+        m.executa(QString::fromUtf8(sql), valores);
+        // Every other step, the changes are folded into their rows first.
+        if ((dobra = !dobra)) m.executa(QStringLiteral("EXECUTE PROCEDURE ENS_CONSOLIDA_VENDA_DIA"));
+        EXPECT_EQ(guardadas(), refeitas()) << sql;
+    }
+    EXPECT_NE(refeitas(), inicio);
+    m.executa(QStringLiteral("EXECUTE PROCEDURE ENS_CONSOLIDA_VENDA_DIA"));
+    EXPECT_EQ(m.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_VENDA_DIA_MOV")).toInt(), 0);
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT %1, QTD, QTSAIDA, VALORLIQUIDO, VALORCUSTO, LIQUIDOCUSTEADO FROM ENS_VENDA_DIA ORDER BY %1").arg(chave)),
+              refeitas());
+}
+
+// The summaries by group and product type read the product's classes as they are now: a product
+// moved to another group takes its sales along; a seller's local sales still come from the lines.
+TEST_F(ResumoMes, ProdutoEmOutroGrupoLevaSuasVendas)
+{
+    ResumoVendas::Filtro f = filtro(Membro::Grupo);
+    f.agrupar = 1;
+    const int papel = m.valor(QStringLiteral("SELECT CODGRUPO FROM EST_GRUPO WHERE NOME = 'PAPEL'")).toInt();
+    m.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ? WHERE DESCRICAO = 'CANETA'"), {papel});
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"D'AGUA/D'AGUA 60,00 18,00 42,00 mk233.33 pl70.00 sh0.00 q6 av0,00 ap60,00",
+                           "PAPEL/PAPEL 340,00 70,00 70,00 mk385.71 pl20.59 sh0.00 q34 av300,00 ap40,00"}));
+    // A line written after the last fold counts at once.
+    m.itemCusto(n2, m.valor(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE DESCRICAO = 'GARRAFA'")).toInt(), 1, 10, 3);
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)).value(0), QStringLiteral("D'AGUA/D'AGUA 70,00 21,00 49,00 mk233.33 pl70.00 sh0.00 q7 av0,00 ap70,00"));
 }
 
 // The note summaries round each note's cost to the cent before summing it, count the goods less

@@ -29,25 +29,22 @@ Totais Calcula(const Filtro& f, const std::function<void(const QString&)>& progr
     };
     Totais t;
 
-    // The goods sold and the notes' value of the same notes, in one pass over them.
+    // The goods sold, the notes' value and the cost of the goods sold of the same notes, in one
+    // pass over the notes (the cost of each one's lines kept by the database): services and
+    // loose services carry no stock cost; a stock-conference note ('CONF') counts in the sales but
+    // not in the cost.
     avisa("Totalizando venda de mercadorias...");
-    ConsultaSql venda(QStringLiteral("SELECT SUM(CAST(NT.VLRLIQMERCADORIAS AS NUMERIC(18,2))), SUM(CAST(NT.VALORNOTA AS NUMERIC(18,2))) "
-                                     "FROM VW_NOTAFISCAL_VENDAS NT WHERE ") + vendasFechadas);
+    ConsultaSql venda(QStringLiteral("SELECT SUM(CAST(NT.VLRLIQMERCADORIAS AS NUMERIC(18,2))), SUM(CAST(NT.VALORNOTA AS NUMERIC(18,2))), "
+                                     "SUM(CASE WHEN COALESCE(NT.NUMERO, '') <> 'CONF' THEN C.CUSTOESTOQUE END) "
+                                     "FROM VW_MOVIMENTO_NOTA NT LEFT JOIN ENS_MOVIMENTO_CUSTO C ON C.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+                                     "WHERE (NT.STATUS IS NULL OR NT.STATUS <> 'E') AND ") + vendasFechadas);
     RelatorioVenda::CondicaoPeriodo(venda, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
+    avisa("Totalizando Custo Mercadoria Vendida...");
     if (QSqlQuery q = RelatorioVenda::Abre(venda); q.next()) {
         t.valorVenda = MoedaDe(q.value(0));
         t.vendas = MoedaDe(q.value(1));
+        t.valorCusto = Arredonda(MoedaDe(q.value(2)), 2, Desempate::Par);
     }
-
-    // Services and loose services carry no stock cost; a stock-conference note ('CONF') counts in
-    // the sales but not in the cost.
-    avisa("Totalizando Custo Mercadoria Vendida...");
-    ConsultaSql custo(QStringLiteral(
-        "SELECT SUM(CAST(I.VALORCUSTO AS NUMERIC(18,4)) * CAST(I.QUANTIDADE AS NUMERIC(18,4))) FROM VW_NOTAFISCAL_VENDAS NT "
-        "JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO = NT.ID_MOVIMENTO WHERE ") + vendasFechadas +
-        QStringLiteral(" AND COALESCE(I.TIPO, '') NOT IN ('S', 'V') AND COALESCE(NT.NUMERO, '') <> 'CONF'"));
-    RelatorioVenda::CondicaoPeriodo(custo, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
-    t.valorCusto = Arredonda(Soma(custo), 2, Desempate::Par);
     t.lucro = t.valorVenda - t.valorCusto;
 
     avisa("Totalizando estoque...");

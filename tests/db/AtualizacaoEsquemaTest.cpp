@@ -154,6 +154,7 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
     EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(DTFECHAMENTO || ' ' || NOTAVALOR || ' ' || QTD || ' ' || QTSAIDA || ' ' || "
                                                  "VALORLIQUIDO || ' ' || VALORCUSTO || ' ' || LIQUIDOCUSTEADO) FROM ENS_VENDA_DIA")).toString(),
               QStringLiteral("2026-03-05 0 1 3.00000 0.000000 6.370500 0.000000"));
+    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(CUSTOESTOQUE) FROM ENS_MOVIMENTO_CUSTO")).toString(), QStringLiteral("6.37050000"));
     BancoTeste novo(BancoTeste::Modo::Embarcado, QStringLiteral("teste"), BancoTeste::Dados::DiaUm);
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), EsquemaTeste::metadados(novo.db()))
         << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db()), EsquemaTeste::metadados(antigo.db)).toStdString();

@@ -156,16 +156,21 @@ TEST_F(ResumoMes, PorCondicaoDiaEEspecieDasNotas)
 
 // The cost the database keeps per note follows its lines as they are written, changed, moved to
 // another note and deleted: after every step each note's kept cost is its lines' cost summed anew
-// (quantity times unit cost, both to four decimals; kit parts and production components left out).
+// (quantity times unit cost, both to four decimals; kit parts and production components left out),
+// and so is the cost of its lines that carry stock (services left out, kit parts counted).
 TEST_F(ResumoMes, CustoGuardadoDaNotaAcompanhaAsLinhas)
 {
     const auto divergentes = [&] {
+        const QString custo = QStringLiteral("CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))");
         return m.texto(QStringLiteral(
-            "SELECT LIST(M.ID_MOVIMENTO || ': ' || COALESCE(C.CUSTOITENS, 0) || ' <> ' || COALESCE(L.CUSTO, 0)) FROM ENS_MOVIMENTO M "
+            "SELECT LIST(M.ID_MOVIMENTO || ': ' || COALESCE(C.CUSTOITENS, 0) || ' <> ' || COALESCE(L.CUSTO, 0) || ', ' || "
+            "COALESCE(C.CUSTOESTOQUE, 0) || ' <> ' || COALESCE(L.ESTOQUE, 0)) FROM ENS_MOVIMENTO M "
             "LEFT JOIN ENS_MOVIMENTO_CUSTO C ON C.ID_MOVIMENTO = M.ID_MOVIMENTO "
-            "LEFT JOIN (SELECT I.ID_MOVIMENTO, SUM(CAST(COALESCE(I.QUANTIDADE, 0) AS NUMERIC(18,4)) * CAST(COALESCE(I.VALORCUSTO, 0) AS NUMERIC(18,4))) AS CUSTO "
-            "FROM ENS_ITENSMOVIMENTO I WHERE I.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(I.KIT, '') = '' GROUP BY 1) L ON L.ID_MOVIMENTO = M.ID_MOVIMENTO "
-            "WHERE COALESCE(C.CUSTOITENS, 0) <> COALESCE(L.CUSTO, 0)"));
+            "LEFT JOIN (SELECT I.ID_MOVIMENTO, SUM(IIF(I.TIPO IN ('M', 'A', 'S', 'V') AND COALESCE(I.KIT, '') = '', %1, 0)) AS CUSTO, "
+            "SUM(IIF(COALESCE(I.TIPO, '') NOT IN ('S', 'V'), %1, 0)) AS ESTOQUE "
+            "FROM ENS_ITENSMOVIMENTO I GROUP BY 1) L ON L.ID_MOVIMENTO = M.ID_MOVIMENTO "
+            "WHERE COALESCE(C.CUSTOITENS, 0) <> COALESCE(L.CUSTO, 0) OR COALESCE(C.CUSTOESTOQUE, 0) <> COALESCE(L.ESTOQUE, 0)")
+                           .arg(custo));
     };
     ASSERT_EQ(divergentes(), QString());
     const auto linhas = [&](int nota) {
@@ -191,6 +196,7 @@ TEST_F(ResumoMes, CustoGuardadoDaNotaAcompanhaAsLinhas)
         {"UPDATE ENS_ITENSMOVIMENTO SET TIPO = 'M', QUANTIDADE = 2 WHERE ID_ITENSMOVIMENTO = ?", {de2[1]}},
         {"UPDATE ENS_ITENSMOVIMENTO SET ID_MOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?", {n3, de2[1]}},   // moved to another note
         {"UPDATE ENS_ITENSMOVIMENTO SET ID_MOVIMENTO = ?, VALORCUSTO = 1 WHERE ID_ITENSMOVIMENTO = ?", {n1, de2[1]}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET TIPO = 'S' WHERE ID_ITENSMOVIMENTO = ?", {de1[0]}},   // a service: no stock
         {"DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?", {de1[1]}},
         {"UPDATE ENS_ITENSMOVIMENTO SET SINALSALDO = 0 WHERE ID_MOVIMENTO = ?", {n1}},
     };

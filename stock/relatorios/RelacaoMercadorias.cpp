@@ -35,7 +35,7 @@ QString tituloOrdem(Ordem o)
 
 } // namespace
 
-Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia)
+Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia, Colunas colunas)
 {
     const ParametrosLidos p({QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("ES_PREFIXO_SUFIXO"), QStringLiteral("ES_REF_PADRAO")});
     Consulta c;
@@ -51,7 +51,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "SELECT MER.CODIGO, MER.CODIGO_PADRAO, CAST(") + padrao2 + QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") +
             codigo2 +
             QStringLiteral(
-                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, MER.FORNECEDOR, MER.GRUPO, MER.FABRICANTE, MER.SUBGRUPO, MER.UNIDADE, "
+                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, MER.FABRICANTE, MER.SUBGRUPO, MER.UNIDADE, "
                 "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, %SG% AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
                 "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
                 "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
@@ -79,27 +79,35 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     // carries no sums (the left joins walk the ordered products in turn). Split by grade they are
     // the grade view's plain columns.
     const bool juncoes = !f.porGrade;
+    const bool impressas = juncoes && colunas == Colunas::Impressas;
     const QString referencia = QStringLiteral("(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
                                               "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF)");
     QStringList localizacoes;
     for (int i = 1; i <= 6; ++i)
-        localizacoes << (juncoes ? QStringLiteral("LC.L%1 AS LOCALIZACAO%1") : QStringLiteral("MER.LOCALIZACAO%1")).arg(i);
+        localizacoes << (impressas  ? QStringLiteral("CAST(NULL AS VARCHAR(10)) AS LOCALIZACAO%1")
+                         : juncoes ? QStringLiteral("LC.L%1 AS LOCALIZACAO%1")
+                                   : QStringLiteral("MER.LOCALIZACAO%1"))
+                            .arg(i);
     c.sql.replace(QStringLiteral("%SG%"), juncoes ? QStringLiteral("SG.SOMA") : QStringLiteral("MER.SALDOGRADE"));
-    c.sql.replace(QStringLiteral("%QTELOC%"), juncoes ? QStringLiteral("COALESCE(LC.QTELOC, 0)")
-                                                      : QStringLiteral("(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)"));
+    c.sql.replace(QStringLiteral("%QTELOC%"), impressas ? QStringLiteral("CAST(0 AS BIGINT)")
+                                              : juncoes ? QStringLiteral("COALESCE(LC.QTELOC, 0)")
+                                                        : QStringLiteral("(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)"));
+    c.sql.replace(QStringLiteral("%FORNECEDOR%"), impressas ? QStringLiteral("CAST(NULL AS VARCHAR(50)) AS FORNECEDOR") : QStringLiteral("MER.FORNECEDOR"));
     c.sql.replace(QStringLiteral("%LOCALIZACOES%"), localizacoes.join(QStringLiteral(", ")));
     c.sql.replace(QStringLiteral("%REFERENCIA%"), juncoes ? QStringLiteral("MER.REFERENCIA") : referencia);
     // The derived table carries through the sort only the product's columns the list reads: the
     // view's grade balance, locations and markup band stay unevaluated unless a filter or the order
     // names them.
     c.sql.replace(QStringLiteral("%DE%"), juncoes ? QStringLiteral("FROM (SELECT MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.PREFIXO, "
-                                                                   "MER.SUFIXO, MER.DESCRICAO, MER.FORNECEDOR, MER.FABRICANTE, MER.GRUPO, "
+                                                                   "MER.SUFIXO, MER.DESCRICAO, MER.FABRICANTE, MER.GRUPO, "
                                                                    "MER.SUBGRUPO, MER.LOCALIZACAO, MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, "
                                                                    "MER.APLICACAO, MER.SALDO, MER.PRECOVENDA, MER.PRECOCUSTO, MER.UNIDADE, "
                                                                    "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.PESO, MER.MARKUP_REAL, ") +
-                                                        referencia + QStringLiteral(" AS REFERENCIA FROM VW_MERCADORIA_CODIGO_PADRAO3 MER")
+                                                        (impressas ? QString() : QStringLiteral("MER.FORNECEDOR, ")) +
+                                                        (impressas && !grupoSequencia ? QStringLiteral("CAST(NULL AS VARCHAR(30))") : referencia) +
+                                                        QStringLiteral(" AS REFERENCIA FROM VW_MERCADORIA_CODIGO_PADRAO3 MER")
                                                   : QStringLiteral("FROM VW_MERCADORIA_GRADE MER"));
-    c.valores.insert(QStringLiteral("TIPOREF"), f.porGrade ? 2 : p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
+    if (c.sql.contains(QStringLiteral(":TIPOREF"))) c.valores.insert(QStringLiteral("TIPOREF"), f.porGrade ? 2 : p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
     if (f.porGrade && f.cor > 0) {
         c.sql += QStringLiteral(" AND MER.CODCOR = :CODCOR");
         c.valores.insert(QStringLiteral("CODCOR"), f.cor);
@@ -179,21 +187,21 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
         QStringList porTipo;
         for (int i = 1; i <= 6; ++i) porTipo << QStringLiteral("MAX(CASE WHEN L.CODLOCALIZACAO = %1 THEN L.VALOR END) AS L%1").arg(i);
         c.sql += QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
-                                "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO "
-                                "LEFT JOIN (SELECT L.ID_MERCADORIA, COUNT(*) AS QTELOC, ") +
-                 porTipo.join(QStringLiteral(", ")) +
-                 QStringLiteral(" FROM EST_MERC_LOCALIZACAO L GROUP BY L.ID_MERCADORIA) LC ON LC.ID_MERCADORIA = MER.CODIGO");
+                                "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
+        if (!impressas)
+            c.sql += QStringLiteral(" LEFT JOIN (SELECT L.ID_MERCADORIA, COUNT(*) AS QTELOC, ") + porTipo.join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM EST_MERC_LOCALIZACAO L GROUP BY L.ID_MERCADORIA) LC ON LC.ID_MERCADORIA = MER.CODIGO");
     }
     c.tituloOrdem = tituloOrdem(f.ordem);
     return c;
 }
 
-std::unique_ptr<DataSet> Abre(const Filtro& f)
+std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
 {
     QList<int> tipos;
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODLOCALIZACAO FROM EST_LOCALIZACAO ORDER BY CODLOCALIZACAO"));
     while (q.next()) tipos << q.value(0).toInt();
-    const Consulta c = MontaConsulta(f, tipos, PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado());
+    const Consulta c = MontaConsulta(f, tipos, PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado(), colunas);
     auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, c.sql);
     for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) ds->setParametro(it.key(), it.value());
     ds->setPacketRecords(20);

@@ -54,12 +54,18 @@ struct Consulta {
     QVariantMap valores;
     QString tituloOrdem;   // "Ordem de Descrição" ...
 };
+// What the list is read for: every column (the column export offers them all), or the report's
+// page, text report and comma-separated copy, which print neither the supplier, the typed
+// locations and their count nor (unless the group sequence is on) the reference: those columns
+// are then empty and cost no look-up.
+enum class Colunas { Todas, Impressas };
+
 // `tiposLocalizacao`: the location types registered, in their order. `grupoSequencia`:
 // GE_TRABALHA_GRUPOSEQ.
-Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia);
+Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia, Colunas colunas = Colunas::Todas);
 
 // Opens the list with its computed fields (CODIGO2, CODIGO_PADRAO2, SUGESTAO, LINHA, PV ...);
 // the consignment fields for models 5 to 8.
-std::unique_ptr<DataSet> Abre(const Filtro& f);
+std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas = Colunas::Todas);
 
 } // namespace RelacaoMercadorias

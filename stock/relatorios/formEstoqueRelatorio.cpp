@@ -331,9 +331,12 @@ void TformEstoqueRelatorio::BtnImprimirClick(bool excel)
 {
     cbModeloExit();
     const Filtro f = filtro();
-    auto ds = RelacaoMercadorias::Abre(f);
     const int m = f.modelo;
-    if (m == BalancoSemEstoque || m == Consignacao || m == SoConsignado) {
+    const bool texto = m == BalancoSemEstoque || m == Consignacao || m == SoConsignado;
+    // The column export offers every column of the list and the text report sizes its columns by
+    // the list's fields; the page layout prints fewer columns.
+    auto ds = RelacaoMercadorias::Abre(f, excel || texto ? Colunas::Todas : Colunas::Impressas);
+    if (texto) {
         for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i).Tag = 0;
         QStringList colunas;
         if (m == BalancoSemEstoque) colunas = {QString(), QStringLiteral("CODIGO_PADRAO2"), QStringLiteral("DESCRICAO"), QStringLiteral("LOCALIZACAO"), QStringLiteral("LINHA")};

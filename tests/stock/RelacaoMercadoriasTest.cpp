@@ -1,12 +1,15 @@
 // The product list report: the statement each choice builds (run on the real engine), and the nine
 // models from the menu: page previews, the text report models and the comma-separated copy.
+#include "framework/FonteDataSet.h"
 #include "framework/formgeImpressao.h"
 #include "platform/data/DataSet.h"
+#include "platform/report/Diagramacao.h"
 #include "platform/report/Exportacao.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/RelacaoMercadorias.h"
+#include "stock/relatorios/formEstoqueRelatorio.h"
 #include "tests/stock/AmbienteMovimento.h"
 #include "tests/support/Tela.h"
 
@@ -197,6 +200,51 @@ TEST(RelacaoMercadorias, CadaOrdemComAsColunasDaVisao)
             EXPECT_EQ(obtidas.size(), 3);
             EXPECT_EQ(obtidas, linhas(esperado)) << porOrdem.left(porOrdem.indexOf(QLatin1Char(')'))).toStdString();
         }
+}
+
+// The page models read the list without the columns they do not print (supplier, typed locations,
+// their count and, without the group sequence, the reference): each prints what it prints from
+// the whole list, whatever the second column and the group sequence.
+TEST(RelacaoMercadorias, ModelosDePaginaLeemSoOQueImprimem)
+{
+    AmbienteRelacao amb;
+    const int tipo = amb.tipoCodigo(QStringLiteral("REFERÊNCIA"));
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(tipo));
+    amb.parametro(QStringLiteral("ES_REF_PADRAO"), QString::number(tipo));
+    amb.executa(QStringLiteral("INSERT INTO EST_FABRICANTE (CODFABRICANTE, NOME) VALUES (908, 'GERDAU')"));
+    amb.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DTCADASTRO) VALUES (909, 909, 'F', 'J', 'ACO LTDA', CURRENT_DATE)"));
+    amb.codigo(amb.prego, tipo, QStringLiteral("PR-10"));
+    amb.codigo(amb.cola, tipo, QStringLiteral("CL-20"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODFABRICANTE = 908, ID_CLIFOR = 909, LOCALIZACAO = 'PRAT 1', ESTOQUEMAX = 3, "
+                               "DTREMARCACAOVENDA = CURRENT_DATE, DTREMARCACAOCUSTO = CURRENT_DATE"));
+    const QRegularExpression hora(QStringLiteral("Impresso em: [^,]*"));
+    const auto pagina = [&](const Filtro& f, Colunas colunas) {
+        auto ds = Abre(f, colunas);
+        Relatorio::Definicao d = TformEstoqueRelatorio::Layout(f, QStringLiteral("Ordem de Descrição"), false);
+        d.dados = std::make_shared<FonteDataSet>(*ds);
+        return QString::fromLatin1(Relatorio::textoCsv(Relatorio::diagrama(d))).replace(hora, QString());
+    };
+    for (bool grupoSequencia : {false, true}) {
+        amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), grupoSequencia ? QStringLiteral("SIM") : QStringLiteral("NAO"));
+        for (int modelo : {Completo, Simples, BalancoComEstoque, Reajuste, DiferencaSaldo, ComMarkup})
+            for (int segunda = 0; segunda <= 2; ++segunda) {
+                Filtro f;
+                f.modelo = modelo;
+                f.segundaColuna = segunda;
+                f.estoque = modelo == Completo ? Estoque::MaiorQueMaximo : Estoque::Todas;
+                f.inicio = f.fim = QDate::currentDate();
+                const QString completa = pagina(f, Colunas::Todas);
+                EXPECT_EQ(pagina(f, Colunas::Impressas), completa) << modelo << ' ' << segunda << ' ' << grupoSequencia;
+                EXPECT_TRUE(modelo == DiferencaSaldo || modelo == Completo || completa.contains(QStringLiteral("COLA")))
+                    << completa.toStdString();
+            }
+    }
+    Filtro f;
+    f.estoque = Estoque::Todas;
+    auto ds = Abre(f, Colunas::Impressas);
+    EXPECT_EQ(ds->FieldCount(), Abre(f)->FieldCount());
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("FORNECEDOR")).IsNull());
+    EXPECT_EQ(Abre(f)->FieldByName(QStringLiteral("FORNECEDOR")).AsString(), QStringLiteral("ACO LTDA"));
 }
 
 // The reports' product view gives each product's names, standard code and kind as the product

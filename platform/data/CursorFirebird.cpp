@@ -192,6 +192,7 @@ struct CursorFirebird::Dados {
     Area entrada, saida;
     std::vector<Buffer> parametros, colunas;
     QSqlRecord registro;
+    std::vector<QMetaType> tipos;   // the columns' types, for their null values (the record gives copies of its fields)
     bool contado = false;
     // A SELECT that ran: kept for the next cursor of the same text once this one is done with it.
     std::optional<Preparado> preparado;
@@ -430,6 +431,7 @@ std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, con
             f.setRequiredStatus((v.sqltype & 1) == 0 ? QSqlField::Required : QSqlField::Optional);
             f.setSqlType(v.sqltype);
             d.registro.append(f);
+            d.tipos.push_back(f.metaType());
             Buffer& b = d.colunas[size_t(i)];
             v.sqltype |= 1;
             v.sqldata = b.reserva(tamanhoSaida(v));
@@ -452,6 +454,7 @@ std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, con
         d.parametros.clear();
         d.colunas.clear();
         d.registro = QSqlRecord();
+        d.tipos.clear();
         if (!prepara()) return nullptr;
         if (!vincula()) {
             d.libera();
@@ -480,7 +483,7 @@ bool CursorFirebird::proxima(QVector<QVariant>& valores)
         const XSQLVAR& v = s->sqlvar[i];
         const Buffer& b = d->colunas[size_t(i)];
         if (b.nulo) {
-            valores[i] = QVariant(d->registro.field(i).metaType());
+            valores[i] = QVariant(d->tipos[size_t(i)]);
             continue;
         }
         const char* p = v.sqldata;

@@ -44,6 +44,13 @@ int main(int argc, char** argv)
 
     RelacaoMercadorias::Filtro filtro;
     filtro.estoque = RelacaoMercadorias::Estoque::Todas;
+    {
+        // The first opening after the load also pays for the engine's cold cache and the old
+        // versions of the rows just written: timed apart, so both readings below start alike.
+        t.start();
+        auto primeira = RelacaoMercadorias::Abre(filtro);
+        std::printf("Primeira abertura depois da carga: %s\n", t.texto().constData());
+    }
     // As "Imprimir" reads it for the page and its copy, then as "Excel" reads it (every column, for
     // the column export).
     for (const auto colunas : {RelacaoMercadorias::Colunas::Impressas, RelacaoMercadorias::Colunas::Todas}) {

@@ -1,5 +1,7 @@
 #include "platform/core/Texto.h"
 
+#include <algorithm>
+
 namespace {
 
 QChar semAcentoImpressao(QChar c)
@@ -42,6 +44,10 @@ QString TiraAcentos(const QString& texto)
 
 QString ChaveBusca(const QString& texto)
 {
+    // Plain ASCII (most names) has no accent to take off: only the capitals (a register's names
+    // are read whole through here).
+    const char16_t* u = reinterpret_cast<const char16_t*>(texto.constData());
+    if (std::all_of(u, u + texto.size(), [](char16_t x) { return x < 0x80; })) return texto.toUpper();
     const QString decomposto = texto.normalized(QString::NormalizationForm_D);
     QString r;
     r.reserve(decomposto.size());

@@ -333,6 +333,7 @@ int main(int argc, char** argv)
     {
         const QString arquivo = IndiceNomesCliFor::Arquivo();
         medePrimeira("CONTENHA 'SOUZA'", o, "sem o arquivo do índice", 1, [&] { QFile::remove(arquivo); });
+        IndiceNomesCliFor::instancia().Invalida();   // waits for the file, written in the background after the first search
         std::printf("arquivo do índice: %.1f MB\n", QFileInfo(arquivo).size() / 1048576.0);
         medePrimeira("CONTENHA 'SOUZA'", o, "com o arquivo da última vez", 7, [] {});
         // Another workstation renamed customers since the file was written: they are read, not the whole index.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 IndiceNomesCliFor& IndiceNomesCliFor::instancia()
@@ -80,7 +81,8 @@ QString IndiceNomesCliFor::bancoAtual() { return dmSYS->SQLConn.connectionName()
 
 QString IndiceNomesCliFor::Arquivo() { return CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), dmSYS->SQLConn); }
 
-IndiceNomesCliFor::Carga IndiceNomesCliFor::carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela)
+IndiceNomesCliFor::Carga IndiceNomesCliFor::carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela,
+                                                    std::optional<Gravacao>* adiada)
 {
     const QString arquivo = CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), banco);
     QByteArray carimbo;
@@ -91,7 +93,10 @@ IndiceNomesCliFor::Carga IndiceNomesCliFor::carrega(const QSqlDatabase& banco, c
         // Read whole, as without the file (an error of the database is met there again).
     }
     Carga c = leTudo(banco, cancela);
-    if (c.erro.isEmpty() && !carimbo.isEmpty()) guarda(banco, arquivo, carimbo, c);
+    if (c.erro.isEmpty() && !carimbo.isEmpty()) {
+        if (!adiada) guarda(banco, arquivo, carimbo, c);
+        else if (std::optional<QByteArray> dados = conteudoArquivo(banco, c)) *adiada = Gravacao{arquivo, carimbo, std::move(*dados)};
+    }
     return c;
 }
 
@@ -142,6 +147,11 @@ std::optional<IndiceNomesCliFor::Carga> IndiceNomesCliFor::daCopia(const QSqlDat
 
 void IndiceNomesCliFor::guarda(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga)
 {
+    if (std::optional<QByteArray> dados = conteudoArquivo(banco, carga)) grava({arquivo, carimbo, std::move(*dados)});
+}
+
+std::optional<QByteArray> IndiceNomesCliFor::conteudoArquivo(const QSqlDatabase& banco, Carga& carga)
+{
     try {
         carga.nomes.compacta();
         const std::vector<Nome>& nomes = carga.nomes.registros();
@@ -166,7 +176,16 @@ void IndiceNomesCliFor::guarda(const QSqlDatabase& banco, const QString& arquivo
         s.writeRawData(reinterpret_cast<const char*>(categorias.data()), int(categorias.size() * 4));
         s << qint64(texto.size());
         s.writeRawData(reinterpret_cast<const char*>(texto.utf16()), int(texto.size() * 2));
-        CopiaLocal::Grava(arquivo, carimbo, dados);
+        return dados;
+    } catch (const std::exception&) {
+        return std::nullopt;   // without the file the next start reads the whole index, as it always could
+    }
+}
+
+void IndiceNomesCliFor::grava(const Gravacao& g)
+{
+    try {
+        CopiaLocal::Grava(g.arquivo, g.carimbo, g.dados);
     } catch (const std::exception&) {
         // Without the file the next start reads the whole index, as it always could.
     }
@@ -220,8 +239,12 @@ void IndiceNomesCliFor::Prepara()
     } p{conexao.driverName(), QStringLiteral("segundo-plano:indice-nomes-clifor-%1").arg(++serie), conexao.databaseName(), conexao.userName(),
         conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
     m_bancoCarga = banco;
-    m_carga = std::async(std::launch::async, [this, p] {
-        Carga c;
+    // The index is handed over as soon as it is read; the file that keeps it is written after, so
+    // the first search does not wait for the disk.
+    auto pronta = std::make_shared<std::promise<Carga>>();
+    m_carga = pronta->get_future();
+    m_trabalho = std::async(std::launch::async, [this, p, pronta] {
+        std::optional<Gravacao> gravacao;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
             db.setDatabaseName(p.banco);
@@ -230,16 +253,18 @@ void IndiceNomesCliFor::Prepara()
             db.setHostName(p.servidor);
             db.setPort(p.porta);
             db.setConnectOptions(p.opcoes);
+            Carga c;
             try {
                 if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-                c = carrega(db, &m_cancela);
+                c = carrega(db, &m_cancela, &gravacao);
             } catch (const std::exception& e) {
                 c.erro = QString::fromStdString(e.what());
             }
+            pronta->set_value(std::move(c));
             db.close();
         }
         QSqlDatabase::removeDatabase(p.nome);
-        return c;
+        if (gravacao) grava(*gravacao);
     });
 }
 
@@ -250,9 +275,10 @@ void IndiceNomesCliFor::EsperaCarga()
 
 void IndiceNomesCliFor::cancelaCarga()
 {
-    if (!m_carga.valid()) return;
+    if (!m_trabalho.valid()) return;
     m_cancela = true;
-    m_carga.wait();
+    m_trabalho.wait();
+    m_trabalho = {};
     m_carga = {};
     m_cancela = false;
 }

@@ -43,7 +43,7 @@ public:
     void Invalida();
     // Whether the index is held, read whole (a search reads only the changes since).
     bool Carregado() const { return m_versao >= 0; }
-    // Waits for a read begun in the background, if any (a test; the program's end).
+    // Waits for the index being read in the background, if any (not for its file, written after).
     void EsperaCarga();
     // The file that keeps the index of the program's database between runs.
     static QString Arquivo();
@@ -67,14 +67,23 @@ private:
         QString erro;
         bool doArquivo = false;
     };
+    // The file of the index to be written, with what it holds.
+    struct Gravacao {
+        QString arquivo;
+        QByteArray carimbo, dados;
+    };
     IndiceNomesCliFor() = default;
     static QString bancoAtual();
     // The index of `banco`: from the file that keeps it, brought up to date, or read whole (and the
-    // file written anew).
-    static Carga carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela);
+    // file written anew; with `adiada`, what to write is left there instead, to be written once
+    // the index is handed over).
+    static Carga carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela, std::optional<Gravacao>* adiada = nullptr);
     static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela);
     static std::optional<Carga> daCopia(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo);
     static void guarda(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga);
+    // What the file holds for `carga`; nothing when it cannot be made.
+    static std::optional<QByteArray> conteudoArquivo(const QSqlDatabase& banco, Carga& carga);
+    static void grava(const Gravacao& g);
     // Takes the records changed since into `nomes`: how many, or nothing when too many changed.
     static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Nome>& nomes, AlteracoesRegistradas& alteracoes);
     void toma(Carga&& carga);
@@ -87,8 +96,10 @@ private:
     AlteracoesRegistradas m_alteracoes{QStringLiteral("CLF_NOMES_ALTERADOS"), QStringLiteral("ID_CLIFOR")};
     QString m_banco;
     bool m_doArquivo = false;
-    // The read in the background and the database it reads.
+    // The read in the background (the index, ready before the file is written) and the database
+    // it reads; the work in the background ends when the file is written.
     std::future<Carga> m_carga;
+    std::future<void> m_trabalho;
     QString m_bancoCarga;
     std::atomic_bool m_cancela{false};
     bool m_semFundo = false;   // the background read failed here: read in the search itself

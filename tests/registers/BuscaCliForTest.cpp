@@ -159,6 +159,26 @@ TEST(BuscaCliFor, IndiceLidoAoFundoAchaOMesmo)
     }
 }
 
+// A whole read in the background hands the index to the search first and writes its file after:
+// once the work in the background is over, the file is there and the next start takes it.
+TEST(BuscaCliFor, IndiceLidoAoFundoDeixaOArquivo)
+{
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("silva"));
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    indice.Invalida();
+    QFile::remove(arquivo);
+    indice.Prepara();
+    const QStringList lido = busca(o);
+    EXPECT_FALSE(indice.DoArquivo());
+    indice.Invalida();   // waits for the work in the background, the file included
+    ASSERT_TRUE(QFile::exists(arquivo));
+    indice.Prepara();
+    EXPECT_EQ(busca(o), lido);
+    EXPECT_TRUE(indice.DoArquivo());
+}
+
 // The index kept in a file between runs of the program never changes what a search finds. A file
 // up to date, or behind changes that another workstation made since, is taken with those changes;
 // one cut short, damaged, of another database, or whose database no longer holds the changes it

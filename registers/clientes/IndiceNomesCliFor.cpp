@@ -5,6 +5,7 @@
 #include "framework/CopiaLocal.h"
 #include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
+#include "platform/data/CursorFirebird.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -41,13 +42,35 @@ namespace {
 // ChaveBusca writes it (the database's order of names, case and accents ignored). False: `cancela`
 // was set before the end.
 template <class Nome>
+bool tomaNomeCliFor(const QVariant& id, const QVariant& tipo, const QVariant& categoria, const QVariant& nome,
+                    std::vector<typename TextosOrdenados<Nome>::Entrada>& lidos, const std::atomic_bool* cancela)
+{
+    lidos.push_back({Nome{id.toInt(), tipo.toString().trimmed().front(), categoria.toInt()}, ChaveBusca(nome.toString())});
+    return !(cancela && lidos.size() % 10000 == 0 && cancela->load());
+}
+
+template <class Nome>
 bool leNomesCliFor(QSqlQuery& q, std::vector<typename TextosOrdenados<Nome>::Entrada>& lidos, const std::atomic_bool* cancela = nullptr)
 {
-    while (q.next()) {
-        lidos.push_back({Nome{q.value(0).toInt(), q.value(1).toString().trimmed().front(), q.value(2).toInt()}, ChaveBusca(q.value(3).toString())});
-        if (cancela && lidos.size() % 10000 == 0 && cancela->load()) return false;
-    }
+    while (q.next())
+        if (!tomaNomeCliFor<Nome>(q.value(0), q.value(1), q.value(2), q.value(3), lidos, cancela)) return false;
     return true;
+}
+
+// The same for the whole register, through the database's own cursor when it reads the statement
+// (a row costs far less than through Qt's driver), else through Qt's driver.
+template <class Nome>
+bool leNomesCliFor(const QSqlDatabase& banco, const QString& sql, std::vector<typename TextosOrdenados<Nome>::Entrada>& lidos,
+                   const std::atomic_bool* cancela)
+{
+    if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, sql, {})) {
+        QVector<QVariant> v;
+        while (c->proxima(v))
+            if (!tomaNomeCliFor<Nome>(v[0], v[1], v[2], v[3], lidos, cancela)) return false;
+        return true;
+    }
+    QSqlQuery q = ExecutaSql(banco, sql);
+    return leNomesCliFor<Nome>(q, lidos, cancela);
 }
 
 const QString SqlNomesCliFor = QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
@@ -200,8 +223,7 @@ IndiceNomesCliFor::Carga IndiceNomesCliFor::leTudo(const QSqlDatabase& banco, co
     // are read is taken again by the next update.
     c.alteracoes.recomeca(banco);
     std::vector<TextosOrdenados<Nome>::Entrada> lidos;
-    QSqlQuery q = ExecutaSql(banco, SqlNomesCliFor);
-    if (!leNomesCliFor<Nome>(q, lidos, cancela)) {
+    if (!leNomesCliFor<Nome>(banco, SqlNomesCliFor, lidos, cancela)) {
         c.erro = QStringLiteral("Leitura cancelada.");
         return c;
     }

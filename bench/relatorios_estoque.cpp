@@ -8,9 +8,10 @@
 //  - an NCM sheet of 10,000 rows converted (goal 5 s).
 //   bench_relatorios_estoque   (BENCH_PRODUTOS and BENCH_ITENS scale the load; defaults 200000 and 5000000)
 // The load takes minutes: BENCH_GUARDA=file keeps a copy of the loaded database, BENCH_BANCO=file
-// starts from such a copy instead of loading; BENCH_ETAPAS=inventario,relacao,sugestao,farmacia,ncm
+// starts from such a copy instead of loading; BENCH_ETAPAS=inventario,relacao,sugestao,escrita,farmacia,ncm
 // runs only the steps named (default: all but
-// agrupamento, the suggestion's grouped pass read with two plans side by side).
+// agrupamento, the suggestion's grouped pass read with two plans side by side); escrita times
+// 200,000 sale lines written with and without the outflow per month the database keeps.
 #include "bench/EstatisticasIndices.h"
 #include "bench/Medicao.h"
 #include "platform/data/DataSet.h"
@@ -158,7 +159,8 @@ int main(int argc, char** argv)
         {
             t.start();
             RecalculaEstatisticas(db, {QStringLiteral("EST_MERCADORIA"), QStringLiteral("EST_MERCADORIAGRADE"), QStringLiteral("ENS_MOVIMENTO"),
-                                       QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ENS_SOMA_ITENS"), QStringLiteral("ENS_SOMA_ITENS_MOV")});
+                                       QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ENS_SOMA_ITENS"), QStringLiteral("ENS_SOMA_ITENS_MOV"),
+                                       QStringLiteral("ENS_SAIDA_MES"), QStringLiteral("ENS_SAIDA_MES_MOV")});
             std::printf("Estatísticas dos índices: %.1f s\n", t.elapsed() / 1000.0);
             // The products' sums of their lines folded as a shop's day leaves them (a load writes
             // millions of changes at once).
@@ -166,6 +168,10 @@ int main(int argc, char** argv)
             ConsolidaSomasDosItens();
             valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV"));   // the folded rows' garbage collected
             std::printf("Somas das linhas por mercadoria consolidadas: %.1f s\n", t.elapsed() / 1000.0);
+            t.start();
+            ConsolidaSaidasDoMes();
+            valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_SAIDA_MES_MOV"));
+            std::printf("Saídas por mercadoria e mês consolidadas: %s\n", t.texto().constData());
         }
         if (const QString guarda = qEnvironmentVariable("BENCH_GUARDA"); !guarda.isEmpty()) trocaArquivo(db, amb.banco.local().caminho, guarda);
     }
@@ -253,11 +259,53 @@ int main(int argc, char** argv)
         SugestaoCompra::Filtro sug;
         sug.fim = QDate::currentDate();
         sug.inicio = sug.fim.addMonths(-12);
-        t.start();
-        auto sugestao = SugestaoCompra::Abre(sug);
-        std::printf("Sugestão de compra sobre 12 meses: %d linhas em %s (meta 15 s)\n", sugestao->RecordCount(), t.texto().constData());
-        sugestao.reset();
+        // Opened twice: the first opening after the load (or a copy of it) also clears away the old
+        // versions the load's folds left.
+        for (const char* vez : {"", " aberta de novo"}) {
+            t.start();
+            auto sugestao = SugestaoCompra::Abre(sug);
+            std::printf("Sugestão de compra sobre 12 meses%s: %d linhas em %s (meta 15 s)\n", vez, sugestao->RecordCount(),
+                        t.texto().constData());
+        }
     }
+    if (roda("escrita")) {
+        // What keeping the outflow per month adds to every line written: 200,000 sale lines (movements
+        // of 10) written in one transaction and undone, with the month sums' triggers and date index
+        // and without them.
+        const auto escreve = [&](const char* nome) {
+            db.transaction();
+            t.start();
+            executaSql(db, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE M INTEGER; BEGIN "
+                "WHILE (I < 200000) DO BEGIN "
+                "  IF (MOD(I, 10) = 0) THEN BEGIN M = 100000000 + I / 10; "
+                "    INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO, DTFECHAMENTO) VALUES (:M, '3', 1, CURRENT_DATE, CURRENT_DATE); END "
+                "  INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, TIPO, DTMOVIMENTO, "
+                "    DTLANCAMENTO, VALORMERCADORIA, VALORCUSTO) VALUES (100000000 + :I, :M, 1 + MOD(:I * 7, %1), 1, 1, 'M', CURRENT_DATE, CURRENT_DATE, 10, 6); "
+                "  I = I + 1; END END").arg(produtos));
+            const qint64 parede = t.elapsed(), processador = Cronometro::processadorMs();
+            std::printf("  200.000 linhas de venda gravadas %s: %s\n", nome, t.texto().constData());
+            db.rollback();
+            return std::pair{parede, processador};
+        };
+        const auto ativa = [&](bool sim) {
+            const QString estado = sim ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
+            executaSql(db, QStringLiteral("ALTER TRIGGER TG_ENS_ITENSMOVIMENTO_SAIDA_MES ") + estado);
+            executaSql(db, QStringLiteral("ALTER TRIGGER TG_ENS_MOVIMENTO_SAIDA_MES ") + estado);
+            executaSql(db, QStringLiteral("ALTER INDEX IX_ENS_ITENSMOV_DATA ") + estado);
+        };
+        std::printf("Escrita de linhas e as saídas por mês:\n");
+        escreve("(aquecimento)");
+        const qint64 cpu0 = Cronometro::processadorMs();
+        const auto com = escreve("com as saídas por mês");
+        ativa(false);
+        const qint64 cpu1 = Cronometro::processadorMs();
+        const auto sem = escreve("sem elas");
+        ativa(true);
+        std::printf("  acréscimo por linha: %.1f µs de parede, %.1f µs de processador\n", (com.first - sem.first) * 1000.0 / 200000,
+                    ((com.second - cpu0) - (sem.second - cpu1)) * 1000.0 / 200000);
+    }
+
     if (roda("agrupamento")) {
         SugestaoCompra::Filtro sug;
         sug.fim = QDate::currentDate();

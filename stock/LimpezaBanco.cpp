@@ -179,6 +179,12 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario, const Progr
                        QStringLiteral(" AND I.ID_MERCADORIA IS NOT NULL AND I.QUANTIDADE IS NOT NULL AND "
                                       "(I.SINALSALDO <> 0 OR (I.SINALGRADE <> 0 AND I.DTMOVIMENTO IS NOT NULL)) GROUP BY I.ID_MERCADORIA"),
                    {inicio, fim});
+    // Likewise their month sums of outflow, one row per product and month.
+    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_SAIDA_MES_MOV (ID_MERCADORIA, MES, QTDSAIDA, SAIDA, QTDENTRADA, ENTRADA) "
+                                  "SELECT I.ID_MERCADORIA, I.MES, -SUM(I.QTDSAIDA), -SUM(I.SAIDA), -SUM(I.QTDENTRADA), -SUM(I.ENTRADA) "
+                                  "FROM ENS_MOVIMENTO M JOIN VW_ENS_SAIDA_MES_ITEM I ON I.ID_MOVIMENTO = M.ID_MOVIMENTO + 0 WHERE ") +
+                       cupons + QStringLiteral(" GROUP BY I.ID_MERCADORIA, I.MES"),
+                   {inicio, fim});
     somasPelaExclusao(true);
     // The lines go with their coupons (their key to the movement deletes in cascade): the
     // engine finds them by that key once, instead of a statement of its own looking them up

@@ -111,6 +111,11 @@ void ConsolidaSomasDosItens()
     ConsolidaPendentes(dmSYS->SQLConn, QStringLiteral("ENS_SOMA_ITENS_MOV"), QStringLiteral("ENS_CONSOLIDA_SOMA_ITENS"));
 }
 
+void ConsolidaSaidasDoMes()
+{
+    ConsolidaPendentes(dmSYS->SQLConn, QStringLiteral("ENS_SAIDA_MES_MOV"), QStringLiteral("ENS_CONSOLIDA_SAIDA_MES"));
+}
+
 void ReprocessaTodoEstoque(const std::function<bool(int, int)>& progresso)
 {
     // One pass over the lines for the whole stock (see SP_SALDO_ESTOQUE with 0): far quicker than

@@ -42,6 +42,8 @@ void ReprocessaTodoEstoque(const std::function<bool(int feitos, int total)>& pro
 // The changes to the products' stored sums of their lines (what a balance at a past date starts
 // from) written since the last fold, folded (ConsolidaPendentes).
 void ConsolidaSomasDosItens();
+// Likewise the changes to the products' outflow per month (what the purchase suggestion reads).
+void ConsolidaSaidasDoMes();
 // The daily re-computation of the whole stock: with UT_REPROCESSAR on, the first call of a server
 // day recomputes every balance and keeps the day in UT_DT_REPROCESSAR (dd/mm/yyyy), so that the
 // other calls of that day, from any workstation, do nothing. True when it ran to the end.

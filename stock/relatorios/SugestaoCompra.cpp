@@ -74,25 +74,74 @@ QString colunaOrdem(Ordem o, bool grupoSequencia)
     return o == Ordem::QuantidadeVendida ? QStringLiteral("CODIGO") : RelatoriosEstoque::ColunaOrdemProduto(int(o), grupoSequencia);
 }
 
+// The period in the pieces it is read from: the months from `primeiroMes` to `ultimoMes` from the
+// month sums the database keeps (none when `primeiroMes` is null), and runs of days from the lines,
+// added (sinal 1) or taken away (-1). A month the period covers only in part is read either as its
+// days inside the period or as its sum less its days outside, whichever has fewer days up to
+// `hoje` (lines are seldom dated ahead).
+struct Dias {
+    QDate de, ate;
+    int sinal;
+};
+struct Partes {
+    QDate primeiroMes, ultimoMes;
+    std::vector<Dias> dias;
+};
+Partes partesDoPeriodo(const QDate& inicio, const QDate& fim, const QDate& hoje)
+{
+    Partes p;
+    const auto custo = [&](const QDate& de, const QDate& ate) { return std::max<qint64>(0, de.daysTo(std::min(ate, hoje)) + 1); };
+    for (QDate mes(inicio.year(), inicio.month(), 1); inicio <= fim && mes <= fim; mes = mes.addMonths(1)) {
+        const QDate fimMes = mes.addMonths(1).addDays(-1);
+        const QDate de = std::max(mes, inicio), ate = std::min(fimMes, fim);
+        if ((de > mes || ate < fimMes) && custo(de, ate) <= custo(mes, de.addDays(-1)) + custo(ate.addDays(1), fimMes)) {
+            p.dias.push_back({de, ate, 1});
+            continue;
+        }
+        if (p.primeiroMes.isNull()) p.primeiroMes = mes;
+        p.ultimoMes = mes;
+        if (de > mes) p.dias.push_back({mes, de.addDays(-1), -1});
+        if (ate < fimMes) p.dias.push_back({ate.addDays(1), fimMes, -1});
+    }
+    return p;
+}
+
 // What left (sold less returned) and what came in by purchase in the period, per product, from the
-// lines that count in the grade balances: one pass over the period's lines (a sub-select per
-// product read every product's lines through its index, 200,000 times). The lines are read in
-// their table's order and matched to their movements in memory (the keys written "+ 0" so that no
-// index is taken for the match): walked in product order through an index, each line cost a read
-// of its own page and a look-up of its movement.
+// lines that count in the grade balances (see ENS_SAIDA_MES): the whole months from the sums kept
+// per product and month (at most 12 rows a product for a year, instead of every line of it), the
+// rest from the lines by their date. The quantities are summed by the engine, to the same
+// decimals as the lines; NULL when no line counts.
 struct QuantidadesSugestao {
     QVariant saida, entrada;   // NULL: no such line
 };
 QHash<int, QuantidadesSugestao> quantidadesDaSugestao(const QDate& inicio, const QDate& fim)
 {
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral(
-        "SELECT I.ID_MERCADORIA, "
-        "SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END) END), "
-        "SUM(CASE WHEN M.TIPO = '2' THEN I.QUANTIDADE * (CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END) END) "
-        "FROM ENS_MOVIMENTO M JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO + 0 = M.ID_MOVIMENTO + 0 "
-        "WHERE I.SINALGRADE <> 0 AND M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
-        "AND I.DTMOVIMENTO BETWEEN ? AND ? GROUP BY I.ID_MERCADORIA"), {inicio, fim});
+    ConsolidaSaidasDoMes();
+    const Partes partes = partesDoPeriodo(inicio, fim, QDate::currentDate());
+    QStringList selects;
+    QVariantList valores;
+    if (!partes.primeiroMes.isNull()) {
+        // The months summed per product first, walking the table in its key's order (no sort of
+        // millions of rows); what is left to sort is about a row per product and piece.
+        selects << QStringLiteral("SELECT ID_MERCADORIA, SUM(QTDSAIDA) AS QTDSAIDA, SUM(SAIDA) AS SAIDA, SUM(QTDENTRADA) AS QTDENTRADA, "
+                                  "SUM(ENTRADA) AS ENTRADA FROM ENS_SAIDA_MES WHERE MES BETWEEN ? AND ? GROUP BY ID_MERCADORIA")
+                << QStringLiteral("SELECT ID_MERCADORIA, QTDSAIDA, SAIDA, QTDENTRADA, ENTRADA FROM ENS_SAIDA_MES_MOV WHERE MES BETWEEN ? AND ?");
+        valores << partes.primeiroMes << partes.ultimoMes << partes.primeiroMes << partes.ultimoMes;
+    }
+    for (const Dias& d : partes.dias) {
+        const QString s = d.sinal > 0 ? QString() : QStringLiteral("-");
+        selects << QStringLiteral("SELECT ID_MERCADORIA, %1QTDSAIDA, %1SAIDA, %1QTDENTRADA, %1ENTRADA FROM VW_ENS_SAIDA_MES_ITEM "
+                                  "WHERE DTMOVIMENTO + 0 BETWEEN ? AND ?")
+                       .arg(s);
+        valores << d.de << d.ate;
+    }
     QHash<int, QuantidadesSugestao> r;
+    if (selects.isEmpty()) return r;
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
+                             QStringLiteral("SELECT ID_MERCADORIA, IIF(SUM(QTDSAIDA) > 0, SUM(SAIDA), NULL), IIF(SUM(QTDENTRADA) > 0, "
+                                            "SUM(ENTRADA), NULL) FROM (") +
+                                 selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") GROUP BY ID_MERCADORIA"),
+                             valores);
     while (q.next()) r.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
     return r;
 }

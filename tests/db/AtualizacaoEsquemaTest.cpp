@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace AtualizacaoEsquema;
 
@@ -141,6 +142,18 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
     executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, TIPO, QUANTIDADE, VALORCUSTO) "
                                          "VALUES (1, 1, 'M', 3, 2.12345)"));
     executaSql(antigo.db, QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = DATE '2026-03-05', VALORNOTA = 0 WHERE ID_MOVIMENTO = 1"));
+    // A product's sales of two months (one returned) and a purchase, of a kind that moves the grade
+    // stock (lines without a cost): the upgrade sums them per month.
+    executaSql(antigo.db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE) VALUES (900, 'VENDA', 'S', 'S')"));
+    const int produto = valorSql(antigo.db, QStringLiteral("SELECT MIN(ID_MERCADORIA) FROM EST_MERCADORIA")).toInt();
+    executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA) VALUES (2, '3', 900)"));
+    executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA) VALUES (3, '2', 900)"));
+    const std::tuple<int, int, const char*, const char*> vendas[] = {
+        {2, 2, "4", "2026-03-05"}, {3, 2, "-1", "2026-03-20"}, {4, 2, "2.5", "2026-04-01"}, {5, 3, "10", "2026-03-02"}};
+    for (const auto& [linha, movimento, quantidade, dia] : vendas)
+        executaSql(antigo.db, QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, "
+                                             "DTMOVIMENTO) VALUES (?, ?, ?, ?, ?)"),
+                   {linha, movimento, produto, QLatin1String(quantidade), QLatin1String(dia)});
     ASSERT_EQ(versaoDoBanco(antigo.db).numero, VersaoAnterior);
     const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(antigo.db);
     EXPECT_GT(preenchidas.size(), colunas.size() / 2) << preenchidas.size() << " de " << colunas.size();
@@ -149,12 +162,17 @@ TEST(AtualizacaoEsquemaLenta, UltimaVersaoFicaIgualANovaSemPerderLinhas)
     const QStringList passos = atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), {}, ConstrutorBanco::atualizacoesDeDados());
     EXPECT_TRUE(passos.contains(QStringLiteral("Aplicada a atualização de dados 0086_somas_itens_estoque.sql"))) << passos.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(C.CUSTOITENS) FROM ENS_MOVIMENTO_CUSTO C JOIN ENS_ITENSMOVIMENTO I "
-                                                 "ON I.ID_MOVIMENTO = C.ID_MOVIMENTO")).toString(),
+                                                 "ON I.ID_MOVIMENTO = C.ID_MOVIMENTO WHERE C.ID_MOVIMENTO = 1")).toString(),
               QStringLiteral("6.37050000"));   // 3 x 2.1235
     EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(DTFECHAMENTO || ' ' || NOTAVALOR || ' ' || QTD || ' ' || QTSAIDA || ' ' || "
                                                  "VALORLIQUIDO || ' ' || VALORCUSTO || ' ' || LIQUIDOCUSTEADO) FROM ENS_VENDA_DIA")).toString(),
               QStringLiteral("2026-03-05 0 1 3.00000 0.000000 6.370500 0.000000"));
-    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(CUSTOESTOQUE) FROM ENS_MOVIMENTO_CUSTO")).toString(), QStringLiteral("6.37050000"));
+    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(CUSTOESTOQUE) FROM ENS_MOVIMENTO_CUSTO WHERE ID_MOVIMENTO = 1")).toString(), QStringLiteral("6.37050000"));
+    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT LIST(MES || ' ' || QTDSAIDA || ' ' || SAIDA || ' ' || QTDENTRADA || ' ' || ENTRADA, '; ') "
+                                                 "FROM (SELECT * FROM ENS_SAIDA_MES WHERE ID_MERCADORIA = ? ORDER BY MES)"),
+                       {produto})
+                  .toString(),
+              QStringLiteral("2026-03-01 2 3.00000 1 10.00000; 2026-04-01 1 2.50000 0 0.00000"));
     BancoTeste novo(BancoTeste::Modo::Embarcado, QStringLiteral("teste"), BancoTeste::Dados::DiaUm);
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), EsquemaTeste::metadados(novo.db()))
         << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db()), EsquemaTeste::metadados(antigo.db)).toStdString();

@@ -26,4 +26,7 @@ struct AmbienteMovimento : AmbienteEstoque {
             .toDouble();
     }
     void linhaGrade(int idMercadoria, int grade, double saldo = 0);
+    // The product-month outflow and purchase sums the database keeps that differ from the lines
+    // summed anew as the purchase suggestion always summed them ("" when they all agree).
+    QString saidasDoMesDivergentes();
 };

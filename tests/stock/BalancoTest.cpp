@@ -475,6 +475,10 @@ TEST(Balanco, ExclusaoDeCuponsLevaSoOsCuponsDoPeriodoQueNaoForamExcluidos)
     };
     EXPECT_EQ(somasGuardadas(), somasDasLinhas());
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SOMA_ITENS_MOV WHERE ID_MERCADORIA = ? AND QTDSALDO = -410"), {p}).toInt(), 1);
+    // Likewise the month sums of outflow.
+    EXPECT_EQ(amb.saidasDoMesDivergentes(), QString());
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SAIDA_MES_MOV WHERE ID_MERCADORIA = ? AND QTDSAIDA = -410"), {p}).toInt(), 1);
     amb.executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota});
     EXPECT_EQ(somasGuardadas(), somasDasLinhas());
+    EXPECT_EQ(amb.saidasDoMesDivergentes(), QString());
 }

@@ -216,3 +216,137 @@ TEST(SugestaoCompra, CadaColunaNoSeuCampo)
                              "SALDO=3,00|UNIDADE=|TIPO_CODIGO=1|CODGRADE=0|GRADE=UN      |SALDOVENDA=75,00|SALDOCUSTO=37,50|"
                              "SALDOGVENDA=75,00|SALDOGCUSTO=37,50|REFERENCIA=R34|PREFIXO=PX|SUFIXO=SF|APLICACAO=AGUA FRIA"));
 }
+
+// The outflow and purchases the database keeps per product and month follow the lines through
+// every change that moves a line in or out of them, or from one month, product or kind to another:
+// after each step they equal the lines summed anew.
+TEST(SugestaoCompra, SaidasDoMesAcompanhamAsLinhas)
+{
+    AmbienteSugestao amb;
+    const int g = amb.grupo(QStringLiteral("FERRAGENS"));
+    const int prego = amb.produto(QStringLiteral("PREGO"), 0.5, 0, g);
+    const int martelo = amb.produto(QStringLiteral("MARTELO"), 20, 0, g);
+    const int semGrade = amb.tipoNota(QStringLiteral("ORCAMENTO"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"));
+    const QDate marco(2026, 3, 10);
+    const int venda = amb.movimento(QStringLiteral("3"), amb.venda);
+    const int compra = amb.movimento(QStringLiteral("2"), amb.compra);
+    const int cupom = amb.movimento(QStringLiteral("5"), amb.venda);
+    const int acerto = amb.movimento(QStringLiteral("4"), amb.venda);
+    const auto linha = [&](int movimento, int produto, double quantidade, const QDate& dia) {
+        const int item = amb.item(movimento, produto, quantidade, amb.un);
+        amb.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?"), {dia, item});
+        return item;
+    };
+    const int vendida = linha(venda, prego, 30, marco);
+    const int devolvida = linha(venda, prego, -5, marco.addDays(2));
+    const int comprada = linha(compra, prego, 100, marco);
+    linha(cupom, martelo, 2, marco.addDays(25));
+    linha(acerto, martelo, 4, marco);
+    const int fechada = amb.movimento(QStringLiteral("3"), amb.venda);   // closed below: it deletes its lines itself
+    linha(fechada, martelo, 3, marco);
+    ASSERT_EQ(amb.saidasDoMesDivergentes(), QString());
+    ASSERT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT SUM(SAIDA) FROM ENS_SAIDA_MES_MOV WHERE ID_MERCADORIA = ?"), {prego}).toDouble(), 25.0);
+
+    const std::pair<const char*, QVariantList> passos[] = {
+        {"UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = 12 WHERE ID_ITENSMOVIMENTO = ?", {vendida}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = '2026-04-01' WHERE ID_ITENSMOVIMENTO = ?", {vendida}},   // another month
+        {"UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = NULL WHERE ID_ITENSMOVIMENTO = ?", {devolvida}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = '2026-02-28' WHERE ID_ITENSMOVIMENTO = ?", {devolvida}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = NULL WHERE ID_ITENSMOVIMENTO = ?", {comprada}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = 40.12345 WHERE ID_ITENSMOVIMENTO = ?", {comprada}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET ID_MERCADORIA = ? WHERE ID_ITENSMOVIMENTO = ?", {martelo, vendida}},
+        {"UPDATE ENS_ITENSMOVIMENTO SET ID_MOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?", {compra, devolvida}},   // moved to a purchase
+        {"EXECUTE PROCEDURE ENS_CONSOLIDA_SAIDA_MES", {}},
+        {"UPDATE ENS_MOVIMENTO SET TIPO = '1' WHERE ID_MOVIMENTO = ?", {venda}},   // same sign, still an outflow
+        {"UPDATE ENS_MOVIMENTO SET TIPO = '2' WHERE ID_MOVIMENTO = ?", {venda}},   // a sale turned into a purchase
+        {"UPDATE ENS_MOVIMENTO SET TIPO = '4' WHERE ID_MOVIMENTO = ?", {compra}},  // counted in neither
+        {"UPDATE ENS_MOVIMENTO SET TIPO = '3' WHERE ID_MOVIMENTO = ?", {acerto}},
+        {"UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?", {cupom}},
+        {"UPDATE ENS_MOVIMENTO SET STATUS = NULL WHERE ID_MOVIMENTO = ?", {cupom}},
+        {"UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?", {semGrade, acerto}},
+        {"UPDATE GER_TIPONOTA SET BAIXAGRADE = 'N' WHERE CODTIPONOTA = ?", {amb.venda}},
+        {"UPDATE GER_TIPONOTA SET BAIXAGRADE = 'S' WHERE CODTIPONOTA = ?", {amb.venda}},
+        {"DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?", {comprada}},
+        {"DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?", {cupom}},   // its lines go with it
+        {"DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?", {venda}},
+        {"UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = '2026-03-10' WHERE ID_MOVIMENTO = ?", {fechada}},
+        {"DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?", {fechada}},
+        {"EXECUTE PROCEDURE ENS_CONSOLIDA_SAIDA_MES", {}},
+    };
+    for (const auto& [sql, valores] : passos) {
+        amb.executa(QString::fromUtf8(sql), valores);
+        EXPECT_EQ(amb.saidasDoMesDivergentes(), QString()) << sql;
+    }
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SAIDA_MES_MOV")).toInt(), 0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SAIDA_MES")).toInt(), 0);   // every counted line is gone
+}
+
+// A period is read from the kept month sums and the lines of the days outside its whole months
+// (added, or taken from their month's sum): for periods that start and end anywhere in a month,
+// across a year, within one month or backwards, each product's outflow and purchases are those
+// of the lines of the period summed anew, empty where no line counts.
+TEST(SugestaoCompra, PeriodoLidoDasSomasDoMesIgualAsLinhas)
+{
+    AmbienteSugestao amb;
+    const int g = amb.grupo(QStringLiteral("FERRAGENS"));
+    const int prego = amb.produto(QStringLiteral("PREGO"), 0.5, 0, g);
+    const int martelo = amb.produto(QStringLiteral("MARTELO"), 20, 0, g);
+    const int serrote = amb.produto(QStringLiteral("SERROTE"), 15, 0, g);
+    // Every few days from December to April, a sale of each product, a return now and then and a
+    // purchase of PREGO; SERROTE's sale of the 14th of February is returned the same day.
+    for (QDate d(2025, 12, 1); d <= QDate(2026, 4, 30); d = d.addDays(3)) {
+        amb.linha(QStringLiteral("3"), amb.venda, prego, 1 + d.day() % 4, d);
+        amb.linha(QStringLiteral("5"), amb.venda, martelo, 0.25 * (d.day() % 3), d);
+        if (d.day() % 5 == 0) amb.linha(QStringLiteral("3"), amb.venda, prego, -1, d);
+        if (d.day() % 7 == 0) amb.linha(QStringLiteral("2"), amb.compra, prego, 10 + d.day(), d);
+    }
+    amb.linha(QStringLiteral("3"), amb.venda, serrote, 2, QDate(2026, 2, 14));
+    amb.linha(QStringLiteral("3"), amb.venda, serrote, -2, QDate(2026, 2, 14));
+    ASSERT_EQ(amb.saidasDoMesDivergentes(), QString());
+
+    const auto dasLinhas = [&](const QDate& de, const QDate& ate, int produto) {
+        const QString sinal = QStringLiteral("(CASE WHEN I.SINALSALDO <> 0 THEN I.SINALSALDO ELSE I.SINALGRADE END)");
+        QSqlQuery q(amb.banco.db());
+        q.prepare(QStringLiteral("SELECT SUM(CASE WHEN M.TIPO IN ('1', '3', '5') THEN -I.QUANTIDADE * %1 END), "
+                                 "SUM(CASE WHEN M.TIPO = '2' THEN I.QUANTIDADE * %1 END) "
+                                 "FROM ENS_MOVIMENTO M JOIN ENS_ITENSMOVIMENTO I ON I.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                 "WHERE I.SINALGRADE <> 0 AND M.TIPO IN ('1', '2', '3', '5') AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+                                 "AND I.DTMOVIMENTO BETWEEN ? AND ? AND I.ID_MERCADORIA = ?")
+                      .arg(sinal));
+        q.addBindValue(de);
+        q.addBindValue(ate);
+        q.addBindValue(produto);
+        q.exec();
+        q.next();
+        const auto texto = [](const QVariant& v) { return v.isNull() ? QStringLiteral("-") : QString::number(v.toDouble(), 'f', 5); };
+        return texto(q.value(0)) + QLatin1Char('/') + texto(q.value(1));
+    };
+    const std::pair<QDate, QDate> periodos[] = {
+        {QDate(2026, 1, 1), QDate(2026, 3, 31)},     // whole months
+        {QDate(2026, 1, 15), QDate(2026, 3, 10)},    // days of the first and last months read
+        {QDate(2026, 1, 2), QDate(2026, 3, 30)},     // their sums less a day at each end
+        {QDate(2025, 12, 20), QDate(2026, 1, 5)},    // across the year, no whole month
+        {QDate(2026, 2, 5), QDate(2026, 2, 20)},     // within a month
+        {QDate(2026, 2, 2), QDate(2026, 2, 27)},     // within a month, its sum less both ends
+        {QDate(2026, 2, 14), QDate(2026, 2, 14)},    // one day
+        {QDate(2025, 11, 1), QDate(2026, 6, 30)},    // past the lines on both sides
+        {QDate(2026, 3, 31), QDate(2026, 1, 1)},     // backwards: nothing
+    };
+    for (const auto& [de, ate] : periodos) {
+        Filtro f;
+        f.inicio = de;
+        f.fim = ate;
+        f.somenteComMovimento = false;
+        auto ds = Abre(f);
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const auto texto = [&](const char* campo) {
+                const Campo& c = ds->FieldByName(QLatin1String(campo));
+                return c.IsNull() ? QStringLiteral("-") : QString::number(c.AsFloat(), 'f', 5);
+            };
+            const int produto = ds->FieldByName(QStringLiteral("CODIGO")).AsInteger();
+            EXPECT_EQ(texto("MOVIMENTO") + QLatin1Char('/') + texto("ENTRADA"), dasLinhas(de, ate, produto))
+                << de.toString(Qt::ISODate).toStdString() << " a " << ate.toString(Qt::ISODate).toStdString() << ", "
+                << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString().toStdString();
+        }
+    }
+}

@@ -226,8 +226,8 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
 
     const QHash<int, QuantidadesSugestao> quantidades = quantidadesDaSugestao(f.inicio, f.fim);
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
-    // Each row keeps the statement's values by position and the period's two quantities after
-    // them; the positions and the dataset's fields are looked up once, not per row and column.
+    // A row's values are the statement's by position and the period's two quantities after them;
+    // the positions and the dataset's fields are looked up once, not per row and column.
     const QSqlRecord registro = q.record();
     const int colunas = registro.count();
     const int posMovimento = colunas, posEntrada = colunas + 1;
@@ -258,54 +258,59 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     Campo& cConsignado = ds->FieldByName(QStringLiteral("SALDOCONSIGNADO"));
     Campo& cTotal = ds->FieldByName(QStringLiteral("TOTALSUG"));
     Campo& cCodigo2 = ds->FieldByName(QStringLiteral("CODIGO2"));
+    // One product's row of the dataset, its values given by position.
+    const auto grava = [&](const auto& valor, double movimento) {
+        ds->Append();
+        for (const Copia& c : copias) c.campo->SetValue(valor(c.origem));
+        const double sugestao = Calcula(f, movimento, numero(valor(pEstoqueMin)), numero(valor(pSaldoGrade)));
+        cSugestao.SetAsFloat(sugestao);
+        if (consignado) cConsignado.SetAsFloat(PegaSaldoConsignado(valor(pCodigo).toInt()));
+        cTotal.SetAsFloat(sugestao * numero(valor(pCusto)));
+        const QString padrao = valor(pPadrao).toString();
+        cCodigo2.SetValue(prefixoSufixo ? valor(pPrefixo).toString() + QLatin1Char(' ') + padrao + QLatin1Char(' ') + valor(pSufixo).toString()
+                                        : padrao);
+        ds->Post();
+    };
+    // "Quantidade Vendida" orders the rows once the quantities are known: they are kept until then,
+    // every row's values one after another in a single block. In the other orders each row goes
+    // straight into the dataset.
+    const bool porQuantidade = f.ordem == Ordem::QuantidadeVendida;
+    std::vector<QVariant> valoresLidos;
     struct LinhaLida {
-        std::vector<QVariant> valores;
-        double movimento = 0;
-        bool semMovimento = true;
-        int trecho = 0;   // products of one group break, in the statement's order
-        QVariant valor(int p) const { return p >= 0 ? valores[size_t(p)] : QVariant(); }
+        size_t inicio;   // of its values in valoresLidos
+        double movimento;
+        bool semMovimento;
+        int trecho;   // products of one group break, in the statement's order
     };
     std::vector<LinhaLida> lidas;
     QString chaveAnterior;
     int trecho = 0;
     while (q.next()) {
-        LinhaLida l;
-        l.valores.reserve(size_t(colunas) + 2);
-        for (int i = 0; i < colunas; ++i) l.valores.push_back(q.value(i));
-        const QuantidadesSugestao qp = quantidades.value(l.valor(pCodigo).toInt());
-        l.valores.push_back(qp.saida);
-        l.valores.push_back(qp.entrada);
-        l.movimento = numero(qp.saida);
-        l.semMovimento = !qp.saida.isValid() || qp.saida.isNull();
-        if (f.somenteComMovimento && !(l.movimento > 0)) continue;
-        const QString chave = (f.agrupaGrupo ? l.valor(pGrupo).toString() : QString()) + QChar(0) +
-                              (f.agrupaSubgrupo ? l.valor(pSubgrupo).toString() : QString());
+        const QuantidadesSugestao qp = quantidades.value(q.value(pCodigo).toInt());
+        const double movimento = numero(qp.saida);
+        if (f.somenteComMovimento && !(movimento > 0)) continue;
+        const auto daLinha = [&](int p) {
+            return p == posMovimento ? qp.saida : p == posEntrada ? qp.entrada : p >= 0 ? q.value(p) : QVariant();
+        };
+        if (!porQuantidade) {
+            grava(daLinha, movimento);
+            continue;
+        }
+        const QString chave = (f.agrupaGrupo ? q.value(pGrupo).toString() : QString()) + QChar(0) +
+                              (f.agrupaSubgrupo ? q.value(pSubgrupo).toString() : QString());
         if (!lidas.empty() && chave != chaveAnterior) ++trecho;
         chaveAnterior = chave;
-        l.trecho = trecho;
-        lidas.push_back(std::move(l));
+        lidas.push_back({valoresLidos.size(), movimento, !qp.saida.isValid() || qp.saida.isNull(), trecho});
+        for (int i = 0; i < colunas + 2; ++i) valoresLidos.push_back(daLinha(i));
     }
-    if (f.ordem == Ordem::QuantidadeVendida)
-        // Largest quantity first inside each group; products without any outflow line last.
-        std::stable_sort(lidas.begin(), lidas.end(), [](const LinhaLida& a, const LinhaLida& b) {
-            if (a.trecho != b.trecho) return a.trecho < b.trecho;
-            if (a.semMovimento != b.semMovimento) return b.semMovimento;
-            return a.movimento > b.movimento;
-        });
-    for (const LinhaLida& linha : lidas) {
-        ds->Append();
-        for (const Copia& c : copias) c.campo->SetValue(linha.valor(c.origem));
-        const double sugestao = Calcula(f, linha.movimento, numero(linha.valor(pEstoqueMin)), numero(linha.valor(pSaldoGrade)));
-        cSugestao.SetAsFloat(sugestao);
-        const int id = linha.valor(pCodigo).toInt();
-        if (consignado) cConsignado.SetAsFloat(PegaSaldoConsignado(id));
-        cTotal.SetAsFloat(sugestao * numero(linha.valor(pCusto)));
-        const QString padrao = linha.valor(pPadrao).toString();
-        cCodigo2.SetValue(prefixoSufixo ? linha.valor(pPrefixo).toString() + QLatin1Char(' ') + padrao + QLatin1Char(' ') +
-                                              linha.valor(pSufixo).toString()
-                                        : padrao);
-        ds->Post();
-    }
+    // Largest quantity first inside each group; products without any outflow line last.
+    std::stable_sort(lidas.begin(), lidas.end(), [](const LinhaLida& a, const LinhaLida& b) {
+        if (a.trecho != b.trecho) return a.trecho < b.trecho;
+        if (a.semMovimento != b.semMovimento) return b.semMovimento;
+        return a.movimento > b.movimento;
+    });
+    for (const LinhaLida& linha : lidas)
+        grava([&](int p) { return p >= 0 ? valoresLidos[linha.inicio + size_t(p)] : QVariant(); }, linha.movimento);
     // Read-only: the text report sums it into the subtotals and the total.
     ds->FieldByName(QStringLiteral("TOTALSUG")).setReadOnly(true);
     ds->First();

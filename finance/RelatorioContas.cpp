@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <deque>
+#include <vector>
 
 #include <algorithm>
 
@@ -103,10 +104,11 @@ Comando MontaComando(const Filtro& f, int codNotaCredito)
                 "(SELECT MIN(CC.ID_CHEQUE) FROM CNT_CONTACHEQUE CC WHERE CC.ID_CONTA = C.ID_CONTA), "
                 "MV.VALORMERCADORIAS, MV.VALORDESCONTO, MC.VALORACESSORIO, MC.DESCONTOACESSORIO, %1 AS PERCENTUAL "
                 "FROM CNT_CONTA C "
-                "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
                 "LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO "
                 "LEFT JOIN ENS_MOVIMENTO_CONSIGNACAO MC ON MC.ID_MOVIMENTO = C.ID_MOVIMENTO ")
                 .arg(centro ? QStringLiteral("P.PERCENTUAL") : QStringLiteral("100.00"));
+    if (f.codClassificacaoCliFor > 0 || f.ordem == Ordem::Nome || porCidade)
+        c.sql += QStringLiteral("LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR ");
     if (f.especie >= 0 && f.especie <= 2) c.sql += QStringLiteral("LEFT JOIN GER_FORMAPAGAMENTO FP ON FP.CODFORMAPAGAMENTO = C.CODFORMAPAGAMENTO ");
     if (porCidade) c.sql += QStringLiteral("LEFT JOIN CLF_CIDADE CID ON CID.CODCIDADE = %1 ").arg(kCidade);
     // An instalment split over several centres is listed once per split row of the chosen centre.
@@ -158,7 +160,13 @@ Comando MontaComando(const Filtro& f, int codNotaCredito)
     }
     if (f.tipoVenda == 0) c.sql += QStringLiteral(" AND (C.DTEMISSAO = C.DTVENCIMENTO)");
     else if (f.tipoVenda == 1) c.sql += QStringLiteral(" AND (C.DTEMISSAO <> C.DTVENCIMENTO)");
-    static const char* const ordens[] = {"CF.NOME", "C.DTVENCIMENTO, CF.NOME", "C.DTEMISSAO", "C.DTPAGAMENTO", "C.DUPLICATA",
+    // By due date, customer name and instalment: the reading orders each day's rows.
+    if (f.ordem == Ordem::Vencimento) {
+        c.sql += QStringLiteral(" ORDER BY C.DTVENCIMENTO");
+        c.nomesNoDia = true;
+        return c;
+    }
+    static const char* const ordens[] = {"CF.NOME", nullptr, "C.DTEMISSAO", "C.DTPAGAMENTO", "C.DUPLICATA",
                                          "C.VALOR", "C.VALORPAGO", "CID.NOME, CF.NOME"};
     // The key last, so rows of equal order come in the same order every time.
     c.sql += QStringLiteral(" ORDER BY %1, C.ID_CONTA").arg(QLatin1String(ordens[int(f.ordem)]));
@@ -310,12 +318,47 @@ private:
     QHash<int, Cliente> m_clientes;
 };
 
+// The customers' places in name order as the engine sorts the names (its collation's whole key:
+// accents and case break what the letters tie), read on first use. Only the same text (trailing
+// spaces aside) shares a place; no name (or no customer) comes first.
+class OrdemNomes {
+public:
+    int operator[](int id)
+    {
+        if (!m_lida) {
+            m_lida = true;
+            // The key after the name keeps the engine from walking the name's index, whose order
+            // ties accents and case.
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR ORDER BY NOME, ID_CLIFOR"));
+            int lugar = 0;
+            QString anterior;
+            while (q.next()) {
+                if (q.value(1).isNull()) continue;
+                QString nome = q.value(1).toString();
+                while (nome.endsWith(QLatin1Char(' '))) nome.chop(1);
+                if (lugar == 0 || nome != anterior) {
+                    ++lugar;
+                    anterior = nome;
+                }
+                m_lugares.insert(q.value(0).toInt(), lugar);
+            }
+        }
+        return m_lugares.value(id, 0);
+    }
+
+private:
+    bool m_lida = false;
+    QHash<int, int> m_lugares;
+};
+
 } // namespace
 
 struct Leitura::Cursor {
-    explicit Cursor(QSqlQuery consulta) : q(std::move(consulta)) {}
+    Cursor(QSqlQuery consulta, bool nomesNoDia) : q(std::move(consulta)), nomesNoDia(nomesNoDia) {}
     QSqlQuery q;
+    const bool nomesNoDia;
     std::deque<Linha> pacote;   // read ahead, their customers read in one go
+    std::optional<Linha> seguinte;   // the first row of the day after the packet's last
     Nomes bancos{"SELECT NOME FROM CLF_BANCO WHERE CODBANCO = ?"};
     Nomes formas{"SELECT NOME FROM GER_FORMAPAGAMENTO WHERE CODFORMAPAGAMENTO = ?"};
     Nomes condicoes{"SELECT NOME FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"};
@@ -323,53 +366,114 @@ struct Leitura::Cursor {
     Nomes caixas{"SELECT NOME FROM CXA_CAIXA WHERE CODCAIXA = ?"};
     Nomes funcionarios{"SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"};
     Clientes clientes;
+    OrdemNomes ordemNomes;
 
+    bool leLinha(Linha& l);
+    void ordenaDias();
     void lePacote(const Opcoes& o);
 };
+
+bool Leitura::Cursor::leLinha(Linha& l)
+{
+    if (seguinte) {
+        l = std::move(*seguinte);
+        seguinte.reset();
+        return true;
+    }
+    if (!q.next()) return false;
+    l.idConta = q.value(0).toInt();
+    l.idCliFor = q.value(1).toInt();
+    l.docOriginal = texto(q.value(2));
+    l.duplicata = texto(q.value(3));
+    l.dtEmissao = q.value(4).toDate();
+    l.dtVencimento = q.value(5).toDate();
+    l.dtPagamento = q.value(6).toDate();
+    l.dtLancamento = q.value(7).toDate();
+    l.valor = MoedaDe(q.value(8));
+    l.juros = MoedaDe(q.value(9));
+    l.multa = MoedaDe(q.value(10));
+    l.desconto = MoedaDe(q.value(11));
+    l.totalLiquido = MoedaDe(q.value(12));
+    l.valorPago = MoedaDe(q.value(13));
+    l.localCobranca = bancos(q.value(14));
+    l.formaPagamento = formas(q.value(15));
+    l.condicaoPagamento = condicoes(q.value(16));
+    l.codTipoDocumento = q.value(17).toInt();
+    l.tipoDocumento = documentos(q.value(17));
+    l.historico = texto(q.value(18));
+    l.idFuncBaixa = q.value(19).toInt();
+    l.funcBaixa = funcionarios(q.value(19));
+    l.caixa = caixas(q.value(20));
+    l.tipoPagamento = texto(q.value(21));
+    l.tipo = texto(q.value(22));
+    l.nossoNumero = texto(q.value(23));
+    l.referencia = q.value(24).toInt();
+    l.tipoContabil = q.value(25).toInt();
+    l.categoria = texto(q.value(26));
+    l.idCheque = q.value(27).toInt();
+    l.valorMercadorias = MoedaDe(q.value(28));
+    l.valorDesconto = MoedaDe(q.value(29));
+    l.valorAcessorio = MoedaDe(q.value(30));
+    l.descontoAcessorio = MoedaDe(q.value(31));
+    l.percentual = MoedaDe(q.value(32));
+    return true;
+}
+
+// Each day's rows of the packet (whole days) in customer-name order, then by instalment.
+void Leitura::Cursor::ordenaDias()
+{
+    struct Chave {
+        int nome, conta;
+        Linha* linha;
+        bool operator<(const Chave& o) const { return nome != o.nome ? nome < o.nome : conta < o.conta; }
+    };
+    std::vector<Chave> chaves;
+    chaves.reserve(pacote.size());
+    // The customers' places are read only when a day has more than one customer.
+    bool variosClientes = false;
+    for (Linha& l : pacote) {
+        if (!chaves.empty()) {
+            const Linha& anterior = *chaves.back().linha;
+            variosClientes = variosClientes || (anterior.dtVencimento == l.dtVencimento && anterior.idCliFor != l.idCliFor);
+        }
+        chaves.push_back({0, l.idConta, &l});
+    }
+    if (variosClientes)
+        for (Chave& c : chaves) c.nome = ordemNomes[c.linha->idCliFor];
+    for (auto dia = chaves.begin(); dia != chaves.end();) {
+        const QDate data = dia->linha->dtVencimento;
+        const auto fim = std::find_if(dia, chaves.end(), [&](const Chave& c) { return c.linha->dtVencimento != data; });
+        std::sort(dia, fim);
+        dia = fim;
+    }
+    std::deque<Linha> ordenado;
+    for (const Chave& c : chaves) ordenado.push_back(std::move(*c.linha));
+    pacote = std::move(ordenado);
+}
 
 void Leitura::Cursor::lePacote(const Opcoes& o)
 {
     constexpr int kLinhas = 500;
-    QList<int> ids;
-    while (int(pacote.size()) < kLinhas && q.next()) {
-        Linha& l = pacote.emplace_back();
-        l.idConta = q.value(0).toInt();
-        l.idCliFor = q.value(1).toInt();
-        l.docOriginal = texto(q.value(2));
-        l.duplicata = texto(q.value(3));
-        l.dtEmissao = q.value(4).toDate();
-        l.dtVencimento = q.value(5).toDate();
-        l.dtPagamento = q.value(6).toDate();
-        l.dtLancamento = q.value(7).toDate();
-        l.valor = MoedaDe(q.value(8));
-        l.juros = MoedaDe(q.value(9));
-        l.multa = MoedaDe(q.value(10));
-        l.desconto = MoedaDe(q.value(11));
-        l.totalLiquido = MoedaDe(q.value(12));
-        l.valorPago = MoedaDe(q.value(13));
-        l.localCobranca = bancos(q.value(14));
-        l.formaPagamento = formas(q.value(15));
-        l.condicaoPagamento = condicoes(q.value(16));
-        l.codTipoDocumento = q.value(17).toInt();
-        l.tipoDocumento = documentos(q.value(17));
-        l.historico = texto(q.value(18));
-        l.idFuncBaixa = q.value(19).toInt();
-        l.funcBaixa = funcionarios(q.value(19));
-        l.caixa = caixas(q.value(20));
-        l.tipoPagamento = texto(q.value(21));
-        l.tipo = texto(q.value(22));
-        l.nossoNumero = texto(q.value(23));
-        l.referencia = q.value(24).toInt();
-        l.tipoContabil = q.value(25).toInt();
-        l.categoria = texto(q.value(26));
-        l.idCheque = q.value(27).toInt();
-        l.valorMercadorias = MoedaDe(q.value(28));
-        l.valorDesconto = MoedaDe(q.value(29));
-        l.valorAcessorio = MoedaDe(q.value(30));
-        l.descontoAcessorio = MoedaDe(q.value(31));
-        l.percentual = MoedaDe(q.value(32));
-        if (l.idCliFor > 0) ids << l.idCliFor;
+    const auto leNoPacote = [this] {
+        if (leLinha(pacote.emplace_back())) return true;
+        pacote.pop_back();
+        return false;
+    };
+    while (int(pacote.size()) < kLinhas && leNoPacote()) {}
+    if (nomesNoDia && !pacote.empty()) {
+        // The packet ends with a whole day: the first row of the next is kept for the next packet.
+        const QDate dia = pacote.back().dtVencimento;
+        while (leNoPacote())
+            if (pacote.back().dtVencimento != dia) {
+                seguinte = std::move(pacote.back());
+                pacote.pop_back();
+                break;
+            }
+        ordenaDias();
     }
+    QList<int> ids;
+    for (const Linha& l : pacote)
+        if (l.idCliFor > 0) ids << l.idCliFor;
     clientes.le(ids);
     for (Linha& l : pacote) {
         const Cliente& c = clientes[l.idCliFor];
@@ -382,7 +486,10 @@ void Leitura::Cursor::lePacote(const Opcoes& o)
     }
 }
 
-Leitura::Leitura(const Comando& c, const Opcoes& o) : m_cursor(std::make_unique<Cursor>(dmSYS->Executa(c.sql, c.valores))), m_opcoes(o) {}
+Leitura::Leitura(const Comando& c, const Opcoes& o)
+    : m_cursor(std::make_unique<Cursor>(dmSYS->Executa(c.sql, c.valores), c.nomesNoDia)), m_opcoes(o)
+{
+}
 
 Leitura::~Leitura() = default;
 

@@ -56,6 +56,10 @@ struct Filtro {
 struct Comando {
     QString sql;
     QVariantList valores;
+    // The rows come in due-date order alone and the reading puts each day's rows in customer-name
+    // order, then by instalment: sorted by the engine, every row would carry its name's long
+    // collation key.
+    bool nomesNoDia = false;
 };
 // The instalments' statement (the credit-note type VE_NOTACREDITO leaves credit notes out unless
 // ticked; none configured leaves nothing out).

@@ -6,6 +6,7 @@
 #include "tests/support/Tela.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 // The accounts report over a small month of instalments: which instalments each filter lists,
@@ -156,6 +157,47 @@ TEST(RelatorioContas, FiltrosEscolhemAsParcelas)
         c.ajusta(f);
         EXPECT_EQ(m.duplicatas(f), c.esperadas);
     }
+}
+
+TEST(RelatorioContas, OrdemPorVencimentoEANomeComoABaseOrdena)
+{
+    // The order by due date puts each day's instalments in customer-name order, then by
+    // instalment, as the database's own ORDER BY does: "JOAO" before "joão" (its sort tells
+    // accents and case apart), two customers named alike ("ANA", "ANA ") mixed by instalment, an
+    // instalment without a customer and a customer without a name first; two days of 300 cross
+    // the 500 rows read at a time.
+    Mes m;
+    const int joao = m.a.cliente(QStringLiteral("joão"));
+    const int semNome = m.a.cliente(QStringLiteral("X"));
+    m.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = NULL WHERE ID_CLIFOR = ?"), {semNome});
+    const int alvaro = m.a.cliente(QStringLiteral("Álvaro"));
+    const int joao2 = m.a.cliente(QStringLiteral("JOAO"));
+    const int ana2 = m.a.cliente(QStringLiteral("ANA "));
+    const int clientes[] = {m.carla, joao, 0, alvaro, m.ana, joao2, semNome, m.bruno, ana2};
+    for (int i = 0; i < 620; ++i) {
+        const int cliente = clientes[(i * 5) % 9];
+        const int id = m.conta(cliente ? cliente : m.ana, QStringLiteral("10.00"), i < 300 ? -1 : i < 600 ? 0 : 2);
+        if (!cliente) m.a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_CLIFOR = NULL WHERE ID_CONTA = ?"), {id});
+    }
+    Filtro f = m.mes();
+    f.ordem = Ordem::Vencimento;
+    QList<int> lidas;
+    for (const Linha& l : m.carrega(f)) lidas << l.idConta;
+
+    QList<int> daBase;
+    QSqlQuery q(m.a.db());
+    q.prepare(QStringLiteral("SELECT C.ID_CONTA FROM CNT_CONTA C LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
+                             "WHERE C.TIPO = 'R' ORDER BY C.DTVENCIMENTO, CF.NOME, C.ID_CONTA"));
+    ASSERT_TRUE(q.exec());
+    while (q.next()) daBase << q.value(0).toInt();
+    ASSERT_EQ(lidas.size(), 620);
+    EXPECT_EQ(lidas, daBase);
+    // Not merely the instalments' order: the day opens with those without a name.
+    EXPECT_TRUE(m.a.valor(QStringLiteral("SELECT CF.NOME FROM CNT_CONTA C LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
+                                         "WHERE C.ID_CONTA = ?"),
+                          {lidas.first()})
+                    .isNull());
+    EXPECT_NE(lidas.first(), *std::min_element(lidas.begin(), lidas.end()));
 }
 
 TEST(RelatorioContas, ValoresAtualizadosETotais)

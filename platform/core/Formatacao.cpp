@@ -1,5 +1,6 @@
 #include "platform/core/Formatacao.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QStringList>
@@ -100,6 +101,28 @@ Arredondado arredonda(const Decimal& d, int casas)
     return r;
 }
 
+// A Currency's magnitude rounded the same way by integer arithmetic: no text in between (lists
+// and exports format hundreds of thousands of values).
+Arredondado arredonda(Currency valor, int casas)
+{
+    const int64_t raw = valor.raw();
+    uint64_t abs = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    int atuais = 4;   // Currency::Escala
+    if (casas < atuais) {
+        uint64_t passo = 1;
+        for (int i = casas; i < atuais; ++i) passo *= 10;
+        abs = abs / passo + (abs % passo >= passo / 2 ? 1 : 0);
+        atuais = casas;
+    }
+    uint64_t escala = 1;
+    for (int i = 0; i < atuais; ++i) escala *= 10;
+    Arredondado r;
+    if (const uint64_t inteira = abs / escala) r.inteira = QString::number(inteira);
+    if (atuais > 0) r.fracao = QString::number(abs % escala).rightJustified(atuais, QLatin1Char('0'));
+    if (casas > atuais) r.fracao += QString(casas - atuais, QLatin1Char('0'));
+    return r;
+}
+
 // One section of a picture, read once.
 struct Secao {
     QString prefixo, sufixo;
@@ -181,16 +204,26 @@ QStringList secoes(const QString& mascara)
 QString escreve(const Secao& s, const Arredondado& r, bool sinal)
 {
     if (!s.temMarcadores) return s.prefixo;
-    QString inteira = r.inteira;
-    if (inteira.size() < s.inteirosMinimos) inteira = inteira.rightJustified(s.inteirosMinimos, QLatin1Char('0'));
-    if (s.milhares) {
-        for (int i = inteira.size() - 3; i > 0; i -= 3) inteira.insert(i, QLatin1Char('.'));
+    // The integer digits padded to the picture's minimum, thousands marked from the right; the
+    // decimals without the trailing zeros the picture leaves optional. One text, built once.
+    const qsizetype zeros = std::max<qsizetype>(0, s.inteirosMinimos - r.inteira.size());
+    const qsizetype digitos = zeros + r.inteira.size();
+    qsizetype casas = r.fracao.size();
+    while (casas > s.casasMinimas && r.fracao.at(casas - 1) == QLatin1Char('0')) --casas;
+    QString t;
+    t.reserve(1 + s.prefixo.size() + digitos + digitos / 3 + 1 + casas + s.sufixo.size());
+    if (sinal) t += QLatin1Char('-');
+    t += s.prefixo;
+    for (qsizetype i = 0; i < digitos; ++i) {
+        if (s.milhares && i > 0 && (digitos - i) % 3 == 0) t += QLatin1Char('.');
+        t += i < zeros ? QChar(QLatin1Char('0')) : r.inteira.at(i - zeros);
     }
-    QString fracao = r.fracao;
-    while (fracao.size() > s.casasMinimas && fracao.endsWith(QLatin1Char('0'))) fracao.chop(1);
-    QString numero = inteira;
-    if (!fracao.isEmpty()) numero += QLatin1Char(',') + fracao;
-    return (sinal ? QStringLiteral("-") : QString()) + s.prefixo + numero + s.sufixo;
+    if (casas > 0) {
+        t += QLatin1Char(',');
+        t += QStringView(r.fracao).left(casas);
+    }
+    t += s.sufixo;
+    return t;
 }
 
 QString formaGeral(const Decimal& d)
@@ -235,25 +268,32 @@ const Figura& figura(const QString& mascara)
     return f;
 }
 
-QString formata(const QString& mascara, const Decimal& d)
+// `valor` (a Decimal or a Currency) by a picture that is not empty.
+template <typename Valor>
+QString formata(const QString& mascara, const Valor& valor, bool negativo)
 {
-    if (mascara.isEmpty()) return formaGeral(d);
     const Figura& f = figura(mascara);
     const Secao* s = &f.positivo;
-    bool sinal = d.negativo;
-    if (d.negativo && f.negativo) {
+    bool sinal = negativo;
+    if (negativo && f.negativo) {
         s = &*f.negativo;
         sinal = false;
     }
-    Arredondado r = arredonda(d, s->casas);
+    Arredondado r = arredonda(valor, s->casas);
     if (r.zero()) {
         sinal = false;
         if (f.zero) {
             s = &*f.zero;
-            r = arredonda(d, s->casas);
+            r = arredonda(valor, s->casas);
         }
     }
     return escreve(*s, r, sinal);
+}
+
+QString formata(const QString& mascara, const Decimal& d)
+{
+    if (mascara.isEmpty()) return formaGeral(d);
+    return formata(mascara, d, d.negativo);
 }
 
 } // namespace
@@ -267,7 +307,8 @@ QString FormataFloat(const QString& mascara, double valor)
 
 QString FormataFloat(const QString& mascara, Currency valor)
 {
-    return formata(mascara, decimalDe(valor));
+    if (mascara.isEmpty()) return formaGeral(decimalDe(valor));
+    return formata(mascara, valor, valor.raw() < 0);
 }
 
 QString FormataMascara(const QString& mascara, const QString& texto)

@@ -73,6 +73,20 @@ TEST(FormataFloat, CurrencyIsExactAndReachesItsLimits)
     EXPECT_EQ(FormataFloat("0.00", Currency::deRaw(std::numeric_limits<int64_t>::max())), "922337203685477,58");
 }
 
+TEST(FormataFloat, CurrencyWritesWhatTheSameDecimalWrites)
+{
+    // A Currency is rounded by integer arithmetic; a double below 10^11 with four places is exact
+    // in its 15 digits: both must give the same text, halves, carries, signs and zero sections too.
+    const char* const mascaras[] = {"#,##0.00", "0.00", "#0.0", "0", "##0.00%", "0.000000", "#,##0.00;(#,##0.00);-", "#.##"};
+    const int64_t brutos[] = {0, 1, 49, 50, 4999, 5000, 9950, 99995, 100000, 123456789, 999999995, 1234567894999, -1, -50, -5000,
+                              -99995, -123456789, -1234567895000};
+    for (const char* m : mascaras)
+        for (int64_t b : brutos) {
+            SCOPED_TRACE(std::string(m) + " / " + std::to_string(b));
+            EXPECT_EQ(FormataFloat(QString::fromUtf8(m), Currency::deRaw(b)), FormataFloat(QString::fromUtf8(m), double(b) / 10000));
+        }
+}
+
 TEST(FormataFloat, LargeAndOddDoublesNeverBreakTheText)
 {
     EXPECT_EQ(FormataFloat("#,##0", 1e20), "100.000.000.000.000.000.000");

@@ -251,7 +251,9 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
         if (!c.todasClassificacoes && c.grupoUsoConsumo > 0)
             w += QStringLiteral(") AND (CODGRUPO <>") + m.novo(c.grupoUsoConsumo);
         r = w + QStringLiteral("))");
-        r += QStringLiteral(" ORDER BY ") + (coluna.isEmpty() ? QStringLiteral("DESCRICAO") : coluna);
+        // Rows read by their keys come in the keys' order, the descriptions' order already:
+        // ordered by description the engine would walk the whole description index for a page.
+        if (!porChaves) r += QStringLiteral(" ORDER BY ") + (coluna.isEmpty() ? QStringLiteral("DESCRICAO") : coluna);
     } else {
         r += QStringLiteral(" ORDER BY ") + coluna;
     }

@@ -587,7 +587,11 @@ QStringList ReferenciasEtiqueta(const TdmEST::ConfiguracaoEtiqueta& c, int id, i
 
 TdmEST::TotaisComposicao TdmEST::qryCusto(int idMercadoria) const
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(M.PRECOCUSTO * C.QUANTIDADE), SUM(M.PRECOVENDA * C.QUANTIDADE) "
+    // A cost of 8 decimals times a quantity of 5 is a numeric of 13 decimals, which the engine's
+    // 64-bit numbers hold only below about 922,000: the cost is summed in floating point, as the
+    // program holds it (the sale price, of 2 decimals, stays exact).
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(M.PRECOCUSTO * CAST(C.QUANTIDADE AS DOUBLE PRECISION)), "
+                                                "SUM(M.PRECOVENDA * C.QUANTIDADE) "
                                                 "FROM EST_MERCADORIA_COMPONENTE C "
                                                 "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_COMPONENTE "
                                                 "WHERE C.ID_MERCADORIA = ?"),

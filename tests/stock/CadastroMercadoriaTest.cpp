@@ -276,6 +276,11 @@ TEST(CadastroMercadoria, KitSomaComponentesEmCustoPrecoEDesconto)
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOCUSTO = 5 WHERE ID_MERCADORIA = ?"), {c1});
     AtualizaCustoComposicao(c1);
     EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {kit}).toDouble(), 12);
+    // An expensive component: its cost times the quantity passes what a numeric of 13 decimals holds.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOCUSTO = 500000.12345678 WHERE ID_MERCADORIA = ?"), {c1});
+    AtualizaCustoComposicao(c1);
+    EXPECT_NEAR(amb.valor(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {kit}).toDouble(),
+                1000002.24691356, 1e-7);
 
     // A product type without components refuses them.
     const int simples = amb.mercadoria(QStringLiteral("AVULSO"));

@@ -11,6 +11,15 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+// A quantity of 5 decimals times a cost of 8 is a numeric of 13 decimals, which the engine's 64-bit
+// numbers hold only below about 922,000. The cost is taken in two parts, its cents and what is left
+// of it (less than a cent): the cents times the quantity need 7 decimals, the rest is small, and
+// both are exact; each row's value is summed with 8 decimals (exact for a whole quantity), which
+// holds sums up to 92 billion.
+#define CUSTO_VEZES(quantidade, custo)                                                                   \
+    "(CAST(" quantidade " * CAST(TRUNC(" custo ", 2) AS NUMERIC(18,2)) AS NUMERIC(18,8)) + CAST(" quantidade \
+    " * (" custo " - TRUNC(" custo ", 2)) AS NUMERIC(18,8)))"
+
 namespace RelatoriosEstoque {
 
 namespace {
@@ -224,7 +233,7 @@ QString TextoFaixaMarkup(int grupo)
 std::vector<FaixaMarkup> ResumoMarkup()
 {
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
-                             QStringLiteral("SELECT M.MARKUP_GRUPO, SUM(M.SALDOGRADE * M.PRECOVENDA), SUM(M.SALDOGRADE * M.PRECOCUSTO) "
+                             QStringLiteral("SELECT M.MARKUP_GRUPO, SUM(M.SALDOGRADE * M.PRECOVENDA), SUM(" CUSTO_VEZES("M.SALDOGRADE", "M.PRECOCUSTO") ") "
                                             "FROM VW_MERCADORIA_CODIGO_PADRAO3 M WHERE M.SALDOGRADE>0 AND (M.ATIVO IS NULL OR M.ATIVO = 1) "
                                             "AND (M.CLASSIFICACAO IS NULL OR M.CLASSIFICACAO = 'V') GROUP BY M.MARKUP_GRUPO ORDER BY 1"));
     std::vector<FaixaMarkup> faixas;
@@ -299,7 +308,7 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
         mostra(QStringLiteral("Totalizando mês/ano: ") + d.toString(QStringLiteral("MM/yyyy")) + QStringLiteral("..."));
         QVariantMap v = valores;
         v.insert(QStringLiteral("DT"), d);
-        QSqlQuery q = executa(QStringLiteral("SELECT SUM(VG.QUANTIDADE * VG.PRECOCUSTOATUAL) FROM VW_MERCADORIA_MOVIMENTO_VALOR VG "
+        QSqlQuery q = executa(QStringLiteral("SELECT SUM(" CUSTO_VEZES("VG.QUANTIDADE", "VG.PRECOCUSTOATUAL") ") FROM VW_MERCADORIA_MOVIMENTO_VALOR VG "
                                              "WHERE VG.DTLANCAMENTO <= :DT AND ID_MERCADORIA >0") + filtros,
                               v);
         const MoedaExata valor = q.next() ? MoedaExataDe(q.value(0)) : MoedaExata();
@@ -317,8 +326,9 @@ QStringList Rentabilidade(const FiltroRentabilidade& f, const QString& empresa, 
         v.insert(QStringLiteral("DTI"), f.inicio);
         v.insert(QStringLiteral("DTF"), f.fim);
         QSqlQuery q = executa(QStringLiteral("SELECT CAST(SUM(QTSAIDA * PRECOLIQUIDO) AS NUMERIC(12,2)), "
-                                             "CAST(SUM(QTSAIDA * PRECOCUSTO) AS NUMERIC(12,2)), "
-                                             "SUM(QTSAIDA * PRECOLIQUIDO - QTSAIDA * PRECOCUSTO) FROM VW_MERCADORIA_MOVIMENTO_RESUMO "
+                                             "CAST(SUM(" CUSTO_VEZES("QTSAIDA", "PRECOCUSTO") ") AS NUMERIC(12,2)), "
+                                             "SUM(CAST(QTSAIDA * PRECOLIQUIDO AS NUMERIC(18,8)) - " CUSTO_VEZES("QTSAIDA", "PRECOCUSTO") ") "
+                                             "FROM VW_MERCADORIA_MOVIMENTO_RESUMO "
                                              "WHERE DTFECHAMENTO IS NOT NULL AND TIPOPS IS NOT NULL AND DTFECHAMENTO BETWEEN :DTI AND :DTF") +
                                   filtros,
                               v);

@@ -291,6 +291,23 @@ TEST(RelatoriosEstoque, RentabilidadeArredondaOValorDoEstoqueUmaSoVez)
     EXPECT_TRUE(linhas.contains(QStringLiteral("(a) ESTOQUE MÉDIO....................: R$ 1,01")));
 }
 
+// A stock and a cost of goods sold worth more than a numeric of 13 decimals holds (about 922,000),
+// each in one line, are summed exactly.
+TEST(RelatoriosEstoque, RentabilidadeSomaEstoqueECustoDeMaisDeUmMilhao)
+{
+    AmbienteRelatorios amb;
+    const int trator = amb.produto(QStringLiteral("TRATOR"), 600000, 500000.5);
+    amb.linha(QStringLiteral("2"), amb.compra, trator, 5, QDate(2025, 1, 10));
+    amb.linha(QStringLiteral("3"), amb.venda, trator, 2, QDate(2025, 1, 20), 600000, 500000.5, QDate(2025, 1, 20));
+    FiltroRentabilidade f;
+    f.inicio = QDate(2025, 1, 1);
+    f.fim = QDate(2025, 1, 31);
+    const QStringList linhas = Rentabilidade(f, QStringLiteral("LOJA"), QDate(2026, 12, 15), 30);
+    const QString todas = linhas.join(QLatin1Char('|'));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("ESTOQUE ATÉ 31/01/2025: R$ 1.500.001,50"))) << todas.toStdString();
+    EXPECT_TRUE(todas.contains(QStringLiteral("(c) CMV DO PERÍODO...................: R$ 1.000.001,00"))) << todas.toStdString();
+}
+
 TEST(RelatoriosEstoque, RentabilidadeDoPeriodoComTracoNoLugarDaDivisaoPorZero)
 {
     AmbienteRelatorios amb;

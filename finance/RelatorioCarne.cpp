@@ -3,8 +3,6 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/report/Diagramacao.h"
-#include "platform/report/PreviaProgressiva.h"
-#include "platform/report/Saida.h"
 
 #include <QPainter>
 #include <QSqlQuery>
@@ -106,9 +104,5 @@ Definicao definicao(std::shared_ptr<const FonteDados> parcelas)
     b.texto(px(0, 191, 718, 14), QString(320, QLatin1Char('-'))).tamanho(7).comCor(QColor(120, 120, 120));
     return d;
 }
-
-// The preview opens on the first page and counts the pages as the rest is laid out (a sale of many
-// instalments makes a long report).
-void Imprime(int idMovimento) { Saida::previa(definicao(Parcelas(idMovimento)), QStringLiteral("Carnê")); }
 
 } // namespace RelatorioCarne

@@ -21,9 +21,8 @@ constexpr double Pixel = 25.4 / 96.0;
 // The picture of the blank slip (699 × 200 pixels).
 QImage FiguraCarne();
 
+// The carnê of the instalments read by Parcelas; the print form previews it, from where the user
+// prints it.
 Relatorio::Definicao definicao(std::shared_ptr<const Relatorio::FonteDados> parcelas);
-
-// Shows the carnê of the sale in the preview, from where the user prints it.
-void Imprime(int idMovimento);
 
 } // namespace RelatorioCarne

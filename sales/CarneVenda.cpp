@@ -3,11 +3,9 @@
 #include "finance/RelatorioCarne.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
-#include "framework/formRelVideo.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
 #include "platform/devices/DocumentoTexto.h"
-#include "platform/ui/Dialogos.h"
 #include "sales/formVendaImpVenda.h"
 
 #include <QCheckBox>
@@ -174,12 +172,10 @@ RecusaVenda GravaCarneTexto(const VendaDocumento& venda, const QString& nome, De
     return {};
 }
 
-bool ImprimeCarne(TformVendaImpVenda& form)
+ImpressoVenda ImprimeCarne(TformVendaImpVenda& form)
 {
-    if (PegaParametro(QStringLiteral("VE_PROMISSORIA_TAM")).Igual(10)) {
-        RelatorioCarne::Imprime(form.idMovimento());
-        return true;
-    }
+    if (PegaParametro(QStringLiteral("VE_PROMISSORIA_TAM")).Igual(10))
+        return {.mostra = ImpressoVenda::Previa{RelatorioCarne::definicao(RelatorioCarne::Parcelas(form.idMovimento())), QStringLiteral("Carnê")}};
     OpcoesCarne o;
     o.cliente = form.NomeCliente;
     o.vendedor = form.NomeVendedor;
@@ -187,20 +183,15 @@ bool ImprimeCarne(TformVendaImpVenda& form)
     o.economico = PegaParametro(QStringLiteral("VE_CARNE_ECONOMICO")).Ligado();
     o.modelo = PegaParametro(QStringLiteral("VE_CARNE_IMP")).Inteiro();
     const CarneCanhoto c = MontaCarne(LeVendaDocumento(form.idMovimento()), EmpresaDosDocumentos(), o);
-    ImprimeLinhasPequenas(&form, c.linhas, c.recibo);
-    return true;
+    return {.mostra = ImpressoVenda::LinhasPequenas{c.linhas, c.recibo}};
 }
 
-bool ImprimePromissoria(TformVendaImpVenda& form)
+ImpressoVenda ImprimePromissoria(TformVendaImpVenda& form)
 {
     OpcoesPromissoria o;
     o.cadaParcela = form.chkCadaParcela->isChecked();
     o.emissao = form.chkEmissao->isChecked();
     o.vencimento = form.chkVencto->isChecked();
     o.hoje = DataServidor();
-    TformRelVideo video(&form);
-    video.Modo = QStringLiteral("PRO");
-    video.Promissorias = MontaPromissorias(LeVendaDocumento(form.idMovimento()), EmpresaDosDocumentos(), o);
-    Dialogos::Modal(video);
-    return true;
+    return {.mostra = ImpressoVenda::Promissorias{MontaPromissorias(LeVendaDocumento(form.idMovimento()), EmpresaDosDocumentos(), o)}};
 }

@@ -11,6 +11,7 @@
 
 #include "platform/report/FonteDados.h"
 #include "sales/DocumentosVenda.h"
+#include "sales/ImpressoVenda.h"
 #include "sales/RecusaVenda.h"
 
 #include <QStringList>
@@ -59,5 +60,5 @@ RecusaVenda GravaCarneTexto(const VendaDocumento& venda, const QString& nome, De
 bool CarneEmTexto();
 
 // The writers of the sale print form ("Carnê" on a printer's layout, and "Nota Promissória").
-bool ImprimeCarne(TformVendaImpVenda& form);
-bool ImprimePromissoria(TformVendaImpVenda& form);
+ImpressoVenda ImprimeCarne(TformVendaImpVenda& form);
+ImpressoVenda ImprimePromissoria(TformVendaImpVenda& form);

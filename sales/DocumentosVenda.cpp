@@ -2,10 +2,6 @@
 
 #include "fiscal/ecf/dmECF.h"
 #include "framework/Parametros.h"
-#include "framework/formImpressaoCupom.h"
-#include "framework/formRelVideo.h"
-#include "platform/devices/PortaRecibo.h"
-#include "platform/ui/Dialogos.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Arredondamento.h"
@@ -135,15 +131,3 @@ CabecalhoNota LeCabecalhoNota(int idMovimento)
 }
 
 QString MargemCarne() { return Espacos(PegaParametro(QStringLiteral("VE_ESPACO_CARNE")).Inteiro()); }
-
-void ImprimeLinhasPequenas(QWidget* parent, const QStringList& linhas, const QStringList& recibo)
-{
-    if (PortaRecibo::existe()) {
-        ImprimeNoCupomNaoFiscal(parent, recibo);
-        return;
-    }
-    TformRelVideo video(parent);
-    video.Modo = QStringLiteral("P");
-    video.Linhas = linhas;
-    Dialogos::Modal(video);
-}

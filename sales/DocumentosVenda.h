@@ -61,9 +61,3 @@ CabecalhoNota LeCabecalhoNota(int idMovimento);
 
 // The margin of the small text documents: VE_ESPACO_CARNE blanks.
 QString MargemCarne();
-
-class QWidget;
-// Prints the lines of a small sale document: on the receipt printer when temp\PortaCV.ini exists
-// (the `recibo` lines), else at once on the small page layout of VE_CARNE_IMP (the preview with
-// VE_CUPOM_PREVIEW).
-void ImprimeLinhasPequenas(QWidget* parent, const QStringList& linhas, const QStringList& recibo);

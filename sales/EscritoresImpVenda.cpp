@@ -1,9 +1,6 @@
-// The documents the sale print form prints, installed in it when the program starts. The writers
-// themselves ask nothing and show no message: where a document needs an answer (the name on the
-// text carnê, where it goes) the print form asks it here first, and a writer's refusal or result
-// is shown here.
-#include "framework/formRelVideo.h"
-#include "platform/ui/Dialogos.h"
+// The documents the sale print form prints, installed in it when the program starts. Where a
+// document needs an answer (the name on the text carnê, where it goes) it is asked through the
+// print form's questions; what a writer gives back is shown by the print form.
 #include "sales/CarneVenda.h"
 #include "sales/CupomFiscalExportado.h"
 #include "sales/ImpressosVenda.h"
@@ -15,55 +12,53 @@ namespace {
 
 // "Nome no Carnê:" when the sale names a buyer, then "Informe o tipo de impressão:"; closing
 // either box ends the printing.
-bool imprimeCarneTexto(TformVendaImpVenda& form)
+ImpressoVenda imprimeCarneTexto(TformVendaImpVenda& form, const PerguntasVenda& perguntas)
 {
     const VendaDocumento venda = LeVendaDocumento(form.idMovimento());
     QString nome = form.NomeCliente.trimmed();
     if (!venda.comprador.isEmpty()) {
-        const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Nome no Carnê:"), QStringLiteral("Cliente"),
-                                         QStringLiteral("Comprador"));
-        if (r == 0) return true;
+        const int r = perguntas.escolha(QStringLiteral("Nome no Carnê:"), {QStringLiteral("Cliente"), QStringLiteral("Comprador")});
+        if (r == 0) return {};
         if (r == 2) nome = venda.comprador;
     }
-    const int destino = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de impressão:"),
-                                           QStringLiteral("Impressora"), QStringLiteral("Vídeo"));
-    if (destino == 0) return true;
-    const RecusaVenda recusa = GravaCarneTexto(venda, nome, destino == 1 ? DestinoCarne::Impressora : DestinoCarne::Video);
-    if (!recusa.mensagem.isEmpty()) {
-        MostraRecusa(recusa);
-        return false;
-    }
-    if (destino == 2) {
-        TformRelVideo video(&form);
-        video.Modo = QStringLiteral("V");
-        Dialogos::Modal(video);
-    }
-    return true;
+    const int destino =
+        perguntas.escolha(QStringLiteral("Informe o tipo de impressão:"), {QStringLiteral("Impressora"), QStringLiteral("Vídeo")});
+    if (destino == 0) return {};
+    ImpressoVenda r;
+    r.recusa = GravaCarneTexto(venda, nome, destino == 1 ? DestinoCarne::Impressora : DestinoCarne::Video);
+    if (destino == 2) r.mostra = ImpressoVenda::TextoEmVideo{};
+    return r;
 }
 
-bool imprimeCarne(TformVendaImpVenda& form) { return CarneEmTexto() ? imprimeCarneTexto(form) : ImprimeCarne(form); }
-
-bool exportaCupom(TformVendaImpVenda& form)
+ImpressoVenda imprimeCarne(TformVendaImpVenda& form, const PerguntasVenda& perguntas)
 {
-    const RecusaVenda recusa = CupomFiscal::Exporta(form.idMovimento());
-    if (!recusa.mensagem.isEmpty()) {
-        MostraRecusa(recusa);
-        return false;
-    }
-    Dialogos::MostraAviso(QStringLiteral("Cupom exportado para o Chart!"));
-    return true;
+    return CarneEmTexto() ? imprimeCarneTexto(form, perguntas) : ImprimeCarne(form);
+}
+
+ImpressoVenda exportaCupom(TformVendaImpVenda& form, const PerguntasVenda&)
+{
+    ImpressoVenda r;
+    r.recusa = CupomFiscal::Exporta(form.idMovimento());
+    r.aviso = QStringLiteral("Cupom exportado para o Chart!");
+    return r;
+}
+
+// A writer that needs no answer.
+EscritorDocumentoVenda semPerguntas(ImpressoVenda (*escritor)(TformVendaImpVenda&))
+{
+    return [escritor](TformVendaImpVenda& form, const PerguntasVenda&) { return escritor(form); };
 }
 
 const bool instalados = [] {
     DefineDocumentoVenda(DocumentoVenda::Carne, imprimeCarne);
-    DefineDocumentoVenda(DocumentoVenda::Promissoria, ImprimePromissoria);
-    DefineDocumentoVenda(DocumentoVenda::CodigoSeguranca, ImprimeCodigoSeguranca);
-    DefineDocumentoVenda(DocumentoVenda::CupomPromocional, ImprimeCupomPromocional);
-    DefineDocumentoVenda(DocumentoVenda::Pesquisa, ImprimePesquisa);
-    DefineDocumentoVenda(DocumentoVenda::Conciliacao, ImprimeConciliacaoPedido);
+    DefineDocumentoVenda(DocumentoVenda::Promissoria, semPerguntas(ImprimePromissoria));
+    DefineDocumentoVenda(DocumentoVenda::CodigoSeguranca, semPerguntas(ImprimeCodigoSeguranca));
+    DefineDocumentoVenda(DocumentoVenda::CupomPromocional, semPerguntas(ImprimeCupomPromocional));
+    DefineDocumentoVenda(DocumentoVenda::Pesquisa, semPerguntas(ImprimePesquisa));
+    DefineDocumentoVenda(DocumentoVenda::Conciliacao, semPerguntas(ImprimeConciliacaoPedido));
     DefineDocumentoVenda(DocumentoVenda::CupomFiscal, exportaCupom);
     DefineDocumentoVenda(DocumentoVenda::NotaPagina, ImprimeNotaGrafica);
-    DefineDocumentoVenda(DocumentoVenda::NotaTexto, ImprimeNotaVendaTexto);
+    DefineDocumentoVenda(DocumentoVenda::NotaTexto, semPerguntas(ImprimeNotaVendaTexto));
     return true;
 }();
 

@@ -2,7 +2,6 @@
 
 #include "framework/GravacaoDados.h"
 #include "framework/Parametros.h"
-#include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
@@ -82,7 +81,7 @@ QStringList MontaPesquisa(const QString& numero, const QString& empresa)
 
 // --- writers of the sale print form --------------------------------------------------------------
 
-bool ImprimeCodigoSeguranca(TformVendaImpVenda& form)
+ImpressoVenda ImprimeCodigoSeguranca(TformVendaImpVenda& form)
 {
     const CabecalhoNota nota = LeCabecalhoNota(form.idMovimento());
     const QString codigo = GeraCodigoCupom(nota.texto("NUMERO"), nota.inteiro("ID_CLIFOR"));
@@ -91,35 +90,34 @@ bool ImprimeCodigoSeguranca(TformVendaImpVenda& form)
                                                      PegaParametro(QStringLiteral("EM_TOPO_TERM")).Inteiro(), codigo, nota))
         doc.linha(l);
     doc.fecha();
-    return true;
+    return {};
 }
 
-bool ImprimeCupomPromocional(TformVendaImpVenda& form)
+ImpressoVenda ImprimeCupomPromocional(TformVendaImpVenda& form)
 {
     const CuponsPromocionais c =
         MontaCuponsPromocionais(LeCabecalhoNota(form.idMovimento()), Currency::deDouble(PegaParametro(QStringLiteral("VE_VALORCAMPANHA")).Numero()),
                                 PegaParametro(QStringLiteral("VE_CAMPANHA")).Texto().trimmed(), MargemCarne() + QStringLiteral("   "));
-    ImprimeLinhasPequenas(&form, c.linhas, c.recibo);
-    return true;
+    return {.mostra = ImpressoVenda::LinhasPequenas{c.linhas, c.recibo}};
 }
 
-bool ImprimePesquisa(TformVendaImpVenda& form)
+ImpressoVenda ImprimePesquisa(TformVendaImpVenda& form)
 {
     const QStringList l = MontaPesquisa(LeVendaDocumento(form.idMovimento()).numero, EmpresaDosDocumentos().nome);
     QStringList recibo;
     for (const QString& x : l) recibo << x.trimmed();
-    ImprimeLinhasPequenas(&form, l, recibo);
-    return true;
+    return {.mostra = ImpressoVenda::LinhasPequenas{l, recibo}};
 }
 
-bool ImprimeConciliacaoPedido(TformVendaImpVenda& form)
+ImpressoVenda ImprimeConciliacaoPedido(TformVendaImpVenda& form)
 {
-    DataSet* pedVen = NovoDataSet(&form,
-                                  QStringLiteral("SELECT ID_MERCADORIA, GRUPO, DESCRICAO, SUM(QTINICIAL) AS QTINICIAL, SUM(QTFINAL) AS QTFINAL, "
-                                                 "SUM(QTINICIAL-QTFINAL) AS DIFERENCA FROM VW_VENDA_CONCILIACAO "
-                                                 "WHERE ID_MOVIMENTO = :ID OR ID_MOVIMENTOAPROVACAO = :ID "
-                                                 "GROUP BY ID_MERCADORIA, GRUPO, DESCRICAO ORDER BY GRUPO, DESCRICAO"),
-                                  QStringLiteral("cdsPedVen"));
+    const std::shared_ptr<DataSet> pedVen(
+        NovoDataSet(&form,
+                    QStringLiteral("SELECT ID_MERCADORIA, GRUPO, DESCRICAO, SUM(QTINICIAL) AS QTINICIAL, SUM(QTFINAL) AS QTFINAL, "
+                                   "SUM(QTINICIAL-QTFINAL) AS DIFERENCA FROM VW_VENDA_CONCILIACAO "
+                                   "WHERE ID_MOVIMENTO = :ID OR ID_MOVIMENTOAPROVACAO = :ID "
+                                   "GROUP BY ID_MERCADORIA, GRUPO, DESCRICAO ORDER BY GRUPO, DESCRICAO"),
+                    QStringLiteral("cdsPedVen")));
     pedVen->setParametro(QStringLiteral("ID"), form.idMovimento());
     pedVen->Open();
     const struct {
@@ -137,7 +135,5 @@ bool ImprimeConciliacaoPedido(TformVendaImpVenda& form)
         f.setOrigin(QLatin1String(c.formato));
     }
     pedVen->Tag = 6;
-    AbreImpressao(QStringLiteral("CONCILIACAO PEDIDO: ") + LeVendaDocumento(form.idMovimento()).numero, QString(), *pedVen);
-    delete pedVen;
-    return false;
+    return {.mostra = ImpressoVenda::Listagem{QStringLiteral("CONCILIACAO PEDIDO: ") + LeVendaDocumento(form.idMovimento()).numero, pedVen}};
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Currency.h"
 #include "sales/DocumentosVenda.h"
+#include "sales/ImpressoVenda.h"
 
 #include <QStringList>
 
@@ -27,7 +28,7 @@ CuponsPromocionais MontaCuponsPromocionais(const CabecalhoNota& nota, Currency v
 QStringList MontaPesquisa(const QString& numero, const QString& empresa);
 
 // The writers of the sale print form.
-bool ImprimeCodigoSeguranca(TformVendaImpVenda& form);
-bool ImprimeCupomPromocional(TformVendaImpVenda& form);
-bool ImprimePesquisa(TformVendaImpVenda& form);
-bool ImprimeConciliacaoPedido(TformVendaImpVenda& form);
+ImpressoVenda ImprimeCodigoSeguranca(TformVendaImpVenda& form);
+ImpressoVenda ImprimeCupomPromocional(TformVendaImpVenda& form);
+ImpressoVenda ImprimePesquisa(TformVendaImpVenda& form);
+ImpressoVenda ImprimeConciliacaoPedido(TformVendaImpVenda& form);

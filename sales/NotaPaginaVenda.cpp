@@ -6,8 +6,6 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/report/Diagramacao.h"
-#include "platform/report/Saida.h"
-#include "platform/ui/Dialogos.h"
 #include "finance/ImpressaoLote.h"
 #include "sales/ImpressosVenda.h"
 #include "sales/RegrasVenda.h"
@@ -18,7 +16,6 @@
 #include <QFile>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QTimer>
 
 using namespace Relatorio;
 
@@ -677,14 +674,14 @@ QStringList BlocoRecibo(const CabecalhoNota& nota, const EmpresaDocumento& empre
 
 } // namespace
 
-bool ImprimeNotaGrafica(TformVendaImpVenda& form)
+ImpressoVenda ImprimeNotaGrafica(TformVendaImpVenda& form, const PerguntasVenda& perguntas)
 {
     const int id = form.idMovimento();
     const CabecalhoNota nota = LeCabecalhoNota(id);
     const EmpresaDocumento empresa = EmpresaDosDocumentos();
     int tamanho = PegaParametro(QStringLiteral("VE_TAM_NV_JTINTA")).Inteiro(1);
     if (PegaParametro(QStringLiteral("VE_PERGUNTAR_NV")).Ligado())
-        tamanho = Dialogos::Confirma(QStringLiteral("Imprimir formulário grande?")) ? 2 : 1;
+        tamanho = perguntas.sim(QStringLiteral("Imprimir formulário grande?")) ? 2 : 1;
     if (tamanho < 1 || tamanho > 3) tamanho = 1;
     OpcoesNotaPagina o;
     o.tamanho = tamanho;
@@ -709,20 +706,21 @@ bool ImprimeNotaGrafica(TformVendaImpVenda& form)
     const NotaPagina p = MontaNotaPagina(nota, itens, LeServicosNota(id), o);
 
     if (pequena) {
-        ImprimeLinhasPequenas(&form, p.texto, p.recibo);
-        if (PegaParametro(QStringLiteral("VE_IMP_PESQUISA")).Ligado() && Dialogos::Confirma(QStringLiteral("Imprimir Pesquisa agora?")))
-            ImprimePesquisa(form);
-        const bool parcelas = !LeVendaDocumento(id).parcelas.isEmpty();
-        if (parcelas && Dialogos::Confirma(QStringLiteral("Imprimir carnê agora?"))) form.escreve(DocumentoVenda::Carne);
-        if (parcelas && PegaParametro(QStringLiteral("VE_VALORCAMPANHA")).Numero() > 0 &&
-            Dialogos::Confirma(QStringLiteral("Imprimir \"CUPOM PROMOCIONAL\" agora?")))
-            ImprimeCupomPromocional(form);
+        // After the note: the survey, the carnê, the promotional coupon and the fiscal coupon, each
+        // asked when it applies.
+        ImpressoVenda r{.mostra = ImpressoVenda::LinhasPequenas{p.texto, p.recibo}, .fechaEmSeguida = true};
+        if (PegaParametro(QStringLiteral("VE_IMP_PESQUISA")).Ligado())
+            r.seguintes.append({QStringLiteral("Imprimir Pesquisa agora?"), DocumentoVenda::Pesquisa});
+        if (!LeVendaDocumento(id).parcelas.isEmpty()) {
+            r.seguintes.append({QStringLiteral("Imprimir carnê agora?"), DocumentoVenda::Carne});
+            if (PegaParametro(QStringLiteral("VE_VALORCAMPANHA")).Numero() > 0)
+                r.seguintes.append({QStringLiteral("Imprimir \"CUPOM PROMOCIONAL\" agora?"), DocumentoVenda::CupomPromocional});
+        }
         if (!form.VendaRapida && PegaParametro(QStringLiteral("VE_IMP_CUPOM")).Ligado() &&
             nota.inteiro("CODTIPONOTA") != PegaParametro(QStringLiteral("VE_TIPONOTA_PRESENTE")).Inteiro() &&
-            nota.valor("VALORNOTA") > Currency() && !nota.data("DTFECHAMENTO").isNull() && Dialogos::Confirma(QStringLiteral("Imprimir cupom fiscal?")))
-            form.escreve(DocumentoVenda::CupomFiscal);
-        form.TimerHint->start();
-        return false;
+            nota.valor("VALORNOTA") > Currency() && !nota.data("DTFECHAMENTO").isNull())
+            r.seguintes.append({QStringLiteral("Imprimir cupom fiscal?"), DocumentoVenda::CupomFiscal});
+        return r;
     }
 
     CabecalhoPagina c;
@@ -788,12 +786,7 @@ bool ImprimeNotaGrafica(TformVendaImpVenda& form)
         const Documento outra = diagrama(d);
         doc.paginas.insert(doc.paginas.end(), outra.paginas.begin(), outra.paginas.end());
     }
-    Saida::previa(doc, c.titulo);
-
-    if (PegaParametro(QStringLiteral("VE_EMAIL_PERGUNTAR")).Ligado() &&
-        Dialogos::Confirma(QStringLiteral("Deseja enviar o orçamento no email do cliente?"))) {
-        form.mostraEmailOrcamento(diagrama(d));
-        return false;
-    }
-    return true;
+    ImpressoVenda r{.mostra = ImpressoVenda::Paginas{std::move(doc), c.titulo}};
+    if (PegaParametro(QStringLiteral("VE_EMAIL_PERGUNTAR")).Ligado()) r.orcamentoEmail = diagrama(d);
+    return r;
 }

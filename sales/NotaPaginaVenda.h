@@ -7,6 +7,7 @@
 
 #include "platform/report/Definicao.h"
 #include "sales/DocumentosVenda.h"
+#include "sales/ImpressoVenda.h"
 
 #include <QStringList>
 
@@ -109,5 +110,6 @@ void KmMotorista(int idMovimento, CabecalhoPagina& c);
 // "Qt.Req:… Vl.Req:… Qt.Dev:… Vl.Dev:…": the goods sold and returned on the note.
 QString TotaisRequisicao(int idMovimento);
 
-// The writer of the sale print form.
-bool ImprimeNotaGrafica(TformVendaImpVenda& form);
+// The writer of the sale print form: "Imprimir formulário grande?" through `perguntas` when
+// VE_PERGUNTAR_NV is on.
+ImpressoVenda ImprimeNotaGrafica(TformVendaImpVenda& form, const PerguntasVenda& perguntas);

@@ -2,12 +2,10 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
-#include "framework/formRelVideo.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/devices/DocumentoTexto.h"
-#include "platform/ui/Dialogos.h"
 #include "sales/formVendaImpVenda.h"
 
 #include <QCheckBox>
@@ -67,7 +65,7 @@ void EscreveNotaVendaTexto(DocumentoTexto& doc, const CabecalhoNota& nota, const
     doc.controle(EscP::SaltoPagina);
 }
 
-bool ImprimeNotaVendaTexto(TformVendaImpVenda& form)
+ImpressoVenda ImprimeNotaVendaTexto(TformVendaImpVenda& form)
 {
     const bool video = form.tipoImpressao() == 2;
     const int id = form.idMovimento();
@@ -87,10 +85,6 @@ bool ImprimeNotaVendaTexto(TformVendaImpVenda& form)
     DocumentoTexto doc(video ? QStringLiteral("C:\\REL.TXT") : QStringLiteral("LPT1"));
     for (int i = 0; i < (video ? 1 : std::max(1, form.seCopia->value())); ++i) EscreveNotaVendaTexto(doc, nota, empresa, itens, servicos, p);
     doc.fecha();
-    if (video) {
-        TformRelVideo v(&form);
-        v.Modo = QStringLiteral("V");
-        Dialogos::Modal(v);
-    }
-    return true;
+    if (video) return {.mostra = ImpressoVenda::TextoEmVideo{}};
+    return {};
 }

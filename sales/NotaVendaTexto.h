@@ -21,4 +21,4 @@ void EscreveNotaVendaTexto(DocumentoTexto& doc, const CabecalhoNota& nota, const
                            const QList<ItemNota>& itens, const QList<ServicoNota>& servicos, const PedidoNotaTexto& pedido);
 
 // The writer of the sale print form.
-bool ImprimeNotaVendaTexto(TformVendaImpVenda& form);
+ImpressoVenda ImprimeNotaVendaTexto(TformVendaImpVenda& form);

@@ -9,10 +9,15 @@
 #include "fiscal/issuing/formEmissaoNFE.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/formImpressaoCupom.h"
+#include "framework/formRelVideo.h"
+#include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Espera.h"
 #include "platform/data/Transacao.h"
+#include "platform/devices/PortaRecibo.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/CupomTexto.h"
@@ -443,7 +448,61 @@ bool TformVendaImpVenda::escreve(DocumentoVenda documento)
         Dialogos::MostraAviso(QStringLiteral("A impressão deste documento não está disponível nesta instalação."));
         return false;
     }
-    return e(*this);
+    const PerguntasVenda perguntas = PerguntasDaJanela(this);
+    return mostra(e(*this, perguntas), perguntas);
+}
+
+bool TformVendaImpVenda::mostra(const ImpressoVenda& impresso, const PerguntasVenda& perguntas)
+{
+    if (!impresso.recusa.mensagem.isEmpty()) {
+        MostraRecusa(impresso.recusa);
+        return false;
+    }
+    const auto& m = impresso.mostra;
+    if (const auto* l = std::get_if<ImpressoVenda::LinhasPequenas>(&m)) {
+        mostraLinhasPequenas(*l);
+    } else if (std::holds_alternative<ImpressoVenda::TextoEmVideo>(m) || std::holds_alternative<ImpressoVenda::Promissorias>(m)) {
+        TformRelVideo video(this);
+        if (const auto* p = std::get_if<ImpressoVenda::Promissorias>(&m)) {
+            video.Modo = QStringLiteral("PRO");
+            video.Promissorias = p->notas;
+        } else {
+            video.Modo = QStringLiteral("V");
+        }
+        Dialogos::Modal(video);
+    } else if (const auto* p = std::get_if<ImpressoVenda::Paginas>(&m)) {
+        Relatorio::Saida::previa(p->documento, p->legenda);
+    } else if (const auto* r = std::get_if<ImpressoVenda::Previa>(&m)) {
+        Relatorio::Saida::previa(r->definicao, r->legenda);
+    } else if (const auto* d = std::get_if<ImpressoVenda::Listagem>(&m)) {
+        AbreImpressao(d->titulo, QString(), *d->dados);
+    }
+    if (!impresso.aviso.isEmpty()) Dialogos::MostraAviso(impresso.aviso);
+    for (const ImpressoVenda::Seguinte& s : impresso.seguintes)
+        if (perguntas.sim(s.pergunta)) escreve(s.documento);
+    if (impresso.orcamentoEmail && perguntas.sim(QStringLiteral("Deseja enviar o orçamento no email do cliente?"))) {
+        mostraEmailOrcamento(*impresso.orcamentoEmail);
+        return false;
+    }
+    if (impresso.fechaEmSeguida) {
+        TimerHint->start();
+        return false;
+    }
+    return true;
+}
+
+// Lines for the small layout: to the receipt printer's window when the workstation has one, else
+// printed on the small layout by the text report window.
+void TformVendaImpVenda::mostraLinhasPequenas(const ImpressoVenda::LinhasPequenas& l)
+{
+    if (PortaRecibo::existe()) {
+        ImprimeNoCupomNaoFiscal(this, l.recibo);
+        return;
+    }
+    TformRelVideo video(this);
+    video.Modo = QStringLiteral("P");
+    video.Linhas = l.linhas;
+    Dialogos::Modal(video);
 }
 
 void TformVendaImpVenda::mostraEmailOrcamento(const Relatorio::Documento& documento)

@@ -7,6 +7,7 @@
 
 #include "fiscal/issuing/RespostaNFe.h"
 #include "platform/report/Pagina.h"
+#include "sales/ImpressoVenda.h"
 
 #include "platform/core/Currency.h"
 
@@ -40,19 +41,9 @@ class TformVendaImpVenda;
 
 // Writers of the documents that other areas print (carnê, promissory notes, the page note, the
 // sale-note text, labels, coupons, survey, reconciliation, fiscal-coupon export), installed by
-// them. A writer returns false when it stopped and the window must stay open.
-enum class DocumentoVenda {
-    Carne,
-    CupomFiscal,
-    NotaTexto,
-    NotaPagina,
-    Promissoria,
-    CodigoSeguranca,
-    Conciliacao,
-    Pesquisa,
-    CupomPromocional,
-};
-using EscritorDocumentoVenda = std::function<bool(TformVendaImpVenda&)>;
+// them. A writer asks what it needs through `perguntas` (the print form's questions) and hands
+// back what the print form is to show and ask next.
+using EscritorDocumentoVenda = std::function<ImpressoVenda(TformVendaImpVenda& form, const PerguntasVenda& perguntas)>;
 void DefineDocumentoVenda(DocumentoVenda documento, EscritorDocumentoVenda escritor);
 
 class TformVendaImpVenda : public QDialog {
@@ -107,8 +98,9 @@ public:
     void btnImprimirClick();
     void btnNFCEClick();
     void Timer1Timer();
-    // Hands the sale to the writer of `documento` (a notice when none is installed); false when it
-    // stopped and the window must stay open.
+    // Hands the sale to the writer of `documento` (a notice when none is installed), then shows
+    // what it gave back, asks the questions that follow it and prints the documents answered
+    // "Sim"; false when the window must stay open.
     bool escreve(DocumentoVenda documento);
     // After a quote's page note: its pages saved to "temp\" as pictures and the e-mail panel shown
     // with the customer's registered address ("Cliente não possui e-mail no cadastro" when none).
@@ -134,6 +126,8 @@ private:
     int notaNFCe() const;
     QString numeroNFCe() const;
     void abreLookups();
+    bool mostra(const ImpressoVenda& impresso, const PerguntasVenda& perguntas);
+    void mostraLinhasPequenas(const ImpressoVenda::LinhasPequenas& l);
 
     int m_id = 0;
     bool m_mostrada = false;

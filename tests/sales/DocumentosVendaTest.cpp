@@ -679,6 +679,107 @@ TEST_F(DocumentosVenda, NotaPequenaPaginas)
     EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Imprimir carnê agora?"));
 }
 
+// After the small note the print form asks, in this order and only then, for the survey, the
+// carnê, the promotional coupon and the fiscal coupon; each "Sim" prints its document after the
+// note, a "Não" prints nothing.
+TEST_F(DocumentosVenda, NotaPequenaPerguntasSeguintes)
+{
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 100);
+    a.item(a.venda, camisa, 2, 100);
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"VE_TAM_NV_JTINTA", "3"}, {"GE_TRABALHA_REQ", "SIM"}, {"VE_CARNE_IMP", "2"}, {"VE_IMP_PESQUISA", "SIM"},
+             {"VE_VALORCAMPANHA", "500"}, {"VE_CAMPANHA", "NATAL PREMIADO"}, {"VE_IMP_CUPOM", "SIM"}})
+        a.parametro(QString::fromLatin1(k), QString::fromLatin1(v));
+    const QStringList perguntas = {QStringLiteral("Imprimir Pesquisa agora?"), QStringLiteral("Imprimir carnê agora?"),
+                                   QStringLiteral("Imprimir \"CUPOM PROMOCIONAL\" agora?"), QStringLiteral("Imprimir cupom fiscal?")};
+    using R = Dialogos::Resposta;
+    const struct {
+        const char* caso;
+        std::vector<R> respostas;            // survey, carnê, coupon, fiscal coupon
+        QStringList impressos;               // a text of each printed document after the note
+    } casos[] = {
+        {"todas Não", {R::Nao, R::Nao, R::Nao, R::Nao}, {}},
+        {"só o carnê", {R::Nao, R::Sim, R::Nao, R::Nao}, {QStringLiteral("Numero:       001234-1")}},
+        {"pesquisa, carnê e cupom", {R::Sim, R::Sim, R::Sim, R::Nao},
+         {QStringLiteral("P E S Q U I S A"), QStringLiteral("Numero:       001234-1"), QStringLiteral("NATAL PREMIADO")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        saida.impressoes.clear();
+        const qsizetype antes = a.dialogos.mensagens().size();
+        for (R r : c.respostas) a.dialogos.responde(r);
+        qsizetype perguntasNaNota = -1;
+        a.imprime([&](Tela& t) {
+            // The note prints before anything is asked; each document answered "Sim" after it.
+            a.dialogos.naJanela([&](QDialog& d) {
+                perguntasNaNota = a.dialogos.mensagens().size() - antes;
+                auto& v = static_cast<TformRelVideo&>(d);
+                v.FormShow();
+                v.FormActivate();
+                return int(QDialog::Accepted);
+            });
+            for (qsizetype i = 0; i < c.impressos.size(); ++i) a.previaTexto();
+            t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota/OS"));
+            t.foca(QStringLiteral("rbJatoTinta"));
+            t.tecla(Qt::Key_Space);
+            t.clica(QStringLiteral("btnImprimir"));
+        });
+        EXPECT_EQ(perguntasNaNota, 0);
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+        EXPECT_EQ(a.dialogos.textos().mid(antes), perguntas);
+        ASSERT_EQ(saida.impressoes.size(), size_t(1 + c.impressos.size()));
+        const auto texto = [&](size_t i) {
+            QStringList t;
+            for (const auto& p : saida.impressoes[i].documento.paginas) t << p.textos();
+            return t.join(QLatin1Char('\n'));
+        };
+        EXPECT_TRUE(texto(0).contains(QStringLiteral("CAMISA POLO")));
+        for (qsizetype i = 0; i < c.impressos.size(); ++i)
+            EXPECT_TRUE(texto(size_t(i) + 1).contains(c.impressos[i])) << c.impressos[i].toStdString() << "\n" << texto(size_t(i) + 1).toStdString();
+    }
+}
+
+// The page note with VE_PERGUNTAR_NV asks the paper size first ("Sim" A4, "Não" A5) and, with
+// VE_EMAIL_PERGUNTAR, whether to e-mail the quote once its preview was closed: "Sim" keeps the
+// print form open on the e-mail panel, "Não" closes it.
+TEST_F(DocumentosVenda, NotaPaginaPerguntasTamanhoEEmail)
+{
+    a.parametro(QStringLiteral("VE_PERGUNTAR_NV"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_EMAIL_PERGUNTAR"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = 'maria@cliente.com.br' WHERE ID_CLIFOR = ?"), {a.cliente});
+    using R = Dialogos::Resposta;
+    const struct {
+        R grande, email;
+        double largura;
+        bool painel;
+    } casos[] = {{R::Sim, R::Nao, 210.0, false}, {R::Nao, R::Sim, 148.0, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.largura);
+        saida.previas.clear();
+        const qsizetype antes = a.dialogos.mensagens().size();
+        qsizetype perguntasNaPrevia = -1;
+        saida.aoMostrar = [&](const Relatorio::Documento&) { perguntasNaPrevia = a.dialogos.mensagens().size() - antes; };
+        a.dialogos.responde(c.grande).responde(c.email);
+        bool aberta = false, painel = false;
+        a.imprime([&](Tela& t) {
+            t.foca(QStringLiteral("rbJatoTinta"));
+            t.tecla(Qt::Key_Space);
+            t.clica(QStringLiteral("btnImprimir"));
+            aberta = t.janela()->isVisible();
+            painel = t.visivel(QStringLiteral("pnlEnviarEmail"));
+            if (aberta) t.clica(QStringLiteral("btnCanImp"));
+        });
+        EXPECT_EQ(a.dialogos.textos().mid(antes),
+                  QStringList({QStringLiteral("Imprimir formulário grande?"), QStringLiteral("Deseja enviar o orçamento no email do cliente?")}));
+        EXPECT_EQ(perguntasNaPrevia, 1);
+        ASSERT_EQ(saida.previas.size(), 1u);
+        EXPECT_NEAR(saida.previas[0][0].tamanho.width(), c.largura, 0.5);
+        EXPECT_EQ(aberta, c.painel);
+        EXPECT_EQ(painel, c.painel);
+    }
+    saida.aoMostrar = nullptr;
+}
+
 // The default "Nota/OS" on the dot-matrix printer: the text note on LPT1, once per copy.
 TEST_F(DocumentosVenda, NotaTextoMatricial)
 {

@@ -17,6 +17,7 @@
 #include "sales/CreditoVenda.h"
 #include "sales/GanchosVenda.h"
 #include "sales/PecasRequisitadas.h"
+#include "sales/RecusaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/VendaPerdida.h"
 #include "sales/formVendaAdicional.h"
@@ -1427,7 +1428,7 @@ void RequisitaNota(int idMovimento, int idKit, bool consumo)
     Dialogos::Modal(janela);
     // The requisition confirmed goes to the requisition printer: 2 asks first, 3 prints at once.
     if (const int impressao = PegaParametro(QStringLiteral("VE_TIPO_IMP_REQ")).Inteiro(0); janela.requisicao() > 0 && (impressao == 2 || impressao == 3))
-        ListaRequisicoes::ImprimeRequisicao(janela.requisicao(), impressao == 2);
+        ListaRequisicoes::ImprimeRequisicao(janela.requisicao(), impressao == 2, PerguntasDaJanela());
     if (idKit > 0 && janela.requisicao() > 0) AtualizaValorKit(idMovimento, idKit);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
-#include "platform/report/Saida.h"
 #include "sales/reports/RelatorioVenda.h"
 
 #include <QSqlQuery>
@@ -185,10 +184,10 @@ Relatorio::Definicao ConsignadasAbertas(const FiltroAbertas& f, bool logomarca)
     return d;
 }
 
-void MostraMercadoriasFora(int idMovimento)
+Relatorio::Documento DocumentoMercadoriasFora(int idMovimento)
 {
     // A note whose goods all came back prints its header and zero totals.
-    Relatorio::Saida::previa(Relatorio::diagrama(MercadoriasFora(idMovimento, LeCabecalho(idMovimento))), QStringLiteral("Venda Consignada"));
+    return Relatorio::diagrama(MercadoriasFora(idMovimento, LeCabecalho(idMovimento)));
 }
 
 } // namespace ConsignacaoVenda

@@ -4,6 +4,7 @@
 // prints it in place of its own consignment document for the one firm that asked for it.
 
 #include "platform/report/Definicao.h"
+#include "platform/report/Pagina.h"
 
 #include <QDate>
 #include <QString>
@@ -21,8 +22,8 @@ Cabecalho LeCabecalho(int idMovimento);
 // only products with goods still out, by group and standard code.
 Relatorio::Definicao MercadoriasFora(int idMovimento, const Cabecalho& cabecalho);
 
-// Shows the print in the preview (the sale note's hook).
-void MostraMercadoriasFora(int idMovimento);
+// The print laid out for the sale note's hook, which previews it.
+Relatorio::Documento DocumentoMercadoriasFora(int idMovimento);
 
 // The open consignment notes of a period (dates may be left empty), with the customer's phone.
 struct FiltroAbertas {

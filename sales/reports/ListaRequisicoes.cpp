@@ -4,7 +4,7 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 #include "platform/devices/DocumentoTexto.h"
-#include "platform/ui/Dialogos.h"
+#include "sales/RecusaVenda.h"
 #include "sales/reports/RelatorioVenda.h"
 
 #include <QSqlQuery>
@@ -119,9 +119,9 @@ std::unique_ptr<DataSet> ListaPeriodo(const QDate& inicio, const QDate& fim, Vis
         });
 }
 
-void ImprimeRequisicao(int codRequisicao, bool pergunta)
+void ImprimeRequisicao(int codRequisicao, bool pergunta, const PerguntasVenda& perguntas)
 {
-    if (pergunta && !Dialogos::Confirma(QStringLiteral("Imprimir Requisição?"))) return;
+    if (pergunta && !perguntas.sim(QStringLiteral("Imprimir Requisição?"))) return;
     ConsultaSql c(QStringLiteral(
         "SELECT CASE WHEN I.TIPO IN ('M', 'S') THEN I.ID_MERCADORIA ELSE 0 END, "
         "CAST(CASE WHEN I.TIPO IN ('M', 'S') THEN P.DESCRICAO ELSE AV.DESCRICAO END AS VARCHAR(50)), I.QUANTIDADE "

@@ -13,6 +13,7 @@
 #include <vector>
 
 class DataSet;
+struct PerguntasVenda;
 
 namespace ListaRequisicoes {
 
@@ -43,7 +44,7 @@ std::unique_ptr<DataSet> ListaPeriodo(const QDate& inicio, const QDate& fim, Vis
 QString TituloPeriodo(const QDate& inicio, const QDate& fim, Visao visao);
 
 // The requisition as a text document to the requisition printer (VE_PORTA_REQ), after asking
-// "Imprimir Requisição?" when `pergunta`.
-void ImprimeRequisicao(int codRequisicao, bool pergunta);
+// "Imprimir Requisição?" through `perguntas` when `pergunta`.
+void ImprimeRequisicao(int codRequisicao, bool pergunta, const PerguntasVenda& perguntas);
 
 } // namespace ListaRequisicoes

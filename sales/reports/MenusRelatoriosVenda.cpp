@@ -4,6 +4,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/GanchosVenda.h"
 #include "sales/reports/ConsignacaoVenda.h"
@@ -125,7 +126,9 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Marca Veículo")}, {}, {},
                              [] { AbreFormModal<TformVendasMarca>(formPrincipal); }, {}, {}, QStringLiteral("MarcaVeiculo1Click")});
     // The sale note's consignment print for the firm that has its own goods-out report.
-    DefineRelatorioVendaConsignada([](const ImpressaoConsignacao& i) { ConsignacaoVenda::MostraMercadoriasFora(i.idMovimento); });
+    DefineRelatorioVendaConsignada([](const ImpressaoConsignacao& i) {
+        Relatorio::Saida::previa(ConsignacaoVenda::DocumentoMercadoriasFora(i.idMovimento), QStringLiteral("Venda Consignada"));
+    });
     return true;
 }();
 

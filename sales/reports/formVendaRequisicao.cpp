@@ -5,6 +5,7 @@
 #include "platform/report/Formato.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/RecusaVenda.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,7 +142,7 @@ void TformVendaRequisicao::imprime()
 {
     if (Dialogos::Confirma(QStringLiteral("Imprimir Apenas a Requisição Selecionada?"))) {
         const int linha = grdRequisicoes->currentRow();
-        if (linha >= 0 && linha < int(m_visiveis.size())) ListaRequisicoes::ImprimeRequisicao(m_visiveis[size_t(linha)]->codigo, true);
+        if (linha >= 0 && linha < int(m_visiveis.size())) ListaRequisicoes::ImprimeRequisicao(m_visiveis[size_t(linha)]->codigo, true, PerguntasDaJanela(this));
         return;
     }
     const auto visao = ListaRequisicoes::Visao(cbVisualisar->currentIndex());

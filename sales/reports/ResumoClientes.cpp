@@ -30,37 +30,60 @@ QString Recusa(const Filtro& f)
 
 namespace {
 
-// The sale notes closed in the period that the filters keep; `colunas` and `grupo` complete it.
-ConsultaSql Consulta(const Filtro& f, const QString& colunas, const QString& grupo)
+// The sale notes closed in the period that the filters keep, summed per customer before they are
+// named: first per registered customer, a note with a walk-in customer on its own (what a note's
+// name and city depend on), with one note of each such group; then that note is read by its key
+// through the sale note view, which gives the name and city as every sales report reads them, and
+// the groups are summed again by name. A month of notes thus goes through the view's joins once per
+// customer instead of once per note (a subquery, not a join: a join read the whole view). `colunas` are summed per group (NUMERIC(18,2) each, VALOR the one the
+// filter and the ranking read) and `porMes` splits the groups by month of closing (ANO, MES).
+QSqlQuery Abre(const Filtro& f, const QStringList& colunas, bool porMes)
 {
-    const QString valor = f.bruto ? QStringLiteral("NT.VALORMERCADORIAS") : QStringLiteral("NT.VALORNOTA");
-    ConsultaSql c(QStringLiteral("SELECT %1 FROM VW_NOTAFISCAL_VENDAS NT WHERE NT.TIPO = 'ORCAMENTO' AND NT.TIPO_O = 'N' "
-                                 "AND (NT.VENDA IS NULL OR NT.VENDA = 'V' OR NT.VENDA = 'S') GROUP BY %2 "
-                                 "HAVING SUM(CAST(%3 AS NUMERIC(18,2))) > 0")
-                      .arg(colunas, grupo, valor));
-    if (f.tipoNota == TipoNota::OrdemServico) c.onde(QStringLiteral("NT.TIPOPS = 'S'"));
-    else if (f.tipoNota == TipoNota::VendaPecas) c.onde(QStringLiteral("NT.TIPOPS = 'P'"));
-    if (f.somenteCadastrados) c.onde(QStringLiteral("NOT NT.ID_CLIFOR IS NULL"));
-    const QVariantMap cidade{{QStringLiteral("CIDADE"), PegaParametro(QStringLiteral("CF_CIDADE_PADRAO")).Inteiro()}};
-    if (f.cidade == Cidade::Dentro) c.onde(QStringLiteral("NT.CODCIDADE IS NULL OR NT.CODCIDADE = :CIDADE"), cidade);
-    else if (f.cidade == Cidade::Fora) c.onde(QStringLiteral("NOT NT.CODCIDADE IS NULL AND NT.CODCIDADE <> :CIDADE"), cidade);
-    RelatorioVenda::CondicaoPeriodo(c, QStringLiteral("NT.DTFECHAMENTO"), f.inicio, f.fim);
-    return c;
+    const QString valor = f.bruto ? QStringLiteral("N.VALORMERCADORIAS") : QStringLiteral("N.VALORNOTA");
+    const QString mes = porMes ? QStringLiteral(", EXTRACT(YEAR FROM N.DTFECHAMENTO), EXTRACT(MONTH FROM N.DTFECHAMENTO)") : QString();
+    QString somas = QStringLiteral("SUM(CAST(%1 AS NUMERIC(18,2)))").arg(valor), nomes, externas = QStringLiteral("SUM(G.VALOR)");
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        somas += QStringLiteral(", SUM(CAST(%1 AS NUMERIC(18,2)))").arg(colunas[i]);
+        nomes += QStringLiteral(", S%1").arg(i);
+        externas += QStringLiteral(", SUM(G.S%1)").arg(i);
+    }
+    ConsultaSql grupos(QStringLiteral("SELECT N.ID_CLIFOR, CA.ID_MOVIMENTO%1, MIN(N.ID_MOVIMENTO), %2 "
+                                      "FROM VW_MOVIMENTO_NOTA N LEFT JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = N.ID_MOVIMENTO%3 "
+                                      "WHERE N.TIPO = 'ORCAMENTO' AND N.TIPO_O = 'N' AND (N.STATUS IS NULL OR N.STATUS <> 'E') "
+                                      "AND (N.VENDA IS NULL OR N.VENDA = 'V' OR N.VENDA = 'S') GROUP BY N.ID_CLIFOR, CA.ID_MOVIMENTO%1")
+                           .arg(mes, somas,
+                                colunas.isEmpty() ? QString()
+                                                  : QStringLiteral(" LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = N.ID_MOVIMENTO")));
+    if (f.tipoNota == TipoNota::OrdemServico) grupos.onde(QStringLiteral("N.TIPOPS = 'S'"));
+    else if (f.tipoNota == TipoNota::VendaPecas) grupos.onde(QStringLiteral("N.TIPOPS = 'P'"));
+    if (f.somenteCadastrados) grupos.onde(QStringLiteral("NOT N.ID_CLIFOR IS NULL"));
+    RelatorioVenda::CondicaoPeriodo(grupos, QStringLiteral("N.DTFECHAMENTO"), f.inicio, f.fim);
+
+    QString cidade;
+    if (f.cidade == Cidade::Dentro) cidade = QStringLiteral(" WHERE G.CODCIDADE IS NULL OR G.CODCIDADE = :CIDADE");
+    else if (f.cidade == Cidade::Fora) cidade = QStringLiteral(" WHERE NOT G.CODCIDADE IS NULL AND G.CODCIDADE <> :CIDADE");
+    const QString colunasMes = porMes ? QStringLiteral(", G.ANO, G.MES") : QString();
+    ConsultaSql c(QStringLiteral("SELECT G.NOME%1, %2 FROM (SELECT S.*, "
+                                 "(SELECT NT.NOME FROM VW_NOTAFISCAL_VENDAS NT WHERE NT.ID_MOVIMENTO = S.NOTA) AS NOME, "
+                                 "(SELECT NT.CODCIDADE FROM VW_NOTAFISCAL_VENDAS NT WHERE NT.ID_MOVIMENTO = S.NOTA) AS CODCIDADE "
+                                 "FROM (%3) S (ID_CLIFOR, AVULSO%4, NOTA, VALOR%5)) G%6 GROUP BY G.NOME%1 HAVING SUM(G.VALOR) > 0")
+                      .arg(colunasMes, externas, grupos.texto(),
+                           porMes ? QStringLiteral(", ANO, MES") : QString(), nomes, cidade));
+    for (auto it = grupos.valores().begin(); it != grupos.valores().end(); ++it) c.valor(it.key(), it.value());
+    if (!cidade.isEmpty()) c.valor(QStringLiteral("CIDADE"), PegaParametro(QStringLiteral("CF_CIDADE_PADRAO")).Inteiro());
+    return RelatorioVenda::Abre(c);
 }
 
 } // namespace
 
 Resultado Calcula(const Filtro& f)
 {
-    const QString valor = f.bruto ? QStringLiteral("NT.VALORMERCADORIAS") : QStringLiteral("NT.VALORNOTA");
-    const QString soma = QStringLiteral("SUM(CAST(%1 AS NUMERIC(18,2)))").arg(valor);
     Resultado r;
     if (f.modelo == Modelo::Total) {
-        QSqlQuery q = RelatorioVenda::Abre(Consulta(
-            f, QStringLiteral("NT.NOME, %1, SUM(CAST(COALESCE(NT.VALORMERCADORIAS, 0) - COALESCE(NT.VALORDESCONTO, 0) AS NUMERIC(18,2))), "
-                              "SUM(CAST(COALESCE(NT.VALORSERVICO, 0) + COALESCE(NT.VALOREXTERNO, 0) AS NUMERIC(18,2)))")
-                   .arg(soma),
-            QStringLiteral("NT.NOME")));
+        QSqlQuery q = Abre(f,
+                           {QStringLiteral("COALESCE(N.VALORMERCADORIAS, 0) - COALESCE(N.VALORDESCONTO, 0)"),
+                            QStringLiteral("COALESCE(OS.VALORSERVICO, 0) + COALESCE(OS.VALOREXTERNO, 0)")},
+                           false);
         while (q.next()) {
             Cliente c;
             c.nome = q.value(0).toString().trimmed();
@@ -72,9 +95,7 @@ Resultado Calcula(const Filtro& f)
     } else {
         const int meses = Meses(f.inicio, f.fim);
         for (int i = 0; i < meses; ++i) r.rotulosMeses << f.inicio.addMonths(i).toString(QStringLiteral("MM/yyyy"));
-        QSqlQuery q = RelatorioVenda::Abre(Consulta(
-            f, QStringLiteral("NT.NOME, EXTRACT(YEAR FROM NT.DTFECHAMENTO), EXTRACT(MONTH FROM NT.DTFECHAMENTO), %1").arg(soma),
-            QStringLiteral("NT.NOME, EXTRACT(YEAR FROM NT.DTFECHAMENTO), EXTRACT(MONTH FROM NT.DTFECHAMENTO)")));
+        QSqlQuery q = Abre(f, {}, true);
         std::map<QString, size_t> porNome;
         while (q.next()) {
             const QString nome = q.value(0).toString().trimmed();

@@ -89,6 +89,53 @@ TEST_F(ClientesTrimestre, TotaisEMesAMes)
                                   "LIA 0,00 10,00 0,00 | 10,00 3,33"}));
 }
 
+// A note's name is its registered customer's, else its walk-in customer's (also when the register
+// it points to is gone), and notes are summed by that name with case and accents ignored; the city
+// is the registered customer's main address's, else the walk-in customer's, none counting as in town.
+TEST_F(ClientesTrimestre, NomeECidadeDeCadaNota)
+{
+    m.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990001, 'CIDADE DA LOJA', 'SP')"));
+    m.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990002, 'OUTRA CIDADE', 'SP')"));
+    m.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("990001"));
+    const int pedro = m.cliente(QStringLiteral("PEDRO"));   // a second register of the same name
+    m.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, CODCIDADE, PRINCIPAL) "
+                             "SELECT 990001, ID_CLIFOR, 'RUA A', 990002, 1 FROM CLF_CLIFOR WHERE NOME = 'PEDRO' AND ID_CLIFOR <> ?"),
+              {pedro});
+    const auto nota = [&](QVariant cliente, const QString& avulso, QVariant cidade, double valor) {
+        const int id = m.notaFechada({m.ana, m.avista, valor, 0, 0, 0, {}, QDate(2026, 2, 10)});
+        m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ? WHERE ID_MOVIMENTO = ?"), {cliente, id});
+        if (!avulso.isEmpty())
+            m.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME, CODCIDADE) VALUES (?, ?, ?)"), {id, avulso, cidade});
+    };
+    const QVariant nenhum(QMetaType(QMetaType::Int));
+    nota(pedro, {}, nenhum, 5);                                     // no address: in town
+    nota(nenhum, QStringLiteral("Pédro"), 990001, 7);               // walk-in, in town
+    nota(nenhum, QStringLiteral("pedro"), 990002, 11);              // walk-in, out of town
+    nota(pedro, QStringLiteral("OUTRO NOME"), 990002, 13);          // registered: its own name and city
+    nota(987654, QStringLiteral("lía"), 990002, 17);                // register gone: the walk-in's
+    struct Caso {
+        bool cadastrados;
+        Cidade cidade;
+        QStringList totais;
+    };
+    for (const Caso& c : {Caso{true, Cidade::Todos, {"PEDRO=318,00", "JOANA D'ARC=150,00", "LIA=27,00"}},
+                          Caso{false, Cidade::Todos, {"=999,00", "PEDRO=336,00", "JOANA D'ARC=150,00", "LIA=27,00"}},
+                          Caso{false, Cidade::Dentro, {"=999,00", "JOANA D'ARC=150,00", "PEDRO=12,00", "LIA=10,00"}},
+                          Caso{false, Cidade::Fora, {"PEDRO=324,00", "LIA=17,00"}}}) {
+        Filtro f = trimestre();
+        f.somenteCadastrados = c.cadastrados;
+        f.cidade = c.cidade;
+        QStringList totais;
+        for (const Cliente& cl : Calcula(f).clientes) {
+            QString nome;   // the spelling of one of the notes: compared without case and accents
+            for (const QChar ch : cl.nome.normalized(QString::NormalizationForm_D))
+                if (ch.category() != QChar::Mark_NonSpacing) nome += ch.toUpper();
+            totais << nome + QLatin1Char('=') + cl.total.formatado();
+        }
+        EXPECT_EQ(totais, c.totais) << c.cadastrados << int(c.cidade);
+    }
+}
+
 TEST_F(ClientesTrimestre, JanelaDoMenuImprimeOsPrimeiros)
 {
     QStringList impresso;

@@ -18,18 +18,25 @@ namespace ComissaoVenda {
 
 namespace {
 
-// A statement prepared once and run per note.
+// The notes are worked in packets: each packet's goods lines and instalments are read by one
+// statement each, prepared once with a fixed number of places (those a short packet leaves
+// over bound to NULL, which matches no note).
+constexpr int Pacote = 40;
+
 QSqlQuery prepara(const QString& sql)
 {
+    QStringList lugares;
+    for (int i = 0; i < Pacote; ++i) lugares << QStringLiteral("?");
     QSqlQuery q(dmSYS->SQLConn);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+    if (!q.prepare(sql.arg(lugares.join(QLatin1Char(','))))) throw std::runtime_error(q.lastError().text().toStdString());
     return q;
 }
 
-void executa(QSqlQuery& q, int idMovimento)
+void executa(QSqlQuery& q, const std::vector<int>& ids)
 {
-    q.bindValue(0, idMovimento);
+    for (int i = 0; i < Pacote; ++i)
+        q.bindValue(i, i < int(ids.size()) ? QVariant(ids[size_t(i)]) : QVariant(QMetaType(QMetaType::Int)));
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
 }
 
@@ -42,39 +49,63 @@ struct PorProduto {
     Currency base;         // the commissioned lines
 };
 
-PorProduto porProduto(QSqlQuery& q, int idMovimento)
+// Per note of the packet, given each note's seller rate; a note without goods lines is left out.
+QHash<int, PorProduto> porProduto(QSqlQuery& q, const std::vector<int>& ids, const QHash<int, double>& taxasVendedor)
 {
-    executa(q, idMovimento);
-    PorProduto r;
+    executa(q, ids);
+    QHash<int, PorProduto> notas;
     while (q.next()) {
-        const double taxa = q.value(0).toDouble();
-        const Currency valor = MoedaDe(q.value(1));
+        const int id = q.value(0).toInt();
+        PorProduto& r = notas[id];
+        const double propria = q.value(1).toDouble();
+        const double taxa = propria > 0 ? propria : std::max(taxasVendedor.value(id), 0.0);
+        const Currency valor = MoedaDe(q.value(2));
         r.total += valor;
         if (taxa > 0 && !valor.isZero()) {
             r.comissao += MoedaExata(valor).vezes(taxa).fracao(1, 100);
             r.base += valor;
         }
     }
-    return r;
+    return notas;
 }
 
-std::vector<Parcela> parcelas(QSqlQuery& q, int idMovimento)
+// Per note of the packet, in the order they were entered (put in order here, so the statement
+// needs no sort of its own).
+QHash<int, std::vector<Parcela>> parcelas(QSqlQuery& q, const std::vector<int>& ids)
 {
-    executa(q, idMovimento);
-    std::vector<Parcela> r;
+    executa(q, ids);
+    QHash<int, std::vector<std::pair<int, Parcela>>> lidas;
     while (q.next()) {
         Parcela p;
-        p.emissao = q.value(0).toDate();
-        p.vencimento = q.value(1).toDate();
-        p.pagamento = q.value(2).toDate();
-        p.forma = q.value(3).toInt();
-        p.pagamentoParcial = q.value(4).toString().trimmed() == QLatin1String("P");
-        p.valor = MoedaDe(q.value(5));
-        p.valorPago = MoedaDe(q.value(6));
-        r.push_back(p);
+        p.emissao = q.value(2).toDate();
+        p.vencimento = q.value(3).toDate();
+        p.pagamento = q.value(4).toDate();
+        p.forma = q.value(5).toInt();
+        p.pagamentoParcial = q.value(6).toString().trimmed() == QLatin1String("P");
+        p.valor = MoedaDe(q.value(7));
+        p.valorPago = MoedaDe(q.value(8));
+        lidas[q.value(0).toInt()].emplace_back(q.value(1).toInt(), p);
     }
-    return r;
+    QHash<int, std::vector<Parcela>> notas;
+    for (auto it = lidas.begin(); it != lidas.end(); ++it) {
+        std::sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Parcela>& r = notas[it.key()];
+        for (const auto& [conta, p] : *it) r.push_back(p);
+    }
+    return notas;
 }
+
+// A note's row as read, kept until its packet's goods lines and instalments are in.
+struct Nota {
+    Linha linha;
+    int condicao = 0;
+    Currency mercadorias;
+    int especie = 0;
+    bool temTaxaVendedor = false;
+    double taxaVendedor = 0;
+    Currency servico;
+    Currency totalNota;
+};
 
 } // namespace
 
@@ -164,83 +195,99 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
     QSqlQuery q = RelatorioVenda::Abre(c);
 
     QSqlQuery qProdutos = prepara(QStringLiteral(
-        "SELECT CASE WHEN P.COMISSAO > 0 THEN P.COMISSAO WHEN F.COMISSAOPECA > 0 THEN F.COMISSAOPECA ELSE 0 END, "
-        "SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "SELECT I.ID_MOVIMENTO, P.COMISSAO, SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I "
         "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
-        "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = M.ID_USRVENDEDOR "
-        "WHERE I.ID_MOVIMENTO = ? AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MERCADORIA, 1"));
+        "WHERE I.ID_MOVIMENTO IN (%1) AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MOVIMENTO, I.ID_MERCADORIA, P.COMISSAO"));
     QSqlQuery qParcelas = prepara(QStringLiteral(
-        "SELECT DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO FROM CNT_CONTA "
-        "WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY ID_CONTA"));
+        "SELECT ID_MOVIMENTO, ID_CONTA, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO "
+        "FROM CNT_CONTA WHERE ID_MOVIMENTO IN (%1) AND (STATUS IS NULL OR STATUS <> 'E')"));
     const bool baseParcelas = p.baseParcelas();
 
     std::vector<Linha> linhas;
+    std::vector<Nota> pacote;
+    std::vector<int> ids;
+    const auto calcula = [&] {
+        QHash<int, double> taxasVendedor;
+        if (p.modelo == 3)
+            for (const Nota& n : pacote) taxasVendedor.insert(n.linha.idMovimento, n.taxaVendedor);
+        const QHash<int, PorProduto> produtos = p.modelo == 3 ? porProduto(qProdutos, ids, taxasVendedor) : QHash<int, PorProduto>();
+        const QHash<int, std::vector<Parcela>> contas = baseParcelas ? parcelas(qParcelas, ids) : QHash<int, std::vector<Parcela>>();
+        for (Nota& n : pacote) {
+            Linha& l = n.linha;
+            Currency base = l.valorNota;
+            if (p.semAcrescimo) base -= l.acrescimo;
+            if (baseParcelas) base = BaseDasParcelas(contas.value(l.idMovimento), p);
+            // Of a note with services only the goods earn commission here.
+            if (n.servico > Currency()) base = Proporcional(base, n.mercadorias - l.desconto, n.totalNota, 4, Desempate::Par);
+            l.base = base;
+
+            switch (p.modelo) {
+            case 1: {
+                const bool avista = (p.planoAvista != 0 && n.condicao == p.planoAvista) || (p.cartaoAvista && n.especie == 3);
+                const double taxa = avista ? p.taxaAvista : p.taxaAprazo;
+                l.percentual = taxa;
+                l.comissao = Multiplica(base, taxa / 100, 4, Desempate::Par);
+                break;
+            }
+            case 2:
+                l.percentual = n.taxaVendedor;
+                l.comissao = n.temTaxaVendedor ? Multiplica(l.valorNota, n.taxaVendedor / 100, 4, Desempate::Par) : Currency();
+                break;
+            case 3: {
+                const PorProduto r = produtos.value(l.idMovimento);
+                l.percentual = 0;
+                l.comissao = Currency();
+                base = r.base;
+                // Without the surcharge the products' commission is spread over the note value less
+                // it (a rate of 0 cannot carry it over, as the other models do).
+                const Currency sobre = p.semAcrescimo ? l.valorNota - l.acrescimo : l.valorNota;
+                if (!r.comissao.isZero()) l.comissao = r.comissao.proporcao(sobre, r.total).arredonda(2, Desempate::Par);
+                break;
+            }
+            default:
+                break;
+            }
+            if (f.comissaoGerente > 0) {
+                l.comissao = Multiplica(base, f.comissaoGerente / 100, 4, Desempate::Par);
+                l.percentual = f.comissaoGerente;
+            }
+            if (p.semAcrescimo && l.percentual && (p.modelo != 3 || f.comissaoGerente > 0))
+                l.comissao = Multiplica(l.base, *l.percentual / 100, 2, Desempate::Par);
+            linhas.push_back(std::move(l));
+        }
+        pacote.clear();
+        ids.clear();
+    };
     while (q.next()) {
-        Linha l;
+        Nota n;
+        Linha& l = n.linha;
         l.idMovimento = q.value(0).toInt();
         l.tipo = q.value(1).toString().trimmed();
-        const int condicao = q.value(2).toInt();
+        n.condicao = q.value(2).toInt();
         l.cliente = q.value(3).toString().trimmed();
         l.nomeFantasia = q.value(4).toString().trimmed();
         l.tipoNota = q.value(5).toString().trimmed();
         l.numero = q.value(6).toString().trimmed();
         l.data = q.value(7).toDate();
-        const Currency mercadorias = MoedaDe(q.value(8));
+        n.mercadorias = MoedaDe(q.value(8));
         l.fechamento = q.value(9).toDate();
         l.valorNota = MoedaDe(q.value(10));
         l.vendedor = q.value(11).toString().trimmed();
         l.comprador = q.value(12).toString().trimmed();
         l.desconto = MoedaDe(q.value(13));
         l.acrescimo = MoedaDe(q.value(14));
-        const int especie = q.value(15).toInt();
-        if (!q.value(2).isNull()) l.condicao = condicoes.value(condicao);
+        n.especie = q.value(15).toInt();
+        if (!q.value(2).isNull()) l.condicao = condicoes.value(n.condicao);
         const QVariant vendedor = q.value(16);
-        const bool temTaxaVendedor = !vendedor.isNull() && taxasVendedores.contains(vendedor.toInt());
-        const double taxaVendedor = temTaxaVendedor ? taxasVendedores.value(vendedor.toInt()) : 0;
-        const Currency servico = MoedaDe(q.value(17));
-        const Currency totalNota = MoedaDe(q.value(18));
-
-        Currency base = l.valorNota;
-        if (p.semAcrescimo) base -= l.acrescimo;
-        if (baseParcelas) base = BaseDasParcelas(parcelas(qParcelas, l.idMovimento), p);
-        // Of a note with services only the goods earn commission here.
-        if (servico > Currency()) base = Proporcional(base, mercadorias - l.desconto, totalNota, 4, Desempate::Par);
-        l.base = base;
-
-        switch (p.modelo) {
-        case 1: {
-            const bool avista = (p.planoAvista != 0 && condicao == p.planoAvista) || (p.cartaoAvista && especie == 3);
-            const double taxa = avista ? p.taxaAvista : p.taxaAprazo;
-            l.percentual = taxa;
-            l.comissao = Multiplica(base, taxa / 100, 4, Desempate::Par);
-            break;
-        }
-        case 2:
-            l.percentual = taxaVendedor;
-            l.comissao = temTaxaVendedor ? Multiplica(l.valorNota, taxaVendedor / 100, 4, Desempate::Par) : Currency();
-            break;
-        case 3: {
-            const PorProduto r = porProduto(qProdutos, l.idMovimento);
-            l.percentual = 0;
-            l.comissao = Currency();
-            base = r.base;
-            // Without the surcharge the products' commission is spread over the note value less
-            // it (a rate of 0 cannot carry it over, as the other models do).
-            const Currency sobre = p.semAcrescimo ? l.valorNota - l.acrescimo : l.valorNota;
-            if (!r.comissao.isZero()) l.comissao = r.comissao.proporcao(sobre, r.total).arredonda(2, Desempate::Par);
-            break;
-        }
-        default:
-            break;
-        }
-        if (f.comissaoGerente > 0) {
-            l.comissao = Multiplica(base, f.comissaoGerente / 100, 4, Desempate::Par);
-            l.percentual = f.comissaoGerente;
-        }
-        if (p.semAcrescimo && l.percentual && (p.modelo != 3 || f.comissaoGerente > 0))
-            l.comissao = Multiplica(l.base, *l.percentual / 100, 2, Desempate::Par);
-        linhas.push_back(l);
+        n.temTaxaVendedor = !vendedor.isNull() && taxasVendedores.contains(vendedor.toInt());
+        n.taxaVendedor = n.temTaxaVendedor ? taxasVendedores.value(vendedor.toInt()) : 0;
+        n.servico = MoedaDe(q.value(17));
+        n.totalNota = MoedaDe(q.value(18));
+        ids.push_back(l.idMovimento);
+        pacote.push_back(std::move(n));
+        if (int(pacote.size()) == Pacote) calcula();
     }
+    if (!pacote.empty()) calcula();
     // Ordered here rather than by the statement: the engine would sort every column of the month's
     // notes, names included, through temporary files. A nickname compares as the engine's UTF-8
     // column does (by code point; a note without a seller first).

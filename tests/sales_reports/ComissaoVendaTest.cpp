@@ -227,6 +227,30 @@ TEST_F(ComissaoMes, BaseDasParcelasEValoresRecebidos)
     EXPECT_TRUE(linhas(2, f).empty());
 }
 
+// More notes than are read together: each note, in every packet and the short last one, gets its
+// own goods lines and instalments, and a note with none of them gets nothing.
+TEST_F(ComissaoMes, MuitasNotasCadaUmaComSuasLinhasEParcelas)
+{
+    m.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, DESCONTOBASECOMISSAO) VALUES (71, 'CREDIARIO', 2)"));
+    m.parametro(QStringLiteral("VE_FORMA_CREDIARIO"), QStringLiteral("71"));
+    const QDate junho(2026, 6, 1);
+    QStringList esperado;
+    for (int i = 1; i <= 450; ++i) {
+        const int nota = m.notaFechada({m.bruno, m.aprazo, double(i), 0, 0, 0, {}, junho});
+        if (i % 7 != 0) m.item(nota, caneta, 1, i);   // 10 % of the line
+        if (i % 5 != 0)   // 2 % off per 30 days, due in 60
+            m.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR, "
+                                     "ID_MOVIMENTO, ID_CONTAORIGINAL) VALUES (?, ?, 'R', ?, ?, ?, ?, ?, ?)"),
+                      {10000 + i, m.cliente_, QStringLiteral("P%1").arg(i), junho, junho.addDays(60), i, nota, 10000 + i});
+        esperado << QStringLiteral("BRUNO %1 0 %2")
+                        .arg(Currency::deCentavos(i % 5 != 0 ? i * 96 : 0).formatado(2, false),
+                             Currency::deCentavos(i % 7 != 0 ? i * 10 : 0).formatado(2, false));
+    }
+    ComissaoVenda::Filtro f;
+    f.inicio = f.fim = junho;
+    EXPECT_EQ(resumo(linhas(3, f), m), esperado);
+}
+
 TEST_F(ComissaoMes, JanelaDoMenuMostraOuAvisa)
 {
     m.parametro(QStringLiteral("VE_COMISSAO_TIPO"), QStringLiteral("1"));

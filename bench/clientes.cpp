@@ -4,6 +4,7 @@
 // customers to the port file, 1,000 pages of laser labels and of letters to PDF. Prints its figures.
 //   bench_clientes [customers]
 #include "bench/EstatisticasIndices.h"
+#include "bench/BancoGuardado.h"
 #include "bench/Medicao.h"
 #include "framework/FonteDataSet.h"
 #include "framework/dmSYS.h"
@@ -164,22 +165,6 @@ void medeRelacao(QSqlDatabase& db, int clientes)
                 memoria.texto().constData());
 }
 
-// The database file copied from `origem` to `destino` with the connection closed, then opened again.
-void copiaBanco(QSqlDatabase& db, const QString& origem, const QString& destino)
-{
-    db.close();
-    QFile::remove(destino);
-    if (!QFile::copy(origem, destino)) {
-        std::fprintf(stderr, "Não foi possível copiar %s para %s\n", qPrintable(origem), qPrintable(destino));
-        std::exit(1);
-    }
-    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!db.open()) {
-        std::fprintf(stderr, "Não foi possível abrir o banco de novo\n");
-        std::exit(1);
-    }
-}
-
 double mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -303,14 +288,14 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     if (!guardado.isEmpty() && QFileInfo::exists(guardado)) {
-        copiaBanco(banco.db(), guardado, banco.local().caminho);
+        trocaArquivoBanco(banco.db(), guardado, banco.local().caminho);
         std::printf("%d clientes tomados de %s em %.1f s\n", total, qPrintable(guardado), t.elapsed() / 1000.0);
     } else {
         preenche(banco.db(), total);
         std::printf("%d clientes gerados em %.1f s\n", total, t.elapsed() / 1000.0);
         RecalculaEstatisticas(banco.db(), {QStringLiteral("CLF_CLIFOR"), QStringLiteral("CLF_PESSOAFISICA"), QStringLiteral("CLF_CLIENTE"),
                                            QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CLF_TELEFONE")});
-        if (!guardado.isEmpty()) copiaBanco(banco.db(), banco.local().caminho, guardado);
+        if (!guardado.isEmpty()) trocaArquivoBanco(banco.db(), banco.local().caminho, guardado);
     }
     // The index file of the customer search goes to a folder of its own, removed at the end.
     QTemporaryDir pastaDados;

@@ -13,6 +13,7 @@
 // agrupamento, the suggestion's grouped pass read with two plans side by side); escrita times
 // 200,000 sale lines written with and without the outflow per month the database keeps.
 #include "bench/EstatisticasIndices.h"
+#include "bench/BancoGuardado.h"
 #include "bench/Medicao.h"
 #include "platform/data/DataSet.h"
 #include "platform/report/Diagramacao.h"
@@ -87,22 +88,6 @@ void tabelaFarma(const QString& caminho, int n, double fator)
     f.write(b);
 }
 
-// The test database replaced by (or copied to) a file: the connection is closed meanwhile.
-void trocaArquivo(QSqlDatabase& db, const QString& origem, const QString& destino)
-{
-    db.close();
-    QFile::remove(destino);
-    if (!QFile::copy(origem, destino)) {
-        std::fprintf(stderr, "Não foi possível copiar %s para %s\n", qPrintable(origem), qPrintable(destino));
-        std::exit(1);
-    }
-    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!db.open()) {
-        std::fprintf(stderr, "Não foi possível abrir o banco de novo\n");
-        std::exit(1);
-    }
-}
-
 double picoMemoriaMb()
 {
     rusage uso{};
@@ -128,7 +113,7 @@ int main(int argc, char** argv)
     };
     Cronometro t;
     if (!guardado.isEmpty()) {
-        trocaArquivo(db, guardado, amb.banco.local().caminho);
+        trocaArquivoBanco(db, guardado, amb.banco.local().caminho);
         std::printf("Banco carregado de %s em %.1f s\n", qPrintable(guardado), t.elapsed() / 1000.0);
     } else {
         executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO) "
@@ -173,7 +158,7 @@ int main(int argc, char** argv)
             valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_SAIDA_MES_MOV"));
             std::printf("Saídas por mercadoria e mês consolidadas: %s\n", t.texto().constData());
         }
-        if (const QString guarda = qEnvironmentVariable("BENCH_GUARDA"); !guarda.isEmpty()) trocaArquivo(db, amb.banco.local().caminho, guarda);
+        if (const QString guarda = qEnvironmentVariable("BENCH_GUARDA"); !guarda.isEmpty()) trocaArquivoBanco(db, amb.banco.local().caminho, guarda);
     }
 
     if (roda("inventario")) {

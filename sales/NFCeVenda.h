@@ -12,6 +12,7 @@
 // the offline form of issue) the monitor reads from "ent.txt".
 
 #include "fiscal/issuing/DocumentoNFe.h"
+#include "platform/core/Currency.h"
 
 #include <QList>
 #include <QString>

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QSqlQuery>
 
 namespace {
 

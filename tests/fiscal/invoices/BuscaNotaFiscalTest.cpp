@@ -224,6 +224,12 @@ TEST_F(BuscaNotaFiscal, CriteriosNomesContabilEmprestimoEOrdem)
 // whole.
 TEST_F(BuscaNotaFiscal, AtivaEEncerradaAbremNaUltimaNotaSemLerAsOutras)
 {
+    // Nothing read in the background meanwhile: on a loaded machine the steps below take longer
+    // than the list's wait before it reads the rest.
+    struct EsperaLonga {
+        EsperaLonga() { DataSet::defineEsperaLeituraRestante(600000); }
+        ~EsperaLonga() { DataSet::defineEsperaLeituraRestante(1000); }
+    } espera;
     // A thousand notes of the last twenty days, one in three still open.
     a.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                              "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, "

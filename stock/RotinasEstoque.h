@@ -12,6 +12,15 @@
 #include <optional>
 #include <stdexcept>
 
+// For statements: a quantity times a cost, to be summed. A quantity of 5 decimals times a cost of
+// 8 is a numeric of 13 decimals, which the engine's 64-bit numbers hold only below about 922,000.
+// The cost is taken in two parts, its cents and what is left of it (less than a cent): the cents
+// times the quantity need 7 decimals, the rest is small, and both are exact; each row's value is
+// taken with 8 decimals (exact for a whole quantity), and sums hold up to 92 billion.
+#define CUSTO_VEZES(quantidade, custo)                                                                   \
+    "(CAST(" quantidade " * CAST(TRUNC(" custo ", 2) AS NUMERIC(18,2)) AS NUMERIC(18,8)) + CAST(" quantidade \
+    " * (" custo " - TRUNC(" custo ", 2)) AS NUMERIC(18,8)))"
+
 class DataSet;
 
 // Product balance, then grade balances (SP_SALDO_ESTOQUE_GRADE with GE_TRABALHA_GRADE on,

@@ -587,10 +587,7 @@ QStringList ReferenciasEtiqueta(const TdmEST::ConfiguracaoEtiqueta& c, int id, i
 
 TdmEST::TotaisComposicao TdmEST::qryCusto(int idMercadoria) const
 {
-    // A cost of 8 decimals times a quantity of 5 is a numeric of 13 decimals, which the engine's
-    // 64-bit numbers hold only below about 922,000: the cost is summed in floating point, as the
-    // program holds it (the sale price, of 2 decimals, stays exact).
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(M.PRECOCUSTO * CAST(C.QUANTIDADE AS DOUBLE PRECISION)), "
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(" CUSTO_VEZES("C.QUANTIDADE", "M.PRECOCUSTO") "), "
                                                 "SUM(M.PRECOVENDA * C.QUANTIDADE) "
                                                 "FROM EST_MERCADORIA_COMPONENTE C "
                                                 "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_COMPONENTE "

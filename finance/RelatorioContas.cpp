@@ -329,19 +329,7 @@ public:
             m_lida = true;
             // The key after the name keeps the engine from walking the name's index, whose order
             // ties accents and case.
-            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR ORDER BY NOME, ID_CLIFOR"));
-            int lugar = 0;
-            QString anterior;
-            while (q.next()) {
-                if (q.value(1).isNull()) continue;
-                QString nome = q.value(1).toString();
-                while (nome.endsWith(QLatin1Char(' '))) nome.chop(1);
-                if (lugar == 0 || nome != anterior) {
-                    ++lugar;
-                    anterior = nome;
-                }
-                m_lugares.insert(q.value(0).toInt(), lugar);
-            }
+            m_lugares = LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR ORDER BY NOME, ID_CLIFOR"));
         }
         return m_lugares.value(id, 0);
     }

@@ -48,6 +48,25 @@ void EsqueceColunasDasConsultas()
     colunas.clear();
 }
 
+QHash<int, int> LugaresDosNomes(const QSqlDatabase& conexao, const QString& sql)
+{
+    QHash<int, int> lugares;
+    QSqlQuery q = ExecutaSql(conexao, sql);
+    int lugar = 0;
+    QString anterior;
+    while (q.next()) {
+        if (q.value(1).isNull()) continue;
+        QString nome = q.value(1).toString();
+        while (nome.endsWith(QLatin1Char(' '))) nome.chop(1);
+        if (lugar == 0 || nome != anterior) {
+            ++lugar;
+            anterior = nome;
+        }
+        lugares.insert(q.value(0).toInt(), lugar);
+    }
+    return lugares;
+}
+
 QVariantMap LinhaComoMapa(const QSqlQuery& q)
 {
     const QString chave = q.lastQuery();

@@ -1,6 +1,7 @@
 #pragma once
 // The one way statements run with bound values (TdmSYS::Executa goes through here too).
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -22,6 +23,12 @@ QSqlQuery ExecutaSql(const QSqlDatabase& conexao, const QString& sql, const QVar
 QVariantMap LinhaComoMapa(const QSqlQuery& q);
 // Forgets the kept column names: another database was opened, or the schema was just updated.
 void EsqueceColunasDasConsultas();
+
+// The places of names in the order a statement gives them, as the engine sorts them by their
+// collation (its columns: a key and a name; ordered by the name): the same name, trailing blanks
+// aside, shares a place; places count from 1. A key with no name is left out: looked up, it has
+// place 0, before every name, where the engine puts a null name.
+QHash<int, int> LugaresDosNomes(const QSqlDatabase& conexao, const QString& sql);
 
 // One statement prepared once and run many times (a loop over the items of a document): each
 // run binds `valores` in order and returns the query positioned before its first row. Throws

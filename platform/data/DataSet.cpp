@@ -427,6 +427,61 @@ private:
     std::deque<QVector<QVariant>> m_fila;
 };
 
+// The rows of several statements one after the other, each opened when the one before has given
+// its last row: through the database's own cursor when `usaCursor` (each in a short transaction of
+// its own), else (or when the cursor cannot read it) read whole through Qt's driver. The columns
+// are those of the first.
+class FontePartes : public FonteLinhas {
+public:
+    // The statement and its values of part `i`.
+    using Montador = std::function<std::pair<QString, QVariantList>(int i)>;
+    FontePartes(const QSqlDatabase& db, bool usaCursor, int partes, Montador monta)
+        : m_db(db), m_usaCursor(usaCursor), m_partes(partes), m_monta(std::move(monta))
+    {
+        abreProxima();
+    }
+    const QSqlRecord& registro() const override { return m_registro; }
+    bool proxima(QVector<QVariant>& valores) override
+    {
+        for (;;) {
+            if (m_cursor) {
+                if (m_cursor->proxima(valores)) return true;
+                m_cursor.reset();
+            } else if (!m_fila.empty()) {
+                valores = std::move(m_fila.front());
+                m_fila.pop_front();
+                return true;
+            }
+            if (m_pos >= m_partes) return false;
+            abreProxima();
+        }
+    }
+
+private:
+    void abreProxima()
+    {
+        const auto [sql, valores] = m_monta(m_pos++);
+        QSqlRecord registro;
+        if (m_usaCursor) m_cursor = CursorFirebird::abre(m_db, sql, valores);
+        if (m_cursor) {
+            registro = m_cursor->registro();
+        } else {
+            std::vector<QVector<QVariant>> linhas = leTodas(m_db, false, sql, valores, registro);
+            m_fila.insert(m_fila.end(), std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
+        }
+        if (m_pos == 1) m_registro = registro;
+    }
+
+    QSqlDatabase m_db;
+    bool m_usaCursor;
+    int m_partes;
+    Montador m_monta;
+    int m_pos = 0;
+    QSqlRecord m_registro;
+    std::unique_ptr<CursorFirebird> m_cursor;
+    std::deque<QVector<QVariant>> m_fila;
+};
+
 } // namespace
 
 DataSet::DataSet(QObject* parent) : DataSet(QSqlDatabase(), QString(), parent) {}
@@ -456,6 +511,7 @@ void DataSet::setSQL(const QString& sql)
     m_metadadosLidos = false;
     m_campoChaves.clear();
     m_chavesLeitura.clear();
+    m_partes.clear();
     m_doFim = false;
 }
 
@@ -473,26 +529,32 @@ void DataSet::setChavesLeitura(const QString& campo, const QList<qint64>& chaves
     m_chavesLeitura = chaves;
 }
 
+void DataSet::setPartes(std::vector<Parte> partes)
+{
+    if (Active()) Close();
+    m_partes = std::move(partes);
+}
+
 void DataSet::setParametro(const QString& nome, const QVariant& valor) { m_parametros.insert(nome.toUpper(), valor); }
 
 QVariant DataSet::parametro(const QString& nome) const { return m_parametros.value(nome.toUpper()); }
 
-QString DataSet::sqlPosicional(int chaves) const
+QString DataSet::sqlPosicional(const QString& sql, int chaves) const
 {
     QString r;
-    r.reserve(m_sql.size());
+    r.reserve(sql.size());
     bool emTexto = false;
-    for (int i = 0; i < m_sql.size(); ++i) {
-        QChar c = m_sql[i];
+    for (int i = 0; i < sql.size(); ++i) {
+        QChar c = sql[i];
         if (c == QLatin1Char('\'')) emTexto = !emTexto;
         if (emTexto || c != QLatin1Char(':')) {
             r += c;
             continue;
         }
         int j = i + 1;
-        while (j < m_sql.size() && (m_sql[j].isLetterOrNumber() || m_sql[j] == QLatin1Char('_'))) ++j;
+        while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_'))) ++j;
         if (j > i + 1) {
-            if (!m_campoChaves.isEmpty() && m_sql.mid(i + 1, j - i - 1).compare(QLatin1String("CHAVES"), Qt::CaseInsensitive) == 0) {
+            if (!m_campoChaves.isEmpty() && sql.mid(i + 1, j - i - 1).compare(QLatin1String("CHAVES"), Qt::CaseInsensitive) == 0) {
                 QStringList marcas;
                 for (int k = 0; k < chaves; ++k) marcas << QStringLiteral("?");
                 r += chaves > 0 ? marcas.join(QStringLiteral(", ")) : QStringLiteral("NULL");
@@ -507,17 +569,19 @@ QString DataSet::sqlPosicional(int chaves) const
     return r;
 }
 
-QStringList DataSet::nomesParametros() const
+QStringList DataSet::nomesParametros() const { return nomesMarcadores(m_sql); }
+
+QStringList DataSet::nomesMarcadores(const QString& sql)
 {
     QStringList nomes;
     bool emTexto = false;
-    for (int i = 0; i < m_sql.size(); ++i) {
-        QChar c = m_sql[i];
+    for (int i = 0; i < sql.size(); ++i) {
+        QChar c = sql[i];
         if (c == QLatin1Char('\'')) { emTexto = !emTexto; continue; }
         if (emTexto || c != QLatin1Char(':')) continue;
         int j = i + 1;
-        while (j < m_sql.size() && (m_sql[j].isLetterOrNumber() || m_sql[j] == QLatin1Char('_'))) ++j;
-        if (j > i + 1) nomes << m_sql.mid(i + 1, j - i - 1).toUpper();
+        while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_'))) ++j;
+        if (j > i + 1) nomes << sql.mid(i + 1, j - i - 1).toUpper();
         i = j - 1;
     }
     return nomes;
@@ -538,12 +602,12 @@ void DataSet::setCamposChave(const QStringList& campos)
     for (auto& c : m_campos) c->ProviderInKey = m_chaves.contains(c->FieldName());
 }
 
-DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura, m_doFim}; }
+DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura, m_doFim, m_partes}; }
 
 void DataSet::restaura(const Instantaneo& i)
 {
     bool mudouSql = i.sql != m_sql || i.parametros != m_parametros || i.campoChaves != m_campoChaves ||
-                    i.chaves != m_chavesLeitura || i.doFim != m_doFim;
+                    i.chaves != m_chavesLeitura || i.doFim != m_doFim || i.partes != m_partes;
     bool estavaAtivo = Active();
     if (mudouSql) {
         if (estavaAtivo) Close();
@@ -552,6 +616,7 @@ void DataSet::restaura(const Instantaneo& i)
         m_campoChaves = i.campoChaves;
         m_chavesLeitura = i.chaves;
         m_doFim = i.doFim;
+        m_partes = i.partes;
         m_metadadosLidos = false;
     }
     if (i.filtro != m_filtro) setFilter(i.filtro);
@@ -690,7 +755,7 @@ void DataSet::Open()
         return;
     }
     if (!m_db.isValid() || !m_db.isOpen()) throw ErroDados(QStringLiteral("Conexão com o banco de dados não está aberta."));
-    const QVariantList valores = valoresParametros();
+    const QVariantList valores = valoresParametros(m_sql);
     fechaLeitura();
     m_emMemoria = false;
     m_ordenadoAqui = false;
@@ -709,7 +774,18 @@ void DataSet::Open()
 
     std::unique_ptr<FonteLinhas> leitor;
     const bool emTransacao = conexaoEmTransacao();
-    if (!m_campoChaves.isEmpty()) {
+    if (!m_partes.empty()) {
+        // Parts of one text (most of them) share its marked-up form.
+        auto monta = [this, texto = QString(), posicional = QString()](int i) mutable {
+            const Parte& p = m_partes[size_t(i)];
+            if (p.sql != texto) {
+                texto = p.sql;
+                posicional = sqlPosicional(texto);
+            }
+            return std::make_pair(posicional, valoresParametros(texto, p.valores));
+        };
+        leitor = std::make_unique<FontePartes>(m_db, !emTransacao, int(m_partes.size()), monta);
+    } else if (!m_campoChaves.isEmpty()) {
         auto monta = [this, valores](const QList<qint64>& chaves, int lugares) {
             QVariantList v;
             const QStringList nomes = nomesParametros();
@@ -721,12 +797,12 @@ void DataSet::Open()
                     v << valores.value(i);
                 }
             }
-            return std::make_pair(sqlPosicional(lugares), v);
+            return std::make_pair(sqlPosicional(m_sql, lugares), v);
         };
         leitor = std::make_unique<FonteChaves>(m_db, !emTransacao, monta, m_campoChaves, m_chavesLeitura,
                                                m_pacote > 0 ? m_pacote : LinhasPorPacote);
     } else if (!emTransacao) {
-        if (auto c = CursorFirebird::abre(m_db, sqlPosicional(), valores)) leitor = std::make_unique<FonteCursor>(std::move(c));
+        if (auto c = CursorFirebird::abre(m_db, sqlPosicional(m_sql), valores)) leitor = std::make_unique<FonteCursor>(std::move(c));
     }
     if (leitor) {
         defineCampos(leitor->registro());
@@ -734,7 +810,8 @@ void DataSet::Open()
         m_leitor = std::move(leitor);
         m_estado = Estado::Navegacao;
         try {
-            leLinhas(m_pacote > 0 ? m_pacote : -1, false);
+            // Inside a transaction of the connection the parts are all read now, in it.
+            leLinhas(m_pacote > 0 && !(emTransacao && !m_partes.empty()) ? m_pacote : -1, false);
             while (m_leitor && m_visiveis.empty()) leLinhas(m_pacote, false);   // a filter hid them all
         } catch (...) {
             fechaLeitura();
@@ -779,9 +856,9 @@ void DataSet::Open()
     posiciona(m_visiveis.empty() ? -1 : m_doFim ? int(m_visiveis.size()) - 1 : 0);
 }
 
-QVariantList DataSet::valoresParametros() const
+QVariantList DataSet::valoresParametros(const QString& sql, const QVariantMap& daParte) const
 {
-    const QStringList nomes = nomesParametros();
+    const QStringList nomes = nomesMarcadores(sql);
     QVariantList ligacao = valoresLigacao();
     QVariantList valores;
     for (int i = 0; i < nomes.size(); ++i) {
@@ -789,6 +866,7 @@ QVariantList DataSet::valoresParametros() const
         QVariant v;
         int posLigacao = int(m_ligacao.indexOf(n));
         if (m_mestre && posLigacao >= 0) v = ligacao.value(posLigacao);
+        else if (auto it = daParte.constFind(n); it != daParte.constEnd()) v = *it;
         else v = m_parametros.value(n);
         if (v.metaType() == QMetaType::fromType<Currency>()) v = v.value<Currency>().paraTextoSql(4);
         if (!v.isValid()) v = QVariant(QMetaType::fromType<QString>());

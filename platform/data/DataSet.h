@@ -92,6 +92,19 @@ public:
     // Reads the rows of these keys in this order (see ConsultaSql::porChaves); setSQL ends it.
     void setChavesLeitura(const QString& campo, const QList<qint64>& chaves);
     bool lidoPorChaves() const { return !m_campoChaves.isEmpty(); }
+    // One of the statements a list is read from in turn: its text (":NAME" markers, the columns of
+    // the dataset's statement) and the values of its own markers (the others take the dataset's
+    // parameters).
+    struct Parte {
+        QString sql;
+        QVariantMap valores;
+        bool operator==(const Parte&) const = default;
+    };
+    // Reads the rows of these statements one after the other, each opened when the one before has
+    // given its last row, instead of the dataset's statement (none: the statement itself): a list
+    // put in order partly here, each part read in its order by a statement of its own (an index
+    // walked, where one statement would have every row sorted before the first). setSQL ends it.
+    void setPartes(std::vector<Parte> partes);
     void setParametro(const QString& nome, const QVariant& valor);
     QVariant parametro(const QString& nome) const;
     const QVariantMap& parametros() const { return m_parametros; }
@@ -112,6 +125,7 @@ public:
         QString campoChaves;
         QList<qint64> chaves;
         bool doFim = false;
+        std::vector<Parte> partes;
     };
     Instantaneo guarda() const;
     // Puts them back; reopens the dataset when it is open and the statement or its values changed.
@@ -308,9 +322,11 @@ private:
     void guardaLida(class ValoresLinha& v);
     void leRestante();
     bool conexaoEmTransacao();
-    // The statement with "?" for its markers (":CHAVES" as `chaves` markers) and the values in order.
-    QString sqlPosicional(int chaves = 0) const;
-    QVariantList valoresParametros() const;
+    // A statement with "?" for its markers (":CHAVES" as `chaves` markers) and its values in order
+    // (a part's own values before the dataset's parameters).
+    QString sqlPosicional(const QString& sql, int chaves = 0) const;
+    QVariantList valoresParametros(const QString& sql, const QVariantMap& daParte = {}) const;
+    static QStringList nomesMarcadores(const QString& sql);
     void verificaNavegacao();
     void defineCampos(const class QSqlRecord& registro);
     void carrega();
@@ -348,6 +364,7 @@ private:
     std::unique_ptr<FonteLinhas> m_leitor;      // rows still to read
     QString m_campoChaves;
     QList<qint64> m_chavesLeitura;
+    std::vector<Parte> m_partes;
     QTimer* m_leituraRestante = nullptr;
     int m_pacote = LinhasPorPacote;
     std::vector<TipoCampo> m_tiposLidos;          // per column read: its field type

@@ -681,3 +681,61 @@ TEST_F(LeituraEmPacotes, MemoriaDaListaNaoCresceComAsLinhas)
 #endif
 
 } // namespace
+
+// A list read as several statements in turn: each part's rows as its statement gives them, one
+// part after the other (a part with no rows, parts of other texts), each part's own values beside
+// the dataset's parameters; through the cursor a packet at a time, inside a transaction read whole
+// in it; the parts come back with the statement a borrowing window puts back.
+TEST_F(LeituraEmPacotes, LidaEmPartesUmaAposOutra)
+{
+    const QString porGrupo = QStringLiteral("SELECT * FROM T_LISTA WHERE GRUPO = :G AND ID <= :LIMITE ORDER BY NOME");
+    const std::vector<DataSet::Parte> partes = {
+        {porGrupo, {{QStringLiteral("G"), 5}}},
+        {porGrupo, {{QStringLiteral("G"), 99}}},
+        {QStringLiteral("SELECT * FROM T_LISTA WHERE ID IN (:A, :B) ORDER BY ID DESC"), {{QStringLiteral("A"), 7}, {QStringLiteral("B"), 9000}}},
+        {porGrupo, {{QStringLiteral("G"), 2}}},
+    };
+    QList<qint64> esperadas;
+    for (const DataSet::Parte& p : partes) {
+        DataSet inteira(banco.db(), p.sql);
+        for (auto it = p.valores.cbegin(); it != p.valores.cend(); ++it) inteira.setParametro(it.key(), it.value());
+        inteira.setParametro(QStringLiteral("LIMITE"), 6000);
+        inteira.setPacketRecords(0);
+        inteira.Open();
+        for (inteira.First(); !inteira.Eof(); inteira.Next()) esperadas << inteira.FieldByName("ID").AsInteger();
+    }
+    ASSERT_GT(esperadas.size(), 1500);
+    const auto lidas = [](DataSet& ds) {
+        QList<qint64> r;
+        for (ds.First(); !ds.Eof(); ds.Next()) r << ds.FieldByName("ID").AsInteger();
+        return r;
+    };
+
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_LISTA ORDER BY ID"));
+    ds.setParametro(QStringLiteral("LIMITE"), 6000);
+    ds.setPartes(partes);
+    ds.Open();
+    EXPECT_TRUE(ds.temMaisLinhas());
+    EXPECT_LE(ds.linhasLidas(), DataSet::LinhasPorPacote);
+    EXPECT_EQ(lidas(ds), esperadas);
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+
+    const DataSet::Instantaneo guardado = ds.guarda();
+    ds.setSQL(QStringLiteral("SELECT * FROM T_LISTA WHERE ID < 0"));
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    ds.restaura(guardado);
+    ds.Open();
+    EXPECT_EQ(lidas(ds), esperadas);
+    {
+        Transacao t(banco.db());
+        ds.Close();
+        ds.Open();
+        EXPECT_FALSE(ds.temMaisLinhas());
+        EXPECT_EQ(lidas(ds), esperadas);
+    }
+    // No parts: the statement itself.
+    ds.setPartes({});
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), Linhas);
+}

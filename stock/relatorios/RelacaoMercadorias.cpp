@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <map>
+
 namespace RelacaoMercadorias {
 
 namespace {
@@ -31,6 +33,46 @@ QString tituloOrdem(Ordem o)
     case Ordem::Markup: return QStringLiteral("Ordem de Markup");
     }
     return QString();
+}
+
+// The list's statements, a pair of group and subgroup names each, in the engine's order of the
+// names (a product whose group or subgroup has no name or no register comes under none, first).
+// The products of a pair of codes walk the index of group, subgroup and description, so the
+// engine sorts none of them; the codes of names repeated in the registers are read together,
+// in description order.
+std::vector<DataSet::Parte> partesPorGrupo(const Consulta& c)
+{
+    const QHash<int, int> grupos = LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY NOME"));
+    const QHash<int, int> subgrupos =
+        LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO ORDER BY NOME"));
+    std::map<std::pair<int, int>, std::vector<std::pair<QVariant, QVariant>>> pares;
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT DISTINCT CODGRUPO, CODSUBGRUPO FROM EST_MERCADORIA"));
+    while (q.next()) {
+        const QVariant grupo = q.value(0), subgrupo = q.value(1);
+        pares[{grupo.isNull() ? 0 : grupos.value(grupo.toInt()), subgrupo.isNull() ? 0 : subgrupos.value(subgrupo.toInt())}].emplace_back(grupo,
+                                                                                                                                      subgrupo);
+    }
+    const auto par = [](const QString& sufixo) {
+        return QStringLiteral("MER.CODGRUPO IS NOT DISTINCT FROM :GRUPO%1 AND MER.CODSUBGRUPO IS NOT DISTINCT FROM :SUBGRUPO%1").arg(sufixo);
+    };
+    const QString umPar = c.antesDaParte + QStringLiteral(" AND ") + par(QStringLiteral("_PARTE")) +
+                          QStringLiteral(" ORDER BY MER.CODGRUPO, MER.CODSUBGRUPO, MER.DESCRICAO, MER.CODIGO") + c.depoisDaParte;
+    std::vector<DataSet::Parte> partes;
+    for (const auto& [lugar, codigos] : pares) {
+        DataSet::Parte p;
+        QStringList condicoes;
+        for (size_t i = 0; i < codigos.size(); ++i) {
+            const QString sufixo = codigos.size() == 1 ? QStringLiteral("_PARTE") : QStringLiteral("_PARTE%1").arg(i);
+            condicoes << QLatin1Char('(') + par(sufixo) + QLatin1Char(')');
+            p.valores.insert(QStringLiteral("GRUPO") + sufixo, codigos[i].first);
+            p.valores.insert(QStringLiteral("SUBGRUPO") + sufixo, codigos[i].second);
+        }
+        p.sql = codigos.size() == 1 ? umPar
+                                    : c.antesDaParte + QStringLiteral(" AND (") + condicoes.join(QStringLiteral(" OR ")) +
+                                          QStringLiteral(") ORDER BY DESCRICAO, CODIGO") + c.depoisDaParte;
+        partes.push_back(std::move(p));
+    }
+    return partes;
 }
 
 } // namespace
@@ -68,7 +110,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, MER.TIPO_CODIGO, "
                 "%LOCALIZACOES%, "
                 "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, MER.SUFIXO, MER.PREFIXO, MER.SALDO - %SG% AS DIFSALDO, "
-                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO %DE% WHERE CODIGO >0");
+                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO %DE% WHERE %POSITIVO%");
     // Split by grade the grade view gives the rows, its reference is the code of type 2.
     c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
     c.sql.replace(QStringLiteral("%CODGRADE%"), f.porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
@@ -79,6 +121,12 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     // carries no sums (the left joins walk the ordered products in turn). Split by grade they are
     // the grade view's plain columns.
     const bool juncoes = !f.porGrade;
+    // Grouped by group and subgroup in description order the list is read a pair of names at a
+    // time (see Abre); products of the same description come in code order.
+    const bool porGrupos = juncoes && f.agrupaGrupo && f.agrupaSubgrupo && f.ordem == Ordem::Descricao;
+    // Read a pair at a time, the positive codes are not looked up in the key's index (a bitmap of
+    // every product for each pair).
+    c.sql.replace(QStringLiteral("%POSITIVO%"), porGrupos ? QStringLiteral("CODIGO + 0 > 0") : QStringLiteral("CODIGO >0"));
     const bool impressas = juncoes && colunas == Colunas::Impressas;
     const QString referencia = QStringLiteral("(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
                                               "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF)");
@@ -179,19 +227,28 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     if (f.modelo == DiferencaSaldo) c.sql += QStringLiteral(" AND MER.SALDO <> MER.SALDOGRADE ");
     // The grades of one product follow each other in grade order.
     const QString ordem = colunaOrdem(f.ordem, grupoSequencia) + (f.porGrade ? QStringLiteral(",CODGRADE") : QString());
-    if (f.agrupaGrupo && f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + ordem;
-    else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + ordem;
-    else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + ordem;
-    else c.sql += QStringLiteral(" ORDER BY ") + ordem;
+    QString ordenacao;
+    if (porGrupos) ordenacao = QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,DESCRICAO,CODIGO");
+    else if (f.agrupaGrupo && f.agrupaSubgrupo) ordenacao = QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + ordem;
+    else if (f.agrupaGrupo) ordenacao = QStringLiteral(" ORDER BY GRUPO,") + ordem;
+    else if (f.agrupaSubgrupo) ordenacao = QStringLiteral(" ORDER BY SUBGRUPO,") + ordem;
+    else ordenacao = QStringLiteral(" ORDER BY ") + ordem;
+    QString depois;
     if (juncoes) {
         QStringList porTipo;
         for (int i = 1; i <= 6; ++i) porTipo << QStringLiteral("MAX(CASE WHEN L.CODLOCALIZACAO = %1 THEN L.VALOR END) AS L%1").arg(i);
-        c.sql += QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
+        depois = QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
                                 "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
         if (!impressas)
-            c.sql += QStringLiteral(" LEFT JOIN (SELECT L.ID_MERCADORIA, COUNT(*) AS QTELOC, ") + porTipo.join(QStringLiteral(", ")) +
-                     QStringLiteral(" FROM EST_MERC_LOCALIZACAO L GROUP BY L.ID_MERCADORIA) LC ON LC.ID_MERCADORIA = MER.CODIGO");
+            depois += QStringLiteral(" LEFT JOIN (SELECT L.ID_MERCADORIA, COUNT(*) AS QTELOC, ") + porTipo.join(QStringLiteral(", ")) +
+                      QStringLiteral(" FROM EST_MERC_LOCALIZACAO L GROUP BY L.ID_MERCADORIA) LC ON LC.ID_MERCADORIA = MER.CODIGO");
     }
+    c.porGrupos = porGrupos;
+    if (porGrupos) {
+        c.antesDaParte = c.sql;
+        c.depoisDaParte = depois;
+    }
+    c.sql += ordenacao + depois;
     c.tituloOrdem = tituloOrdem(f.ordem);
     return c;
 }
@@ -204,6 +261,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
     const Consulta c = MontaConsulta(f, tipos, PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado(), colunas);
     auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, c.sql);
     for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) ds->setParametro(it.key(), it.value());
+    if (c.porGrupos) ds->setPartes(partesPorGrupo(c));
     ds->setPacketRecords(20);
     const int modelo = f.modelo;
     if (modelo >= Consignacao && modelo <= ComMarkup) {

@@ -53,6 +53,11 @@ struct Consulta {
     QString sql;
     QVariantMap valores;
     QString tituloOrdem;   // "Ordem de Descrição" ...
+    // Grouped by group and subgroup in description order, the list is read a pair of group and
+    // subgroup names at a time (see Abre): a pair's statement is `antesDaParte`, the pair's
+    // condition and order, then `depoisDaParte`. `sql` is the whole list's statement.
+    bool porGrupos = false;
+    QString antesDaParte, depoisDaParte;
 };
 // What the list is read for: every column (the column export offers them all), or the report's
 // page, text report and comma-separated copy, which print neither the supplier, the typed
@@ -65,7 +70,10 @@ enum class Colunas { Todas, Impressas };
 Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia, Colunas colunas = Colunas::Todas);
 
 // Opens the list with its computed fields (CODIGO2, CODIGO_PADRAO2, SUGESTAO, LINHA, PV ...);
-// the consignment fields for models 5 to 8.
+// the consignment fields for models 5 to 8. Grouped by group and subgroup in description order,
+// the pairs of names come in the engine's order of the names and each pair's products walk the
+// index of group, subgroup and description: no product is sorted, the first page comes with its
+// rows and the list keeps no more than a dataset does.
 std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas = Colunas::Todas);
 
 } // namespace RelacaoMercadorias

@@ -434,3 +434,55 @@ TEST(RelacaoMercadorias, SeparadaPorGradeComCorETamanho)
     EXPECT_TRUE(texto.contains(QStringLiteral("CAMISA,AZ-P,\"3,00\""))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("VD-G")) || texto.contains(QStringLiteral("PREGO"))) << texto.toStdString();
 }
+
+// Grouped by group and subgroup in description order the list is read a pair of names at a time,
+// and lists what the whole list's statement lists, in its order: the names as the engine sorts
+// them (not their codes' order), a name repeated under several codes (also with a trailing blank)
+// read as one, no group, a group without a name and a code without a register together first,
+// descriptions differing only in accents and case as the engine orders them, the same description
+// in code order; with filters too.
+TEST(RelacaoMercadorias, AgrupadaPorGrupoESubgrupoNaOrdemDoBanco)
+{
+    AmbienteRelacao amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (777, NULL)"));
+    const int grupos[] = {amb.grupo(QStringLiteral("FERRAGENS")), amb.grupo(QStringLiteral("ADESIVOS")), amb.grupo(QStringLiteral("ferragens")),
+                          amb.grupo(QStringLiteral("FERRAGENS ")), amb.grupo(QStringLiteral("ÁGUA")), 0, 999, 777};
+    const int subgrupos[] = {amb.subgrupo(QStringLiteral("PARAFUSOS")), amb.subgrupo(QStringLiteral("COLAS")), amb.subgrupo(QStringLiteral("PARAFUSOS ")),
+                             amb.subgrupo(QStringLiteral("Ácido")), 0, 888};
+    // Every group with every subgroup; the same descriptions under each group (twice under each).
+    const char* const nomes[] = {"JOAO", "joão", "JOÃO", "Álcool", "ALCOOL", "arruela", "ARRUELA", "JOAO"};
+    for (int i = 0; i < 8 * 48; ++i) {
+        const int bloco = i / 8;
+        const int id = amb.mercadoria(QStringLiteral("%1 %2").arg(QString::fromUtf8(nomes[i % 8])).arg(bloco / 8), 1 + i % 7, 1, grupos[bloco % 8],
+                                      subgrupos[bloco / 8]);
+        amb.linhaGrade(id, amb.un);
+        amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = ? WHERE ID_MERCADORIA = ?"), {i % 5 - 2, id});
+    }
+    const auto linhas = [](DataSet& ds) {
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            QStringList v;
+            for (const char* c : {"CODIGO", "DESCRICAO", "GRUPO", "SUBGRUPO", "SALDOGRADE", "PRECOVENDA"})
+                v << ds.FieldByName(QLatin1String(c)).AsString();
+            r << v.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const std::function<void(Filtro&)> filtros[] = {
+        [](Filtro&) {}, [](Filtro& f) { f.estoque = Estoque::Positivo; }, [](Filtro& f) { f.grupo = QStringLiteral("FERRAGENS"); }};
+    for (const auto& ajusta : filtros)
+        for (const Colunas colunas : {Colunas::Todas, Colunas::Impressas}) {
+            Filtro f;
+            f.estoque = Estoque::Todas;
+            f.status = 2;
+            ajusta(f);
+            const Consulta c = MontaConsulta(f, {}, false, colunas);
+            ASSERT_TRUE(c.porGrupos);
+            DataSet inteira(amb.banco.db(), c.sql);
+            for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) inteira.setParametro(it.key(), it.value());
+            inteira.Open();
+            const QStringList esperadas = linhas(inteira);
+            EXPECT_GT(esperadas.size(), 50);
+            EXPECT_EQ(linhas(*Abre(f, colunas)), esperadas);
+        }
+}

@@ -5,6 +5,7 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 #include "platform/report/FonteDados.h"
+#include "platform/report/FontePacotes.h"
 #include "sales/reports/RelatorioVenda.h"
 
 #include <QHash>
@@ -12,16 +13,18 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace ComissaoVenda {
 
 namespace {
 
-// The notes are worked in packets: each packet's goods lines and instalments are read by one
-// statement each, prepared once with a fixed number of places (those a short packet leaves
-// over bound to NULL, which matches no note).
-constexpr int Pacote = 40;
+// The notes are read and worked in packets: each packet's notes, goods lines and instalments are
+// read by one statement each, prepared once with a fixed number of places (those a short packet
+// leaves over bound to NULL, which matches no note). Small packets: the engine checks every row
+// it joins against the whole list.
+constexpr int Pacote = 20;
 
 QSqlQuery prepara(const QString& sql)
 {
@@ -156,16 +159,60 @@ Currency BaseDasParcelas(const std::vector<Parcela>& parcelas, const Parametros&
     return base;
 }
 
-std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
+struct Leitor::Estado {
+    // A row's place in the report: the seller's nickname (its place among every employee's
+    // nickname), the date, then the note and, on received values, the paid instalment.
+    struct Chave {
+        int vendedor = 0;
+        qint64 dia = 0;
+        int movimento = 0;
+        int conta = 0;
+        auto operator<=>(const Chave&) const = default;
+    };
+    Filtro f;
+    Parametros p;
+    bool baseParcelas = false;
+    QHash<int, QString> condicoes;
+    QHash<int, double> taxasVendedores;   // sellers without a goods rate left out
+    std::vector<Chave> chaves;            // in report order
+    size_t lidas = 0;
+    QSqlQuery qNotas, qProdutos, qParcelas;
+
+    void leChaves();
+    std::vector<Linha> le();
+    void calcula(std::vector<Nota>& pacote, const std::vector<int>& ids, std::vector<Linha>& linhas);
+};
+
+void Leitor::Estado::leChaves()
 {
-    const QString visao = p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL_VENDAS");
-    ConsultaSql c(QStringLiteral(
-        "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
-        "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
-        "MOV.VALORACRESCIMO, MOV.CODESPECIE, MOV.ID_USRVENDEDOR, OS.VALORSERVICO, MOV.VALORNOTA AS TOTALNOTA "
-        "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
-        "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO "
-        "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0").arg(visao));
+    // A nickname's place compares as the engine's UTF-8 column does (by code point); a note without
+    // a seller, or whose seller has no nickname, sorts as an empty one.
+    QHash<int, QString> apelidos;
+    QSqlQuery qVendedores = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO, COMISSAOPECA FROM USR_FUNCIONARIO"));
+    while (qVendedores.next()) {
+        const int id = qVendedores.value(0).toInt();
+        apelidos.insert(id, qVendedores.value(1).toString().trimmed());
+        if (!qVendedores.value(2).isNull()) taxasVendedores.insert(id, qVendedores.value(2).toDouble());
+    }
+    QStringList nomes = apelidos.values();
+    nomes << QString();
+    std::sort(nomes.begin(), nomes.end());
+    nomes.erase(std::unique(nomes.begin(), nomes.end()), nomes.end());
+    const int semVendedor = 0;   // the empty nickname sorts first
+    QHash<int, int> lugar;
+    for (auto it = apelidos.cbegin(); it != apelidos.cend(); ++it)
+        lugar.insert(it.key(), int(std::lower_bound(nomes.cbegin(), nomes.cend(), it.value()) - nomes.cbegin()));
+
+    // Only the keys of the period's notes are read here (the engine would sort every column of the
+    // month's notes, names included, through temporary files), from the movement and its note kind
+    // alone: the customer, the service order and the seller that the note views join to every
+    // note are read for a packet's notes only. On received values, one key per paid instalment.
+    ConsultaSql c(p.valoresRecebidos ? QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, NT.ID_CONTA "
+                                                      "FROM VW_NOTAFISCAL_PAGA NT WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 "
+                                                      "AND NT.VALORMERCADORIAS > 0")
+                                     : QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, 0 FROM VW_MOVIMENTO_NOTA NT "
+                                                      "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0 "
+                                                      "AND (NT.STATUS IS NULL OR NT.STATUS <> 'E')"));
     if (f.diasPagamento) {
         if (p.valoresRecebidos)
             c.onde(QStringLiteral("NT.DIAS_PAGAMENTO <= :DIAS"), {{QStringLiteral("DIAS"), *f.diasPagamento}});
@@ -178,88 +225,95 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
                                   "AND (CP.STATUS IS NULL OR CP.STATUS <> 'E')) - NT.DTEMISSAO, 0) <= :DIAS"),
                    {{QStringLiteral("DIAS"), *f.diasPagamento}});
     }
-    c.onde(p.valoresRecebidos ? QStringLiteral("NT.TIPO = 'ORCAMENTO' OR NT.VENDEDOR = 'SEM MOVIMENTO'")
-                              : QStringLiteral("(NT.TIPO = 'ORCAMENTO' AND NT.TIPO_O <> 'S') OR NT.VENDEDOR = 'SEM MOVIMENTO'"));
+    // The notes of the seller nicknamed "SEM MOVIMENTO" whatever their family.
+    const QString semMovimento = QStringLiteral("EXISTS (SELECT 1 FROM USR_FUNCIONARIO SM WHERE SM.ID_FUNCIONARIO = NT.ID_VENDEDOR "
+                                                "AND SM.APELIDO = 'SEM MOVIMENTO')");
+    c.onde(p.valoresRecebidos ? QStringLiteral("NT.TIPO = 'ORCAMENTO' OR ") + semMovimento
+                              : QStringLiteral("(NT.TIPO = 'ORCAMENTO' AND NT.TIPO_O <> 'S') OR ") + semMovimento);
     c.onde(QStringLiteral("NT.VENDA IS NULL OR NT.VENDA = 'V' OR NT.VENDA = 'S'"));
     RelatorioVenda::CondicaoPeriodo(c, f.data == TipoData::Emissao ? QStringLiteral("NT.DTEMISSAO") : QStringLiteral("NT.DTFECHAMENTO"),
                                     f.inicio, f.fim);
-    if (f.vendedor > 0) c.onde(QStringLiteral("MOV.ID_USRVENDEDOR = :VENDEDOR"), {{QStringLiteral("VENDEDOR"), f.vendedor}});
-    // The few payment conditions and sellers are read once, not joined to every note.
-    QHash<int, QString> condicoes;
-    QSqlQuery qCondicoes = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO"));
-    while (qCondicoes.next()) condicoes.insert(qCondicoes.value(0).toInt(), qCondicoes.value(1).toString().trimmed());
-    QHash<int, double> taxasVendedores;   // sellers without a goods rate left out
-    QSqlQuery qVendedores =
-        dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COMISSAOPECA FROM USR_FUNCIONARIO WHERE COMISSAOPECA IS NOT NULL"));
-    while (qVendedores.next()) taxasVendedores.insert(qVendedores.value(0).toInt(), qVendedores.value(1).toDouble());
-    QSqlQuery q = RelatorioVenda::Abre(c);
+    if (f.vendedor > 0) c.onde(QStringLiteral("NT.ID_VENDEDOR = :VENDEDOR"), {{QStringLiteral("VENDEDOR"), f.vendedor}});
+    for (QSqlQuery q = RelatorioVenda::Abre(c); q.next();) {
+        const QVariant vendedor = q.value(1);
+        chaves.push_back({vendedor.isNull() ? semVendedor : lugar.value(vendedor.toInt(), semVendedor), q.value(2).toDate().toJulianDay(),
+                          q.value(0).toInt(), q.value(3).toInt()});
+    }
+    std::sort(chaves.begin(), chaves.end());
+}
 
-    QSqlQuery qProdutos = prepara(QStringLiteral(
-        "SELECT I.ID_MOVIMENTO, P.COMISSAO, SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I "
-        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
-        "WHERE I.ID_MOVIMENTO IN (%1) AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MOVIMENTO, I.ID_MERCADORIA, P.COMISSAO"));
-    QSqlQuery qParcelas = prepara(QStringLiteral(
-        "SELECT ID_MOVIMENTO, ID_CONTA, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO "
-        "FROM CNT_CONTA WHERE ID_MOVIMENTO IN (%1) AND (STATUS IS NULL OR STATUS <> 'E')"));
-    const bool baseParcelas = p.baseParcelas();
+void Leitor::Estado::calcula(std::vector<Nota>& pacote, const std::vector<int>& ids, std::vector<Linha>& linhas)
+{
+    QHash<int, double> taxasVendedor;
+    if (p.modelo == 3)
+        for (const Nota& n : pacote) taxasVendedor.insert(n.linha.idMovimento, n.taxaVendedor);
+    const QHash<int, PorProduto> produtos = p.modelo == 3 ? porProduto(qProdutos, ids, taxasVendedor) : QHash<int, PorProduto>();
+    const QHash<int, std::vector<Parcela>> contas = baseParcelas ? parcelas(qParcelas, ids) : QHash<int, std::vector<Parcela>>();
+    for (Nota& n : pacote) {
+        Linha& l = n.linha;
+        Currency base = l.valorNota;
+        if (p.semAcrescimo) base -= l.acrescimo;
+        if (baseParcelas) base = BaseDasParcelas(contas.value(l.idMovimento), p);
+        // Of a note with services only the goods earn commission here.
+        if (n.servico > Currency()) base = Proporcional(base, n.mercadorias - l.desconto, n.totalNota, 4, Desempate::Par);
+        l.base = base;
 
-    std::vector<Linha> linhas;
-    std::vector<Nota> pacote;
-    std::vector<int> ids;
-    const auto calcula = [&] {
-        QHash<int, double> taxasVendedor;
-        if (p.modelo == 3)
-            for (const Nota& n : pacote) taxasVendedor.insert(n.linha.idMovimento, n.taxaVendedor);
-        const QHash<int, PorProduto> produtos = p.modelo == 3 ? porProduto(qProdutos, ids, taxasVendedor) : QHash<int, PorProduto>();
-        const QHash<int, std::vector<Parcela>> contas = baseParcelas ? parcelas(qParcelas, ids) : QHash<int, std::vector<Parcela>>();
-        for (Nota& n : pacote) {
-            Linha& l = n.linha;
-            Currency base = l.valorNota;
-            if (p.semAcrescimo) base -= l.acrescimo;
-            if (baseParcelas) base = BaseDasParcelas(contas.value(l.idMovimento), p);
-            // Of a note with services only the goods earn commission here.
-            if (n.servico > Currency()) base = Proporcional(base, n.mercadorias - l.desconto, n.totalNota, 4, Desempate::Par);
-            l.base = base;
-
-            switch (p.modelo) {
-            case 1: {
-                const bool avista = (p.planoAvista != 0 && n.condicao == p.planoAvista) || (p.cartaoAvista && n.especie == 3);
-                const double taxa = avista ? p.taxaAvista : p.taxaAprazo;
-                l.percentual = taxa;
-                l.comissao = Multiplica(base, taxa / 100, 4, Desempate::Par);
-                break;
-            }
-            case 2:
-                l.percentual = n.taxaVendedor;
-                l.comissao = n.temTaxaVendedor ? Multiplica(l.valorNota, n.taxaVendedor / 100, 4, Desempate::Par) : Currency();
-                break;
-            case 3: {
-                const PorProduto r = produtos.value(l.idMovimento);
-                l.percentual = 0;
-                l.comissao = Currency();
-                base = r.base;
-                // Without the surcharge the products' commission is spread over the note value less
-                // it (a rate of 0 cannot carry it over, as the other models do).
-                const Currency sobre = p.semAcrescimo ? l.valorNota - l.acrescimo : l.valorNota;
-                if (!r.comissao.isZero()) l.comissao = r.comissao.proporcao(sobre, r.total).arredonda(2, Desempate::Par);
-                break;
-            }
-            default:
-                break;
-            }
-            if (f.comissaoGerente > 0) {
-                l.comissao = Multiplica(base, f.comissaoGerente / 100, 4, Desempate::Par);
-                l.percentual = f.comissaoGerente;
-            }
-            if (p.semAcrescimo && l.percentual && (p.modelo != 3 || f.comissaoGerente > 0))
-                l.comissao = Multiplica(l.base, *l.percentual / 100, 2, Desempate::Par);
-            linhas.push_back(std::move(l));
+        switch (p.modelo) {
+        case 1: {
+            const bool avista = (p.planoAvista != 0 && n.condicao == p.planoAvista) || (p.cartaoAvista && n.especie == 3);
+            const double taxa = avista ? p.taxaAvista : p.taxaAprazo;
+            l.percentual = taxa;
+            l.comissao = Multiplica(base, taxa / 100, 4, Desempate::Par);
+            break;
         }
-        pacote.clear();
-        ids.clear();
-    };
-    while (q.next()) {
-        Nota n;
+        case 2:
+            l.percentual = n.taxaVendedor;
+            l.comissao = n.temTaxaVendedor ? Multiplica(l.valorNota, n.taxaVendedor / 100, 4, Desempate::Par) : Currency();
+            break;
+        case 3: {
+            const PorProduto r = produtos.value(l.idMovimento);
+            l.percentual = 0;
+            l.comissao = Currency();
+            base = r.base;
+            // Without the surcharge the products' commission is spread over the note value less
+            // it (a rate of 0 cannot carry it over, as the other models do).
+            const Currency sobre = p.semAcrescimo ? l.valorNota - l.acrescimo : l.valorNota;
+            if (!r.comissao.isZero()) l.comissao = r.comissao.proporcao(sobre, r.total).arredonda(2, Desempate::Par);
+            break;
+        }
+        default:
+            break;
+        }
+        if (f.comissaoGerente > 0) {
+            l.comissao = Multiplica(base, f.comissaoGerente / 100, 4, Desempate::Par);
+            l.percentual = f.comissaoGerente;
+        }
+        if (p.semAcrescimo && l.percentual && (p.modelo != 3 || f.comissaoGerente > 0))
+            l.comissao = Multiplica(l.base, *l.percentual / 100, 2, Desempate::Par);
+        linhas.push_back(std::move(l));
+    }
+}
+
+std::vector<Linha> Leitor::Estado::le()
+{
+    // The packet's notes (on received values, its paid instalments) whole, put back in the keys'
+    // order; a note gone since its key was read is left out.
+    const size_t fim = std::min(chaves.size(), lidas + Pacote);
+    std::vector<int> porChave;
+    QHash<int, int> lugar;
+    for (size_t i = lidas; i < fim; ++i) {
+        const int chave = p.valoresRecebidos ? chaves[i].conta : chaves[i].movimento;
+        lugar.insert(chave, int(porChave.size()));
+        porChave.push_back(chave);
+    }
+    lidas = fim;
+    executa(qNotas, porChave);
+    std::vector<std::optional<Nota>> lidasDoPacote(porChave.size());
+    while (qNotas.next()) {
+        const auto it = lugar.constFind(qNotas.value(19).toInt());
+        if (it == lugar.cend() || lidasDoPacote[size_t(*it)]) continue;
+        const QSqlQuery& q = qNotas;
+        Nota& n = lidasDoPacote[size_t(*it)].emplace();
         Linha& l = n.linha;
         l.idMovimento = q.value(0).toInt();
         l.tipo = q.value(1).toString().trimmed();
@@ -283,19 +337,65 @@ std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
         n.taxaVendedor = n.temTaxaVendedor ? taxasVendedores.value(vendedor.toInt()) : 0;
         n.servico = MoedaDe(q.value(17));
         n.totalNota = MoedaDe(q.value(18));
-        ids.push_back(l.idMovimento);
-        pacote.push_back(std::move(n));
-        if (int(pacote.size()) == Pacote) calcula();
     }
-    if (!pacote.empty()) calcula();
-    // Ordered here rather than by the statement: the engine would sort every column of the month's
-    // notes, names included, through temporary files. A nickname compares as the engine's UTF-8
-    // column does (by code point; a note without a seller first).
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        if (const int v = a.vendedor.compare(b.vendedor)) return v < 0;
-        if (a.data != b.data) return a.data < b.data;
-        return a.idMovimento < b.idMovimento;
-    });
+    std::vector<Nota> pacote;
+    std::vector<int> ids;
+    for (std::optional<Nota>& n : lidasDoPacote)
+        if (n) {
+            ids.push_back(n->linha.idMovimento);
+            pacote.push_back(std::move(*n));
+        }
+    std::vector<Linha> linhas;
+    calcula(pacote, ids, linhas);
+    return linhas;
+}
+
+Leitor::Leitor(const Filtro& f, const Parametros& p) : m(std::make_unique<Estado>())
+{
+    m->f = f;
+    m->p = p;
+    m->baseParcelas = p.baseParcelas();
+    // The few payment conditions and sellers are read once, not joined to every note.
+    QSqlQuery qCondicoes = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO"));
+    while (qCondicoes.next()) m->condicoes.insert(qCondicoes.value(0).toInt(), qCondicoes.value(1).toString().trimmed());
+    m->leChaves();
+    const QString visao = p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL_VENDAS");
+    m->qNotas = prepara(QStringLiteral(
+        "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
+        "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
+        "MOV.VALORACRESCIMO, MOV.CODESPECIE, MOV.ID_USRVENDEDOR, OS.VALORSERVICO, MOV.VALORNOTA AS TOTALNOTA, NT.%2 "
+        "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+        "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO WHERE NT.%2 IN (%3)")
+                              .arg(visao, p.valoresRecebidos ? QStringLiteral("ID_CONTA") : QStringLiteral("ID_MOVIMENTO"),
+                                   QStringLiteral("%1")));
+    m->qProdutos = prepara(QStringLiteral(
+        "SELECT I.ID_MOVIMENTO, P.COMISSAO, SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I "
+        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+        "WHERE I.ID_MOVIMENTO IN (%1) AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MOVIMENTO, I.ID_MERCADORIA, P.COMISSAO"));
+    m->qParcelas = prepara(QStringLiteral(
+        "SELECT ID_MOVIMENTO, ID_CONTA, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO "
+        "FROM CNT_CONTA WHERE ID_MOVIMENTO IN (%1) AND (STATUS IS NULL OR STATUS <> 'E')"));
+}
+
+Leitor::~Leitor() = default;
+
+bool Leitor::vazio() const { return m->chaves.empty(); }
+
+bool Leitor::proximo(std::vector<Linha>& linhas)
+{
+    if (m->lidas < m->chaves.size()) {
+        std::vector<Linha> pacote = m->le();
+        std::move(pacote.begin(), pacote.end(), std::back_inserter(linhas));
+    }
+    return m->lidas < m->chaves.size();
+}
+
+std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
+{
+    Leitor leitor(f, p);
+    std::vector<Linha> linhas;
+    while (leitor.proximo(linhas)) {
+    }
     return linhas;
 }
 
@@ -345,20 +445,28 @@ void Diagrama(Relatorio::Definicao& d, const std::vector<Coluna>& colunas, const
     d.resumo.soma({155, 2, 35, 5}, t.base, Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
 }
 
-Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o)
+namespace {
+
+const QStringList& camposRelatorio()
+{
+    static const QStringList campos{QStringLiteral("VENDEDOR"), QStringLiteral("DTEMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("NOME"),
+                                    QStringLiteral("PCOMISSAO"), QStringLiteral("CUSTO"), QStringLiteral("TIPONOTA"), QStringLiteral("CONDPAGTO"),
+                                    QStringLiteral("VCOMISSAO"), QStringLiteral("VALORNOTA"), QStringLiteral("VNOTA")};
+    return campos;
+}
+
+QVariantList valoresRelatorio(const Linha& l)
+{
+    return {l.vendedor, l.data, l.numero, l.cliente, l.percentual ? QVariant(*l.percentual) : QVariant(), QVariant::fromValue(l.base),
+            l.tipoNota, l.condicao, l.comissao ? QVariant::fromValue(*l.comissao) : QVariant(), QVariant::fromValue(l.valorNota),
+            QVariant::fromValue(l.valorNota)};
+}
+
+Relatorio::Definicao relatorio(std::shared_ptr<Relatorio::FonteDados> dados, const Filtro& f, const Parametros& p, const Opcoes& o)
 {
     using namespace Relatorio;
-    auto dados = std::make_shared<TabelaMemoria>(QStringList{
-        QStringLiteral("VENDEDOR"), QStringLiteral("DTEMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("NOME"),
-        QStringLiteral("PCOMISSAO"), QStringLiteral("CUSTO"), QStringLiteral("TIPONOTA"), QStringLiteral("CONDPAGTO"),
-        QStringLiteral("VCOMISSAO"), QStringLiteral("VALORNOTA"), QStringLiteral("VNOTA")});
-    for (const Linha& l : linhas)
-        dados->acrescenta({l.vendedor, l.data, l.numero, l.cliente, l.percentual ? QVariant(*l.percentual) : QVariant(),
-                           QVariant::fromValue(l.base), l.tipoNota, l.condicao,
-                           l.comissao ? QVariant::fromValue(*l.comissao) : QVariant(), QVariant::fromValue(l.valorNota),
-                           QVariant::fromValue(l.valorNota)});
     Definicao d = RelatorioVenda::NovoRelatorio(Titulo(f), o.logomarca);
-    d.dados = dados;
+    d.dados = std::move(dados);
     if (!o.cabecalho) {
         d.cabecalhoPagina = Banda();
         d.rodapePagina = Banda();
@@ -378,6 +486,26 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
     Diagrama(d, colunas, {QStringLiteral("VENDEDOR"), QStringLiteral("VCOMISSAO"), QStringLiteral("CUSTO"), QStringLiteral("VNOTA")},
              o.novaPaginaPorVendedor);
     return d;
+}
+
+} // namespace
+
+Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o)
+{
+    auto dados = std::make_shared<Relatorio::TabelaMemoria>(camposRelatorio());
+    for (const Linha& l : linhas) dados->acrescenta(valoresRelatorio(l));
+    return relatorio(dados, f, p, o);
+}
+
+Relatorio::Definicao MontaRelatorio(std::shared_ptr<Leitor> leitor, const Filtro& f, const Parametros& p, const Opcoes& o)
+{
+    auto dados = std::make_shared<Relatorio::FontePacotes>(camposRelatorio(), [leitor](Relatorio::TabelaMemoria& t) {
+        std::vector<Linha> linhas;
+        const bool mais = leitor->proximo(linhas);
+        for (const Linha& l : linhas) t.acrescenta(valoresRelatorio(l));
+        return mais;
+    });
+    return relatorio(dados, f, p, o);
 }
 
 void Exporta(QWidget* dono, const std::vector<Linha>& linhas)

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,7 +71,26 @@ struct Linha {
     std::optional<Currency> comissao;
 };
 
-// The rows of the period, ordered by seller and date.
+// The rows of the period ordered by seller (a note without one first) and date, read a packet at
+// a time so the report can open on its first page before the last note is read: the keys of the
+// period's notes are read and put in that order on construction, each packet's notes whole as
+// they are asked for.
+class Leitor {
+public:
+    Leitor(const Filtro& f, const Parametros& p);
+    ~Leitor();
+    Leitor(const Leitor&) = delete;
+    Leitor& operator=(const Leitor&) = delete;
+    bool vazio() const;   // the period has no rows at all
+    // Appends the next packet's rows to `linhas`; false once no more rows follow.
+    bool proximo(std::vector<Linha>& linhas);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
+};
+
+// Every row at once, in the same order.
 std::vector<Linha> Linhas(const Filtro& f, const Parametros& p);
 
 struct Opcoes {
@@ -95,6 +115,8 @@ struct Totais {
 void Diagrama(Relatorio::Definicao& d, const std::vector<Coluna>& colunas, const Totais& t, bool novaPagina);
 
 Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o);
+// The same report reading its rows from `leitor` as the layout reaches them.
+Relatorio::Definicao MontaRelatorio(std::shared_ptr<Leitor> leitor, const Filtro& f, const Parametros& p, const Opcoes& o);
 
 // The rows in the column-choice export window: the 16 fields by their labels ("NOME" ...
 // "VALOR COMISSAO").

@@ -113,19 +113,23 @@ void TformVendaRelComissao::imprime()
         }
         f.diasPagamento = dias;
     }
-    const std::vector<ComissaoVenda::Linha> linhas = ComissaoVenda::Linhas(f, p);
     const bool excel = m_excel;
     m_excel = false;
-    if (linhas.empty()) {
+    if (excel) {
+        const std::vector<ComissaoVenda::Linha> linhas = ComissaoVenda::Linhas(f, p);
+        if (linhas.empty())
+            Dialogos::Mensagem(RelatorioVenda::SemDados());
+        else
+            ComissaoVenda::Exporta(this, linhas);
+    } else if (auto leitor = std::make_shared<ComissaoVenda::Leitor>(f, p); leitor->vazio()) {
         Dialogos::Mensagem(RelatorioVenda::SemDados());
-    } else if (excel) {
-        ComissaoVenda::Exporta(this, linhas);
     } else {
         ComissaoVenda::Opcoes o;
         o.novaPaginaPorVendedor = cbMudaPagina->isChecked();
         o.cabecalho = cbCabecalho->isChecked();
         o.logomarca = cbLogomarca->isChecked();
-        RelatorioVenda::Mostra(ComissaoVenda::MontaRelatorio(linhas, f, p, o), windowTitle());
+        // The preview opens on the first page; the rest is read and laid out while it shows.
+        Relatorio::Saida::previa(ComissaoVenda::MontaRelatorio(leitor, f, p, o), windowTitle());
     }
     // Each run ends the window, as the report always did.
     accept();

@@ -1,9 +1,11 @@
 // The commission report over a seeded month: the three note models, the manager's rate, the base
 // without the surcharge, the goods share of a note with services, the base rebuilt from the
-// instalments with its per-30-day discount, the received-values mode and the days filter; and the
-// window opened from its menu.
+// instalments with its per-30-day discount, the received-values mode and the days filter, the
+// report's order across the packets it is read in; and the window opened from its menu, on its
+// first page.
 #include "platform/data/DataSet.h"
 #include "platform/report/Diagramacao.h"
+#include "platform/report/PreviaProgressiva.h"
 #include "platform/report/SaidaGravada.h"
 #include "sales/reports/ComissaoVenda.h"
 #include "tests/sales_reports/MesVendas.h"
@@ -249,6 +251,106 @@ TEST_F(ComissaoMes, MuitasNotasCadaUmaComSuasLinhasEParcelas)
     ComissaoVenda::Filtro f;
     f.inicio = f.fim = junho;
     EXPECT_EQ(resumo(linhas(3, f), m), esperado);
+}
+
+// The rows come by the seller's nickname as the engine compares it (by code point: capitals, small
+// letters, then accented ones; a note without a seller first), then by date and note, whatever the
+// order the notes were entered in and across the packets they are read in. On received values
+// each payment is a row, dated by it.
+TEST_F(ComissaoMes, OrdemPorVendedorDataENotaEntrePacotes)
+{
+    const int agata = m.funcionario(QStringLiteral("ÁGATA"), 1);
+    const int bia = m.funcionario(QStringLiteral("bia"), 1);
+    const QDate maio(2026, 5, 1);
+    // In report order: no seller, "ANA", "BRUNO", "bia", "ÁGATA".
+    const int vendedores[] = {0, m.ana, m.bruno, bia, agata};
+    std::vector<std::pair<QDate, int>> porVendedor[5];
+    for (int i = 0; i < 100; ++i) {
+        const int v = (i * 3) % 5;
+        const QDate dia = maio.addDays(29 - i % 30);   // later notes on earlier days
+        porVendedor[v].emplace_back(dia, m.notaFechada({vendedores[v], m.avista, 10.0 + i, 0, 0, 0, {}, dia}));
+    }
+    QStringList esperado;
+    for (auto& notas : porVendedor) {
+        std::sort(notas.begin(), notas.end());
+        for (const auto& [dia, id] : notas) esperado << QStringLiteral("%1 %2").arg(dia.day()).arg(id);
+    }
+    const auto ordem = [](const std::vector<Linha>& ls) {
+        QStringList r;
+        for (const Linha& l : ls) r << QStringLiteral("%1 %2").arg(l.data.day()).arg(l.idMovimento);
+        return r;
+    };
+    ComissaoVenda::Filtro f;
+    f.inicio = maio;
+    f.fim = maio.addDays(29);
+    const std::vector<Linha> ls = linhas(1, f);
+    EXPECT_EQ(ordem(ls), esperado);
+    ASSERT_EQ(ls.size(), 100u);
+    EXPECT_EQ(ls.front().vendedor, QString());
+    EXPECT_EQ(ls.back().vendedor, QStringLiteral("ÁGATA"));
+
+    // Two payments of one note, the later one entered first, and one of another seller's note.
+    const int n1 = porVendedor[2].front().second, n2 = porVendedor[1].front().second;
+    int conta = 7000;
+    for (const auto& [nota, dia] : {std::pair{n1, 25}, std::pair{n1, 12}, std::pair{n2, 20}}) {
+        m.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, VALOR, VALORPAGO, "
+                                 "ID_MOVIMENTO, ID_CONTAORIGINAL) VALUES (?, ?, 'R', ?, ?, ?, 5, 5, ?, ?)"),
+                  {conta, m.cliente_, maio, maio.addDays(30), QDate(2026, 5, dia), nota, conta});
+        ++conta;
+    }
+    m.parametro(QStringLiteral("VE_COMISSAO_RV"), QStringLiteral("1"));
+    EXPECT_EQ(ordem(linhas(1, f)), (QStringList{QStringLiteral("20 %1").arg(n2), QStringLiteral("12 %1").arg(n1),
+                                                QStringLiteral("25 %1").arg(n1)}));
+}
+
+// The notes of the seller nicknamed "SEM MOVIMENTO" are listed whatever their family, a quote too.
+TEST_F(ComissaoMes, VendedorSemMovimentoListadoAteEmOrcamento)
+{
+    const int semMovimento = m.funcionario(QStringLiteral("SEM MOVIMENTO"), 0);
+    const int orcamento = m.tipoNota(QStringLiteral("ORCAMENTO BALCAO"), true);
+    const QDate maio(2026, 5, 4);
+    const int listado = m.notaFechada({semMovimento, m.avista, 70, 0, 0, 0, {}, maio, orcamento});
+    m.notaFechada({m.ana, m.avista, 80, 0, 0, 0, {}, maio, orcamento});
+    ComissaoVenda::Filtro f;
+    f.inicio = f.fim = maio;
+    const std::vector<Linha> ls = linhas(1, f);
+    ASSERT_EQ(ls.size(), 1u);
+    EXPECT_EQ(ls[0].idMovimento, listado);
+    EXPECT_EQ(ls[0].vendedor, QStringLiteral("SEM MOVIMENTO"));
+}
+
+// The notes are read a packet at a time: the window opens its preview on the first page and the
+// other packets are read as the pages reach them, every note in its place in the totals.
+TEST_F(ComissaoMes, JanelaAbreNaPrimeiraPaginaELeAsOutrasNotasDepois)
+{
+    m.parametro(QStringLiteral("VE_COMISSAO_TIPO"), QStringLiteral("1"));
+    m.parametro(QStringLiteral("VE_COMISSAO_NM"), QStringLiteral("1"));
+    const QDate maio(2026, 5, 1);
+    for (int i = 1; i <= 300; ++i) m.notaFechada({m.bruno, m.avista, double(i), 0, 0, 0, {}, maio});
+    ComissaoVenda::Filtro f;
+    f.inicio = f.fim = maio;
+    ComissaoVenda::Leitor leitor(f, ComissaoVenda::Parametros::Le());
+    std::vector<Linha> primeiras;
+    EXPECT_TRUE(leitor.proximo(primeiras));
+    EXPECT_LT(primeiras.size(), 100u);
+
+    SaidaGravada saida;
+    PreviaGravada previa;
+    PrincipalTeste principal(m);
+    m.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("dtInicial"), QStringLiteral("01052026"));
+        t.digita(QStringLiteral("dtFinal"), QStringLiteral("01052026"));
+        t.clica(QStringLiteral("btnImprimir"));
+    }));
+    principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Relatórios"), QStringLiteral("Comissão")});
+    EXPECT_EQ(previa.paginasNaAbertura, std::vector<int>{1});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const Relatorio::Documento& doc = saida.previas[0];
+    ASSERT_GT(doc.quantidade(), 2);
+    // 1 + 2 + ... + 300, and 3 % of it.
+    const QStringList fim = doc[doc.quantidade() - 1].textos();
+    EXPECT_TRUE(fim.contains(QStringLiteral("45.150,00")));
+    EXPECT_TRUE(fim.contains(QStringLiteral("1.354,50")));
 }
 
 TEST_F(ComissaoMes, JanelaDoMenuMostraOuAvisa)

@@ -1,12 +1,17 @@
-// The sales reports over a month of 100,000 closed sale notes with 500,000 goods lines (50
-// sellers, 2,000 products in 20 groups, 10,000 customers) on the embedded engine. Prints the time
-// to the first page of the commission report in both its windows (goal 3 s), of every sales
-// summary, the customer summary and the buy/sell totals (goal 1 s each), and the time
-// and peak memory of 1,000 pages of the commission report written to PDF (goal 10 s, 300 MB).
+// The sales reports over a month of 100,000 closed sale notes with 500,000 goods lines and 200,000
+// instalments (50 sellers, 2,000 products in 20 groups, 10,000 customers) on the embedded engine.
+// Prints the time to the first page of the commission report in both its windows (goal 3 s; the
+// notes' report in each of its models, and the products' model again with the base rebuilt from the
+// instalments), of every sales summary, the customer summary and the buy/sell totals (goal 1 s
+// each), and the time and peak memory of 1,000 pages of the commission report written to PDF (goal
+// 10 s, 300 MB).
 //   bench_relatorios_venda [notas]
+// The load takes over a minute: BENCH_GUARDA=file keeps a copy of the loaded database,
+// BENCH_BANCO=file starts from such a copy instead of loading.
 // With "abc": the ABC curve of 200,000 products over a year of 1,200,000 notes and 6,000,000 lines
 // (goal 10 s) instead.
 //   bench_relatorios_venda abc [notas]
+#include "bench/BancoGuardado.h"
 #include "bench/EstatisticasIndices.h"
 #include "bench/Medicao.h"
 #include "framework/ExecutaSql.h"
@@ -77,6 +82,19 @@ int curvaAbc(QSqlDatabase& db, int notas)
     return 0;
 }
 
+// The commission report's first page as its window opens it, in the model of the settings.
+void primeiraPaginaComissao(const ComissaoVenda::Filtro& f, const char* nome)
+{
+    const Cronometro t;
+    const ComissaoVenda::Parametros p = ComissaoVenda::Parametros::Le();
+    auto leitor = std::make_shared<ComissaoVenda::Leitor>(f, p);
+    const QByteArray chaves = t.texto();
+    Relatorio::DiagramacaoProgressiva dg(ComissaoVenda::MontaRelatorio(leitor, f, p, {}));
+    dg.preparaAte(1);
+    std::printf("Comissão, %s: notas ordenadas em %s, primeira página pronta em %s (meta 3000 ms)\n", nome, chaves.constData(),
+                t.texto().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,54 +112,83 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO, ATIVO, TIPOPS) "
                                   "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V', 'S', 'P')"));
     if (abc) return curvaAbc(db, notas);
-    executaSql(db, QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO, TIPO) "
-                                  "VALUES (1, 'A VISTA', 1, 0, 'V')"));
-    executaSql(db, QStringLiteral(
-                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                       "WHILE (I <= 50) DO BEGIN INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, COMISSAOPECA) "
-                       "VALUES (:I, 'VENDEDOR ' || :I, 'V' || :I, 2); I = I + 1; END "
-                       "I = 1; WHILE (I <= 20) DO BEGIN INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
-                       "I = 1; WHILE (I <= 2000) DO BEGIN INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, CODGRUPO) "
-                       "VALUES (:I, 'PRODUTO ' || :I, 10, 6, 1, MOD(:I, 20) + 1); I = I + 1; END "
-                       "I = 1; WHILE (I <= 10000) DO BEGIN INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) "
-                       "VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || LPAD(:I, 5, '0')); I = I + 1; END END"));
-    // Each note: five lines of 2 units at 10,00 (cost 6,00), closed on a day of March 2026.
-    executaSql(db, QStringLiteral(
-                       "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE D DATE; BEGIN "
-                       "WHILE (I <= N) DO BEGIN D = DATEADD(MOD(I, 31) DAY TO DATE '2026-03-01'); "
-                       "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, DTFECHAMENTO, VALORNOTA, "
-                       "VALORMERCADORIAS, VALORDESCONTO, VALORACRESCIMO, ID_USRVENDEDOR, CODCONDICAOPAGAMENTO) "
-                       "VALUES (:I, '3', 1, MOD(:I, 10000) + 1, LPAD(:I, 6, '0'), :D, :D, 100, 100, 0, 0, MOD(:I, 50) + 1, 1); "
-                       "J = 0; WHILE (J < 5) DO BEGIN "
-                       "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, TIPO, DTMOVIMENTO, "
-                       "VALORMERCADORIA, VALORTOTAL, VALORCUSTO) VALUES (:I * 5 + :J, :I, MOD(:I * 5 + :J, 2000) + 1, 2, 'M', :D, 10, 20, 6); "
-                       "J = J + 1; END I = I + 1; END END"),
-               {notas});
-    std::printf("Carga: %d notas, %d itens em %lld ms\n", notas, notas * 5, static_cast<long long>(carga.elapsed()));
-    {
-        // The month's lines summed per day and key as the summaries read them: the changes the
-        // lines' trigger wrote, folded once (a shop's database folds them as its summaries run).
-        const Cronometro dobra;
-        ConsolidaPendentes(db, QStringLiteral("ENS_VENDA_DIA_MOV"), QStringLiteral("ENS_CONSOLIDA_VENDA_DIA"));
-        std::printf("Vendas por dia guardadas: %d linhas, dobradas em %s\n",
-                    valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_VENDA_DIA")).toInt(), dobra.texto().constData());
+    if (const QString guardado = qEnvironmentVariable("BENCH_BANCO"); !guardado.isEmpty()) {
+        trocaArquivoBanco(db, guardado, amb.banco.local().caminho);
+        std::printf("Banco carregado de %s em %lld ms\n", qPrintable(guardado), static_cast<long long>(carga.elapsed()));
+    } else {
+        executaSql(db, QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO, TIPO) "
+                                      "VALUES (1, 'A VISTA', 1, 0, 'V')"));
+        executaSql(db, QStringLiteral(
+                           "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                           "WHILE (I <= 50) DO BEGIN INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, COMISSAOPECA) "
+                           "VALUES (:I, 'VENDEDOR ' || :I, 'V' || :I, 2); I = I + 1; END "
+                           "I = 1; WHILE (I <= 20) DO BEGIN INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
+                           "I = 1; WHILE (I <= 2000) DO BEGIN INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, CODGRUPO) "
+                           "VALUES (:I, 'PRODUTO ' || :I, 10, 6, 1, MOD(:I, 20) + 1); I = I + 1; END "
+                           "I = 1; WHILE (I <= 10000) DO BEGIN INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) "
+                           "VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || LPAD(:I, 5, '0')); I = I + 1; END END"));
+        // Each note: five lines of 2 units at 10,00 (cost 6,00), closed on a day of March 2026.
+        executaSql(db, QStringLiteral(
+                           "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE D DATE; BEGIN "
+                           "WHILE (I <= N) DO BEGIN D = DATEADD(MOD(I, 31) DAY TO DATE '2026-03-01'); "
+                           "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, DTFECHAMENTO, VALORNOTA, "
+                           "VALORMERCADORIAS, VALORDESCONTO, VALORACRESCIMO, ID_USRVENDEDOR, CODCONDICAOPAGAMENTO) "
+                           "VALUES (:I, '3', 1, MOD(:I, 10000) + 1, LPAD(:I, 6, '0'), :D, :D, 100, 100, 0, 0, MOD(:I, 50) + 1, 1); "
+                           "J = 0; WHILE (J < 5) DO BEGIN "
+                           "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, TIPO, DTMOVIMENTO, "
+                           "VALORMERCADORIA, VALORTOTAL, VALORCUSTO) VALUES (:I * 5 + :J, :I, MOD(:I * 5 + :J, 2000) + 1, 2, 'M', :D, 10, 20, 6); "
+                           "J = J + 1; END I = I + 1; END END"),
+                   {notas});
+        // Two instalments of 50,00 per note, due in 30 and 60 days, the first paid on its due date;
+        // they count only once their payment form discounts the commission base (see below).
+        executaSql(db, QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, DESCONTOBASECOMISSAO) VALUES (71, 'CREDIARIO', 0)"));
+        executaSql(db, QStringLiteral(
+                           "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+                           "WHILE (I <= N) DO BEGIN D = DATEADD(MOD(I, 31) DAY TO DATE '2026-03-01'); "
+                           "INSERT INTO CNT_CONTA (ID_CONTA, ID_CONTAORIGINAL, ID_MOVIMENTO, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, "
+                           "DTPAGAMENTO, CODFORMAPAGAMENTO, VALOR, VALORPAGO, ABERTA) VALUES (:I * 2, :I * 2, :I, MOD(:I, 10000) + 1, 'R', :D, "
+                           ":D + 30, :D + 30, 71, 50, 50, 0); "
+                           "INSERT INTO CNT_CONTA (ID_CONTA, ID_CONTAORIGINAL, ID_MOVIMENTO, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, VALOR, "
+                           "ABERTA) VALUES (:I * 2 + 1, :I * 2 + 1, :I, MOD(:I, 10000) + 1, 'R', :D, :D + 60, 50, 1); "
+                           "I = I + 1; END END"),
+                   {notas});
+        std::printf("Carga: %d notas, %d itens, %d parcelas em %lld ms\n", notas, notas * 5, notas * 2, static_cast<long long>(carga.elapsed()));
+        {
+            // The month's lines summed per day and key as the summaries read them: the changes the
+            // lines' trigger wrote, folded once (a shop's database folds them as its summaries run).
+            const Cronometro dobra;
+            ConsolidaPendentes(db, QStringLiteral("ENS_VENDA_DIA_MOV"), QStringLiteral("ENS_CONSOLIDA_VENDA_DIA"));
+            std::printf("Vendas por dia guardadas: %d linhas, dobradas em %s\n",
+                        valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_VENDA_DIA")).toInt(), dobra.texto().constData());
+        }
+        estatisticas(db);
+
+        if (const QString guarda = qEnvironmentVariable("BENCH_GUARDA"); !guarda.isEmpty())
+            trocaArquivoBanco(db, amb.banco.local().caminho, guarda);
     }
-    estatisticas(db);
 
     Cronometro t;
     ComissaoVenda::Filtro fc;
     fc.inicio = QDate(2026, 3, 1);
     fc.fim = QDate(2026, 3, 31);
+    const auto modelo = [&](int m) { amb.sys.MudaValorParametro(QStringLiteral("VE_COMISSAO_TIPO"), QString::number(m)); };
+    for (const auto& [m, nome] : {std::pair{0, "sem modelo"}, std::pair{1, "modelo 1 (à vista e a prazo)"},
+                                  std::pair{2, "modelo 2 (taxa do vendedor)"}, std::pair{3, "modelo 3 (taxas dos produtos)"}}) {
+        modelo(m);
+        primeiraPaginaComissao(fc, nome);
+    }
+    // The products' model again with the base of every note rebuilt from its instalments (2 % off
+    // per 30 days of the hire-purchase form).
+    executaSql(db, QStringLiteral("UPDATE GER_FORMAPAGAMENTO SET DESCONTOBASECOMISSAO = 2 WHERE CODFORMAPAGAMENTO = 71"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_FORMA_CREDIARIO"), QStringLiteral("71"));
+    primeiraPaginaComissao(fc, "modelo 3 com a base das parcelas");
+    executaSql(db, QStringLiteral("UPDATE GER_FORMAPAGAMENTO SET DESCONTOBASECOMISSAO = 0 WHERE CODFORMAPAGAMENTO = 71"));
+    modelo(0);
+
     const ComissaoVenda::Parametros pc = ComissaoVenda::Parametros::Le();
     t.start();
     const auto comissao = ComissaoVenda::Linhas(fc, pc);
     const QByteArray consultaComissao = t.texto();
-    {
-        // As the preview opens: the rows read, then just the first page laid out.
-        Relatorio::DiagramacaoProgressiva primeira(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
-        primeira.preparaAte(1);
-        std::printf("Comissão: primeira página pronta em %s (meta 3000 ms)\n", t.texto().constData());
-    }
     t.start();
     const Relatorio::Documento docComissao = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
     std::printf("Comissão: %zu notas lidas em %s, %d páginas, todas diagramadas em mais %s\n",

@@ -1,5 +1,6 @@
 #include "sales/reports/ComissaoVenda.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
@@ -160,8 +161,8 @@ Currency BaseDasParcelas(const std::vector<Parcela>& parcelas, const Parametros&
 }
 
 struct Leitor::Estado {
-    // A row's place in the report: the seller's nickname (its place among every employee's
-    // nickname), the date, then the note and, on received values, the paid instalment.
+    // A row's place in the report: the seller's nickname (its place in the engine's order of every
+    // employee's nickname), the date, then the note and, on received values, the paid instalment.
     struct Chave {
         int vendedor = 0;
         qint64 dia = 0;
@@ -185,23 +186,13 @@ struct Leitor::Estado {
 
 void Leitor::Estado::leChaves()
 {
-    // A nickname's place compares as the engine's UTF-8 column does (by code point); a note without
-    // a seller, or whose seller has no nickname, sorts as an empty one.
-    QHash<int, QString> apelidos;
-    QSqlQuery qVendedores = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO, COMISSAOPECA FROM USR_FUNCIONARIO"));
-    while (qVendedores.next()) {
-        const int id = qVendedores.value(0).toInt();
-        apelidos.insert(id, qVendedores.value(1).toString().trimmed());
-        if (!qVendedores.value(2).isNull()) taxasVendedores.insert(id, qVendedores.value(2).toDouble());
-    }
-    QStringList nomes = apelidos.values();
-    nomes << QString();
-    std::sort(nomes.begin(), nomes.end());
-    nomes.erase(std::unique(nomes.begin(), nomes.end()), nomes.end());
-    const int semVendedor = 0;   // the empty nickname sorts first
-    QHash<int, int> lugar;
-    for (auto it = apelidos.cbegin(); it != apelidos.cend(); ++it)
-        lugar.insert(it.key(), int(std::lower_bound(nomes.cbegin(), nomes.cend(), it.value()) - nomes.cbegin()));
+    // The sellers' nicknames in the engine's order (a note without a seller, or whose seller has
+    // no nickname, first).
+    const QHash<int, int> lugar =
+        LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO ORDER BY APELIDO"));
+    QSqlQuery qVendedores =
+        dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COMISSAOPECA FROM USR_FUNCIONARIO WHERE COMISSAOPECA IS NOT NULL"));
+    while (qVendedores.next()) taxasVendedores.insert(qVendedores.value(0).toInt(), qVendedores.value(1).toDouble());
 
     // Only the keys of the period's notes are read here (the engine would sort every column of the
     // month's notes, names included, through temporary files), from the movement and its note kind
@@ -236,7 +227,7 @@ void Leitor::Estado::leChaves()
     if (f.vendedor > 0) c.onde(QStringLiteral("NT.ID_VENDEDOR = :VENDEDOR"), {{QStringLiteral("VENDEDOR"), f.vendedor}});
     for (QSqlQuery q = RelatorioVenda::Abre(c); q.next();) {
         const QVariant vendedor = q.value(1);
-        chaves.push_back({vendedor.isNull() ? semVendedor : lugar.value(vendedor.toInt(), semVendedor), q.value(2).toDate().toJulianDay(),
+        chaves.push_back({vendedor.isNull() ? 0 : lugar.value(vendedor.toInt()), q.value(2).toDate().toJulianDay(),
                           q.value(0).toInt(), q.value(3).toInt()});
     }
     std::sort(chaves.begin(), chaves.end());

@@ -308,6 +308,12 @@ int main(int argc, char** argv)
     o.tipo = QStringLiteral("C");
     o.campo = QStringLiteral("Nome");
     o.ultimoId = total;
+    {
+        // The search window prepares the statements of the first searches as it opens.
+        const Cronometro preparando;
+        BuscaCliFor::PreparaBuscas(o);
+        std::printf("janela de busca aberta: consultas das primeiras buscas preparadas em %s\n", preparando.texto().constData());
+    }
     o.modo = QStringLiteral("COMECE COM");
     o.texto = QStringLiteral("MARIA");
     mede("COMECE COM 'MARIA'", o);

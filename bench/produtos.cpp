@@ -157,6 +157,13 @@ int main(int argc, char** argv)
                     tempos[tempos.size() / 2], tempos.back());
         memoria("com o índice de descrições");
     }
+    {
+        // The search window prepares the statements of the first searches as it opens.
+        QElapsedTimer l;
+        l.start();
+        PreparaBuscasMercadoria(c);
+        std::printf("Janela de busca aberta: consultas das primeiras buscas preparadas em %.1f ms\n", l.nsecsElapsed() / 1e6);
+    }
     for (const Caso& caso : casos) {
         c.modo = QString::fromUtf8(caso.modo);
         c.texto = QString::fromUtf8(caso.texto);

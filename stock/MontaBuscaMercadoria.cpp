@@ -1,7 +1,9 @@
 #include "stock/MontaBuscaMercadoria.h"
 
+#include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Texto.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/ErroDados.h"
 #include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/dmEST.h"
@@ -162,7 +164,11 @@ bool ColunaInteira(const QString& coluna) { return Inteiras.contains(coluna.toUp
 
 bool TextoBuscaVazio(const QString& texto) { return texto.isEmpty() || texto.left(4) == QStringLiteral("   -"); }
 
-ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
+namespace {
+
+// The statement of `c`; with `achaChaves` off, a description found in memory gets its text with no
+// keys (the descriptions are not asked).
+ConsultaSql montaSQL(const CriteriosBuscaMercadoria& c, bool achaChaves)
 {
     Montador m;
     const bool vazio = TextoBuscaVazio(c.texto);
@@ -215,7 +221,7 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
                 // The matching products, in description order, found in memory; the database reads
                 // their rows by key with every other condition.
                 const auto [termos, todos] = termosDescricao(c.modo, valor);
-                chaves = IndiceDescricoesMercadoria::instancia().Procura(termos, todos);
+                if (achaChaves) chaves = IndiceDescricoesMercadoria::instancia().Procura(termos, todos);
                 porChaves = true;
                 w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((CODIGO IN (:CHAVES)");
                 break;
@@ -262,4 +268,21 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
     for (auto it = m.valores().begin(); it != m.valores().end(); ++it) consulta.valor(it.key(), it.value());
     if (porChaves) consulta.porChaves(QStringLiteral("CODIGO"), chaves);
     return consulta;
+}
+
+} // namespace
+
+ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c) { return montaSQL(c, true); }
+
+void PreparaBuscasMercadoria(const CriteriosBuscaMercadoria& c, int pacote)
+{
+    for (const QString& modo : {QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA")}) {
+        CriteriosBuscaMercadoria b = c;
+        b.modo = modo;
+        b.texto = QStringLiteral("A");
+        DataSet ds(dmSYS->SQLConn, QString());
+        ds.setPacketRecords(pacote);
+        ds.setConsulta(montaSQL(b, false));
+        ds.PreparaLeitura();
+    }
 }

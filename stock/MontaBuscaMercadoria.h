@@ -53,3 +53,9 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c);
 // more. Products found by key are read a packet of keys per statement, which costs about the same
 // for every key asked.
 constexpr int LinhasPorPacoteBuscaMercadoria = 50;
+
+// Prepares on the program's connection the statements that the first searches typed with `c`'s
+// field and choices run (the text at the beginning of the field, and contained in it), in a list
+// read `pacote` rows at a time: the search window does it as it opens, so that the first search
+// does not pay for them. The descriptions kept in memory are not read for it.
+void PreparaBuscasMercadoria(const CriteriosBuscaMercadoria& c, int pacote = LinhasPorPacoteBuscaMercadoria);

@@ -42,6 +42,7 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -468,6 +469,15 @@ void TformEstoqueBusca::FormShow()
     DesabilitaBotoesBloqueados(this);
     edtTexto->setFocus();
     AtualizaDetalhes();
+    // The statements of the first searches are prepared once the window is on screen, before
+    // anything typed is handled.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            PreparaBuscasMercadoria(Criterios());
+        } catch (const std::exception&) {
+            // Left to the search itself, which tells the user what failed.
+        }
+    });
 }
 
 void TformEstoqueBusca::rotulaLista(DataSet& lista)

@@ -267,6 +267,16 @@ void CursorFirebird::fecha() { d->libera(); }
 
 std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
 {
+    return abre(db, sql, valores, true);
+}
+
+void CursorFirebird::prepara(const QSqlDatabase& db, const QString& sql)
+{
+    if (std::unique_ptr<CursorFirebird> c = abre(db, sql, {}, false)) c->fecha();   // kept prepared
+}
+
+std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, bool executa)
+{
     if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen() || !db.driver()) return nullptr;
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || h.metaType().sizeOf() != sizeof(isc_db_handle)) return nullptr;
@@ -319,6 +329,10 @@ std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, con
         descrito.comando = 0;
     } else if (!prepara()) {
         return nullptr;
+    }
+    if (!executa) {
+        d.preparado = std::move(descrito);
+        return c;
     }
 
     // false: a parameter this cursor does not bind (blob or array).

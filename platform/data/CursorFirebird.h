@@ -25,6 +25,11 @@ public:
     // SELECT, a blob or array parameter): the caller then reads it through Qt's driver. Throws
     // ErroBanco with the database's message when the statement fails.
     static std::unique_ptr<CursorFirebird> abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores);
+    // Prepares the statement without running it and keeps it prepared for the next cursor of the
+    // same text, as a cursor read to its end leaves it: a window prepares the statements its user
+    // is about to run while it opens (preparing a long SELECT costs far more than running it).
+    // Nothing happens where `abre` would return nothing; throws as `abre` does.
+    static void prepara(const QSqlDatabase& db, const QString& sql);
     ~CursorFirebird();
     CursorFirebird(const CursorFirebird&) = delete;
     CursorFirebird& operator=(const CursorFirebird&) = delete;
@@ -46,6 +51,7 @@ public:
 
 private:
     CursorFirebird();
+    static std::unique_ptr<CursorFirebird> abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, bool executa);
     struct Dados;
     std::unique_ptr<Dados> d;
 };

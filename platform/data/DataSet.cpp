@@ -856,6 +856,13 @@ void DataSet::Open()
     posiciona(m_visiveis.empty() ? -1 : m_doFim ? int(m_visiveis.size()) - 1 : 0);
 }
 
+void DataSet::PreparaLeitura() const
+{
+    if (m_sql.trimmed().isEmpty() || !m_db.isValid() || !m_db.isOpen()) return;
+    if (!m_partes.empty()) CursorFirebird::prepara(m_db, sqlPosicional(m_partes.front().sql));
+    else CursorFirebird::prepara(m_db, sqlPosicional(m_sql, m_campoChaves.isEmpty() ? 0 : m_pacote > 0 ? m_pacote : LinhasPorPacote));
+}
+
 QVariantList DataSet::valoresParametros(const QString& sql, const QVariantMap& daParte) const
 {
     const QStringList nomes = nomesMarcadores(sql);

@@ -186,6 +186,10 @@ public:
     // --- life cycle ------------------------------------------------------------------------
     void Open();
     void Close();
+    // Prepares, without running it, the statement that Open would run first (with the rows of
+    // keys, its first packet's; read in parts, its first part's), where Open reads through the
+    // database's own cursor: the first Open then does not pay for it.
+    void PreparaLeitura() const;
     bool Active() const { return m_estado != Estado::Inativo; }
     void setActive(bool a) { a ? Open() : Close(); }
     // Opens an in-memory dataset (no statement) from its field definitions, empty.

@@ -88,7 +88,11 @@ QStringList TitulosCampos()
 
 QString ColunaDoTitulo(const QString& titulo) { return QString::fromUtf8(coluna(titulo).coluna); }
 
-ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
+namespace {
+
+// The statement of `o`; with `achaChaves` off, a search in the names kept in memory gets its text
+// with no keys (the index is not asked).
+ConsultaSql montaSQL(const OpcoesBuscaCliFor& o, bool achaChaves)
 {
     const bool comTexto = !o.texto.isEmpty() && !o.modo.isEmpty() && !o.campo.isEmpty();
     const Coluna& col = comTexto ? coluna(o.campo) : coluna(QStringLiteral("Nome"));
@@ -189,8 +193,9 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
                 if (!PegaPalavra(o.texto, i).isEmpty()) termos << ChaveBusca(PegaPalavra(o.texto, i));
         const bool todos = modoBusca != QLatin1String("QUALQUER TERMO");
         // Every match, in name order: the dataset reads their rows by key, a packet at a time.
-        for (int id : IndiceNomesCliFor::instancia().Procura(termos, todos, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite))
-            chaves << id;
+        if (achaChaves)
+            for (int id : IndiceNomesCliFor::instancia().Procura(termos, todos, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite))
+                chaves << id;
         onde = QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (:CHAVES)");
     }
     sql += QStringLiteral("\nWHERE ") + onde;
@@ -201,6 +206,25 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
     for (auto it = v.constBegin(); it != v.constEnd(); ++it) c.valor(it.key(), it.value());
     if (naMemoria) c.porChaves(QStringLiteral("ID_CLIFOR"), chaves);
     return c;
+}
+
+} // namespace
+
+ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o) { return montaSQL(o, true); }
+
+void PreparaBuscas(const OpcoesBuscaCliFor& o, int pacote)
+{
+    // What typing runs first: the text at the beginning of the chosen field, and contained in it
+    // (a name: the rows of the keys found in memory, the same statement for every contained mode).
+    for (const QString& modo : {QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA")}) {
+        OpcoesBuscaCliFor b = o;
+        b.modo = modo;
+        b.texto = QStringLiteral("A");
+        DataSet ds(dmSYS->SQLConn, QString());
+        ds.setPacketRecords(pacote);
+        ds.setConsulta(montaSQL(b, false));
+        ds.PreparaLeitura();
+    }
 }
 
 } // namespace BuscaCliFor

@@ -39,6 +39,10 @@ QStringList TitulosCampos();
 QString ColunaDoTitulo(const QString& titulo);
 // The statement, its values bound.
 ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o);
+// Prepares on the program's connection the statements that the first searches typed with `o`'s
+// field and choices run, in a list read `pacote` rows at a time: the window does it as it opens,
+// so that the first search does not pay for them.
+void PreparaBuscas(const OpcoesBuscaCliFor& o, int pacote = LinhasPorPacote);
 
 } // namespace BuscaCliFor
 

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,6 +164,15 @@ void TformCliForBusca::showEvent(QShowEvent* e)
         if (ramo.contains(QStringLiteral("ÓTICA"))) btnPlaca->setText(QStringLiteral("Receita"));
         eTexto->setFocus();
         AtualizaDetalhes();
+    });
+    // The statements of the first searches are prepared once the window is on screen, before
+    // anything typed is handled.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            BuscaCliFor::PreparaBuscas(Opcoes());
+        } catch (const std::exception&) {
+            // Left to the search itself, which tells the user what failed.
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -116,7 +117,46 @@ TEST(BuscaCliFor, NomesAlteradosDepoisDaPrimeiraBusca)
     executaSql(c.a.db(), QStringLiteral("DELETE FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {beto});
     executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = NULL WHERE NOME = 'SILVA MARIA'"));
     EXPECT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "SILVA MARIA"}));
+    // Changed twice since the last search: once, as it is now.
+    executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA SILVA' WHERE ID_CLIFOR = ?"), {c.maria});
+    executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA LIMA' WHERE ID_CLIFOR = ?"), {c.maria});
+    EXPECT_EQ(contenha("SOUZA"), QStringList{"MARIA SOUZA LIMA"});
+    EXPECT_EQ(contenha("SILVA"), (QStringList{"AMBOS SILVA", "INATIVO SILVA", "SILVA MARIA"}));
     EXPECT_TRUE(IndiceNomesCliFor::instancia().Carregado());
+}
+
+// The statements the window prepares as it opens are the ones its first searches run: searching
+// then prepares none of its own.
+TEST(BuscaCliFor, PrimeirasBuscasJaPreparadas)
+{
+    Cadastros c;
+    const auto preparadas = [&] {
+        QSqlQuery q(c.a.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT MON$SQL_TEXT FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                          "AND MON$SQL_TEXT CONTAINING 'VW_CADCLIFOR'")));
+        QStringList textos;
+        while (q.next()) textos << q.value(0).toString();
+        textos.sort();
+        return textos;
+    };
+    const QStringList antes = preparadas();
+    OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("COMECE COM"), QString());
+    o.categoriaInativa = c.categoriaInativa;
+    BuscaCliFor::PreparaBuscas(o);
+    const QStringList prontas = preparadas();
+    EXPECT_EQ(prontas.size(), antes.size() + 2);
+    for (const char* modo : {"COMECE COM", "CONTENHA", "QUALQUER TERMO", "TODOS OS TERMOS"}) {
+        SCOPED_TRACE(modo);
+        o.modo = QLatin1String(modo);
+        o.texto = QStringLiteral("MARIA SILVA");
+        DataSet ds(dmSYS->SQLConn, QString());
+        ds.setPacketRecords(BuscaCliFor::LinhasPorPacote);
+        ds.setConsulta(BuscaCliFor::MontaSQL(o));
+        ds.Open();
+        EXPECT_FALSE(ds.IsEmpty());
+        ds.Close();
+        EXPECT_EQ(preparadas(), prontas);
+    }
 }
 
 // The names read in the background (begun when the window opens) find the same records in the same

@@ -117,6 +117,37 @@ TEST(BuscaMercadoria, TodosOsModosPorCampoETipoDeCodigo)
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("É necessário informar a opções de busca!"));
 }
 
+// The statements the window prepares once it is shown are the ones its first searches by the
+// business's field run: searching then prepares none of its own.
+TEST(BuscaMercadoria, PrimeirasBuscasJaPreparadas)
+{
+    AmbienteBusca amb;
+    const auto preparadas = [&] {
+        QSqlQuery q(amb.banco.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT MON$SQL_TEXT FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                          "AND MON$SQL_TEXT CONTAINING 'VW_MERCADORIA_CODIGO_PADRAO'")));
+        QStringList textos;
+        while (q.next()) textos << q.value(0).toString();
+        textos.sort();
+        return textos;
+    };
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    const QStringList antes = preparadas();
+    QApplication::processEvents();
+    const QStringList prontas = preparadas();
+    EXPECT_EQ(prontas.size(), antes.size() + 2);
+    for (const auto& [modo, texto] : {std::pair{"COMECE COM", "PARAFUSO"}, {"CONTENHA", "10MM"}, {"TODOS OS TERMOS", "ARRUELA INOX"}}) {
+        SCOPED_TRACE(modo);
+        janela.cbOpcoesBusca->setCurrentText(QLatin1String(modo));
+        janela.edtTexto->setText(QLatin1String(texto));
+        janela.actFiltrarExecute();
+        EXPECT_FALSE(amb.est->cdsBuscaMerc->IsEmpty());
+        amb.est->cdsBuscaMerc->Close();
+        EXPECT_EQ(preparadas(), prontas);
+    }
+}
+
 TEST(BuscaMercadoria, ConclusaoDevolveIdECodigoPadrao)
 {
     AmbienteBusca amb;

@@ -193,6 +193,22 @@ TEST(CursorFirebird, ComandoFicaPreparadoParaOProximoCursor)
     CursorFirebird::descartaPreparados(db);
     EXPECT_EQ(le(2), QStringLiteral("3:DOIS"));
     EXPECT_EQ(CursorFirebird::abertos(), 0);
+
+    // Prepared ahead of its first cursor: kept, and the cursor takes it with its values; a
+    // statement that reads nothing is neither run nor kept; one the database refuses throws.
+    CursorFirebird::descartaPreparados(db);
+    EXPECT_EQ(preparados(), 0);
+    CursorFirebird::prepara(db, sql);
+    CursorFirebird::prepara(db, sql);
+    EXPECT_EQ(preparados(), 1);
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+    EXPECT_EQ(le(2), QStringLiteral("3:DOIS"));
+    EXPECT_EQ(le(1), QStringLiteral("3:UM,DOIS"));
+    EXPECT_EQ(preparados(), 1);
+    CursorFirebird::prepara(db, QStringLiteral("UPDATE T_C SET NOME = 'MUDOU'"));
+    EXPECT_EQ(le(1), QStringLiteral("3:UM,DOIS"));
+    EXPECT_THROW(CursorFirebird::prepara(db, QStringLiteral("SELECT NADA FROM T_C")), ErroBanco);
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const QSqlDatabase& ban
     }
     // The changes taken, kept while they are within the margin: read again, they are passed over.
     for (qint64 v : tomadas) m_tomadas.insert(v);
+    m_primeiraNova = tomadas.isEmpty() ? ultima : *std::min_element(tomadas.begin(), tomadas.end());
     for (auto it = m_tomadas.begin(); it != m_tomadas.end();)
         it = *it <= ultima - MargemAlteracoesRegistradas ? m_tomadas.erase(it) : std::next(it);
     m_ultima = ultima;

@@ -31,6 +31,9 @@ public:
     std::optional<QSet<qint64>> novas(qsizetype limite);
     // The same through `banco` (a connection of another thread).
     std::optional<QSet<qint64>> novas(const QSqlDatabase& banco, qsizetype limite);
+    // The lowest version among the changes the last `novas` gave: every record it gave has a
+    // change written down there or after.
+    qint64 primeiraDasNovas() const { return m_primeiraNova; }
 
     // Where it stands, to be kept beside a copy of the register and taken up again by another run
     // of the program: the last change taken, those taken within the margin, and the last changes
@@ -52,6 +55,7 @@ private:
     QString m_tabela, m_chave;
     qint64 m_ultima = 0;      // the last change taken
     QSet<qint64> m_tomadas;   // changes taken within the margin
+    qint64 m_primeiraNova = 0;
 };
 
 QDataStream& operator<<(QDataStream& s, const AlteracoesRegistradas::Posicao& p);

@@ -17,7 +17,7 @@ constexpr char MarcaCopiaLocal[8] = {'B', 'L', 'C', 'C', 'O', 'P', '0', '1'};
 constexpr qsizetype TamanhoFecho = 4 + 8 + 8 + qsizetype(sizeof(MarcaCopiaLocal));
 
 // A check of the bytes that any damage changes (not a secret: a file of the workstation's own).
-quint64 resumo(const QByteArray& a, const QByteArray& b)
+quint64 resumo(QByteArrayView a, QByteArrayView b)
 {
     constexpr quint64 K = 0x9E3779B97F4A7C15ull;
     quint64 h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
@@ -25,8 +25,8 @@ quint64 resumo(const QByteArray& a, const QByteArray& b)
         x = (x ^ w) * K;
         x ^= x >> 29;
     };
-    for (const QByteArray* parte : {&a, &b}) {
-        const char* p = parte->constData();
+    for (const QByteArrayView* parte : {&a, &b}) {
+        const char* p = parte->data();
         const qsizetype n = parte->size();
         qsizetype i = 0;
         for (; i + 32 <= n; i += 32)
@@ -98,25 +98,31 @@ void Grava(const QString& arquivo, const QByteArray& carimbo, const QByteArray& 
     a.confirma();
 }
 
-std::optional<QByteArray> Le(const QString& arquivo, const QByteArray& carimbo)
+std::optional<Copia> Le(const QString& arquivo)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const qint64 tamanho = f.size();
-    const qsizetype fixo = TamanhoFecho + carimbo.size();
-    if (tamanho < fixo) return std::nullopt;
-    QByteArray dados;
-    dados.resize(qsizetype(tamanho));
-    if (f.read(dados.data(), tamanho) != tamanho) return std::nullopt;
-    const char* fim = dados.constData() + tamanho;
+    Copia c;
+    c.m_arquivo = std::make_unique<QFile>(arquivo);
+    if (!c.m_arquivo->open(QIODevice::ReadOnly)) return std::nullopt;
+    const qint64 tamanho = c.m_arquivo->size();
+    if (tamanho < TamanhoFecho) return std::nullopt;
+    const char* inicio = reinterpret_cast<const char*>(c.m_arquivo->map(0, tamanho));
+    if (!inicio) {
+        c.m_lido.resize(qsizetype(tamanho));
+        if (c.m_arquivo->read(c.m_lido.data(), tamanho) != tamanho) return std::nullopt;
+        inicio = c.m_lido.constData();
+    }
+    const char* fim = inicio + tamanho;
     if (std::memcmp(fim - sizeof(MarcaCopiaLocal), MarcaCopiaLocal, sizeof(MarcaCopiaLocal)) != 0) return std::nullopt;
     const char* numeros = fim - TamanhoFecho;
-    if (tira<quint32>(numeros) != quint32(carimbo.size()) || tira<quint64>(numeros + 4) != quint64(tamanho - fixo)) return std::nullopt;
-    if (QByteArrayView(numeros - carimbo.size(), carimbo.size()) != carimbo) return std::nullopt;
-    const quint64 esperado = tira<quint64>(numeros + 12);
-    dados.truncate(tamanho - fixo);
-    if (resumo(dados, carimbo) != esperado) return std::nullopt;
-    return dados;
+    const quint32 tamanhoCarimbo = tira<quint32>(numeros);
+    const quint64 tamanhoConteudo = tira<quint64>(numeros + 4);
+    if (quint64(tamanhoCarimbo) > quint64(tamanho - TamanhoFecho) || tamanhoConteudo != quint64(tamanho - TamanhoFecho - tamanhoCarimbo))
+        return std::nullopt;
+    c.m_conteudo = QByteArrayView(inicio, qsizetype(tamanhoConteudo));
+    const QByteArrayView carimbo(numeros - tamanhoCarimbo, qsizetype(tamanhoCarimbo));
+    if (resumo(c.m_conteudo, carimbo) != tira<quint64>(numeros + 12)) return std::nullopt;
+    c.m_carimbo = carimbo.toByteArray();
+    return c;
 }
 
 } // namespace CopiaLocal

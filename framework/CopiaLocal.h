@@ -6,9 +6,12 @@
 // nothing, and the caller reads from the database as if there were no copy.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace CopiaLocal {
@@ -23,7 +26,24 @@ QByteArray Identidade(const QSqlDatabase& banco);
 // Writes `conteudo` with its stamp; the file is replaced whole or not at all, readable by its
 // owner only (it holds the register's names). Throws when it cannot be written.
 void Grava(const QString& arquivo, const QByteArray& carimbo, const QByteArray& conteudo);
-// What `Grava` wrote, when the file is there, whole, and stamped `carimbo`.
-std::optional<QByteArray> Le(const QString& arquivo, const QByteArray& carimbo);
+
+// A copy as `Grava` wrote it, its bytes as the system maps the file (nothing copied: tens of
+// megabytes are read through at once), valid while this object lives.
+class Copia {
+public:
+    const QByteArray& carimbo() const { return m_carimbo; }
+    QByteArrayView conteudo() const { return m_conteudo; }
+
+private:
+    friend std::optional<Copia> Le(const QString& arquivo);
+    Copia() = default;
+    std::unique_ptr<QFile> m_arquivo;
+    QByteArray m_lido;   // where the file could not be mapped: read here
+    QByteArray m_carimbo;
+    QByteArrayView m_conteudo;
+};
+// What `Grava` wrote, when the file is there and whole; its stamp is then for the caller to
+// compare with what it expects (so the file can be read before the database is asked).
+std::optional<Copia> Le(const QString& arquivo);
 
 } // namespace CopiaLocal

@@ -61,21 +61,13 @@ bool IndiceDescricoesMercadoria::atualizaAlterados()
     const std::optional<QSet<qint64>> alterados = m_alteracoes.novas(qsizetype(std::max<qsizetype>(5000, m_descricoes.quantidade() / 10)));
     if (!alterados) return false;
     if (alterados->isEmpty()) return true;
-    std::vector<TextosOrdenados<Produto>::Entrada> novas;
-    const QList<qint64> chaves = alterados->values();
-    for (qsizetype i = 0; i < chaves.size(); i += 500) {
-        QStringList marcas;
-        QVariantList valores;
-        for (qint64 id : chaves.mid(i, 500)) {
-            marcas << QStringLiteral("?");
-            valores << id;
-        }
-        for (auto& d : leDescricoes<Produto>(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA IN (") +
-                                                 marcas.join(QStringLiteral(", ")) + QStringLiteral(") AND DESCRICAO IS NOT NULL"),
-                                             valores))
-            novas.push_back(std::move(d));
-    }
-    m_descricoes.aplica(*alterados, std::move(novas));
+    // As they are now, through the log joined to the register from the first of these changes on
+    // (the log's key finds them): one short statement, where lists of their keys cost the database
+    // more to prepare than to read.
+    m_descricoes.aplica(*alterados, leDescricoes<Produto>(QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO FROM EST_DESCRICOES_ALTERADAS A "
+                                                                         "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = A.ID_MERCADORIA "
+                                                                         "WHERE A.VERSAO >= ? AND M.DESCRICAO IS NOT NULL"),
+                                                          {m_alteracoes.primeiraDasNovas()}));
     return true;
 }
 

@@ -110,12 +110,24 @@ bool TextosIndexados::defineConteudo(QString conteudo, qsizetype quantidade)
     const char16_t* c = reinterpret_cast<const char16_t*>(conteudo.constData());
     const qsizetype tamanho = conteudo.size();
     qsizetype inicio = 0;
-    for (qsizetype i = 0; i < tamanho; ++i)
-        if (c[i] == FimDoTextoIndexado) {
-            if (qsizetype(inicios.size()) == quantidade) return false;
-            inicios.push_back(inicio);
-            inicio = i + 1;
-        }
+    // Takes the text closed at `i`; false once there are more than `quantidade`.
+    auto fecha = [&](qsizetype i) {
+        if (qsizetype(inicios.size()) == quantidade) return false;
+        inicios.push_back(inicio);
+        inicio = i + 1;
+        return true;
+    };
+    qsizetype i = 0;
+#ifdef TEXTOS_INDEXADOS_SIMD
+    // Eight characters at a time: a copy read back holds the whole register.
+    const __m128i marca = _mm_set1_epi16(short(FimDoTextoIndexado));
+    for (; i + 8 <= tamanho; i += 8)
+        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), marca)));
+             bits; bits &= bits - 1, bits &= bits - 1)
+            if (!fecha(i + __builtin_ctz(bits) / 2)) return false;
+#endif
+    for (; i < tamanho; ++i)
+        if (c[i] == FimDoTextoIndexado && !fecha(i)) return false;
     if (qsizetype(inicios.size()) != quantidade || inicio != tamanho) return false;
     m_texto = std::move(conteudo);
     m_inicios = std::move(inicios);

@@ -62,10 +62,19 @@ public:
     const TextosIndexados& textos() const { return m_base.textos; }
 
     // The records `alterados` changed: `atuais` holds those that are still to be found, as they are
-    // now (a record changed but absent from it was removed).
+    // now (a record changed but absent from it was removed). Read through a log of changes it may
+    // hold other records too, and a record more than once: only its first entry of a record
+    // changed counts.
     void aplica(const QSet<qint64>& alterados, std::vector<Entrada> atuais)
     {
         if (alterados.isEmpty()) return;
+        QSet<qint64> tomados;
+        std::erase_if(atuais, [&](const Entrada& e) {
+            const qint64 id = qint64(e.registro.id);
+            if (!alterados.contains(id) || tomados.contains(id)) return true;
+            tomados.insert(id);
+            return false;
+        });
         m_substituidos.unite(alterados);
         for (qsizetype i = 0; i < m_novos.textos.quantidade(); ++i)
             if (!alterados.contains(qint64(m_novos.registros[size_t(i)].id)))

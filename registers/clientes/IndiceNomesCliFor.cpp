@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -62,20 +63,27 @@ bool leNomesCliFor(QSqlQuery& q, std::vector<typename TextosOrdenados<Nome>::Ent
 // (a row costs far less than through Qt's driver), else through Qt's driver.
 template <class Nome>
 bool leNomesCliFor(const QSqlDatabase& banco, const QString& sql, std::vector<typename TextosOrdenados<Nome>::Entrada>& lidos,
-                   const std::atomic_bool* cancela)
+                   const std::atomic_bool* cancela, const QVariantList& valores = {})
 {
-    if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, sql, {})) {
+    if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, sql, valores)) {
         QVector<QVariant> v;
         while (c->proxima(v))
             if (!tomaNomeCliFor<Nome>(v[0], v[1], v[2], v[3], lidos, cancela)) return false;
         return true;
     }
-    QSqlQuery q = ExecutaSql(banco, sql);
+    QSqlQuery q = ExecutaSql(banco, sql, valores);
     return leNomesCliFor<Nome>(q, lidos, cancela);
 }
 
 const QString SqlNomesCliFor = QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
                                               "AND (STATUS IS NULL OR STATUS <> 'E')");
+
+// The records changed from a version of the log on, as they are now, through the log joined to the
+// register (the log's key finds them): one short statement, where lists of their keys cost the
+// database more to prepare than to read.
+const QString SqlAlteradosCliFor = QStringLiteral(
+    "SELECT C.ID_CLIFOR, C.TIPO, C.CODCATEGORIA, C.NOME FROM CLF_NOMES_ALTERADOS A JOIN CLF_CLIFOR C ON C.ID_CLIFOR = A.ID_CLIFOR "
+    "WHERE A.VERSAO >= ? AND C.NOME IS NOT NULL AND (C.STATUS IS NULL OR C.STATUS <> 'E')");
 
 QSqlQuery versaoNomes(const QSqlDatabase& banco) { return ExecutaSql(banco, QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE")); }
 
@@ -106,72 +114,108 @@ QString IndiceNomesCliFor::bancoAtual() { return dmSYS->SQLConn.connectionName()
 QString IndiceNomesCliFor::Arquivo() { return CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), dmSYS->SQLConn); }
 
 IndiceNomesCliFor::Carga IndiceNomesCliFor::carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela,
-                                                    std::optional<Gravacao>* adiada)
+                                                    std::optional<Gravacao>* adiada, LeituraCopia copia)
 {
     const QString arquivo = CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), banco);
+    if (!copia.valid()) copia = std::async(std::launch::deferred, [arquivo] { return leCopia(arquivo); });
     QByteArray carimbo;
     try {
         carimbo = carimboNomes(banco);
-        if (std::optional<Carga> c = daCopia(banco, arquivo, carimbo)) return std::move(*c);
+        // While the file is still being read: the statement that reads the records changed since
+        // it was written, prepared (the register's first statement on a connection costs it the
+        // most).
+        if (copia.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+            CursorFirebird::prepara(banco, SqlAlteradosCliFor);
+        if (std::optional<Carga> c = daCopia(banco, copia.get(), arquivo, carimbo, adiada)) return std::move(*c);
     } catch (const std::exception&) {
         // Read whole, as without the file (an error of the database is met there again).
     }
     Carga c = leTudo(banco, cancela);
     if (c.erro.isEmpty() && !carimbo.isEmpty()) {
-        if (!adiada) guarda(banco, arquivo, carimbo, c);
-        else if (std::optional<QByteArray> dados = conteudoArquivo(banco, c)) *adiada = Gravacao{arquivo, carimbo, std::move(*dados)};
+        if (adiada) *adiada = Gravacao{arquivo, carimbo, c};
+        else grava(banco, arquivo, carimbo, c);
     }
     return c;
 }
 
-std::optional<IndiceNomesCliFor::Carga> IndiceNomesCliFor::daCopia(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo)
+std::optional<IndiceNomesCliFor::CopiaLida> IndiceNomesCliFor::leCopia(const QString& arquivo)
 {
-    const std::optional<QByteArray> dados = CopiaLocal::Le(arquivo, carimbo);
-    if (!dados) return std::nullopt;
-    QDataStream s(*dados);
-    s.setVersion(QDataStream::Qt_6_0);
-    qint64 versao = -1, quantos = -1, caracteres = -1;
-    AlteracoesRegistradas::Posicao posicao;
-    s >> versao >> posicao >> quantos;
-    if (s.status() != QDataStream::Ok || versao < 0 || quantos < 0 || quantos > dados->size() / 10) return std::nullopt;
-    const auto n = static_cast<size_t>(quantos);
-    std::vector<qint32> ids(n), categorias(n);
-    std::vector<char16_t> tipos(n);
-    s.readRawData(reinterpret_cast<char*>(ids.data()), int(quantos * 4));
-    s.readRawData(reinterpret_cast<char*>(tipos.data()), int(quantos * 2));
-    s.readRawData(reinterpret_cast<char*>(categorias.data()), int(quantos * 4));
-    s >> caracteres;
-    if (s.status() != QDataStream::Ok || caracteres < 0 || caracteres > dados->size() / 2) return std::nullopt;
-    QString texto(qsizetype(caracteres), Qt::Uninitialized);
-    s.readRawData(reinterpret_cast<char*>(texto.data()), int(caracteres * 2));
-    if (s.status() != QDataStream::Ok || !s.atEnd()) return std::nullopt;
-    TextosIndexados textos;
-    if (!textos.defineConteudo(std::move(texto), qsizetype(quantos))) return std::nullopt;
+    try {
+        const std::optional<CopiaLocal::Copia> copia = CopiaLocal::Le(arquivo);
+        if (!copia) return std::nullopt;
+        const QByteArrayView dados = copia->conteudo();
+        // The numbers and lists at its head through a stream; the arrays and the text, the bulk of
+        // it, straight from the file's bytes.
+        const QByteArray cabeca = QByteArray::fromRawData(dados.data(), dados.size());
+        QDataStream s(cabeca);
+        s.setVersion(QDataStream::Qt_6_0);
+        CopiaLida c;
+        qint64 quantos = -1;
+        s >> c.versao >> c.posicao >> quantos;
+        if (s.status() != QDataStream::Ok || c.versao < 0 || quantos < 0 || quantos > dados.size() / 10) return std::nullopt;
+        const qint64 depois = s.device()->pos();
+        const auto n = static_cast<size_t>(quantos);
+        const qint64 inicioTexto = depois + quantos * 10 + 8;
+        if (inicioTexto > dados.size()) return std::nullopt;
+        const char* ids = dados.data() + depois;
+        const char* tipos = ids + quantos * 4;
+        const char* categorias = tipos + quantos * 2;
+        qint64 caracteres = -1;
+        s.skipRawData(int(quantos * 10));
+        s >> caracteres;
+        if (s.status() != QDataStream::Ok || caracteres < 0 || inicioTexto + caracteres * 2 != dados.size()) return std::nullopt;
+        QString texto(qsizetype(caracteres), Qt::Uninitialized);
+        std::memcpy(texto.data(), dados.data() + inicioTexto, size_t(caracteres) * 2);
+        if (!c.textos.defineConteudo(std::move(texto), qsizetype(quantos))) return std::nullopt;
+        c.nomes.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            qint32 id, categoria;
+            char16_t tipo;
+            std::memcpy(&id, ids + i * 4, 4);
+            std::memcpy(&tipo, tipos + i * 2, 2);
+            std::memcpy(&categoria, categorias + i * 4, 4);
+            c.nomes[i] = {id, QChar(tipo), categoria};
+        }
+        c.carimbo = copia->carimbo();
+        return c;
+    } catch (const std::exception&) {
+        return std::nullopt;   // no memory for it: read whole
+    }
+}
 
+std::optional<IndiceNomesCliFor::Carga> IndiceNomesCliFor::daCopia(const QSqlDatabase& banco, std::optional<CopiaLida> lida,
+                                                                   const QString& arquivo, const QByteArray& carimbo,
+                                                                   std::optional<Gravacao>* adiada)
+{
+    if (!lida || lida->carimbo != carimbo) return std::nullopt;
     // The database must still hold what the file was made from: the names' version has not gone
     // back, and the changes the file ends with are still written down as they were.
     QSqlQuery v = versaoNomes(banco);
     const qint64 agora = v.next() ? v.value(0).toLongLong() : 0;
     Carga c;
-    if (agora < versao || !c.alteracoes.retoma(banco, posicao)) return std::nullopt;
-    std::vector<Nome> nomes;
-    nomes.reserve(n);
-    for (size_t i = 0; i < n; ++i) nomes.push_back({ids[i], QChar(tipos[i]), categorias[i]});
-    c.nomes.recomeca(std::move(nomes), std::move(textos));
-    c.versao = versao;
+    if (agora < lida->versao || !c.alteracoes.retoma(banco, lida->posicao)) return std::nullopt;
+    c.nomes.recomeca(std::move(lida->nomes), std::move(lida->textos));
+    c.versao = lida->versao;
     c.doArquivo = true;
-    if (agora != versao) {
+    if (agora != lida->versao) {
         const std::optional<qsizetype> alterados = aplicaAlterados(banco, c.nomes, c.alteracoes);
         if (!alterados) return std::nullopt;
         c.versao = agora;
-        if (*alterados >= AlteradosParaRegravar) guarda(banco, arquivo, carimbo, c);
+        if (*alterados >= AlteradosParaRegravar) {
+            if (adiada) *adiada = Gravacao{arquivo, carimbo, c};
+            else grava(banco, arquivo, carimbo, c);
+        }
     }
     return c;
 }
 
-void IndiceNomesCliFor::guarda(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga)
+void IndiceNomesCliFor::grava(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga)
 {
-    if (std::optional<QByteArray> dados = conteudoArquivo(banco, carga)) grava({arquivo, carimbo, std::move(*dados)});
+    try {
+        if (std::optional<QByteArray> dados = conteudoArquivo(banco, carga)) CopiaLocal::Grava(arquivo, carimbo, *dados);
+    } catch (const std::exception&) {
+        // Without the file the next start reads the whole index, as it always could.
+    }
 }
 
 std::optional<QByteArray> IndiceNomesCliFor::conteudoArquivo(const QSqlDatabase& banco, Carga& carga)
@@ -203,15 +247,6 @@ std::optional<QByteArray> IndiceNomesCliFor::conteudoArquivo(const QSqlDatabase&
         return dados;
     } catch (const std::exception&) {
         return std::nullopt;   // without the file the next start reads the whole index, as it always could
-    }
-}
-
-void IndiceNomesCliFor::grava(const Gravacao& g)
-{
-    try {
-        CopiaLocal::Grava(g.arquivo, g.carimbo, g.dados);
-    } catch (const std::exception&) {
-        // Without the file the next start reads the whole index, as it always could.
     }
 }
 
@@ -262,12 +297,15 @@ void IndiceNomesCliFor::Prepara()
     } p{conexao.driverName(), QStringLiteral("segundo-plano:indice-nomes-clifor-%1").arg(++serie), conexao.databaseName(), conexao.userName(),
         conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
     m_bancoCarga = banco;
+    const QString arquivo = CopiaLocal::Arquivo(QStringLiteral("nomes-clifor"), conexao);
     // The index is handed over as soon as it is read; the file that keeps it is written after, so
     // the first search does not wait for the disk.
     auto pronta = std::make_shared<std::promise<Carga>>();
     m_carga = pronta->get_future();
-    m_trabalho = std::async(std::launch::async, [this, p, pronta] {
-        std::optional<Gravacao> gravacao;
+    m_trabalho = std::async(std::launch::async, [this, p, pronta, arquivo] {
+        // The file is read while the connection opens and the database is asked whether the file
+        // still holds its names.
+        LeituraCopia copia = std::async(std::launch::async, [arquivo] { return leCopia(arquivo); });
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
             db.setDatabaseName(p.banco);
@@ -277,17 +315,18 @@ void IndiceNomesCliFor::Prepara()
             db.setPort(p.porta);
             db.setConnectOptions(p.opcoes);
             Carga c;
+            std::optional<Gravacao> gravacao;
             try {
                 if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-                c = carrega(db, &m_cancela, &gravacao);
+                c = carrega(db, &m_cancela, &gravacao, std::move(copia));
             } catch (const std::exception& e) {
                 c.erro = QString::fromStdString(e.what());
             }
             pronta->set_value(std::move(c));
+            if (gravacao) grava(db, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
             db.close();
         }
         QSqlDatabase::removeDatabase(p.nome);
-        if (gravacao) grava(*gravacao);
     });
 }
 
@@ -345,22 +384,10 @@ std::optional<qsizetype> IndiceNomesCliFor::aplicaAlterados(const QSqlDatabase& 
     const std::optional<QSet<qint64>> alterados = alteracoes.novas(banco, qsizetype(std::max<qsizetype>(5000, nomes.quantidade() / 10)));
     if (!alterados) return std::nullopt;
     if (alterados->isEmpty()) return 0;
-    std::vector<TextosOrdenados<Nome>::Entrada> novos;
-    const QList<qint64> ids = alterados->values();
-    for (qsizetype i = 0; i < ids.size(); i += 500) {
-        QStringList marcas;
-        QVariantList valores;
-        for (qint64 id : ids.mid(i, 500)) {
-            marcas << QStringLiteral("?");
-            valores << int(id);
-        }
-        QSqlQuery c = ExecutaSql(banco, QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR IN (") +
-                                            marcas.join(QStringLiteral(", ")) +
-                                            QStringLiteral(") AND NOME IS NOT NULL AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                 valores);
-        leNomesCliFor<Nome>(c, novos);
-    }
-    nomes.aplica(*alterados, std::move(novos));
+    // As they are now, from the first of these changes on.
+    std::vector<TextosOrdenados<Nome>::Entrada> atuais;
+    leNomesCliFor<Nome>(banco, SqlAlteradosCliFor, atuais, nullptr, {alteracoes.primeiraDasNovas()});
+    nomes.aplica(*alterados, std::move(atuais));
     return alterados->size();
 }
 

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <vector>
 
 
 class IndiceNomesCliFor {
@@ -67,23 +68,40 @@ private:
         QString erro;
         bool doArquivo = false;
     };
-    // The file of the index to be written, with what it holds.
+    // The file of the index to be written: what it is to hold, laid out and written once the
+    // index is handed over.
     struct Gravacao {
         QString arquivo;
-        QByteArray carimbo, dados;
+        QByteArray carimbo;
+        Carga carga;
     };
+    // What the file of the index holds, read before the database is asked (its stamp is compared
+    // after).
+    struct CopiaLida {
+        QByteArray carimbo;
+        qint64 versao = -1;
+        AlteracoesRegistradas::Posicao posicao;
+        std::vector<Nome> nomes;
+        TextosIndexados textos;
+    };
+    using LeituraCopia = std::future<std::optional<CopiaLida>>;
     IndiceNomesCliFor() = default;
     static QString bancoAtual();
-    // The index of `banco`: from the file that keeps it, brought up to date, or read whole (and the
-    // file written anew; with `adiada`, what to write is left there instead, to be written once
-    // the index is handed over).
-    static Carga carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela, std::optional<Gravacao>* adiada = nullptr);
+    // The index of `banco`: from the file that keeps it (`copia`, being read, or read here),
+    // brought up to date, or read whole; the file written anew when it was missing or far behind
+    // (with `adiada`, what to write is left there instead, to be written once the index is
+    // handed over).
+    static Carga carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela, std::optional<Gravacao>* adiada = nullptr,
+                         LeituraCopia copia = {});
     static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela);
-    static std::optional<Carga> daCopia(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo);
-    static void guarda(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga);
+    static std::optional<CopiaLida> leCopia(const QString& arquivo);
+    static std::optional<Carga> daCopia(const QSqlDatabase& banco, std::optional<CopiaLida> lida, const QString& arquivo,
+                                        const QByteArray& carimbo, std::optional<Gravacao>* adiada);
     // What the file holds for `carga`; nothing when it cannot be made.
     static std::optional<QByteArray> conteudoArquivo(const QSqlDatabase& banco, Carga& carga);
-    static void grava(const Gravacao& g);
+    // Lays `carga` out in the file and writes it (an error leaves the file as it was: the next
+    // start reads the index whole, as it always could).
+    static void grava(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& carimbo, Carga& carga);
     // Takes the records changed since into `nomes`: how many, or nothing when too many changed.
     static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Nome>& nomes, AlteracoesRegistradas& alteracoes);
     void toma(Carga&& carga);

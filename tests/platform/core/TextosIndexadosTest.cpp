@@ -75,6 +75,22 @@ TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
         EXPECT_EQ(r.quantidade(), 0);
         EXPECT_TRUE(procura(r, {QStringLiteral("ANA")}, true).empty());
     }
+
+    // Texts of every length up to a few blocks of the characters looked through at once, so that
+    // their ends fall at every place of a block: each taken back whole, and one too many or too few
+    // refused.
+    TextosIndexados longos;
+    std::vector<QString> esperados;
+    for (int n = 0; n < 40; ++n) {
+        esperados.push_back(QString(n, QLatin1Char('A' + n % 26)));
+        longos.acrescenta(esperados.back());
+    }
+    TextosIndexados devolvidos;
+    ASSERT_TRUE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade()));
+    ASSERT_EQ(devolvidos.quantidade(), qsizetype(esperados.size()));
+    for (size_t i = 0; i < esperados.size(); ++i) EXPECT_EQ(devolvidos.texto(qsizetype(i)), esperados[i]) << i;
+    EXPECT_FALSE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade() - 1));
+    EXPECT_FALSE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade() + 1));
 }
 
 // Terms of every length, from one character to longer than a whole block of characters compared at

@@ -103,9 +103,17 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
             }
             alterados.insert(id);
         }
+        // As read through a log of changes: some records twice, and records not changed in this
+        // batch among them.
         std::vector<Indice::Entrada> atuais;
         for (qint64 id : alterados)
-            if (auto it = registros.find(int(id)); it != registros.end()) atuais.push_back({Registro{it->first, it->second.second}, it->second.first});
+            if (auto it = registros.find(int(id)); it != registros.end()) {
+                atuais.push_back({Registro{it->first, it->second.second}, it->second.first});
+                if (id % 3 == 0) atuais.push_back(atuais.back());
+            }
+        for (int k = 0; k < 5; ++k)
+            if (auto it = registros.find(qual(g)); it != registros.end() && !alterados.contains(it->first))
+                atuais.push_back({Registro{it->first, it->second.second}, it->second.first});
         indice.aplica(alterados, atuais);
         confere(lote);
     }

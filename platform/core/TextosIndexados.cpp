@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -85,6 +86,7 @@ qsizetype acha(QStringView texto, qsizetype de, QStringView termo)
 void TextosIndexados::limpa()
 {
     m_texto.clear();
+    m_dono.reset();
     m_inicios.clear();
 }
 
@@ -96,18 +98,26 @@ void TextosIndexados::reserva(qsizetype textos, qsizetype caracteres)
 
 void TextosIndexados::acrescenta(QStringView texto)
 {
+    if (m_dono) {
+        // Texts read where another holds them: copied here before one is added.
+        m_texto = QString(m_texto.constData(), m_texto.size());
+        m_dono.reset();
+    }
     m_inicios.push_back(m_texto.size());
     m_texto += texto;
     m_texto += QChar(FimDoTextoIndexado);
 }
 
-bool TextosIndexados::defineConteudo(QString conteudo, qsizetype quantidade)
+namespace {
+
+// Where each of the `quantidade` texts of `conteudo` starts; nothing when it does not hold exactly
+// that many closed texts.
+std::optional<std::vector<qsizetype>> iniciosDoConteudo(QStringView conteudo, qsizetype quantidade)
 {
-    limpa();
-    if (quantidade < 0 || conteudo.size() < quantidade || (quantidade == 0) != conteudo.isEmpty()) return false;
+    if (quantidade < 0 || conteudo.size() < quantidade || (quantidade == 0) != conteudo.isEmpty()) return std::nullopt;
     std::vector<qsizetype> inicios;
     inicios.reserve(size_t(quantidade));
-    const char16_t* c = reinterpret_cast<const char16_t*>(conteudo.constData());
+    const char16_t* c = conteudo.utf16();
     const qsizetype tamanho = conteudo.size();
     qsizetype inicio = 0;
     // Takes the text closed at `i`; false once there are more than `quantidade`.
@@ -124,13 +134,34 @@ bool TextosIndexados::defineConteudo(QString conteudo, qsizetype quantidade)
     for (; i + 8 <= tamanho; i += 8)
         for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), marca)));
              bits; bits &= bits - 1, bits &= bits - 1)
-            if (!fecha(i + __builtin_ctz(bits) / 2)) return false;
+            if (!fecha(i + __builtin_ctz(bits) / 2)) return std::nullopt;
 #endif
     for (; i < tamanho; ++i)
-        if (c[i] == FimDoTextoIndexado && !fecha(i)) return false;
-    if (qsizetype(inicios.size()) != quantidade || inicio != tamanho) return false;
+        if (c[i] == FimDoTextoIndexado && !fecha(i)) return std::nullopt;
+    if (qsizetype(inicios.size()) != quantidade || inicio != tamanho) return std::nullopt;
+    return inicios;
+}
+
+} // namespace
+
+bool TextosIndexados::defineConteudo(QString conteudo, qsizetype quantidade)
+{
+    limpa();
+    std::optional<std::vector<qsizetype>> inicios = iniciosDoConteudo(conteudo, quantidade);
+    if (!inicios) return false;
     m_texto = std::move(conteudo);
-    m_inicios = std::move(inicios);
+    m_inicios = std::move(*inicios);
+    return true;
+}
+
+bool TextosIndexados::defineConteudo(QStringView conteudo, qsizetype quantidade, std::shared_ptr<const void> dono)
+{
+    limpa();
+    std::optional<std::vector<qsizetype>> inicios = iniciosDoConteudo(conteudo, quantidade);
+    if (!inicios) return false;
+    m_texto = QString::fromRawData(reinterpret_cast<const QChar*>(conteudo.utf16()), conteudo.size());
+    m_dono = std::move(dono);
+    m_inicios = std::move(*inicios);
     return true;
 }
 

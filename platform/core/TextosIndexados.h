@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TextosIndexados {
@@ -26,6 +27,10 @@ public:
     // Takes back a string given by `conteudo` holding `quantidade` texts. False (and nothing held)
     // when it does not hold exactly that many closed texts.
     bool defineConteudo(QString conteudo, qsizetype quantidade);
+    // The same, the texts read where they are instead of copied (a file mapped into memory: tens of
+    // megabytes not laid out again); `dono` keeps them there for as long as they are held. A text
+    // added afterwards copies them first.
+    bool defineConteudo(QStringView conteudo, qsizetype quantidade, std::shared_ptr<const void> dono);
 
     // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
     // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With
@@ -36,5 +41,6 @@ public:
 private:
     qsizetype textoEm(qsizetype posicao, qsizetype desde) const;
     QString m_texto;
+    std::shared_ptr<const void> m_dono;   // where m_texto's characters are, when not its own
     std::vector<qsizetype> m_inicios;
 };

@@ -141,8 +141,10 @@ IndiceNomesCliFor::Carga IndiceNomesCliFor::carrega(const QSqlDatabase& banco, c
 std::optional<IndiceNomesCliFor::CopiaLida> IndiceNomesCliFor::leCopia(const QString& arquivo)
 {
     try {
-        const std::optional<CopiaLocal::Copia> copia = CopiaLocal::Le(arquivo);
-        if (!copia) return std::nullopt;
+        std::optional<CopiaLocal::Copia> lida = CopiaLocal::Le(arquivo);
+        if (!lida) return std::nullopt;
+        // Kept while the names are read from it.
+        const auto copia = std::make_shared<const CopiaLocal::Copia>(std::move(*lida));
         const QByteArrayView dados = copia->conteudo();
         // The numbers and lists at its head through a stream; the arrays and the text, the bulk of
         // it, straight from the file's bytes.
@@ -164,9 +166,16 @@ std::optional<IndiceNomesCliFor::CopiaLida> IndiceNomesCliFor::leCopia(const QSt
         s.skipRawData(int(quantos * 10));
         s >> caracteres;
         if (s.status() != QDataStream::Ok || caracteres < 0 || inicioTexto + caracteres * 2 != dados.size()) return std::nullopt;
-        QString texto(qsizetype(caracteres), Qt::Uninitialized);
-        std::memcpy(texto.data(), dados.data() + inicioTexto, size_t(caracteres) * 2);
-        if (!c.textos.defineConteudo(std::move(texto), qsizetype(quantos))) return std::nullopt;
+        const char* texto = dados.data() + inicioTexto;
+        if (reinterpret_cast<quintptr>(texto) % alignof(char16_t) == 0) {
+            // The names read where the file is, not laid out again.
+            if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), qsizetype(quantos), copia))
+                return std::nullopt;
+        } else {
+            QString copiado(qsizetype(caracteres), Qt::Uninitialized);
+            std::memcpy(copiado.data(), texto, size_t(caracteres) * 2);
+            if (!c.textos.defineConteudo(std::move(copiado), qsizetype(quantos))) return std::nullopt;
+        }
         c.nomes.resize(n);
         for (size_t i = 0; i < n; ++i) {
             qint32 id, categoria;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -91,6 +92,22 @@ TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
     for (size_t i = 0; i < esperados.size(); ++i) EXPECT_EQ(devolvidos.texto(qsizetype(i)), esperados[i]) << i;
     EXPECT_FALSE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade() - 1));
     EXPECT_FALSE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade() + 1));
+
+    // Read where another holds them (a file mapped into memory): the holder is kept while they are,
+    // a text added copies them first, and one refused keeps nothing.
+    auto dono = std::make_shared<const QString>(t.conteudo());
+    TextosIndexados emprestados;
+    ASSERT_TRUE(emprestados.defineConteudo(QStringView(*dono), t.quantidade(), dono));
+    EXPECT_EQ(emprestados.texto(2), QStringLiteral("SILVA ANA"));
+    EXPECT_EQ(procura(emprestados, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2}));
+    EXPECT_EQ(dono.use_count(), 2);
+    emprestados.acrescenta(QStringLiteral("ANA NOVA"));
+    EXPECT_EQ(dono.use_count(), 1);
+    EXPECT_EQ(procura(emprestados, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2, 4}));
+    EXPECT_EQ(*dono, t.conteudo());
+    EXPECT_FALSE(emprestados.defineConteudo(QStringView(*dono), t.quantidade() + 1, dono));
+    EXPECT_EQ(dono.use_count(), 1);
+    EXPECT_EQ(emprestados.quantidade(), 0);
 }
 
 // Terms of every length, from one character to longer than a whole block of characters compared at

@@ -170,40 +170,96 @@ struct Leitor::Estado {
         int conta = 0;
         auto operator<=>(const Chave&) const = default;
     };
+    Estado(const Filtro& filtro, const Parametros& parametros);
     Filtro f;
     Parametros p;
     bool baseParcelas = false;
     QHash<int, QString> condicoes;
+    QHash<int, int> lugares;              // the sellers' nicknames in the engine's order
     QHash<int, double> taxasVendedores;   // sellers without a goods rate left out
     std::vector<Chave> chaves;            // in report order
     size_t lidas = 0;
     QSqlQuery qNotas, qProdutos, qParcelas;
 
+    Chave chave(const QVariant& vendedor, const QVariant& data, int movimento, int conta) const;
+    void filtra(ConsultaSql& c) const;
+    QString notas() const;
+    Nota nota(const QSqlQuery& q) const;
     void leChaves();
     std::vector<Linha> le();
+    std::vector<Linha> todas();
     void calcula(std::vector<Nota>& pacote, const std::vector<int>& ids, std::vector<Linha>& linhas);
 };
 
-void Leitor::Estado::leChaves()
+Leitor::Estado::Estado(const Filtro& filtro, const Parametros& parametros) : f(filtro), p(parametros), baseParcelas(parametros.baseParcelas())
 {
-    // The sellers' nicknames in the engine's order (a note without a seller, or whose seller has
-    // no nickname, first).
-    const QHash<int, int> lugar =
-        LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO ORDER BY APELIDO"));
+    // The few payment conditions and sellers are read once, not joined to every note; a note
+    // without a seller, or whose seller has no nickname, comes first.
+    QSqlQuery qCondicoes = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO"));
+    while (qCondicoes.next()) condicoes.insert(qCondicoes.value(0).toInt(), qCondicoes.value(1).toString().trimmed());
+    lugares = LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO ORDER BY APELIDO"));
     QSqlQuery qVendedores =
         dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COMISSAOPECA FROM USR_FUNCIONARIO WHERE COMISSAOPECA IS NOT NULL"));
     while (qVendedores.next()) taxasVendedores.insert(qVendedores.value(0).toInt(), qVendedores.value(1).toDouble());
+    qProdutos = prepara(QStringLiteral(
+        "SELECT I.ID_MOVIMENTO, P.COMISSAO, SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I "
+        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+        "WHERE I.ID_MOVIMENTO IN (%1) AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MOVIMENTO, I.ID_MERCADORIA, P.COMISSAO"));
+    qParcelas = prepara(QStringLiteral(
+        "SELECT ID_MOVIMENTO, ID_CONTA, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO "
+        "FROM CNT_CONTA WHERE ID_MOVIMENTO IN (%1) AND (STATUS IS NULL OR STATUS <> 'E')"));
+}
 
-    // Only the keys of the period's notes are read here (the engine would sort every column of the
-    // month's notes, names included, through temporary files), from the movement and its note kind
-    // alone: the customer, the service order and the seller that the note views join to every
-    // note are read for a packet's notes only. On received values, one key per paid instalment.
-    ConsultaSql c(p.valoresRecebidos ? QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, NT.ID_CONTA "
-                                                      "FROM VW_NOTAFISCAL_PAGA NT WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 "
-                                                      "AND NT.VALORMERCADORIAS > 0")
-                                     : QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, 0 FROM VW_MOVIMENTO_NOTA NT "
-                                                      "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0 "
-                                                      "AND (NT.STATUS IS NULL OR NT.STATUS <> 'E')"));
+Leitor::Estado::Chave Leitor::Estado::chave(const QVariant& vendedor, const QVariant& data, int movimento, int conta) const
+{
+    return {vendedor.isNull() ? 0 : lugares.value(vendedor.toInt()), data.toDate().toJulianDay(), movimento, p.valoresRecebidos ? conta : 0};
+}
+
+// The notes of the period whole, as the report lists them (the statement's conditions follow).
+QString Leitor::Estado::notas() const
+{
+    return QStringLiteral(
+               "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
+               "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
+               "MOV.VALORACRESCIMO, MOV.CODESPECIE, MOV.ID_USRVENDEDOR, OS.VALORSERVICO, MOV.VALORNOTA AS TOTALNOTA, NT.%2, NT.ID_VENDEDOR "
+               "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+               "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO ")
+        .arg(p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL_VENDAS"),
+             p.valoresRecebidos ? QStringLiteral("ID_CONTA") : QStringLiteral("ID_MOVIMENTO"));
+}
+
+Nota Leitor::Estado::nota(const QSqlQuery& q) const
+{
+    Nota n;
+    Linha& l = n.linha;
+    l.idMovimento = q.value(0).toInt();
+    l.tipo = q.value(1).toString().trimmed();
+    n.condicao = q.value(2).toInt();
+    l.cliente = q.value(3).toString().trimmed();
+    l.nomeFantasia = q.value(4).toString().trimmed();
+    l.tipoNota = q.value(5).toString().trimmed();
+    l.numero = q.value(6).toString().trimmed();
+    l.data = q.value(7).toDate();
+    n.mercadorias = MoedaDe(q.value(8));
+    l.fechamento = q.value(9).toDate();
+    l.valorNota = MoedaDe(q.value(10));
+    l.vendedor = q.value(11).toString().trimmed();
+    l.comprador = q.value(12).toString().trimmed();
+    l.desconto = MoedaDe(q.value(13));
+    l.acrescimo = MoedaDe(q.value(14));
+    n.especie = q.value(15).toInt();
+    if (!q.value(2).isNull()) l.condicao = condicoes.value(n.condicao);
+    const QVariant vendedor = q.value(16);
+    n.temTaxaVendedor = !vendedor.isNull() && taxasVendedores.contains(vendedor.toInt());
+    n.taxaVendedor = n.temTaxaVendedor ? taxasVendedores.value(vendedor.toInt()) : 0;
+    n.servico = MoedaDe(q.value(17));
+    n.totalNota = MoedaDe(q.value(18));
+    return n;
+}
+
+// The period's conditions, on the columns every note view shares (alias NT).
+void Leitor::Estado::filtra(ConsultaSql& c) const
+{
     if (f.diasPagamento) {
         if (p.valoresRecebidos)
             c.onde(QStringLiteral("NT.DIAS_PAGAMENTO <= :DIAS"), {{QStringLiteral("DIAS"), *f.diasPagamento}});
@@ -225,11 +281,22 @@ void Leitor::Estado::leChaves()
     RelatorioVenda::CondicaoPeriodo(c, f.data == TipoData::Emissao ? QStringLiteral("NT.DTEMISSAO") : QStringLiteral("NT.DTFECHAMENTO"),
                                     f.inicio, f.fim);
     if (f.vendedor > 0) c.onde(QStringLiteral("NT.ID_VENDEDOR = :VENDEDOR"), {{QStringLiteral("VENDEDOR"), f.vendedor}});
-    for (QSqlQuery q = RelatorioVenda::Abre(c); q.next();) {
-        const QVariant vendedor = q.value(1);
-        chaves.push_back({vendedor.isNull() ? 0 : lugar.value(vendedor.toInt()), q.value(2).toDate().toJulianDay(),
-                          q.value(0).toInt(), q.value(3).toInt()});
-    }
+}
+
+void Leitor::Estado::leChaves()
+{
+    // Only the keys of the period's notes are read here (the engine would sort every column of the
+    // month's notes, names included, through temporary files), from the movement and its note kind
+    // alone: the customer, the service order and the seller that the note views join to every
+    // note are read for a packet's notes only. On received values, one key per paid instalment.
+    ConsultaSql c(p.valoresRecebidos ? QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, NT.ID_CONTA "
+                                                      "FROM VW_NOTAFISCAL_PAGA NT WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 "
+                                                      "AND NT.VALORMERCADORIAS > 0")
+                                     : QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, 0 FROM VW_MOVIMENTO_NOTA NT "
+                                                      "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0 "
+                                                      "AND (NT.STATUS IS NULL OR NT.STATUS <> 'E')"));
+    filtra(c);
+    for (QSqlQuery q = RelatorioVenda::Abre(c); q.next();) chaves.push_back(chave(q.value(1), q.value(2), q.value(0).toInt(), q.value(3).toInt()));
     std::sort(chaves.begin(), chaves.end());
 }
 
@@ -302,32 +369,7 @@ std::vector<Linha> Leitor::Estado::le()
     std::vector<std::optional<Nota>> lidasDoPacote(porChave.size());
     while (qNotas.next()) {
         const auto it = lugar.constFind(qNotas.value(19).toInt());
-        if (it == lugar.cend() || lidasDoPacote[size_t(*it)]) continue;
-        const QSqlQuery& q = qNotas;
-        Nota& n = lidasDoPacote[size_t(*it)].emplace();
-        Linha& l = n.linha;
-        l.idMovimento = q.value(0).toInt();
-        l.tipo = q.value(1).toString().trimmed();
-        n.condicao = q.value(2).toInt();
-        l.cliente = q.value(3).toString().trimmed();
-        l.nomeFantasia = q.value(4).toString().trimmed();
-        l.tipoNota = q.value(5).toString().trimmed();
-        l.numero = q.value(6).toString().trimmed();
-        l.data = q.value(7).toDate();
-        n.mercadorias = MoedaDe(q.value(8));
-        l.fechamento = q.value(9).toDate();
-        l.valorNota = MoedaDe(q.value(10));
-        l.vendedor = q.value(11).toString().trimmed();
-        l.comprador = q.value(12).toString().trimmed();
-        l.desconto = MoedaDe(q.value(13));
-        l.acrescimo = MoedaDe(q.value(14));
-        n.especie = q.value(15).toInt();
-        if (!q.value(2).isNull()) l.condicao = condicoes.value(n.condicao);
-        const QVariant vendedor = q.value(16);
-        n.temTaxaVendedor = !vendedor.isNull() && taxasVendedores.contains(vendedor.toInt());
-        n.taxaVendedor = n.temTaxaVendedor ? taxasVendedores.value(vendedor.toInt()) : 0;
-        n.servico = MoedaDe(q.value(17));
-        n.totalNota = MoedaDe(q.value(18));
+        if (it != lugar.cend() && !lidasDoPacote[size_t(*it)]) lidasDoPacote[size_t(*it)] = nota(qNotas);
     }
     std::vector<Nota> pacote;
     std::vector<int> ids;
@@ -341,31 +383,37 @@ std::vector<Linha> Leitor::Estado::le()
     return linhas;
 }
 
-Leitor::Leitor(const Filtro& f, const Parametros& p) : m(std::make_unique<Estado>())
+// Every note at once: read whole by one statement and put in order here (the keys alone and a
+// statement per packet would cost twice as much).
+std::vector<Linha> Leitor::Estado::todas()
 {
-    m->f = f;
-    m->p = p;
-    m->baseParcelas = p.baseParcelas();
-    // The few payment conditions and sellers are read once, not joined to every note.
-    QSqlQuery qCondicoes = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO"));
-    while (qCondicoes.next()) m->condicoes.insert(qCondicoes.value(0).toInt(), qCondicoes.value(1).toString().trimmed());
+    ConsultaSql c(notas() + QStringLiteral("WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0"));
+    filtra(c);
+    std::vector<std::pair<Chave, Nota>> lidasTodas;
+    for (QSqlQuery q = RelatorioVenda::Abre(c); q.next();)
+        lidasTodas.emplace_back(chave(q.value(20), q.value(7), q.value(0).toInt(), q.value(19).toInt()), nota(q));
+    std::sort(lidasTodas.begin(), lidasTodas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Linha> linhas;
+    std::vector<Nota> pacote;
+    std::vector<int> ids;
+    for (auto& [chave, n] : lidasTodas) {
+        ids.push_back(n.linha.idMovimento);
+        pacote.push_back(std::move(n));
+        if (int(pacote.size()) == Pacote || &n == &lidasTodas.back().second) {
+            calcula(pacote, ids, linhas);
+            pacote.clear();
+            ids.clear();
+        }
+    }
+    return linhas;
+}
+
+Leitor::Leitor(const Filtro& f, const Parametros& p) : m(std::make_unique<Estado>(f, p))
+{
     m->leChaves();
-    const QString visao = p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL_VENDAS");
-    m->qNotas = prepara(QStringLiteral(
-        "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
-        "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
-        "MOV.VALORACRESCIMO, MOV.CODESPECIE, MOV.ID_USRVENDEDOR, OS.VALORSERVICO, MOV.VALORNOTA AS TOTALNOTA, NT.%2 "
-        "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
-        "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO WHERE NT.%2 IN (%3)")
-                              .arg(visao, p.valoresRecebidos ? QStringLiteral("ID_CONTA") : QStringLiteral("ID_MOVIMENTO"),
-                                   QStringLiteral("%1")));
-    m->qProdutos = prepara(QStringLiteral(
-        "SELECT I.ID_MOVIMENTO, P.COMISSAO, SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I "
-        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
-        "WHERE I.ID_MOVIMENTO IN (%1) AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MOVIMENTO, I.ID_MERCADORIA, P.COMISSAO"));
-    m->qParcelas = prepara(QStringLiteral(
-        "SELECT ID_MOVIMENTO, ID_CONTA, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO "
-        "FROM CNT_CONTA WHERE ID_MOVIMENTO IN (%1) AND (STATUS IS NULL OR STATUS <> 'E')"));
+    m->qNotas = prepara(m->notas() + QStringLiteral("WHERE NT.%1 IN (%2)")
+                                         .arg(p.valoresRecebidos ? QStringLiteral("ID_CONTA") : QStringLiteral("ID_MOVIMENTO"),
+                                              QStringLiteral("%1")));
 }
 
 Leitor::~Leitor() = default;
@@ -383,11 +431,7 @@ bool Leitor::proximo(std::vector<Linha>& linhas)
 
 std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
 {
-    Leitor leitor(f, p);
-    std::vector<Linha> linhas;
-    while (leitor.proximo(linhas)) {
-    }
-    return linhas;
+    return Leitor::Estado(f, p).todas();
 }
 
 QString Titulo(const Filtro& f)

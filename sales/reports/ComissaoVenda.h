@@ -88,6 +88,7 @@ public:
 private:
     struct Estado;
     std::unique_ptr<Estado> m;
+    friend std::vector<Linha> Linhas(const Filtro& f, const Parametros& p);
 };
 
 // Every row at once, in the same order.

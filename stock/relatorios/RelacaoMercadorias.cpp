@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <map>
+#include <optional>
 
 namespace RelacaoMercadorias {
 
@@ -39,9 +40,33 @@ QString tituloOrdem(Ordem o)
 // names (a product whose group or subgroup has no name or no register comes under none, first).
 // The products of a pair of codes walk the index of group, subgroup and description, so the
 // engine sorts none of them; the codes of names repeated in the registers are read together,
-// in description order.
+// in description order. Where the codes of a pair carry the same names, the names are the part's
+// values rather than two look-ups in the registers per product.
 std::vector<DataSet::Parte> partesPorGrupo(const Consulta& c)
 {
+    const auto nomes = [](const QString& sql) {
+        QHash<int, QVariant> n;
+        QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql);
+        while (q.next()) n.insert(q.value(0).toInt(), q.value(1));
+        return n;
+    };
+    const QHash<int, QVariant> nomesGrupo = nomes(QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO"));
+    const QHash<int, QVariant> nomesSubgrupo = nomes(QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO"));
+    // A product's name as the product view gives it: none for no code or a code not registered.
+    const auto nome = [](const QHash<int, QVariant>& n, const QVariant& codigo) {
+        return codigo.isNull() ? QVariant() : n.value(codigo.toInt());
+    };
+    // The name of every code of the part, the same text (or none) for each; else the view's look-up.
+    const auto nomeDaParte = [&](const QHash<int, QVariant>& n, const std::vector<std::pair<QVariant, QVariant>>& codigos, bool grupo,
+                                 std::optional<QVariant>& valor) {
+        const auto deCada = [&](const std::pair<QVariant, QVariant>& p) { return nome(n, grupo ? p.first : p.second); };
+        const QVariant primeiro = deCada(codigos.front());
+        for (const auto& p : codigos) {
+            const QVariant v = deCada(p);
+            if (v.isNull() != primeiro.isNull() || v.toString() != primeiro.toString()) return;
+        }
+        valor = primeiro;
+    };
     const QHash<int, int> grupos = LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY NOME"));
     const QHash<int, int> subgrupos =
         LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO ORDER BY NOME"));
@@ -70,6 +95,20 @@ std::vector<DataSet::Parte> partesPorGrupo(const Consulta& c)
         p.sql = codigos.size() == 1 ? umPar
                                     : c.antesDaParte + QStringLiteral(" AND (") + condicoes.join(QStringLiteral(" OR ")) +
                                           QStringLiteral(") ORDER BY DESCRICAO, CODIGO") + c.depoisDaParte;
+        for (const bool grupo : {true, false}) {
+            const QString marca = grupo ? QStringLiteral("%NOMEGRUPO%") : QStringLiteral("%NOMESUBGRUPO%");
+            const QString coluna = grupo ? QStringLiteral("GRUPO") : QStringLiteral("SUBGRUPO");
+            std::optional<QVariant> valor;
+            nomeDaParte(grupo ? nomesGrupo : nomesSubgrupo, codigos, grupo, valor);
+            if (valor) {
+                const QString parametro = QStringLiteral("NOME") + coluna + QStringLiteral("_PARTE");
+                p.sql.replace(marca, QStringLiteral("CAST(:") + parametro + QStringLiteral(" AS TYPE OF COLUMN VW_MERCADORIA_CODIGO_PADRAO3.") +
+                                         coluna + QLatin1Char(')'));
+                p.valores.insert(parametro, *valor);
+            } else {
+                p.sql.replace(marca, QStringLiteral("MER.") + coluna);
+            }
+        }
         partes.push_back(std::move(p));
     }
     return partes;
@@ -147,8 +186,8 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     // view's grade balance, locations and markup band stay unevaluated unless a filter or the order
     // names them.
     c.sql.replace(QStringLiteral("%DE%"), juncoes ? QStringLiteral("FROM (SELECT MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.PREFIXO, "
-                                                                   "MER.SUFIXO, MER.DESCRICAO, MER.FABRICANTE, MER.GRUPO, "
-                                                                   "MER.SUBGRUPO, MER.LOCALIZACAO, MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, "
+                                                                   "MER.SUFIXO, MER.DESCRICAO, MER.FABRICANTE, %NOMEGRUPO% AS GRUPO, "
+                                                                   "%NOMESUBGRUPO% AS SUBGRUPO, MER.LOCALIZACAO, MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, "
                                                                    "MER.APLICACAO, MER.SALDO, MER.PRECOVENDA, MER.PRECOCUSTO, MER.UNIDADE, "
                                                                    "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.PESO, MER.MARKUP_REAL, ") +
                                                         (impressas ? QString() : QStringLiteral("MER.FORNECEDOR, ")) +
@@ -248,6 +287,8 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
         c.antesDaParte = c.sql;
         c.depoisDaParte = depois;
     }
+    c.sql.replace(QStringLiteral("%NOMEGRUPO%"), QStringLiteral("MER.GRUPO"));
+    c.sql.replace(QStringLiteral("%NOMESUBGRUPO%"), QStringLiteral("MER.SUBGRUPO"));
     c.sql += ordenacao + depois;
     c.tituloOrdem = tituloOrdem(f.ordem);
     return c;

@@ -183,6 +183,13 @@ int main(int argc, char** argv)
     amb.sys.MudaValorParametro(QStringLiteral("VE_FORMA_CREDIARIO"), QStringLiteral("71"));
     primeiraPaginaComissao(fc, "modelo 3 com a base das parcelas");
     executaSql(db, QStringLiteral("UPDATE GER_FORMAPAGAMENTO SET DESCONTOBASECOMISSAO = 0 WHERE CODFORMAPAGAMENTO = 71"));
+    // On the instalments received: a row per paid instalment (100,000 of the month's notes).
+    amb.sys.MudaValorParametro(QStringLiteral("VE_COMISSAO_RV"), QStringLiteral("1"));
+    for (const auto& [m, nome] : {std::pair{1, "valores recebidos, modelo 1"}, std::pair{3, "valores recebidos, modelo 3"}}) {
+        modelo(m);
+        primeiraPaginaComissao(fc, nome);
+    }
+    amb.sys.MudaValorParametro(QStringLiteral("VE_COMISSAO_RV"), QStringLiteral("0"));
     modelo(0);
 
     const ComissaoVenda::Parametros pc = ComissaoVenda::Parametros::Le();

@@ -99,6 +99,24 @@ QHash<int, std::vector<Parcela>> parcelas(QSqlQuery& q, const std::vector<int>& 
     return notas;
 }
 
+// A row per paid instalment of the notes of `notas` (a view with the movement's columns and STATUS):
+// the note's columns with the payment date in DTEMISSAO, the amount paid in VALORNOTA and the days
+// from the note's issue to that payment in DIAS_PAGAMENTO, deleted notes and instalments left out;
+// `colunas` adds more of the note's. The engine starts from the notes (a period's, by their date),
+// or from the instalments when `porParcela` (a packet's, by their keys): joined the other way round
+// it would walk every note to find them.
+QString parcelasPagas(const QString& notas, const QString& colunas, bool porParcela)
+{
+    return QStringLiteral("(SELECT N.ID_MOVIMENTO, N.TIPO, N.TIPO_O, N.VENDA, N.VALORMERCADORIAS, N.DTFECHAMENTO, N.ID_VENDEDOR, "
+                          "C.DTPAGAMENTO AS DTEMISSAO, COALESCE(C.VALORPAGO, C.VALOR) AS VALORNOTA, C.ID_CONTA, "
+                          "C.DTPAGAMENTO - N.DTEMISSAO AS DIAS_PAGAMENTO%1 FROM %2 WHERE C.DTPAGAMENTO IS NOT NULL "
+                          "AND (C.STATUS IS NULL OR C.STATUS <> 'E') AND %3(N.STATUS IS NULL OR N.STATUS <> 'E')) NT ")
+        .arg(colunas,
+             porParcela ? QStringLiteral("CNT_CONTA C LEFT JOIN %1 N ON N.ID_MOVIMENTO = C.ID_MOVIMENTO").arg(notas)
+                        : QStringLiteral("%1 N JOIN CNT_CONTA C ON C.ID_MOVIMENTO = N.ID_MOVIMENTO").arg(notas),
+             porParcela ? QStringLiteral("N.ID_MOVIMENTO IS NOT NULL AND ") : QString());
+}
+
 // A note's row as read, kept until its packet's goods lines and instalments are in.
 struct Nota {
     Linha linha;
@@ -183,7 +201,7 @@ struct Leitor::Estado {
 
     Chave chave(const QVariant& vendedor, const QVariant& data, int movimento, int conta) const;
     void filtra(ConsultaSql& c) const;
-    QString notas() const;
+    QString notas(bool porParcela) const;
     Nota nota(const QSqlQuery& q) const;
     void leChaves();
     std::vector<Linha> le();
@@ -215,16 +233,21 @@ Leitor::Estado::Chave Leitor::Estado::chave(const QVariant& vendedor, const QVar
     return {vendedor.isNull() ? 0 : lugares.value(vendedor.toInt()), data.toDate().toJulianDay(), movimento, p.valoresRecebidos ? conta : 0};
 }
 
-// The notes of the period whole, as the report lists them (the statement's conditions follow).
-QString Leitor::Estado::notas() const
+// The notes of the period whole, as the report lists them (the statement's conditions follow); on
+// received values a row per paid instalment, the instalments looked up first when `porParcela`.
+QString Leitor::Estado::notas(bool porParcela) const
 {
     return QStringLiteral(
                "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
                "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
                "MOV.VALORACRESCIMO, MOV.CODESPECIE, MOV.ID_USRVENDEDOR, OS.VALORSERVICO, MOV.VALORNOTA AS TOTALNOTA, NT.%2, NT.ID_VENDEDOR "
-               "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+               "FROM %1 LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
                "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO ")
-        .arg(p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL_VENDAS"),
+        .arg(p.valoresRecebidos ? parcelasPagas(QStringLiteral("VW_NOTAFISCAL_BASE"),
+                                                QStringLiteral(", N.CODCONDICAOPAGAMENTO, N.NOME, N.NOMEFANTASIA, N.TIPONOTA, "
+                                                               "N.NUMERO, N.VENDEDOR"),
+                                                porParcela)
+                                : QStringLiteral("VW_NOTAFISCAL_VENDAS NT"),
              p.valoresRecebidos ? QStringLiteral("ID_CONTA") : QStringLiteral("ID_MOVIMENTO"));
 }
 
@@ -289,9 +312,9 @@ void Leitor::Estado::leChaves()
     // month's notes, names included, through temporary files), from the movement and its note kind
     // alone: the customer, the service order and the seller that the note views join to every
     // note are read for a packet's notes only. On received values, one key per paid instalment.
-    ConsultaSql c(p.valoresRecebidos ? QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, NT.ID_CONTA "
-                                                      "FROM VW_NOTAFISCAL_PAGA NT WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 "
-                                                      "AND NT.VALORMERCADORIAS > 0")
+    ConsultaSql c(p.valoresRecebidos ? QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, NT.ID_CONTA FROM ") +
+                                           parcelasPagas(QStringLiteral("VW_MOVIMENTO_NOTA"), QString(), false) +
+                                           QStringLiteral("WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0")
                                      : QStringLiteral("SELECT NT.ID_MOVIMENTO, NT.ID_VENDEDOR, NT.DTEMISSAO, 0 FROM VW_MOVIMENTO_NOTA NT "
                                                       "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0 "
                                                       "AND (NT.STATUS IS NULL OR NT.STATUS <> 'E')"));
@@ -387,7 +410,7 @@ std::vector<Linha> Leitor::Estado::le()
 // statement per packet would cost twice as much).
 std::vector<Linha> Leitor::Estado::todas()
 {
-    ConsultaSql c(notas() + QStringLiteral("WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0"));
+    ConsultaSql c(notas(false) + QStringLiteral("WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0"));
     filtra(c);
     std::vector<std::pair<Chave, Nota>> lidasTodas;
     for (QSqlQuery q = RelatorioVenda::Abre(c); q.next();)
@@ -411,7 +434,7 @@ std::vector<Linha> Leitor::Estado::todas()
 Leitor::Leitor(const Filtro& f, const Parametros& p) : m(std::make_unique<Estado>(f, p))
 {
     m->leChaves();
-    m->qNotas = prepara(m->notas() + QStringLiteral("WHERE NT.%1 IN (%2)")
+    m->qNotas = prepara(m->notas(true) + QStringLiteral("WHERE NT.%1 IN (%2)")
                                          .arg(p.valoresRecebidos ? QStringLiteral("ID_CONTA") : QStringLiteral("ID_MOVIMENTO"),
                                               QStringLiteral("%1")));
 }

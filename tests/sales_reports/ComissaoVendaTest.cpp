@@ -303,6 +303,46 @@ TEST_F(ComissaoMes, OrdemPorVendedorDataENotaEntrePacotes)
                                                 QStringLiteral("25 %1").arg(n1)}));
 }
 
+// On received values a row per paid instalment of a note in force, read in packets or all at once:
+// the amount paid (the value when none was recorded), dated by the payment; an open or deleted
+// instalment, and the payments of a deleted note, are left out.
+TEST_F(ComissaoMes, ValoresRecebidosSoParcelasPagasDeNotasEmVigor)
+{
+    const QDate maio(2026, 5, 4);
+    const int emVigor = m.notaFechada({m.ana, m.avista, 90, 0, 0, 0, {}, maio});
+    const int excluida = m.notaFechada({m.bruno, m.avista, 80, 0, 0, 0, {}, maio});
+    struct Conta {
+        int nota, dia;
+        QVariant pago;
+        const char* status;
+    };
+    int conta = 8000;
+    for (const Conta& c : {Conta{emVigor, 10, 30, nullptr}, Conta{emVigor, 6, QVariant(), nullptr}, Conta{emVigor, 0, 30, nullptr},
+                           Conta{emVigor, 12, 30, "E"}, Conta{excluida, 10, 80, nullptr}}) {
+        m.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, VALOR, VALORPAGO, "
+                                 "ID_MOVIMENTO, ID_CONTAORIGINAL, STATUS) VALUES (?, ?, 'R', ?, ?, ?, 45, ?, ?, ?, ?)"),
+                  {conta, m.cliente_, maio, maio.addDays(30), c.dia ? QVariant(QDate(2026, 5, c.dia)) : QVariant(QMetaType(QMetaType::QDate)),
+                   c.pago.isValid() ? c.pago : QVariant(QMetaType(QMetaType::Int)), c.nota, conta,
+                   c.status ? QVariant(QString::fromLatin1(c.status)) : QVariant()});
+        ++conta;
+    }
+    m.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {excluida});
+    m.parametro(QStringLiteral("VE_COMISSAO_RV"), QStringLiteral("1"));
+    ComissaoVenda::Filtro f;
+    f.inicio = f.fim = maio;
+    const auto pagas = [](const std::vector<Linha>& ls) {
+        QStringList r;
+        for (const Linha& l : ls) r << QStringLiteral("%1 %2 %3").arg(l.idMovimento).arg(l.data.day()).arg(l.valorNota.formatado(2, false));
+        return r;
+    };
+    const QStringList esperado{QStringLiteral("%1 6 45,00").arg(emVigor), QStringLiteral("%1 10 30,00").arg(emVigor)};
+    EXPECT_EQ(pagas(linhas(1, f)), esperado);
+    ComissaoVenda::Leitor leitor(f, ComissaoVenda::Parametros::Le());
+    std::vector<Linha> lidas;
+    while (leitor.proximo(lidas)) {}
+    EXPECT_EQ(pagas(lidas), esperado);
+}
+
 // The notes of the seller nicknamed "SEM MOVIMENTO" are listed whatever their family, a quote too.
 TEST_F(ComissaoMes, VendedorSemMovimentoListadoAteEmOrcamento)
 {

@@ -22,6 +22,7 @@
 #include <deque>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <optional>
 #endif
 #include <utility>
 
@@ -290,6 +291,33 @@ private:
     QHash<QString, QSqlQuery> m_preparadas;
 };
 
+// A decimal the cursor gives as text ("-123.45"): up to 15 digits are exact in a double and so is
+// a power of ten up to 10^22, so their quotient is the correctly rounded value, the same a full
+// parse gives, at a fraction of its cost. Anything else is left to the full parse.
+std::optional<double> decimalCurto(const QString& t)
+{
+    static constexpr double potencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    qsizetype i = 0;
+    const bool negativo = !t.isEmpty() && t[0] == QLatin1Char('-');
+    if (negativo) ++i;
+    qint64 m = 0;
+    int digitos = 0, casas = -1;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.' && casas < 0) {
+            casas = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++digitos > 15) return std::nullopt;
+        m = m * 10 + (c - u'0');
+        if (casas >= 0) ++casas;
+    }
+    if (digitos == 0) return std::nullopt;
+    const double v = double(m) / potencias[std::max(casas, 0)];
+    return negativo ? -v : v;
+}
+
 // A value as the driver hands it, in the storage form of a field type.
 QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 {
@@ -311,7 +339,10 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
         }
         return v;
     case TipoCampo::Inteiro: return qlonglong(v.toLongLong());
-    case TipoCampo::Decimal: return v.toDouble();
+    case TipoCampo::Decimal:
+        if (v.typeId() == QMetaType::QString)
+            if (const auto d = decimalCurto(v.toString())) return *d;
+        return v.toDouble();
     default: return v;
     }
 }

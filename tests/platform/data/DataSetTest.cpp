@@ -55,6 +55,24 @@ TEST_F(BaseDados, LeEGravaTiposSemPerderPrecisao)
     }
 }
 
+// Decimals of more than four places are read as doubles: the same double the full parse of the
+// engine's exact text gives, short or long, negative, tiny or with all 18 digits.
+TEST_F(BaseDados, DecimaisLidosComoOValorExato)
+{
+    const char* const textos[] = {"0.000001", "-0.5", "0.3", "1.1", "-123456.789012", "999999999.999999", "123456789012.345678",
+                                  "-999999999999.999999", "0", "7"};
+    QStringList linhas;
+    for (const char* t : textos)
+        linhas << QStringLiteral("SELECT CAST('%1' AS NUMERIC(18,6)) AS V FROM RDB$DATABASE").arg(QLatin1String(t));
+    DataSet ds(banco.db(), linhas.join(QStringLiteral(" UNION ALL ")));
+    ds.Open();
+    ASSERT_EQ(ds.FieldByName("V").DataType(), TipoCampo::Decimal);
+    QList<double> lidos, esperados;
+    for (ds.First(); !ds.Eof(); ds.Next()) lidos << ds.FieldByName("V").AsFloat();
+    for (const char* t : textos) esperados << QString::fromLatin1(t).toDouble();
+    EXPECT_EQ(lidos, esperados);
+}
+
 TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)
 {
     for (int i = 1; i <= 3; ++i) inserePedido(i, QStringLiteral("P%1").arg(i), QStringLiteral("10"));

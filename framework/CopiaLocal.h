@@ -1,8 +1,8 @@
 #pragma once
 // A copy, kept in a file of the workstation, of what the program would otherwise read whole from
-// the database at each start (the names the customer search keeps in memory). It is written with
-// a stamp of what it was made from and read back only when the stamp is the same and the file is
-// whole: any doubt (another database, another layout of the copy, a damaged or cut file) gives
+// the database at each start (the names and descriptions the searches keep in memory). It is
+// written with a stamp of what it was made from and read back only when the stamp is the same and
+// the file is whole: any doubt (another database, another layout of the copy, a damaged or cut file) gives
 // nothing, and the caller reads from the database as if there were no copy.
 
 #include <QByteArray>

@@ -4,12 +4,10 @@
 // database reading the whole register for each search (a contained text can use no index). When a
 // product was added or removed or a description changed in the database (the sequence
 // SEQ_EST_DESCRICOES that a trigger moves) it reads only the products changed since (written down
-// in EST_DESCRICOES_ALTERADAS by the same trigger); it is read whole the first time, and after many
-// changes at once. The descriptions are kept in TextosOrdenados: a search runs through the whole
-// register in one pass, and a change costs the products changed, not the whole register.
+// in EST_DESCRICOES_ALTERADAS by the same trigger). Read in the background as the search window
+// opens, and kept in a file of the workstation between runs (IndiceGuardado).
 
-#include "framework/AlteracoesRegistradas.h"
-#include "platform/core/TextosOrdenados.h"
+#include "framework/IndiceGuardado.h"
 
 #include <QList>
 #include <QString>
@@ -25,18 +23,37 @@ public:
     // descriptions are compared in capitals without accents, as ChaveBusca writes them; a product
     // without a description is never found.
     QList<qint64> Procura(const QStringList& termos, bool todos);
+    // Begins reading the whole index in the background, when it is not held nor being read.
+    void Prepara() { m_indice.Prepara(); }
     // Forgets what it holds (a new connection, a restored database).
-    void Invalida();
+    void Invalida() { m_indice.Invalida(); }
+    // Whether the index is held, read whole (a search reads only the changes since).
+    bool Carregado() const { return m_indice.Carregado(); }
+    // Waits for the index being read in the background, if any (not for its file, written after).
+    void EsperaCarga() { m_indice.EsperaCarga(); }
+    // The file that keeps the index of the program's database between runs.
+    static QString Arquivo();
+    // Whether the index held was taken from that file (and the changes since), not read whole.
+    bool DoArquivo() const { return m_indice.DoArquivo(); }
 
 private:
-    void atualiza();
-    bool atualizaAlterados();   // false: too many changes, read whole
+    IndiceDescricoesMercadoria() = default;
 
     struct Produto {
         qint64 id;
     };
-    TextosOrdenados<Produto> m_descricoes;
-    qint64 m_versao = -1;
-    AlteracoesRegistradas m_alteracoes{QStringLiteral("EST_DESCRICOES_ALTERADAS"), QStringLiteral("ID_MERCADORIA")};
-    QString m_banco;
+    struct Forma {
+        using Registro = Produto;
+        static QString NomeArquivo();
+        static QString Tabela();
+        static QString Chave();
+        static QString SqlVersao();
+        static QString SqlTodos();
+        static QString SqlAlterados();
+        static Registro registro(const QVector<QVariant>& linha);
+        static constexpr qsizetype BytesPorRegistro = 8;
+        static void escreve(const std::vector<Registro>& registros, QByteArray& bytes);
+        static Registro le(const char* bytes, size_t i, size_t n);
+    };
+    IndiceGuardado<Forma> m_indice;
 };

@@ -1,5 +1,6 @@
 #include "stock/formEstoqueBusca.h"
 
+#include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/RegrasPreco.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/dmENS.h"
@@ -433,6 +434,8 @@ void TformEstoqueBusca::showEvent(QShowEvent* e)
 
 void TformEstoqueBusca::FormShow()
 {
+    // The descriptions a contained-text search looks in are read while the user types.
+    IndiceDescricoesMercadoria::instancia().Prepara();
     TodasClassificacoes = false;
     m_clienteVenda = dmENS && dmENS->cdsEndClifor->Active() ? dmENS->cdsEndClifor->parametro(QStringLiteral("ID")).toInt() : 0;
     btnAcerto->setVisible(!PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());

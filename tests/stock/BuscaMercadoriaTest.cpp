@@ -3,6 +3,7 @@
 #include "framework/MenuPrincipal.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
+#include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueCodigoSemelhante.h"
@@ -11,10 +12,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -433,6 +436,131 @@ TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
     QList<int> crescente = porDescricao;
     std::sort(crescente.begin(), crescente.end());
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), crescente);
+}
+
+// The descriptions kept in a file between runs of the program never change what a search finds.
+// A file up to date, or behind changes that another workstation made since, is taken with those
+// changes; one cut short, damaged, of another database, or whose database no longer holds the
+// changes it ends with (the log emptied, the version gone back) or has too many changes since is
+// left aside, and the descriptions are read whole. The search window begins the read as it opens.
+TEST(BuscaMercadoria, DescricoesGuardadasNuncaMudamOQueSeAcha)
+{
+    BancoTeste outro(BancoTeste::Modo::Embarcado, QStringLiteral("outro-banco"));   // outlives the test's own database
+    AmbienteBusca amb;
+    IndiceDescricoesMercadoria& indice = IndiceDescricoesMercadoria::instancia();
+    const QString arquivo = IndiceDescricoesMercadoria::Arquivo();
+    const struct {
+        QStringList termos;
+        bool todos;
+    } buscas[] = {
+        {{QStringLiteral("PARAFUSO")}, true},
+        {{QStringLiteral("10MM")}, true},
+        {{QStringLiteral("ARRUELA"), QStringLiteral("CAMISA")}, false},
+        {{QStringLiteral("PARAFUSO"), QStringLiteral("10MM")}, true},
+        {{QStringLiteral("NOVA")}, true},
+    };
+    const auto achados = [&] {
+        QList<QList<qint64>> r;
+        for (const auto& b : buscas) r << indice.Procura(b.termos, b.todos);
+        return r;
+    };
+    const auto leArquivo = [](const QString& nome = IndiceDescricoesMercadoria::Arquivo()) {
+        QFile f(nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto gravaArquivo = [&](const QByteArray& dados) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dados);
+    };
+
+    // The file another database of the same layout leaves.
+    QByteArray deOutroBanco;
+    {
+        executaSql(outro.db(), QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (1, 'PARAFUSO ESTRANHO', 1)"));
+        dmSYS->UsaConexao(outro.db());
+        indice.Invalida();
+        EXPECT_EQ(indice.Procura({QStringLiteral("PARAFUSO")}, true), QList<qint64>{1});
+        deOutroBanco = leArquivo();
+        dmSYS->UsaConexao(amb.banco.db());
+        indice.Invalida();
+    }
+    ASSERT_FALSE(deOutroBanco.isEmpty());
+
+    QSqlDatabase outra = amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    const struct {
+        const char* nome;
+        std::function<void()> muda;
+        bool doArquivo;
+    } casos[] = {
+        {"nada mudou", [] {}, true},
+        {"mudado por outra estação",
+         [&] {
+             executaSql(outra, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'PORCA NOVA 10MM' WHERE ID_MERCADORIA = ?"), {amb.porca});
+             executaSql(outra, QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (900, 'PARAFUSO NOVO', 1)"));
+             executaSql(outra, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = NULL WHERE ID_MERCADORIA = ?"), {amb.velho});
+             executaSql(outra, QStringLiteral("DELETE FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ?"), {amb.camisa});
+             executaSql(outra, QStringLiteral("DELETE FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {amb.camisa});
+         },
+         true},
+        {"cortado no fim", [&] { gravaArquivo(leArquivo().chopped(1)); }, false},
+        {"cortado ao meio", [&] { gravaArquivo(leArquivo().left(leArquivo().size() / 2)); }, false},
+        {"vazio", [&] { gravaArquivo(QByteArray()); }, false},
+        {"uma descrição trocada no arquivo",
+         [&] {
+             QByteArray d = leArquivo();
+             const QString texto = QStringLiteral("PARAFUSO");
+             const qsizetype onde = d.indexOf(QByteArray(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2));
+             ASSERT_GE(onde, 0);
+             d[onde] = 'X';
+             gravaArquivo(d);
+         },
+         false},
+        {"de outro banco", [&] { gravaArquivo(deOutroBanco); }, false},
+        {"mudanças apagadas do banco",
+         [&] {
+             executaSql(outra, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'ARRUELA APAGADA' WHERE ID_MERCADORIA = ?"), {amb.parafuso});
+             executaSql(outra, QStringLiteral("DELETE FROM EST_DESCRICOES_ALTERADAS"));
+         },
+         false},
+        {"muitas mudanças desde",
+         [&] {
+             executaSql(outra, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 6100) DO BEGIN "
+                                              "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (:I, 'LOTE NOVA ' || :I, 1); "
+                                              "I = I + 1; END END"));
+         },
+         false},
+        {"versão das descrições voltou (o banco posto de volta de uma cópia mais antiga)",
+         [&] {
+             executaSql(outra, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'PARAFUSO DE VOLTA' WHERE ID_MERCADORIA = ?"), {amb.parafuso});
+             executaSql(outra, QStringLiteral("DELETE FROM EST_DESCRICOES_ALTERADAS WHERE VERSAO = (SELECT MAX(VERSAO) FROM EST_DESCRICOES_ALTERADAS)"));
+             executaSql(outra, QStringLiteral("ALTER SEQUENCE SEQ_EST_DESCRICOES RESTART WITH 1"));
+         },
+         false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+
+        // The descriptions read whole and kept in their file, as the program leaves them.
+        indice.Invalida();
+        QFile::remove(arquivo);
+        indice.Procura(buscas[0].termos, true);
+        ASSERT_TRUE(QFile::exists(arquivo));
+        caso.muda();
+        indice.Invalida();
+        {
+            TformEstoqueBusca janela;
+            janela.FormShow();   // the window begins the read
+            EXPECT_FALSE(indice.Carregado());
+            indice.EsperaCarga();
+        }
+        const QList<QList<qint64>> comArquivo = achados();
+        EXPECT_EQ(indice.DoArquivo(), caso.doArquivo);
+        indice.Invalida();
+        QFile::remove(arquivo);
+        EXPECT_EQ(comArquivo, achados());
+        EXPECT_FALSE(indice.DoArquivo());
+    }
 }
 
 // The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: worked

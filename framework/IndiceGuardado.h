@@ -1,0 +1,480 @@
+#pragma once
+// The texts of a whole register kept in memory, in the order of texts (TextosOrdenados), so that a
+// search for texts that merely contain some terms finds its matches without the database reading
+// the whole register for each search. When the register changed in the database (a sequence that
+// a trigger moves) it reads only the records changed since (written down in a log by the same
+// trigger, AlteracoesRegistradas); it is read whole the first time, and after many changes at once.
+// The whole read (seconds at 800,000 records) runs on a connection of its own in another thread,
+// begun when a search window opens (Prepara), so that the first search, typed meanwhile, waits at
+// most for what is left of it. What a whole read gives is kept in a file of the workstation
+// (CopiaLocal), stamped with the database and the changes it holds; the next start of the program
+// reads that file and the records changed since instead. Any doubt about the file (another
+// database, damaged, cut short, changes it ends with no longer written down in the database, too
+// many changes since) reads the whole index again, and writes the file anew.
+//   `Forma` tells one index from another:
+//     using Registro = ...;            what a search filters on besides the text, its key in `id`
+//     static QString NomeArquivo();    the name of its file (and of its background connection)
+//     static QString Tabela(), Chave(); the log of changes and its key column
+//     static QString SqlVersao();      the sequence the trigger moves, read
+//     static QString SqlTodos();       every record to be found: the record's columns, the text last
+//     static QString SqlAlterados();   the same for the records changed from a version of the log on
+//     static Registro registro(const QVector<QVariant>& linha);   a record from those columns
+//     static constexpr qsizetype BytesPorRegistro;                 its size in the file
+//     static void escreve(const std::vector<Registro>&, QByteArray&);   the records' bytes in the file
+//     static Registro le(const char* bytes, size_t i, size_t n);   record i of the n `escreve` wrote
+
+#include "framework/AlteracoesRegistradas.h"
+#include "framework/CopiaLocal.h"
+#include "framework/ExecutaSql.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Texto.h"
+#include "platform/core/TextosOrdenados.h"
+#include "platform/data/CursorFirebird.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QIODevice>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+template <class Forma>
+class IndiceGuardado {
+public:
+    using Registro = typename Forma::Registro;
+
+    IndiceGuardado() = default;
+    IndiceGuardado(const IndiceGuardado&) = delete;
+    IndiceGuardado& operator=(const IndiceGuardado&) = delete;
+    ~IndiceGuardado() { cancelaCarga(); }
+
+    // The records whose text holds every one of `termos` (`todos`) or at least one of them, and
+    // that `aceita` takes, in the order of texts; at most `limite` (0 = all). Terms and texts are
+    // compared in capitals without accents, as ChaveBusca writes them.
+    std::vector<Registro> Procura(const QStringList& termos, bool todos, const std::function<bool(const Registro&)>& aceita, qsizetype limite = 0)
+    {
+        // A read begun in the background (when the window opened) is waited for, only for what it
+        // has left: reading here from the start would cost more.
+        EsperaCarga();
+        if (!(Carregado() && m_banco == bancoAtual())) tomaCargaPronta();
+        atualiza();
+        return m_textos.Procura(termos, todos, aceita, limite);
+    }
+
+    // Begins reading the whole index in the background, when it is not held nor being read.
+    void Prepara()
+    {
+        if (!dmSYS || !dmSYS->SQLConn.isOpen() || m_semFundo) return;
+        const QString banco = bancoAtual();
+        if ((Carregado() && banco == m_banco) || (m_carga.valid() && banco == m_bancoCarga)) return;
+        cancelaCarga();
+        if (!m_aoSair) {
+            // Before the program's connections and the database engine go away (the index lives
+            // as long as the program).
+            qAddPostRoutine(cancelaAoSair);
+            indices().push_back(this);
+            m_aoSair = true;
+        }
+        // A connection of the thread's own, to the same database as the program's ("segundo-plano:"
+        // marks a connection that its thread closes).
+        const QSqlDatabase& conexao = dmSYS->SQLConn;
+        struct Parametros {
+            QString driver, nome, banco, usuario, senha, servidor, opcoes;
+            int porta;
+        } p{conexao.driverName(), QStringLiteral("segundo-plano:indice-%1-%2").arg(Forma::NomeArquivo()).arg(++m_serie), conexao.databaseName(),
+            conexao.userName(), conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
+        m_bancoCarga = banco;
+        const QString arquivo = CopiaLocal::Arquivo(Forma::NomeArquivo(), conexao);
+        // The index is handed over as soon as it is read; the file that keeps it is written after,
+        // so the first search does not wait for the disk.
+        auto pronta = std::make_shared<std::promise<Carga>>();
+        m_carga = pronta->get_future();
+        m_trabalho = std::async(std::launch::async, [this, p, pronta, arquivo] {
+            // The file is read while the connection opens and the database is asked whether the
+            // file still holds its texts.
+            LeituraCopia copia = std::async(std::launch::async, [arquivo] { return leCopia(arquivo); });
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
+                db.setDatabaseName(p.banco);
+                db.setUserName(p.usuario);
+                db.setPassword(p.senha);
+                db.setHostName(p.servidor);
+                db.setPort(p.porta);
+                db.setConnectOptions(p.opcoes);
+                Carga c;
+                std::optional<Gravacao> gravacao;
+                try {
+                    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+                    c = carrega(db, &m_cancela, &gravacao, std::move(copia));
+                } catch (const std::exception& e) {
+                    c.erro = QString::fromStdString(e.what());
+                }
+                pronta->set_value(std::move(c));
+                if (gravacao) grava(db, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(p.nome);
+        });
+    }
+
+    // Forgets what it holds (a new connection, a restored database).
+    void Invalida()
+    {
+        cancelaCarga();
+        m_textos.limpa();
+        m_versao = -1;
+        m_doArquivo = false;
+    }
+    // Whether the index is held, read whole (a search reads only the changes since).
+    bool Carregado() const { return m_versao >= 0; }
+    // Waits for the index being read in the background, if any (not for its file, written after).
+    void EsperaCarga()
+    {
+        if (m_carga.valid()) m_carga.wait();
+    }
+    // The file that keeps the index of the program's database between runs.
+    static QString Arquivo() { return CopiaLocal::Arquivo(Forma::NomeArquivo(), dmSYS->SQLConn); }
+    // Whether the index held was taken from that file (and the changes since), not read whole.
+    bool DoArquivo() const { return m_doArquivo; }
+
+private:
+    using Entrada = typename TextosOrdenados<Registro>::Entrada;
+    // What a whole read gives.
+    struct Carga {
+        TextosOrdenados<Registro> textos;
+        qint64 versao = -1;
+        AlteracoesRegistradas alteracoes{Forma::Tabela(), Forma::Chave()};
+        QString erro;
+        bool doArquivo = false;
+    };
+    // The file of the index to be written: what it is to hold, laid out and written once the index
+    // is handed over.
+    struct Gravacao {
+        QString arquivo;
+        QByteArray carimbo;
+        Carga carga;
+    };
+    // What the file of the index holds, read before the database is asked (its stamp is compared
+    // after).
+    struct CopiaLida {
+        QByteArray carimbo;
+        qint64 versao = -1;
+        AlteracoesRegistradas::Posicao posicao;
+        std::vector<Registro> registros;
+        TextosIndexados textos;
+    };
+    using LeituraCopia = std::future<std::optional<CopiaLida>>;
+
+    // Changes applied to a copy read from its file beyond which the file is written anew.
+    static constexpr qsizetype AlteradosParaRegravar = 1000;
+
+    static QString bancoAtual() { return dmSYS->SQLConn.connectionName() + QLatin1Char('|') + dmSYS->SQLConn.databaseName(); }
+
+    static std::vector<IndiceGuardado*>& indices()
+    {
+        static std::vector<IndiceGuardado*> i;
+        return i;
+    }
+    static void cancelaAoSair()
+    {
+        for (IndiceGuardado* i : indices()) i->cancelaCarga();
+    }
+
+    static qint64 versaoAtual(const QSqlDatabase& banco)
+    {
+        QSqlQuery v = ExecutaSql(banco, Forma::SqlVersao());
+        return v.next() ? v.value(0).toLongLong() : 0;
+    }
+
+    // The records a statement reads, each with its text as ChaveBusca writes it (the database's
+    // order of texts, case and accents ignored), through the database's own cursor when it reads
+    // the statement (a row costs far less than through Qt's driver), else through Qt's driver.
+    // False: `cancela` was set before the end.
+    static bool le(const QSqlDatabase& banco, const QString& sql, std::vector<Entrada>& lidos, const std::atomic_bool* cancela,
+                   const QVariantList& valores = {})
+    {
+        const auto toma = [&](const QVector<QVariant>& linha) {
+            lidos.push_back({Forma::registro(linha), ChaveBusca(linha.constLast().toString())});
+            return !(cancela && lidos.size() % 10000 == 0 && cancela->load());
+        };
+        QVector<QVariant> linha;
+        if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, sql, valores)) {
+            while (c->proxima(linha))
+                if (!toma(linha)) return false;
+            return true;
+        }
+        QSqlQuery q = ExecutaSql(banco, sql, valores);
+        linha.resize(q.record().count());
+        while (q.next()) {
+            for (qsizetype i = 0; i < linha.size(); ++i) linha[i] = q.value(int(i));
+            if (!toma(linha)) return false;
+        }
+        return true;
+    }
+
+    // What the file of the index is stamped with besides the database: the index, the records it
+    // holds and how texts are written for the search (a program that writes them otherwise does
+    // not take the file).
+    static QByteArray carimbo(const QSqlDatabase& banco)
+    {
+        static const QByteArray forma = [] {
+            QString amostra;
+            for (char16_t c = 0x20; c < 0x250; ++c) amostra += QChar(c);
+            amostra += QStringLiteral("ẞ ǅ ﬁ Å K");
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            h.addData(Forma::SqlTodos().toUtf8());
+            h.addData(ChaveBusca(amostra).toUtf8());
+            return Forma::NomeArquivo().toUtf8() + QByteArrayLiteral("|1|") + h.result().toHex().left(16) + '|';
+        }();
+        return forma + CopiaLocal::Identidade(banco);
+    }
+
+    // The index of `banco`: from the file that keeps it (`copia`, being read, or read here),
+    // brought up to date, or read whole; the file written anew when it was missing or far behind
+    // (with `adiada`, what to write is left there instead, to be written once the index is handed
+    // over).
+    static Carga carrega(const QSqlDatabase& banco, const std::atomic_bool* cancela, std::optional<Gravacao>* adiada = nullptr,
+                         LeituraCopia copia = {})
+    {
+        const QString arquivo = CopiaLocal::Arquivo(Forma::NomeArquivo(), banco);
+        if (!copia.valid()) copia = std::async(std::launch::deferred, [arquivo] { return leCopia(arquivo); });
+        QByteArray esperado;
+        try {
+            esperado = carimbo(banco);
+            // While the file is still being read: the statement that reads the records changed
+            // since it was written, prepared (the register's first statement on a connection costs
+            // it the most).
+            if (copia.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) CursorFirebird::prepara(banco, Forma::SqlAlterados());
+            if (std::optional<Carga> c = daCopia(banco, copia.get(), arquivo, esperado, adiada)) return std::move(*c);
+        } catch (const std::exception&) {
+            // Read whole, as without the file (an error of the database is met there again).
+        }
+        Carga c = leTudo(banco, cancela);
+        if (c.erro.isEmpty() && !esperado.isEmpty()) {
+            if (adiada) *adiada = Gravacao{arquivo, esperado, c};
+            else grava(banco, arquivo, esperado, c);
+        }
+        return c;
+    }
+
+    static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela)
+    {
+        Carga c;
+        c.versao = versaoAtual(banco);
+        // The changes written down so far count as read first, so that a change made while the
+        // register is read is taken again by the next update.
+        c.alteracoes.recomeca(banco);
+        std::vector<Entrada> lidos;
+        if (!le(banco, Forma::SqlTodos(), lidos, cancela)) {
+            c.erro = QStringLiteral("Leitura cancelada.");
+            return c;
+        }
+        c.textos.recomeca(std::move(lidos));
+        return c;
+    }
+
+    // The file: the version, the position in the log and the number of records through a stream,
+    // then the records' bytes, the number of characters and the texts one after the other (each
+    // closed by the mark TextosIndexados lays them out with).
+    static std::optional<CopiaLida> leCopia(const QString& arquivo)
+    {
+        try {
+            std::optional<CopiaLocal::Copia> lida = CopiaLocal::Le(arquivo);
+            if (!lida) return std::nullopt;
+            // Kept while the texts are read from it.
+            const auto copia = std::make_shared<const CopiaLocal::Copia>(std::move(*lida));
+            const QByteArrayView dados = copia->conteudo();
+            // The numbers and lists at its head through a stream; the records and the text, the
+            // bulk of it, straight from the file's bytes.
+            const QByteArray cabeca = QByteArray::fromRawData(dados.data(), dados.size());
+            QDataStream s(cabeca);
+            s.setVersion(QDataStream::Qt_6_0);
+            CopiaLida c;
+            qint64 quantos = -1;
+            s >> c.versao >> c.posicao >> quantos;
+            constexpr qsizetype Bytes = Forma::BytesPorRegistro;
+            if (s.status() != QDataStream::Ok || c.versao < 0 || quantos < 0 || quantos > dados.size() / Bytes) return std::nullopt;
+            const qint64 depois = s.device()->pos();
+            const auto n = static_cast<size_t>(quantos);
+            const qint64 inicioTexto = depois + quantos * Bytes + 8;
+            if (inicioTexto > dados.size()) return std::nullopt;
+            const char* registros = dados.data() + depois;
+            qint64 caracteres = -1;
+            s.skipRawData(int(quantos * Bytes));
+            s >> caracteres;
+            if (s.status() != QDataStream::Ok || caracteres < 0 || inicioTexto + caracteres * 2 != dados.size()) return std::nullopt;
+            const char* texto = dados.data() + inicioTexto;
+            if (reinterpret_cast<quintptr>(texto) % alignof(char16_t) == 0) {
+                // The texts read where the file is, not laid out again.
+                if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), qsizetype(quantos), copia))
+                    return std::nullopt;
+            } else {
+                QString copiado(qsizetype(caracteres), Qt::Uninitialized);
+                std::memcpy(copiado.data(), texto, size_t(caracteres) * 2);
+                if (!c.textos.defineConteudo(std::move(copiado), qsizetype(quantos))) return std::nullopt;
+            }
+            c.registros.resize(n);
+            for (size_t i = 0; i < n; ++i) c.registros[i] = Forma::le(registros, i, n);
+            c.carimbo = copia->carimbo();
+            return c;
+        } catch (const std::exception&) {
+            return std::nullopt;   // no memory for it: read whole
+        }
+    }
+
+    static std::optional<Carga> daCopia(const QSqlDatabase& banco, std::optional<CopiaLida> lida, const QString& arquivo,
+                                        const QByteArray& esperado, std::optional<Gravacao>* adiada)
+    {
+        if (!lida || lida->carimbo != esperado) return std::nullopt;
+        // The database must still hold what the file was made from: the version has not gone back,
+        // and the changes the file ends with are still written down as they were.
+        const qint64 agora = versaoAtual(banco);
+        Carga c;
+        if (agora < lida->versao || !c.alteracoes.retoma(banco, lida->posicao)) return std::nullopt;
+        c.textos.recomeca(std::move(lida->registros), std::move(lida->textos));
+        c.versao = lida->versao;
+        c.doArquivo = true;
+        if (agora != lida->versao) {
+            const std::optional<qsizetype> alterados = aplicaAlterados(banco, c.textos, c.alteracoes);
+            if (!alterados) return std::nullopt;
+            c.versao = agora;
+            if (*alterados >= AlteradosParaRegravar) {
+                if (adiada) *adiada = Gravacao{arquivo, esperado, c};
+                else grava(banco, arquivo, esperado, c);
+            }
+        }
+        return c;
+    }
+
+    // Lays `carga` out in the file and writes it (an error leaves the file as it was: the next
+    // start reads the index whole, as it always could).
+    static void grava(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& esperado, Carga& carga)
+    {
+        try {
+            if (std::optional<QByteArray> dados = conteudoArquivo(banco, carga)) CopiaLocal::Grava(arquivo, esperado, *dados);
+        } catch (const std::exception&) {
+            // Without the file the next start reads the whole index, as it always could.
+        }
+    }
+
+    // What the file holds for `carga`; nothing when it cannot be made.
+    static std::optional<QByteArray> conteudoArquivo(const QSqlDatabase& banco, Carga& carga)
+    {
+        try {
+            carga.textos.compacta();
+            const std::vector<Registro>& registros = carga.textos.registros();
+            const QString& texto = carga.textos.textos().conteudo();
+            QByteArray bytes;
+            bytes.reserve(qsizetype(registros.size()) * Forma::BytesPorRegistro);
+            Forma::escreve(registros, bytes);
+            if (bytes.size() != qsizetype(registros.size()) * Forma::BytesPorRegistro) return std::nullopt;
+            QByteArray dados;
+            dados.reserve(bytes.size() + texto.size() * 2 + 4096);
+            QDataStream s(&dados, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_6_0);
+            s << carga.versao << carga.alteracoes.posicao(banco) << qint64(registros.size());
+            s.writeRawData(bytes.constData(), int(bytes.size()));
+            s << qint64(texto.size());
+            s.writeRawData(reinterpret_cast<const char*>(texto.utf16()), int(texto.size() * 2));
+            return dados;
+        } catch (const std::exception&) {
+            return std::nullopt;   // without the file the next start reads the whole index, as it always could
+        }
+    }
+
+    // Takes the records changed since into `textos`: how many, or nothing when too many changed.
+    static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Registro>& textos, AlteracoesRegistradas& alteracoes)
+    {
+        // The records changed since the last update, as they are now: a record removed or no
+        // longer to be found leaves the index, the others take their place by text. Many changes
+        // (an import): reading everything again costs no more.
+        const std::optional<QSet<qint64>> alterados = alteracoes.novas(banco, qsizetype(std::max<qsizetype>(5000, textos.quantidade() / 10)));
+        if (!alterados) return std::nullopt;
+        if (alterados->isEmpty()) return 0;
+        // As they are now, through the log joined to the register from the first of these changes
+        // on (the log's key finds them): one short statement, where lists of their keys cost the
+        // database more to prepare than to read.
+        std::vector<Entrada> atuais;
+        le(banco, Forma::SqlAlterados(), atuais, nullptr, {alteracoes.primeiraDasNovas()});
+        textos.aplica(*alterados, std::move(atuais));
+        return alterados->size();
+    }
+
+    void toma(Carga&& carga)
+    {
+        m_textos = std::move(carga.textos);
+        m_versao = carga.versao;
+        m_alteracoes = std::move(carga.alteracoes);
+        m_doArquivo = carga.doArquivo;
+    }
+
+    void cancelaCarga()
+    {
+        if (!m_trabalho.valid()) return;
+        m_cancela = true;
+        m_trabalho.wait();
+        m_trabalho = {};
+        m_carga = {};
+        m_cancela = false;
+    }
+
+    // True: a read finished in the background is now held.
+    bool tomaCargaPronta()
+    {
+        if (!m_carga.valid() || m_carga.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        Carga c = m_carga.get();
+        if (m_bancoCarga != bancoAtual()) return false;
+        if (!c.erro.isEmpty()) {
+            // Read here, as before, where the background cannot (the error reaches the user then).
+            m_semFundo = true;
+            return false;
+        }
+        toma(std::move(c));
+        m_banco = m_bancoCarga;
+        return true;
+    }
+
+    void atualiza()
+    {
+        const QString banco = bancoAtual();
+        const qint64 versao = versaoAtual(dmSYS->SQLConn);
+        if (versao == m_versao && banco == m_banco) return;
+        if (banco == m_banco && m_versao >= 0 && aplicaAlterados(dmSYS->SQLConn, m_textos, m_alteracoes)) {
+            m_versao = versao;
+            return;
+        }
+        cancelaCarga();
+        toma(carrega(dmSYS->SQLConn, nullptr));
+        m_banco = banco;
+    }
+
+    TextosOrdenados<Registro> m_textos;
+    qint64 m_versao = -1;
+    AlteracoesRegistradas m_alteracoes{Forma::Tabela(), Forma::Chave()};
+    QString m_banco;
+    bool m_doArquivo = false;
+    // The read in the background (the index, ready before the file is written) and the database it
+    // reads; the work in the background ends when the file is written.
+    std::future<Carga> m_carga;
+    std::future<void> m_trabalho;
+    QString m_bancoCarga;
+    std::atomic_bool m_cancela{false};
+    bool m_semFundo = false;   // the background read failed here: read in the search itself
+    bool m_aoSair = false;
+    int m_serie = 0;
+};

@@ -4,7 +4,10 @@
 // list. Goals: barcode look-up under 5 ms; a search's first page within 100 ms.
 // Beside the figures, the process's memory (resident now and its peak, the embedded engine
 // included) after each stage, and the machine's load.
-//   bench_produtos            (BENCH_PRODUTOS scales the register)
+//   bench_produtos            (BENCH_PRODUTOS scales the register; BENCH_SO_INDICE stops after the
+//                             descriptions' index and the starts with and without its file;
+//                             BENCH_PARTIDAS_SEM_ARQUIVO: how many starts without it, 3)
+#include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/MontaBuscaMercadoria.h"
 #include "stock/dmEST.h"
 #include "platform/data/DataSet.h"
@@ -156,6 +159,46 @@ int main(int argc, char** argv)
         std::printf("Índice de descrições depois de uma descrição alterada: mediana %.1f ms, pior %.1f ms (antes: lido inteiro)\n",
                     tempos[tempos.size() / 2], tempos.back());
         memoria("com o índice de descrições");
+
+        // A start of the program: the search window begins reading the descriptions as it opens
+        // (from the file the last read left, and the products changed since; without the file,
+        // the whole register) and prepares the statements of its first searches, and the first
+        // contained search is typed at once. Timed from the window's opening to the first page.
+        CriteriosBuscaMercadoria primeira = c;
+        primeira.texto = QStringLiteral("INOX 12");
+        IndiceDescricoesMercadoria& indice = IndiceDescricoesMercadoria::instancia();
+        const auto partida = [&](bool comArquivo, int vezes) {
+            std::vector<double> t, pronto;
+            bool doArquivo = true;
+            for (int i = 0; i < vezes; ++i) {
+                indice.Invalida();   // waits for the file written by the last read
+                if (!comArquivo) QFile::remove(IndiceDescricoesMercadoria::Arquivo());
+                QElapsedTimer p;
+                p.start();
+                indice.Prepara();
+                PreparaBuscasMercadoria(primeira);   // as the window does once it is on screen
+                indice.EsperaCarga();
+                pronto.push_back(p.nsecsElapsed() / 1e6);
+                int n = 0;
+                const double antes = p.nsecsElapsed() / 1e6;
+                t.push_back(antes + abreNoConjunto(db, primeira, &n));   // the first page, not the rows counted after it
+                doArquivo = doArquivo && indice.DoArquivo() == comArquivo;
+            }
+            std::sort(t.begin(), t.end());
+            std::sort(pronto.begin(), pronto.end());
+            double carga = 0;
+            getloadavg(&carga, 1);
+            std::printf("Primeira CONTENHA \"INOX 12\" depois de uma partida, %s: mediana %.1f ms, pior %.1f ms; índice entregue em "
+                        "mediana %.1f ms (%d partidas%s; carga %.1f)\n",
+                        comArquivo ? "com o arquivo do índice" : "sem o arquivo (lido inteiro)", t[t.size() / 2], t.back(),
+                        pronto[pronto.size() / 2], vezes, doArquivo ? "" : "; ARQUIVO NÃO USADO COMO ESPERADO", carga);
+            std::fflush(stdout);
+        };
+        partida(true, 7);
+        partida(false, qEnvironmentVariableIsSet("BENCH_PARTIDAS_SEM_ARQUIVO") ? qEnvironmentVariableIntValue("BENCH_PARTIDAS_SEM_ARQUIVO") : 3);
+        partida(true, 7);
+        memoria("depois das partidas");
+        if (qEnvironmentVariableIsSet("BENCH_SO_INDICE")) return 0;
     }
     {
         // The search window prepares the statements of the first searches as it opens.

@@ -324,8 +324,9 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
     if (v.isNull()) return QVariant();
     switch (tipo) {
     case TipoCampo::Moeda: {
-        auto c = Currency::deTexto(v.toString());
-        return QVariant::fromValue(c.value_or(Currency::deDouble(v.toDouble())));
+        // the double only for a text that is not a plain decimal (value_or would parse it every time)
+        const auto c = Currency::deTexto(v.toString());
+        return QVariant::fromValue(c ? *c : Currency::deDouble(v.toDouble()));
     }
     case TipoCampo::Memo:
         return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();

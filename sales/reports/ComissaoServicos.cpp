@@ -49,24 +49,40 @@ std::vector<Linha> Leitor::Estado::le(const Pacote& pacote)
     const QString origem = soPecas ? QStringLiteral("VW_COMISSAO_MERC")
                            : f.modelo == Modelo::Servicos ? QStringLiteral("VW_COMISSAO_SERVICO")
                                                           : QStringLiteral("VW_COMISSAO");
+    QStringList marcas;
+    QVariantMap ids;
+    for (int i = 0; i < pacote.funcionarios.size(); ++i) {
+        marcas << QStringLiteral(":PACOTE%1").arg(i);
+        ids.insert(QStringLiteral("PACOTE%1").arg(i), pacote.funcionarios[i]);
+    }
+    const QString listados = marcas.join(QStringLiteral(", "));
+    QString fonte = origem + QStringLiteral(" C");
+    QVariantMap valoresFonte;
+    if (soPecas && !pacote.funcionarios.isEmpty() && !pacote.fora) {
+        // A line's employee is its own seller or else the note's, so only the period's notes sold by
+        // one of the packet, or with a line sold by one, can give its rows: those notes are picked
+        // first and their lines alone read (else every line of the period is read and grouped to
+        // keep a few). The outer join makes the engine begin with them; the conditions below on the
+        // lines keep it an inner join in meaning.
+        ConsultaSql notas(QStringLiteral("SELECT N.ID_MOVIMENTO FROM ENS_MOVIMENTO N"));
+        RelatorioVenda::CondicaoPeriodo(notas, QStringLiteral("N.DTFECHAMENTO"), f.inicio, f.fim);
+        notas.onde(QStringLiteral("N.ID_USRVENDEDOR IN (%1) OR EXISTS (SELECT 1 FROM ENS_ITENSMOVIMENTO J "
+                                  "WHERE J.ID_MOVIMENTO = N.ID_MOVIMENTO AND J.ID_VENDEDOR IN (%1))")
+                       .arg(listados));
+        fonte = QStringLiteral("(") + notas.texto() + QStringLiteral(") K LEFT JOIN ") + origem + QStringLiteral(" C ON C.ID_MOVIMENTO = K.ID_MOVIMENTO");
+        valoresFonte = notas.valores();
+    }
     ConsultaSql linhas(QStringLiteral(
         "SELECT C.ID_MOVIMENTO, C.ID_FUNCIONARIO, SUM(CASE WHEN C.ORIGEM = 'M' THEN C.BASECALCULO ELSE 0 END) AS LIQUIDOMERC, "
         "SUM(CASE WHEN C.ORIGEM = 'M' THEN 0 ELSE C.BASECALCULO END) AS LIQUIDOSERV, SUM(C.COMISSAOMERC) AS COMISSAOMERC, "
         "SUM(C.COMISSAOSERV) AS COMISSAOSERV, SUM(CASE WHEN C.ORIGEM = 'M' THEN C.VALORTOTAL - C.BASECALCULO ELSE 0 END) AS DESCONTOMERC, "
-        "SUM(C.VALORTOTAL) AS VALORTOTAL, SUM(C.PRECOBRUTO) AS PRECOBRUTO FROM %1 C WHERE C.ID_FUNCIONARIO IS NOT NULL "
-        "GROUP BY C.ID_MOVIMENTO, C.ID_FUNCIONARIO").arg(origem));
+        "SUM(C.VALORTOTAL) AS VALORTOTAL, SUM(C.PRECOBRUTO) AS PRECOBRUTO FROM %1 WHERE C.ID_FUNCIONARIO IS NOT NULL "
+        "GROUP BY C.ID_MOVIMENTO, C.ID_FUNCIONARIO").arg(fonte));
+    for (auto it = valoresFonte.cbegin(); it != valoresFonte.cend(); ++it) linhas.valor(it.key(), it.value());
     RelatorioVenda::CondicaoPeriodo(linhas, QStringLiteral("C.DTFECHAMENTO"), f.inicio, f.fim);
     if (f.funcionario > 0) linhas.onde(QStringLiteral("C.ID_FUNCIONARIO = :FUNCIONARIO"), {{QStringLiteral("FUNCIONARIO"), f.funcionario}});
-    if (!pacote.funcionarios.isEmpty()) {
-        QStringList marcas;
-        QVariantMap ids;
-        for (int i = 0; i < pacote.funcionarios.size(); ++i) {
-            marcas << QStringLiteral(":PACOTE%1").arg(i);
-            ids.insert(QStringLiteral("PACOTE%1").arg(i), pacote.funcionarios[i]);
-        }
-        linhas.onde(QStringLiteral("C.ID_FUNCIONARIO %1IN (%2)").arg(pacote.fora ? QStringLiteral("NOT ") : QString(), marcas.join(QStringLiteral(", "))),
-                    ids);
-    }
+    if (!pacote.funcionarios.isEmpty())
+        linhas.onde(QStringLiteral("C.ID_FUNCIONARIO %1IN (%2)").arg(pacote.fora ? QStringLiteral("NOT ") : QString(), listados), ids);
     // Loose parts earn no commission unless the setting says so.
     if (!p[QStringLiteral("VE_COMIS_PC_AVULSA")].Ligado()) linhas.onde(QStringLiteral("C.TIPOITEM <> 'A'"));
 

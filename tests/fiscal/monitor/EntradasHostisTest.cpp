@@ -210,9 +210,16 @@ TEST_F(EntradasHostis, LeituraCresceNaMedidaDaEntrada)
         EXPECT_TRUE(bytesDe(pasta + QStringLiteral("sai.txt")).startsWith("ERRO: Documento com mais de 990 itens")) << bytesDe(pasta + QStringLiteral("sai.txt")).left(200).toStdString();
         return ms;
     };
+    // The best of three for each size, so that a moment of load on the machine does not pass for growth.
+    auto melhor = [&](int itens, qint64* tamanho) {
+        qint64 m = tempo(itens, tamanho);
+        for (int i = 0; i < 2; ++i)
+            m = std::min(m, tempo(itens, tamanho));
+        return m;
+    };
     qint64 pequeno = 0, grande = 0;
-    const qint64 t1 = tempo(2500, &pequeno);
-    const qint64 t3 = tempo(7500, &grande);
+    const qint64 t1 = melhor(2500, &pequeno);
+    const qint64 t3 = melhor(7500, &grande);
     std::cout << "Leitura: " << pequeno << " bytes em " << t1 << " ms, " << grande << " bytes em " << t3 << " ms\n";
     EXPECT_GT(pequeno, 1000000);
     EXPECT_LT(t1, limiteTempo(6000));

@@ -189,49 +189,71 @@ qsizetype TextosIndexados::textoEm(qsizetype posicao, qsizetype desde) const
 std::vector<qsizetype> TextosIndexados::Procura(const QStringList& termos, bool todos, const std::function<bool(qsizetype)>& aceita,
                                                 qsizetype limite) const
 {
-    std::vector<qsizetype> achados;
-    // Takes a text found; false once the list is full.
-    auto toma = [&](qsizetype i) {
-        achados.push_back(i);
-        return limite <= 0 || qsizetype(achados.size()) < limite;
-    };
-    const qsizetype n = quantidade();
-    if (termos.isEmpty()) {
-        if (todos)
-            for (qsizetype i = 0; i < n; ++i)
-                if (aceita(i) && !toma(i)) break;
-        return achados;
+    return Percurso(*this, termos, todos).proximos(limite > 0 ? limite : quantidade(), aceita);
+}
+
+TextosIndexados::Percurso::Percurso(const TextosIndexados& textos, QStringList termos, bool todos)
+    : m_textos(&textos), m_termos(std::move(termos)), m_todos(todos)
+{
+    const qsizetype n = m_textos->quantidade();
+    if (m_termos.isEmpty()) {
+        // With no terms every text holds all of them and none holds any.
+        if (!m_todos) m_proximo = n;
+        return;
     }
-    if (n == 0) return achados;
-    const QStringView todosOsTextos(m_texto);
-    if (todos) {
+    if (m_todos) {
         // The string is run through for the longest term (the fewest places to check); each text
         // found is then checked for the other terms.
-        qsizetype maior = 0;
-        for (qsizetype i = 1; i < termos.size(); ++i)
-            if (termos[i].size() > termos[maior].size()) maior = i;
-        const QString& primeiro = termos[maior];
-        for (qsizetype pos = acha(todosOsTextos, 0, primeiro), i = 0; pos >= 0;) {
-            i = textoEm(pos, i);
-            bool casa = aceita(i);
-            for (qsizetype k = 0; casa && k < termos.size(); ++k)
-                if (k != maior) casa = acha(texto(i), 0, termos[k]) >= 0;
-            if (casa && !toma(i)) break;
-            if (++i >= n) break;
-            pos = acha(todosOsTextos, m_inicios[size_t(i)], primeiro);
-        }
-        return achados;
+        for (qsizetype i = 1; i < m_termos.size(); ++i)
+            if (m_termos[i].size() > m_termos[m_maior].size()) m_maior = i;
+        return;
     }
-    // Any term: the texts holding each term marked, then taken in order.
-    std::vector<bool> casou(size_t(n), false);
-    for (const QString& termo : termos)
-        for (qsizetype pos = acha(todosOsTextos, 0, termo), i = 0; pos >= 0;) {
-            i = textoEm(pos, i);
-            casou[size_t(i)] = true;
-            if (++i >= n) break;
-            pos = acha(todosOsTextos, m_inicios[size_t(i)], termo);
+    // Any term: the next text holding each, the first of them taken each time.
+    m_seguintes.reserve(size_t(m_termos.size()));
+    for (const QString& termo : m_termos) m_seguintes.push_back(seguinte(termo, 0));
+}
+
+qsizetype TextosIndexados::Percurso::seguinte(const QString& termo, qsizetype desde) const
+{
+    const qsizetype n = m_textos->quantidade();
+    if (desde >= n) return n;
+    const qsizetype pos = acha(QStringView(m_textos->m_texto), m_textos->m_inicios[size_t(desde)], termo);
+    return pos < 0 ? n : m_textos->textoEm(pos, desde);
+}
+
+std::vector<qsizetype> TextosIndexados::Percurso::proximos(qsizetype n, const std::function<bool(qsizetype)>& aceita)
+{
+    std::vector<qsizetype> achados;
+    const qsizetype total = m_textos->quantidade();
+    while (qsizetype(achados.size()) < n && m_proximo < total) {
+        qsizetype i;
+        if (m_termos.isEmpty()) {
+            i = m_proximo;
+        } else if (m_todos) {
+            i = seguinte(m_termos[m_maior], m_proximo);
+            if (i >= total) {
+                m_proximo = total;
+                break;
+            }
+            bool casa = true;
+            for (qsizetype k = 0; casa && k < m_termos.size(); ++k)
+                if (k != m_maior) casa = acha(m_textos->texto(i), 0, m_termos[k]) >= 0;
+            if (!casa) {
+                m_proximo = i + 1;
+                continue;
+            }
+        } else {
+            i = *std::min_element(m_seguintes.begin(), m_seguintes.end());
+            if (i >= total) {
+                m_proximo = total;
+                break;
+            }
+            // Every term found in this text looks on from the next one.
+            for (qsizetype k = 0; k < m_termos.size(); ++k)
+                if (m_seguintes[size_t(k)] == i) m_seguintes[size_t(k)] = seguinte(m_termos[k], i + 1);
         }
-    for (qsizetype i = 0; i < n; ++i)
-        if (casou[size_t(i)] && aceita(i) && !toma(i)) break;
+        m_proximo = i + 1;
+        if (aceita(i)) achados.push_back(i);
+    }
     return achados;
 }

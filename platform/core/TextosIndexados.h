@@ -38,6 +38,27 @@ public:
     std::vector<qsizetype> Procura(const QStringList& termos, bool todos, const std::function<bool(qsizetype)>& aceita,
                                    qsizetype limite = 0) const;
 
+    // The same search taken a few texts at a time: each call goes on from where the last one
+    // stopped, so a first page costs only the part of the string it runs through. The texts must
+    // stay as they are while it is used.
+    class Percurso {
+    public:
+        Percurso(const TextosIndexados& textos, QStringList termos, bool todos);
+        // The next positions found that `aceita` takes, at most `n` (fewer only at the end).
+        std::vector<qsizetype> proximos(qsizetype n, const std::function<bool(qsizetype)>& aceita);
+        bool fim() const { return m_proximo >= m_textos->quantidade(); }
+
+    private:
+        // The first text from `desde` on that holds `termo`; the number of texts when none.
+        qsizetype seguinte(const QString& termo, qsizetype desde) const;
+        const TextosIndexados* m_textos;
+        QStringList m_termos;
+        bool m_todos;
+        qsizetype m_maior = 0;               // every term: the longest, the one the string is run through for
+        qsizetype m_proximo = 0;             // the first text not yet given nor passed over
+        std::vector<qsizetype> m_seguintes;  // any term: the next text holding each term
+    };
+
 private:
     qsizetype textoEm(qsizetype posicao, qsizetype desde) const;
     QString m_texto;

@@ -5,7 +5,9 @@
 // change: their earlier entries only stop counting, and their present texts are kept apart in a
 // small list of their own, in the same order. A search runs through both and merges what it
 // finds. Once that list grows past a small share of the register, everything is laid out again
-// in one list.
+// in one list. Both lists are never changed once laid out, only replaced: a search taken a few
+// records at a time (Busca) holds the ones it began with, so what it finds later is what the
+// register held when it began, whatever changed since.
 //   `Registro` carries what a search filters on besides the text, with its key in `id`.
 
 #include "platform/core/TextosIndexados.h"
@@ -16,7 +18,9 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 template <class Registro>
@@ -31,8 +35,8 @@ public:
     void recomeca(std::vector<Entrada> entradas)
     {
         ordena(entradas);
-        m_base.monta(entradas);
-        m_novos.monta({});
+        m_base = Lista::monta(entradas);
+        m_novos = Lista::monta({});
         m_substituidos.clear();
     }
 
@@ -40,9 +44,11 @@ public:
     // them).
     void recomeca(std::vector<Registro> registros, TextosIndexados textos)
     {
-        m_base.registros = std::move(registros);
-        m_base.textos = std::move(textos);
-        m_novos.monta({});
+        auto base = std::make_shared<Lista>();
+        base->registros = std::move(registros);
+        base->textos = std::move(textos);
+        m_base = std::move(base);
+        m_novos = Lista::monta({});
         m_substituidos.clear();
     }
 
@@ -51,15 +57,15 @@ public:
     {
         if (m_substituidos.isEmpty()) return;
         std::vector<Entrada> atuais;
-        atuais.reserve(m_novos.registros.size());
-        for (qsizetype i = 0; i < m_novos.textos.quantidade(); ++i)
-            atuais.push_back({m_novos.registros[size_t(i)], m_novos.textos.texto(i).toString()});
+        atuais.reserve(m_novos->registros.size());
+        for (qsizetype i = 0; i < m_novos->textos.quantidade(); ++i)
+            atuais.push_back({m_novos->registros[size_t(i)], m_novos->textos.texto(i).toString()});
         junta(atuais);
     }
 
     // Every record and its text, in order, once `compacta` laid them out in one list.
-    const std::vector<Registro>& registros() const { return m_base.registros; }
-    const TextosIndexados& textos() const { return m_base.textos; }
+    const std::vector<Registro>& registros() const { return m_base->registros; }
+    const TextosIndexados& textos() const { return m_base->textos; }
 
     // The records `alterados` changed: `atuais` holds those that are still to be found, as they are
     // now (a record changed but absent from it was removed). Read through a log of changes it may
@@ -76,53 +82,96 @@ public:
             return false;
         });
         m_substituidos.unite(alterados);
-        for (qsizetype i = 0; i < m_novos.textos.quantidade(); ++i)
-            if (!alterados.contains(qint64(m_novos.registros[size_t(i)].id)))
-                atuais.push_back({m_novos.registros[size_t(i)], m_novos.textos.texto(i).toString()});
+        for (qsizetype i = 0; i < m_novos->textos.quantidade(); ++i)
+            if (!alterados.contains(qint64(m_novos->registros[size_t(i)].id)))
+                atuais.push_back({m_novos->registros[size_t(i)], m_novos->textos.texto(i).toString()});
         ordena(atuais);
-        if (qsizetype(m_substituidos.size()) > std::max<qsizetype>(2000, m_base.textos.quantidade() / 50)) {
+        if (qsizetype(m_substituidos.size()) > std::max<qsizetype>(2000, m_base->textos.quantidade() / 50)) {
             junta(atuais);
             return;
         }
-        m_novos.monta(atuais);
+        m_novos = Lista::monta(atuais);
     }
 
     void limpa()
     {
-        m_base.monta({});
-        m_novos.monta({});
+        m_base = Lista::monta({});
+        m_novos = Lista::monta({});
         m_substituidos.clear();
     }
 
     // About how many records it holds (a changed record counts twice until everything is laid out
     // again): enough to size a limit.
-    qsizetype quantidade() const { return m_base.textos.quantidade() + m_novos.textos.quantidade(); }
+    qsizetype quantidade() const { return m_base->textos.quantidade() + m_novos->textos.quantidade(); }
+
+private:
+    struct Lista;
+
+public:
+    // One search's records, in the order of texts, found a few at a time as they are asked for,
+    // in the lists the index held when the search began (kept by it).
+    class Achados {
+    public:
+        // The next records found, at most `n` (fewer only at the end).
+        std::vector<Registro> proximos(qsizetype n)
+        {
+            std::vector<Registro> achados;
+            const std::function<bool(qsizetype)> daBase = [this](qsizetype i) {
+                const Registro& r = m_base->registros[size_t(i)];
+                return (m_substituidos.isEmpty() || !m_substituidos.contains(qint64(r.id))) && m_aceita(r);
+            };
+            const std::function<bool(qsizetype)> dosNovos = [this](qsizetype i) { return m_aceita(m_novos->registros[size_t(i)]); };
+            while (qsizetype(achados.size()) < n) {
+                const qsizetype falta = n - qsizetype(achados.size());
+                enche(m_daBase, m_percursoBase, falta, daBase);
+                enche(m_dosNovos, m_percursoNovos, falta, dosNovos);
+                if (m_daBase.empty() && m_dosNovos.empty()) break;
+                const qsizetype b = m_daBase.empty() ? -1 : m_daBase.front(), v = m_dosNovos.empty() ? -1 : m_dosNovos.front();
+                const bool daLista = v < 0 || (b >= 0 && antes(m_base->textos.texto(b), qint64(m_base->registros[size_t(b)].id),
+                                                               m_novos->textos.texto(v), qint64(m_novos->registros[size_t(v)].id)));
+                std::deque<qsizetype>& fila = daLista ? m_daBase : m_dosNovos;
+                achados.push_back((daLista ? m_base : m_novos)->registros[size_t(fila.front())]);
+                fila.pop_front();
+            }
+            return achados;
+        }
+
+    private:
+        friend class TextosOrdenados;
+        Achados(std::shared_ptr<const Lista> base, std::shared_ptr<const Lista> novos, QSet<qint64> substituidos, const QStringList& termos,
+                bool todos, std::function<bool(const Registro&)> aceita)
+            : m_base(std::move(base)), m_novos(std::move(novos)), m_substituidos(std::move(substituidos)), m_aceita(std::move(aceita)),
+              m_percursoBase(m_base->textos, termos, todos), m_percursoNovos(m_novos->textos, termos, todos)
+        {
+        }
+        // Positions found ahead in one list, so that the next of each list can be compared.
+        static void enche(std::deque<qsizetype>& fila, TextosIndexados::Percurso& percurso, qsizetype n,
+                          const std::function<bool(qsizetype)>& aceita)
+        {
+            while (fila.empty() && !percurso.fim())
+                for (qsizetype i : percurso.proximos(n, aceita)) fila.push_back(i);
+        }
+
+        std::shared_ptr<const Lista> m_base, m_novos;
+        QSet<qint64> m_substituidos;   // a copy shares the set until the index changes it
+        std::function<bool(const Registro&)> m_aceita;
+        TextosIndexados::Percurso m_percursoBase, m_percursoNovos;
+        std::deque<qsizetype> m_daBase, m_dosNovos;
+    };
 
     // The records whose text holds every one of `termos` (`todos`) or at least one of them, and
-    // that `aceita` takes, in the order of texts; at most `limite` (0 = all).
+    // that `aceita` takes, in the order of texts, found as they are asked for: what the index
+    // holds now, whatever changes in it afterwards.
+    Achados Busca(const QStringList& termos, bool todos, std::function<bool(const Registro&)> aceita) const
+    {
+        return Achados(m_base, m_novos, m_substituidos, termos, todos, std::move(aceita));
+    }
+
+    // The same at once: at most `limite` (0 = all).
     std::vector<Registro> Procura(const QStringList& termos, bool todos, const std::function<bool(const Registro&)>& aceita,
                                   qsizetype limite = 0) const
     {
-        const std::vector<qsizetype> base = m_base.textos.Procura(
-            termos, todos,
-            [&](qsizetype i) {
-                const Registro& r = m_base.registros[size_t(i)];
-                return (m_substituidos.isEmpty() || !m_substituidos.contains(qint64(r.id))) && aceita(r);
-            },
-            limite);
-        const std::vector<qsizetype> novos =
-            m_novos.textos.Procura(termos, todos, [&](qsizetype i) { return aceita(m_novos.registros[size_t(i)]); }, limite);
-        std::vector<Registro> achados;
-        achados.reserve(base.size() + novos.size());
-        auto b = base.begin();
-        auto n = novos.begin();
-        while ((b != base.end() || n != novos.end()) && (limite <= 0 || qsizetype(achados.size()) < limite)) {
-            const bool daBase = n == novos.end() ||
-                                (b != base.end() && antes(m_base.textos.texto(*b), qint64(m_base.registros[size_t(*b)].id),
-                                                          m_novos.textos.texto(*n), qint64(m_novos.registros[size_t(*n)].id)));
-            achados.push_back(daBase ? m_base.registros[size_t(*b++)] : m_novos.registros[size_t(*n++)]);
-        }
-        return achados;
+        return Busca(termos, todos, aceita).proximos(limite > 0 ? limite : quantidade());
     }
 
 private:
@@ -130,20 +179,18 @@ private:
         std::vector<Registro> registros;   // the record at each position of `textos`
         TextosIndexados textos;
 
-        void monta(const std::vector<Entrada>& entradas)
+        static std::shared_ptr<const Lista> monta(const std::vector<Entrada>& entradas)
         {
-            std::vector<Registro> r;
-            r.reserve(entradas.size());
-            TextosIndexados t;
+            auto l = std::make_shared<Lista>();
+            l->registros.reserve(entradas.size());
             qsizetype tamanho = 0;
             for (const Entrada& e : entradas) tamanho += e.texto.size();
-            t.reserva(qsizetype(entradas.size()), tamanho);
+            l->textos.reserva(qsizetype(entradas.size()), tamanho);
             for (const Entrada& e : entradas) {
-                r.push_back(e.registro);
-                t.acrescenta(e.texto);
+                l->registros.push_back(e.registro);
+                l->textos.acrescenta(e.texto);
             }
-            registros = std::move(r);
-            textos = std::move(t);
+            return l;
         }
     };
 
@@ -163,29 +210,30 @@ private:
     // placed among them.
     void junta(const std::vector<Entrada>& atuais)
     {
-        Lista nova;
-        TextosIndexados& t = nova.textos;
-        nova.registros.reserve(m_base.registros.size() + atuais.size());
-        t.reserva(qsizetype(m_base.registros.size() + atuais.size()), m_base.textos.caracteres() + 64 * qsizetype(atuais.size()));
+        const Lista& base = *m_base;
+        auto nova = std::make_shared<Lista>();
+        TextosIndexados& t = nova->textos;
+        nova->registros.reserve(base.registros.size() + atuais.size());
+        t.reserva(qsizetype(base.registros.size() + atuais.size()), base.textos.caracteres() + 64 * qsizetype(atuais.size()));
         auto acrescenta = [&](const Registro& r, QStringView texto) {
-            nova.registros.push_back(r);
+            nova->registros.push_back(r);
             t.acrescenta(texto);
         };
         auto n = atuais.begin();
-        for (size_t i = 0; i < m_base.registros.size(); ++i) {
-            const Registro& atual = m_base.registros[i];
+        for (size_t i = 0; i < base.registros.size(); ++i) {
+            const Registro& atual = base.registros[i];
             if (m_substituidos.contains(qint64(atual.id))) continue;
-            const QStringView texto = m_base.textos.texto(qsizetype(i));
+            const QStringView texto = base.textos.texto(qsizetype(i));
             for (; n != atuais.end() && antes(n->texto, qint64(n->registro.id), texto, qint64(atual.id)); ++n) acrescenta(n->registro, n->texto);
             acrescenta(atual, texto);
         }
         for (; n != atuais.end(); ++n) acrescenta(n->registro, n->texto);
         m_base = std::move(nova);
-        m_novos.monta({});
+        m_novos = Lista::monta({});
         m_substituidos.clear();
     }
 
-    Lista m_base;                  // as laid out whole
-    Lista m_novos;                 // the records changed since, as they are now
+    std::shared_ptr<const Lista> m_base = Lista::monta({});    // as laid out whole
+    std::shared_ptr<const Lista> m_novos = Lista::monta({});   // the records changed since, as they are now
     QSet<qint64> m_substituidos;   // records whose entry in m_base no longer counts
 };

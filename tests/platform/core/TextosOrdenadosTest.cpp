@@ -125,3 +125,78 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
     indice.limpa();
     EXPECT_TRUE(achados(indice, {}, true, -1, 0).empty());
 }
+
+// A search taken a few records at a time gives, in whatever packets it is asked for, exactly what
+// the whole search gave when it began, in every mode; the index taking changes between two packets
+// (records renamed into and out of the part not yet given, removed, added, everything laid out
+// again in one list, the index emptied) does not move it.
+TEST(TextosOrdenados, BuscaEmPacotesNaoMudaComOIndice)
+{
+    using namespace textos_ordenados_teste;
+    std::mt19937 g(20261217);
+    std::map<int, std::pair<QString, int>> registros;
+    std::vector<Indice::Entrada> inicio;
+    for (int id = 1; id <= 2500; ++id) {
+        registros[id] = {textoAleatorio(g), id % 3};
+        inicio.push_back({Registro{id, id % 3}, registros[id].first});
+    }
+    const struct {
+        const char* modo;
+        QStringList termos;
+        bool todos;
+        int grupo;
+    } buscas[] = {
+        {"contenha", {QStringLiteral("SOUZA")}, true, -1},
+        {"todos os termos", {QStringLiteral("ANA"), QStringLiteral("LIMA")}, true, -1},
+        {"qualquer termo", {QStringLiteral("JOAO"), QStringLiteral("MARIA 1"), QStringLiteral("ALVES")}, false, -1},
+        {"qualquer termo, um grupo", {QStringLiteral("SILVA"), QStringLiteral("PAULO")}, false, 2},
+        {"sem termos", {}, true, 1},
+        {"nada achado", {QStringLiteral("XYZ")}, true, -1},
+    };
+    std::uniform_int_distribution<int> qual(1, 2500);
+    for (const auto& b : buscas) {
+        for (const qsizetype pacote : {qsizetype(1), qsizetype(7), qsizetype(50), qsizetype(1000)}) {
+            SCOPED_TRACE(std::string(b.modo) + ", pacotes de " + std::to_string(pacote));
+            std::map<int, std::pair<QString, int>> atuais = registros;
+            Indice indice;
+            indice.recomeca(inicio);
+            // Some changes already held apart from the laid-out list when the search begins.
+            indice.aplica({7, 8}, {{Registro{7, 1}, QStringLiteral("ANA LIMA SOUZA 0")}});
+            atuais[7] = {QStringLiteral("ANA LIMA SOUZA 0"), 1};
+            atuais.erase(8);
+            const std::vector<int> esperados = esperado(atuais, b.termos, b.todos, b.grupo, 0);
+            Indice::Achados achados =
+                indice.Busca(b.termos, b.todos, [grupo = b.grupo](const Registro& r) { return grupo < 0 || r.grupo == grupo; });
+            std::vector<int> lidos;
+            for (int k = 0;; ++k) {
+                const std::vector<Registro> proximos = achados.proximos(pacote);
+                for (const Registro& r : proximos) lidos.push_back(r.id);
+                if (qsizetype(proximos.size()) < pacote) break;
+                // Between two packets the index changes: a batch of records renamed (to texts every
+                // search finds, first or last in order), removed and added; then everything laid out
+                // again; then emptied.
+                if (k % 3 == 0) {
+                    QSet<qint64> alterados;
+                    std::vector<Indice::Entrada> novos;
+                    for (int j = 0; j < 40; ++j) {
+                        const int id = qual(g);
+                        alterados.insert(id);
+                        if (j % 4 == 0) continue;   // removed
+                        const QString texto = (j % 2 ? QStringLiteral("A ") : QStringLiteral("ZZ ")) +
+                                              QStringLiteral("ANA LIMA SOUZA JOAO SILVA PAULO ALVES MARIA 1");
+                        novos.push_back({Registro{id, 2}, texto});
+                    }
+                    alterados.insert(5000 + k);
+                    novos.push_back({Registro{5000 + k, 2}, QStringLiteral("ANA LIMA SOUZA JOAO SILVA PAULO ALVES MARIA 1")});
+                    indice.aplica(alterados, novos);
+                } else if (k % 3 == 1) {
+                    indice.compacta();
+                } else if (k > 30) {
+                    indice.limpa();
+                }
+            }
+            EXPECT_EQ(lidos, esperados);
+            EXPECT_TRUE(achados.proximos(pacote).empty());
+        }
+    }
+}

@@ -236,8 +236,8 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
         }
         motor = QStringLiteral("; nos nomes em memória %1 ms; o motor sozinho para as mesmas %2 chaves: %3 ms")
                     .arg(mediana(indice), 0, 'f', 1)
-                    .arg(std::min<qsizetype>(BuscaCliFor::LinhasPorPacote, ultima.chaves().size()))
-                    .arg(motorParaChaves(ultima, ultima.chaves().mid(0, BuscaCliFor::LinhasPorPacote)), 0, 'f', 1)
+                    .arg(ultima.chaves().trecho(0, BuscaCliFor::LinhasPorPacote).size())
+                    .arg(motorParaChaves(ultima, ultima.chaves().trecho(0, BuscaCliFor::LinhasPorPacote)), 0, 'f', 1)
                     .toUtf8();
     }
     std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms (a consulta montada em %.1f%s), pior %.1f ms (meta ≤ 50 ms); "

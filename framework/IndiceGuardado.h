@@ -57,6 +57,7 @@ template <class Forma>
 class IndiceGuardado {
 public:
     using Registro = typename Forma::Registro;
+    using Achados = typename TextosOrdenados<Registro>::Achados;
 
     IndiceGuardado() = default;
     IndiceGuardado(const IndiceGuardado&) = delete;
@@ -64,16 +65,17 @@ public:
     ~IndiceGuardado() { cancelaCarga(); }
 
     // The records whose text holds every one of `termos` (`todos`) or at least one of them, and
-    // that `aceita` takes, in the order of texts; at most `limite` (0 = all). Terms and texts are
-    // compared in capitals without accents, as ChaveBusca writes them.
-    std::vector<Registro> Procura(const QStringList& termos, bool todos, const std::function<bool(const Registro&)>& aceita, qsizetype limite = 0)
+    // that `aceita` takes, in the order of texts, found as they are asked for in the index as it
+    // is now (brought up to date first): a change it takes afterwards does not change what they
+    // are. Terms and texts are compared in capitals without accents, as ChaveBusca writes them.
+    Achados Busca(const QStringList& termos, bool todos, std::function<bool(const Registro&)> aceita)
     {
         // A read begun in the background (when the window opened) is waited for, only for what it
         // has left: reading here from the start would cost more.
         EsperaCarga();
         if (!(Carregado() && m_banco == bancoAtual())) tomaCargaPronta();
         atualiza();
-        return m_textos.Procura(termos, todos, aceita, limite);
+        return m_textos.Busca(termos, todos, std::move(aceita));
     }
 
     // Begins reading the whole index in the background, when it is not held nor being read.

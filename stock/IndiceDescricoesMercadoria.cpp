@@ -1,6 +1,7 @@
 #include "stock/IndiceDescricoesMercadoria.h"
 
 #include <cstring>
+#include <memory>
 
 IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
 {
@@ -45,9 +46,12 @@ IndiceDescricoesMercadoria::Produto IndiceDescricoesMercadoria::Forma::le(const 
 
 QString IndiceDescricoesMercadoria::Arquivo() { return IndiceGuardado<Forma>::Arquivo(); }
 
-QList<qint64> IndiceDescricoesMercadoria::Procura(const QStringList& termos, bool todos)
+ListaChaves IndiceDescricoesMercadoria::Chaves(const QStringList& termos, bool todos)
 {
-    QList<qint64> ids;
-    for (const Produto& p : m_indice.Procura(termos, todos, [](const Produto&) { return true; })) ids << p.id;
-    return ids;
+    auto achados = std::make_shared<IndiceGuardado<Forma>::Achados>(m_indice.Busca(termos, todos, [](const Produto&) { return true; }));
+    return ListaChaves([achados](qsizetype n, QList<qint64>& destino) {
+        for (const Produto& p : achados->proximos(n)) destino << p.id;
+    });
 }
+
+QList<qint64> IndiceDescricoesMercadoria::Procura(const QStringList& termos, bool todos) { return Chaves(termos, todos).todas(); }

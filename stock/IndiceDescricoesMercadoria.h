@@ -8,6 +8,7 @@
 // opens, and kept in a file of the workstation between runs (IndiceGuardado).
 
 #include "framework/IndiceGuardado.h"
+#include "platform/data/ListaChaves.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,8 @@ public:
     // descriptions are compared in capitals without accents, as ChaveBusca writes them; a product
     // without a description is never found.
     QList<qint64> Procura(const QStringList& termos, bool todos);
+    // The same ids found as a list read by keys asks for them, in the index as it is now.
+    ListaChaves Chaves(const QStringList& termos, bool todos);
     // Begins reading the whole index in the background, when it is not held nor being read.
     void Prepara() { m_indice.Prepara(); }
     // Forgets what it holds (a new connection, a restored database).

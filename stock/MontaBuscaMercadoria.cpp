@@ -208,7 +208,7 @@ ConsultaSql montaSQL(const CriteriosBuscaMercadoria& c, bool achaChaves)
     QString coluna;
     bool buscaCampo = true;
     bool porChaves = false;
-    QList<qint64> chaves;
+    ListaChaves chaves;
     if (!vazio) {
         const QString v = c.texto.trimmed();
         switch (c.item) {
@@ -221,7 +221,7 @@ ConsultaSql montaSQL(const CriteriosBuscaMercadoria& c, bool achaChaves)
                 // The matching products, in description order, found in memory; the database reads
                 // their rows by key with every other condition.
                 const auto [termos, todos] = termosDescricao(c.modo, valor);
-                if (achaChaves) chaves = IndiceDescricoesMercadoria::instancia().Procura(termos, todos);
+                if (achaChaves) chaves = IndiceDescricoesMercadoria::instancia().Chaves(termos, todos);
                 porChaves = true;
                 w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((CODIGO IN (:CHAVES)");
                 break;

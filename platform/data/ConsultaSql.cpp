@@ -131,7 +131,7 @@ ConsultaSql& ConsultaSql::ordem(const QStringList& colunas, const QStringList& p
     return *this;
 }
 
-ConsultaSql& ConsultaSql::porChaves(const QString& campo, const QList<qint64>& chaves)
+ConsultaSql& ConsultaSql::porChaves(const QString& campo, const ListaChaves& chaves)
 {
     m_campoChave = campo.trimmed().toUpper();
     m_chaves = chaves;

@@ -4,6 +4,8 @@
 // text, values bound as ":NAME" parameters, and column names checked against a fixed list.
 // Nothing the user types ever becomes SQL text.
 
+#include "platform/data/ListaChaves.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,11 +36,12 @@ public:
     // The rows of these keys, in this order: the statement holds the keys' place as ":CHAVES"
     // (e.g. "WHERE CODIGO IN (:CHAVES) AND ..."), `campo` is the result column of the key, and
     // the dataset reads the rows a packet of keys at a time (a key the statement does not return
-    // is left out). For lists whose order and selection were found outside the database.
-    ConsultaSql& porChaves(const QString& campo, const QList<qint64>& chaves);
+    // is left out). For lists whose order and selection were found outside the database; the keys
+    // may be found as the list is read.
+    ConsultaSql& porChaves(const QString& campo, const ListaChaves& chaves);
     bool lidaPorChaves() const { return !m_campoChave.isEmpty(); }
     const QString& campoChave() const { return m_campoChave; }
-    const QList<qint64>& chaves() const { return m_chaves; }
+    const ListaChaves& chaves() const { return m_chaves; }
 
     QString texto() const { return m_linhas.join(QLatin1Char('\n')); }
     const QStringList& linhas() const { return m_linhas; }
@@ -55,5 +58,5 @@ private:
     QVariantMap m_valores;
     int m_contador = 0;
     QString m_campoChave;
-    QList<qint64> m_chaves;
+    ListaChaves m_chaves;
 };

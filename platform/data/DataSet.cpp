@@ -403,16 +403,17 @@ std::vector<QVector<QVariant>> leTodas(const QSqlDatabase& db, bool usaCursor, c
 
 // The rows of a list of keys, in the list's order, one packet of keys per statement (each read
 // whole in a short transaction of its own; through Qt's driver inside a transaction of the
-// connection). The first packet's statement holds a packet's places for keys, the later ones'
-// more, whatever the keys left: the places left over are bound to null (which no key equals), so
-// a list's statements are two texts, each prepared once and kept prepared, instead of one text for
-// each count of keys.
+// connection), the keys found as the packets ask for them. Every packet binds its keys in the same
+// number of places, the places left over (the list's last packet) bound to null, which no key
+// equals: the list is read by one statement text, prepared once and kept prepared, and a packet's
+// worth of places, as the engine tests each row it reads against every place of the list (a
+// thousand places cost twice as much a row as fifty).
 class FonteChaves : public FonteLinhas {
 public:
     // The statement and its values for `chaves` in `lugares` places (lugares >= chaves.size()).
     using Montador = std::function<std::pair<QString, QVariantList>(const QList<qint64>& chaves, int lugares)>;
-    FonteChaves(const QSqlDatabase& db, bool usaCursor, Montador monta, const QString& campo, const QList<qint64>& chaves, int pacote)
-        : m_db(db), m_usaCursor(usaCursor), m_monta(std::move(monta)), m_campo(campo), m_chaves(chaves), m_pacote(pacote)
+    FonteChaves(const QSqlDatabase& db, bool usaCursor, Montador monta, const QString& campo, const ListaChaves& chaves, int lugares)
+        : m_db(db), m_usaCursor(usaCursor), m_monta(std::move(monta)), m_campo(campo), m_chaves(chaves), m_lugares(lugares)
     {
         leProximoPacote();   // the columns come with the first packet (none when there are no keys)
     }
@@ -420,7 +421,7 @@ public:
     bool proxima(QVector<QVariant>& valores) override
     {
         while (m_fila.empty()) {
-            if (m_pos >= m_chaves.size()) return false;
+            if (m_fim) return false;
             leProximoPacote();
         }
         valores = std::move(m_fila.front());
@@ -431,12 +432,11 @@ public:
 private:
     void leProximoPacote()
     {
-        // The first packet is what was asked for; later ones take more keys, as preparing the
-        // statement costs more than reading its rows (a statement takes up to 1,500 keys).
-        const int lugares = m_pos == 0 ? m_pacote : std::max(m_pacote, 1000);
-        const QList<qint64> pacote = m_chaves.mid(m_pos, lugares);
-        m_pos += int(pacote.size());
-        const auto [sql, valores] = m_monta(pacote, lugares);
+        const QList<qint64> pacote = m_chaves.trecho(m_pos, m_lugares);
+        m_pos += pacote.size();
+        m_fim = pacote.size() < m_lugares;
+        if (pacote.isEmpty() && m_pos > 0) return;   // the list ended with the last packet
+        const auto [sql, valores] = m_monta(pacote, m_lugares);
         const std::vector<QVector<QVariant>> linhas = leTodas(m_db, m_usaCursor, sql, valores, m_registro);
         const int k = m_registro.indexOf(m_campo);
         if (k < 0) throw ErroDados(QStringLiteral("Campo \"") + m_campo + QStringLiteral("\" não encontrado."));
@@ -452,9 +452,10 @@ private:
     bool m_usaCursor;
     Montador m_monta;
     QString m_campo;
-    QList<qint64> m_chaves;
-    int m_pacote;
-    int m_pos = 0;
+    ListaChaves m_chaves;   // found as the packets ask for them
+    int m_lugares;
+    qsizetype m_pos = 0;
+    bool m_fim = false;
     QSqlRecord m_registro;
     std::deque<QVector<QVariant>> m_fila;
 };
@@ -542,7 +543,7 @@ void DataSet::setSQL(const QString& sql)
     m_sql = sql;
     m_metadadosLidos = false;
     m_campoChaves.clear();
-    m_chavesLeitura.clear();
+    m_chavesLeitura = {};
     m_partes.clear();
     m_doFim = false;
 }
@@ -554,7 +555,7 @@ void DataSet::setConsulta(const ConsultaSql& consulta)
     if (consulta.lidaPorChaves()) setChavesLeitura(consulta.campoChave(), consulta.chaves());
 }
 
-void DataSet::setChavesLeitura(const QString& campo, const QList<qint64>& chaves)
+void DataSet::setChavesLeitura(const QString& campo, const ListaChaves& chaves)
 {
     if (Active()) Close();
     m_campoChaves = campo.trimmed().toUpper();
@@ -831,8 +832,7 @@ void DataSet::Open()
             }
             return std::make_pair(sqlPosicional(m_sql, lugares), v);
         };
-        leitor = std::make_unique<FonteChaves>(m_db, !emTransacao, monta, m_campoChaves, m_chavesLeitura,
-                                               m_pacote > 0 ? m_pacote : LinhasPorPacote);
+        leitor = std::make_unique<FonteChaves>(m_db, !emTransacao, monta, m_campoChaves, m_chavesLeitura, chavesPorComando());
     } else if (!emTransacao) {
         if (auto c = CursorFirebird::abre(m_db, sqlPosicional(m_sql), valores)) leitor = std::make_unique<FonteCursor>(std::move(c));
     }
@@ -892,7 +892,13 @@ void DataSet::PreparaLeitura() const
 {
     if (m_sql.trimmed().isEmpty() || !m_db.isValid() || !m_db.isOpen()) return;
     if (!m_partes.empty()) CursorFirebird::prepara(m_db, sqlPosicional(m_partes.front().sql));
-    else CursorFirebird::prepara(m_db, sqlPosicional(m_sql, m_campoChaves.isEmpty() ? 0 : m_pacote > 0 ? m_pacote : LinhasPorPacote));
+    else CursorFirebird::prepara(m_db, sqlPosicional(m_sql, m_campoChaves.isEmpty() ? 0 : chavesPorComando()));
+}
+
+int DataSet::chavesPorComando() const
+{
+    // A packet's keys, up to what a statement takes (1,500).
+    return std::min(m_pacote > 0 ? m_pacote : LinhasPorPacote, 1000);
 }
 
 QVariantList DataSet::valoresParametros(const QString& sql, const QVariantMap& daParte) const

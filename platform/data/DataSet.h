@@ -37,6 +37,7 @@
 
 #include "platform/data/Campo.h"
 #include "platform/data/ErroDados.h"
+#include "platform/data/ListaChaves.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
@@ -90,7 +91,7 @@ public:
     // A statement built by ConsultaSql: its text, its bound values and the keys it reads by.
     void setConsulta(const ConsultaSql& consulta);
     // Reads the rows of these keys in this order (see ConsultaSql::porChaves); setSQL ends it.
-    void setChavesLeitura(const QString& campo, const QList<qint64>& chaves);
+    void setChavesLeitura(const QString& campo, const ListaChaves& chaves);
     bool lidoPorChaves() const { return !m_campoChaves.isEmpty(); }
     // One of the statements a list is read from in turn: its text (":NAME" markers, the columns of
     // the dataset's statement) and the values of its own markers (the others take the dataset's
@@ -123,7 +124,7 @@ public:
         QString filtro;
         bool filtrado = false;
         QString campoChaves;
-        QList<qint64> chaves;
+        ListaChaves chaves;
         bool doFim = false;
         std::vector<Parte> partes;
     };
@@ -329,6 +330,8 @@ private:
     // A statement with "?" for its markers (":CHAVES" as `chaves` markers) and its values in order
     // (a part's own values before the dataset's parameters).
     QString sqlPosicional(const QString& sql, int chaves = 0) const;
+    // The places for keys of the statement that reads a list by its keys, every packet alike.
+    int chavesPorComando() const;
     QVariantList valoresParametros(const QString& sql, const QVariantMap& daParte = {}) const;
     static QStringList nomesMarcadores(const QString& sql);
     void verificaNavegacao();
@@ -367,7 +370,7 @@ private:
 
     std::unique_ptr<FonteLinhas> m_leitor;      // rows still to read
     QString m_campoChaves;
-    QList<qint64> m_chavesLeitura;
+    ListaChaves m_chavesLeitura;
     std::vector<Parte> m_partes;
     QTimer* m_leituraRestante = nullptr;
     int m_pacote = LinhasPorPacote;

@@ -183,7 +183,7 @@ ConsultaSql montaSQL(const OpcoesBuscaCliFor& o, bool achaChaves)
     const bool naMemoria = comTexto && QString::fromUtf8(col.titulo) == QLatin1String("Nome") && o.vendedor <= 0 &&
                            !o.listaVazia && o.idsPlaca.isEmpty() && modoBusca != QLatin1String("COMECE COM") &&
                            modoBusca != QLatin1String("IGUAL");
-    QList<qint64> chaves;
+    ListaChaves chaves;
     if (naMemoria) {
         // Compared as the database compares names: case and accents ignored.
         QStringList termos;
@@ -192,10 +192,9 @@ ConsultaSql montaSQL(const OpcoesBuscaCliFor& o, bool achaChaves)
             for (int i = 1; i <= ContaPalavras(o.texto); ++i)
                 if (!PegaPalavra(o.texto, i).isEmpty()) termos << ChaveBusca(PegaPalavra(o.texto, i));
         const bool todos = modoBusca != QLatin1String("QUALQUER TERMO");
-        // Every match, in name order: the dataset reads their rows by key, a packet at a time.
-        if (achaChaves)
-            for (int id : IndiceNomesCliFor::instancia().Procura(termos, todos, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite))
-                chaves << id;
+        // Every match, in name order, found a packet at a time as the dataset reads their rows by
+        // key.
+        if (achaChaves) chaves = IndiceNomesCliFor::instancia().Chaves(termos, todos, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite);
         onde = QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (:CHAVES)");
     }
     sql += QStringLiteral("\nWHERE ") + onde;

@@ -1,6 +1,9 @@
 #include "registers/clientes/IndiceNomesCliFor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 IndiceNomesCliFor& IndiceNomesCliFor::instancia()
 {
@@ -58,15 +61,26 @@ IndiceNomesCliFor::Nome IndiceNomesCliFor::Forma::le(const char* bytes, size_t i
 
 QString IndiceNomesCliFor::Arquivo() { return IndiceGuardado<Forma>::Arquivo(); }
 
-QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa,
+ListaChaves IndiceNomesCliFor::Chaves(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa,
                                       bool somenteDesativados, int limite)
 {
     const QChar t = tipo.isEmpty() ? QLatin1Char('A') : tipo.at(0);
-    auto aceita = [&](const Nome& n) {
+    auto aceita = [t, categoriaInativa, somenteDesativados](const Nome& n) {
         if (n.tipo != QLatin1Char('A') && n.tipo != t) return false;
         return categoriaInativa <= 0 || (n.categoria == categoriaInativa) == somenteDesativados;
     };
+    auto achados = std::make_shared<IndiceGuardado<Forma>::Achados>(m_indice.Busca(termos, todos, aceita));
+    auto restam = std::make_shared<qsizetype>(limite > 0 ? limite : std::numeric_limits<qsizetype>::max());
+    return ListaChaves([achados, restam](qsizetype n, QList<qint64>& destino) {
+        for (const Nome& r : achados->proximos(std::min(n, *restam))) destino << r.id;
+        *restam -= std::min(n, *restam);
+    });
+}
+
+QList<int> IndiceNomesCliFor::Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa,
+                                      bool somenteDesativados, int limite)
+{
     QList<int> ids;
-    for (const Nome& n : m_indice.Procura(termos, todos, aceita, limite)) ids << n.id;
+    for (qint64 id : Chaves(termos, todos, tipo, categoriaInativa, somenteDesativados, limite).todas()) ids << int(id);
     return ids;
 }

@@ -7,6 +7,7 @@
 // opens, and kept in a file of the workstation between runs (IndiceGuardado).
 
 #include "framework/IndiceGuardado.h"
+#include "platform/data/ListaChaves.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,8 @@ public:
     // in capitals without accents, as ChaveBusca writes them. `categoriaInativa` above 0 leaves out
     // (or, with `somenteDesativados`, keeps only) the records of that category.
     QList<int> Procura(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa, bool somenteDesativados, int limite);
+    // The same ids found as a list read by keys asks for them, in the index as it is now.
+    ListaChaves Chaves(const QStringList& termos, bool todos, const QString& tipo, int categoriaInativa, bool somenteDesativados, int limite);
     // Begins reading the whole index in the background, when it is not held nor being read.
     void Prepara() { m_indice.Prepara(); }
     // Forgets what it holds (a new connection, a restored database).

@@ -1,4 +1,5 @@
 #include "platform/ui/Componentes.h"
+#include "platform/core/Texto.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/formCliForBusca.h"
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -487,5 +489,84 @@ TEST(BuscaCliFor, ListaTodosOsResultadosEmPacotes)
         QStringList ordenados = nomes;
         ordenados.sort();
         EXPECT_EQ(nomes, ordenados);
+    }
+}
+
+// A contained search's list read a packet at a time as it is scrolled is the whole match list, in
+// the names' order, in every mode; the names changed by another workstation and taken by the index
+// between two packets (renamed into the part not yet read, marked deleted, added) do not move it,
+// while a new search finds them.
+TEST(BuscaCliFor, ListaEmPacotesNaoMudaComOIndice)
+{
+    AmbienteClientes a;
+    executaSql(a.db(), QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 700) DO BEGIN "
+        "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DTCADASTRO) "
+        "VALUES (1000 + :I, 1000 + :I, IIF(MOD(:I, 9) = 0, 'F', 'C'), 'F', "
+        "'Cliente ' || LPAD(MOD(:I * 37, 101), 3, '0') || ' ' || DECODE(MOD(:I, 5), 0, 'SOUZA', 1, 'Sílva', 2, 'LIMA', 3, 'SOUZA LIMA', 'ANA'), "
+        "CURRENT_DATE); "
+        "INSERT INTO CLF_PESSOAFISICA (ID_CLIFOR, CPF) VALUES (1000 + :I, LPAD(:I, 11, '0')); "
+        "INSERT INTO CLF_CLIENTE (ID_CLIFOR, LIMITECREDITO) VALUES (1000 + :I, 0); "
+        "I = I + 1; END END"));
+    // The matches worked out from the register as it is: customers and both, not deleted, in the
+    // order of names compared in capitals without accents, ties by id.
+    const auto esperados = [&](const QStringList& termos, bool todos) {
+        QSqlQuery q(a.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR WHERE TIPO IN ('A', 'C') AND NOME IS NOT NULL "
+                                          "AND (STATUS IS NULL OR STATUS <> 'E')")));
+        std::vector<std::pair<QString, qint64>> achados;
+        while (q.next()) {
+            const QString nome = ChaveBusca(q.value(1).toString());
+            bool casa = todos;
+            for (const QString& t : termos) casa = todos ? casa && nome.contains(t) : casa || nome.contains(t);
+            if (casa) achados.emplace_back(nome, q.value(0).toLongLong());
+        }
+        std::sort(achados.begin(), achados.end());
+        QList<qint64> ids;
+        for (const auto& [nome, id] : achados) ids << id;
+        return ids;
+    };
+    const auto ids = [](DataSet& ds) {
+        QList<qint64> r;
+        for (ds.First(); !ds.Eof(); ds.Next()) r << ds.FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger();
+        return r;
+    };
+    QSqlDatabase outra = a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    const struct {
+        const char* modo;
+        const char* texto;
+        QStringList termos;
+        bool todos;
+    } casos[] = {
+        {"CONTENHA", "souza", {QStringLiteral("SOUZA")}, true},
+        {"TODOS OS TERMOS", "lima souza", {QStringLiteral("LIMA"), QStringLiteral("SOUZA")}, true},
+        {"QUALQUER TERMO", "silva ana", {QStringLiteral("SILVA"), QStringLiteral("ANA")}, false},
+    };
+    int serie = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modo);
+        const OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QString::fromUtf8(c.modo), QString::fromUtf8(c.texto));
+        const QList<qint64> antes = esperados(c.termos, c.todos);
+        ASSERT_GT(antes.size(), 2 * BuscaCliFor::LinhasPorPacote);
+        DataSet& lista = *dmCLF->cdsBuscaCliFor;   // the search window's list: a screen and more at a time
+        lista.setPacketRecords(BuscaCliFor::LinhasPorPacote);
+        lista.setConsulta(BuscaCliFor::MontaSQL(o));
+        lista.Open();
+        ASSERT_EQ(lista.linhasLidas(), BuscaCliFor::LinhasPorPacote);
+        // Another workstation renames the last match to come first, marks the one before it
+        // deleted, and adds one that matches; a search meanwhile brings the index up to date.
+        ++serie;
+        executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'AAA ' || NOME WHERE ID_CLIFOR = ?"), {antes.last()});
+        executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE ID_CLIFOR = ?"), {antes[antes.size() - 2]});
+        executaSql(outra, QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DTCADASTRO) "
+                                         "VALUES (?, ?, 'C', 'F', 'ZZ SOUZA LIMA SILVA ANA', CURRENT_DATE)"), {5000 + serie, 5000 + serie});
+        DataSet nova(dmSYS->SQLConn, QString());
+        nova.setConsulta(BuscaCliFor::MontaSQL(o));
+        nova.Open();
+        EXPECT_EQ(ids(nova), esperados(c.termos, c.todos));
+        EXPECT_NE(ids(nova), antes);
+        // The list opened before goes on as it began.
+        EXPECT_EQ(ids(lista), antes);
+        lista.Close();
     }
 }

@@ -438,6 +438,62 @@ TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), crescente);
 }
 
+// A description search's list read a packet at a time as it is scrolled is the whole match list,
+// in every mode; descriptions changed by another workstation and taken by the index between two
+// packets (renamed into the part not yet read, left without a description, added) do not move it,
+// while a new search finds them.
+TEST(BuscaMercadoria, ListaEmPacotesNaoMudaComOIndice)
+{
+    AmbienteBusca amb;
+    amb.executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
+        "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, SALDO) VALUES (1000 + :I, "
+        "DECODE(MOD(:I, 4), 0, 'CABO AZUL', 1, 'PORCA INOX', 2, 'CABO PORCA', 'TINTA') || ' ' || LPAD(MOD(:I * 37, 401), 3, '0'), "
+        "1, 1, 1, 0); I = I + 1; END END"));
+    const auto doBanco = [&](const QStringList& termos, bool todos) {
+        QStringList partes;
+        for (const QString& t : termos) partes << QStringLiteral("DESCRICAO CONTAINING '%1'").arg(t);
+        QSqlQuery q(amb.banco.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE (ATIVO IS NULL OR ATIVO = 1) AND (") +
+                           partes.join(todos ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+                           QStringLiteral(") ORDER BY DESCRICAO, ID_MERCADORIA")));
+        QList<int> r;
+        while (q.next()) r << q.value(0).toInt();
+        return r;
+    };
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    janela.cbCamposBusca->setCurrentIndex(janela.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    QSqlDatabase outra = amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    struct Caso { const char* modo; const char* texto; QStringList termos; bool todos; };
+    const Caso casos[] = {
+        {"CONTENHA", "cabo", {QStringLiteral("CABO")}, true},
+        {"TODOS OS TERMOS", "PORCA CABO", {QStringLiteral("PORCA"), QStringLiteral("CABO")}, true},
+        {"QUALQUER TERMO", "AZUL INOX", {QStringLiteral("AZUL"), QStringLiteral("INOX")}, false},
+    };
+    int serie = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        const QList<int> antes = doBanco(c.termos, c.todos);
+        ASSERT_GT(antes.size(), LinhasPorPacoteBuscaMercadoria);
+        janela.cbOpcoesBusca->setCurrentText(QString::fromUtf8(c.modo));
+        janela.edtTexto->setText(QString::fromUtf8(c.texto));
+        janela.actFiltrarExecute();
+        DataSet* lista = amb.est->cdsBuscaMerc;
+        ASSERT_EQ(lista->linhasLidas(), LinhasPorPacoteBuscaMercadoria);
+        ++serie;
+        executaSql(outra, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'AAA ' || DESCRICAO WHERE ID_MERCADORIA = ?"), {antes.last()});
+        executaSql(outra, QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = NULL WHERE ID_MERCADORIA = ?"), {antes[antes.size() - 2]});
+        executaSql(outra, QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, SALDO) "
+                                         "VALUES (?, 'CABO PORCA AZUL INOX', 1, 1, 1, 0)"), {5000 + serie});
+        const QList<qint64> agora = IndiceDescricoesMercadoria::instancia().Procura(c.termos, c.todos);   // the index takes the changes
+        QList<int> novos;
+        for (qint64 id : agora) novos << int(id);
+        EXPECT_EQ(novos, doBanco(c.termos, c.todos));
+        EXPECT_EQ(ids(lista), antes);
+    }
+}
+
 // The descriptions kept in a file between runs of the program never change what a search finds.
 // A file up to date, or behind changes that another workstation made since, is taken with those
 // changes; one cut short, damaged, of another database, or whose database no longer holds the

@@ -464,6 +464,57 @@ TEST_F(LeituraEmPacotes, LidaPorChavesNaOrdemDasChaves)
     EXPECT_EQ(ds.FieldByName("NOME").DataType(), TipoCampo::Texto);
 }
 
+// Keys found as the list is read: opening asks for the first packet's keys only, and every packet,
+// the last one short, of one key or of none, is read by the one statement the dataset prepares
+// ahead, its places left over bound to null.
+TEST_F(LeituraEmPacotes, ChavesAchadasAosPacotesNumSoComando)
+{
+    constexpr int Pacote = 10;
+    const QString texto = QStringLiteral("SELECT * FROM T_LISTA WHERE ID IN (:CHAVES) AND GRUPO <> :GRUPO");
+    const auto comandos = [&] {
+        return valorSql(banco.db(), QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                                   "AND MON$SQL_TEXT STARTING WITH 'SELECT * FROM T_LISTA WHERE ID IN'")).toInt();
+    };
+    {
+        DataSet ds(banco.db(), QString());
+        ds.setPacketRecords(Pacote);
+        ds.setConsulta(ConsultaSql(texto).valor(QStringLiteral("GRUPO"), 3).porChaves(QStringLiteral("ID"), QList<qint64>{}));
+        ds.PreparaLeitura();
+    }
+    ASSERT_EQ(comandos(), 1);
+    // Lists of every length around the packet's: none, one key, a packet and one more, whole packets,
+    // a last packet short.
+    for (const int quantas : {0, 1, Pacote - 1, Pacote, Pacote + 1, 3 * Pacote, 47}) {
+        SCOPED_TRACE(quantas);
+        QList<qint64> chaves;
+        for (int k = 0; k < quantas; ++k) chaves << (k == 5 ? Linhas + 9 : Linhas - 13 * k);   // a key with no row among them
+        auto pedidas = std::make_shared<qsizetype>(0);
+        const ListaChaves lista([chaves, pedidas](qsizetype n, QList<qint64>& destino) {
+            destino << chaves.mid(*pedidas, n);
+            *pedidas = std::min(*pedidas + n, chaves.size());
+        });
+        DataSet ds(banco.db(), QString());
+        ds.setPacketRecords(Pacote);
+        ds.setConsulta(ConsultaSql(texto).valor(QStringLiteral("GRUPO"), 3).porChaves(QStringLiteral("ID"), lista));
+        ds.Open();
+        EXPECT_LE(*pedidas, 2 * Pacote);   // a packet's keys, and the next when the first one's rows fell short of a packet
+        QList<qint64> esperadas, lidas;
+        for (qint64 id : chaves)
+            if (id <= Linhas && id % 7 != 3) esperadas << id;
+        for (ds.First(); !ds.Eof(); ds.Next()) lidas << ds.FieldByName("ID").AsInteger();
+        EXPECT_EQ(lidas, esperadas);
+        EXPECT_EQ(lista.todas(), chaves);
+        EXPECT_EQ(comandos(), 1);
+        EXPECT_EQ(transacoesDeLeitura(), 0);
+        // Opened again: the same keys, not looked for again.
+        const qsizetype antes = *pedidas;
+        ds.Close();
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), esperadas.size());
+        EXPECT_EQ(*pedidas, antes);
+    }
+}
+
 TEST_F(LeituraEmPacotes, DentroDeUmaTransacaoLeTudoNela)
 {
     Transacao t(banco.db());

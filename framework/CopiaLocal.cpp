@@ -6,47 +6,117 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <cstring>
+#include <future>
+
+#include <ibase.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Closes every copy: the file ends with the stamp, the sizes, the check and this mark.
-constexpr char MarcaCopiaLocal[8] = {'B', 'L', 'C', 'C', 'O', 'P', '0', '1'};
+constexpr char MarcaCopiaLocal[8] = {'B', 'L', 'C', 'C', 'O', 'P', '0', '2'};
 constexpr qsizetype TamanhoFecho = 4 + 8 + 8 + qsizetype(sizeof(MarcaCopiaLocal));
 
 // A check of the bytes that any damage changes (not a secret: a file of the workstation's own).
+// The bytes go in blocks of 64, eight words of 8 bytes, each word added to a sum of its own and to
+// the neighbour's a product of its halves mixed with a constant and with the block's place. Every
+// word changed alone changes a sum for sure; a block moved or several words changed together, all
+// but surely. Sums of parts add up to the sums of the whole, so parts of a large copy are summed
+// at the same time in two threads (tens of megabytes: the check took as long as the rest of the read).
+constexpr quint64 KResumo = 0x9E3779B97F4A7C15ull;
+constexpr quint64 ConstantesDoResumo[8] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull,
+                                           0x452821E638D01377ull, 0xBE5466CF34E90C6Cull, 0xC0AC29B7C97C50DDull, 0x3F84D5B5B5470917ull};
+constexpr qsizetype BlocoDoResumo = 64;
+
+struct SomasDoResumo {
+    quint64 s[8] = {};
+    SomasDoResumo& operator+=(const SomasDoResumo& o)
+    {
+        for (int i = 0; i < 8; ++i) s[i] += o.s[i];
+        return *this;
+    }
+};
+
+// The sums of the whole blocks of p[0, n), p being at `lugar` of the bytes checked.
+SomasDoResumo somaBlocosDoResumo(const char* p, qsizetype n, quint64 lugar)
+{
+    SomasDoResumo r;
+#if defined(__SSE2__)
+    __m128i soma[4], constante[4];
+    for (int i = 0; i < 4; ++i) {
+        soma[i] = _mm_setzero_si128();
+        constante[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ConstantesDoResumo + 2 * i));
+    }
+    __m128i mistura = _mm_set1_epi64x(qint64(lugar * KResumo));
+    const __m128i passo = _mm_set1_epi64x(qint64(quint64(BlocoDoResumo) * KResumo));
+    for (qsizetype b = 0; b + BlocoDoResumo <= n; b += BlocoDoResumo) {
+        for (int i = 0; i < 4; ++i) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + b + 16 * i));
+            const __m128i m = _mm_xor_si128(_mm_xor_si128(d, constante[i]), mistura);
+            const __m128i produto = _mm_mul_epu32(m, _mm_srli_epi64(m, 32));
+            const __m128i trocado = _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2));
+            soma[i] = _mm_add_epi64(soma[i], _mm_add_epi64(produto, trocado));
+        }
+        mistura = _mm_add_epi64(mistura, passo);
+    }
+    for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(r.s + 2 * i), soma[i]);
+#else
+    for (qsizetype b = 0; b + BlocoDoResumo <= n; b += BlocoDoResumo) {
+        const quint64 mistura = (lugar + quint64(b)) * KResumo;
+        for (int l = 0; l < 8; ++l) {
+            quint64 d;
+            std::memcpy(&d, p + b + 8 * l, 8);
+            const quint64 m = d ^ ConstantesDoResumo[l] ^ mistura;
+            r.s[l ^ 1] += d;
+            r.s[l] += (m & 0xFFFFFFFFu) * (m >> 32);
+        }
+    }
+#endif
+    return r;
+}
+
+// The sums of p[0, n): the whole blocks (a large part in another thread), the last bytes as a block
+// filled with zeros.
+SomasDoResumo somasDoResumo(const char* p, qsizetype n, quint64 lugar)
+{
+    const qsizetype inteiros = n / BlocoDoResumo * BlocoDoResumo;
+    SomasDoResumo r;
+    if (inteiros >= 8 * 1024 * 1024) {
+        const qsizetype metade = inteiros / 2 / BlocoDoResumo * BlocoDoResumo;
+        std::future<SomasDoResumo> outra =
+            std::async(std::launch::async, [=] { return somaBlocosDoResumo(p + metade, inteiros - metade, lugar + quint64(metade)); });
+        r = somaBlocosDoResumo(p, metade, lugar);
+        r += outra.get();
+    } else {
+        r = somaBlocosDoResumo(p, inteiros, lugar);
+    }
+    if (inteiros < n) {
+        char ultimo[BlocoDoResumo] = {};
+        std::memcpy(ultimo, p + inteiros, size_t(n - inteiros));
+        r += somaBlocosDoResumo(ultimo, BlocoDoResumo, lugar + quint64(inteiros));
+    }
+    return r;
+}
+
 quint64 resumo(QByteArrayView a, QByteArrayView b)
 {
-    constexpr quint64 K = 0x9E3779B97F4A7C15ull;
-    quint64 h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
     auto mistura = [](quint64& x, quint64 w) {
-        x = (x ^ w) * K;
+        x = (x ^ w) * KResumo;
         x ^= x >> 29;
     };
+    quint64 r = quint64(a.size()) * KResumo;
     for (const QByteArrayView* parte : {&a, &b}) {
-        const char* p = parte->data();
-        const qsizetype n = parte->size();
-        qsizetype i = 0;
-        for (; i + 32 <= n; i += 32)
-            for (int l = 0; l < 4; ++l) {
-                quint64 w;
-                std::memcpy(&w, p + i + 8 * l, 8);
-                mistura(h[l], w);
-            }
-        quint64 resto = 0;
-        for (int k = 0; i < n; ++i, ++k) {
-            resto |= quint64(quint8(p[i])) << (8 * (k % 8));
-            if (k % 8 == 7 || i + 1 == n) {
-                mistura(h[k / 8 % 4], resto);
-                resto = 0;
-            }
-        }
-        mistura(h[0], quint64(n));
+        const SomasDoResumo s = somasDoResumo(parte->data(), parte->size(), 0);
+        for (quint64 x : s.s) mistura(r, x);
+        mistura(r, quint64(parte->size()));
     }
-    quint64 r = quint64(a.size()) * K;
-    for (quint64 x : h) mistura(r, x);
     return r;
 }
 
@@ -77,6 +147,32 @@ QString Arquivo(const QString& nome, const QSqlDatabase& banco)
 
 QByteArray Identidade(const QSqlDatabase& banco)
 {
+    // Asked of the client library where it can: the monitoring tables take a snapshot of every
+    // connection to the database first (tens of milliseconds with a busy one), on the way of the
+    // first search after a start.
+    const QVariant h = banco.driverName() == QLatin1String("QIBASE") && banco.isOpen() && banco.driver() ? banco.driver()->handle() : QVariant();
+    if (h.isValid() && h.metaType().sizeOf() == sizeof(isc_db_handle)) {
+        isc_db_handle handle = *static_cast<const isc_db_handle*>(h.constData());
+        static const char itens[] = {isc_info_db_id, isc_info_creation_date};
+        char resposta[1024];
+        ISC_STATUS_ARRAY status{};
+        if (isc_database_info(status, &handle, short(sizeof itens), itens, short(sizeof resposta), resposta) == 0) {
+            // Each answer: its item, its length (2 bytes) and its bytes (the database's file and
+            // the server's name; when it was created).
+            QByteArray nome, criacao;
+            for (const char* p = resposta; p + 3 <= resposta + sizeof resposta && *p != isc_info_end;) {
+                const char item = *p;
+                const auto tamanho = qsizetype(isc_vax_integer(p + 1, 2));
+                p += 3;
+                if (tamanho < 0 || p + tamanho > resposta + sizeof resposta) break;
+                if (item == isc_info_db_id) nome = QByteArray(p, tamanho);
+                else if (item == isc_info_creation_date) criacao = QByteArray(p, tamanho).toHex();
+                else break;   // truncated, or an error
+                p += tamanho;
+            }
+            if (!nome.isEmpty() && !criacao.isEmpty()) return banco.hostName().toUtf8() + '|' + nome + '|' + criacao;
+        }
+    }
     QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT MON$DATABASE_NAME, MON$CREATION_DATE FROM MON$DATABASE"));
     if (!q.next()) return {};
     return (banco.hostName() + QLatin1Char('|') + q.value(0).toString().trimmed() + QLatin1Char('|') +
@@ -98,7 +194,7 @@ void Grava(const QString& arquivo, const QByteArray& carimbo, const QByteArray& 
     a.confirma();
 }
 
-std::optional<Copia> Le(const QString& arquivo)
+std::optional<Copia> Abre(const QString& arquivo)
 {
     Copia c;
     c.m_arquivo = std::make_unique<QFile>(arquivo);
@@ -119,9 +215,17 @@ std::optional<Copia> Le(const QString& arquivo)
     if (quint64(tamanhoCarimbo) > quint64(tamanho - TamanhoFecho) || tamanhoConteudo != quint64(tamanho - TamanhoFecho - tamanhoCarimbo))
         return std::nullopt;
     c.m_conteudo = QByteArrayView(inicio, qsizetype(tamanhoConteudo));
-    const QByteArrayView carimbo(numeros - tamanhoCarimbo, qsizetype(tamanhoCarimbo));
-    if (resumo(c.m_conteudo, carimbo) != tira<quint64>(numeros + 12)) return std::nullopt;
-    c.m_carimbo = carimbo.toByteArray();
+    c.m_carimbo = QByteArray(numeros - tamanhoCarimbo, qsizetype(tamanhoCarimbo));
+    c.m_resumo = tira<quint64>(numeros + 12);
+    return c;
+}
+
+bool Copia::inteira() const { return resumo(m_conteudo, m_carimbo) == m_resumo; }
+
+std::optional<Copia> Le(const QString& arquivo)
+{
+    std::optional<Copia> c = Abre(arquivo);
+    if (!c || !c->inteira()) return std::nullopt;
     return c;
 }
 

@@ -33,17 +33,24 @@ class Copia {
 public:
     const QByteArray& carimbo() const { return m_carimbo; }
     QByteArrayView conteudo() const { return m_conteudo; }
+    // Whether the bytes and the stamp are as written (they are summed: a few milliseconds for tens
+    // of megabytes, in two threads).
+    bool inteira() const;
 
 private:
-    friend std::optional<Copia> Le(const QString& arquivo);
+    friend std::optional<Copia> Abre(const QString& arquivo);
     Copia() = default;
     std::unique_ptr<QFile> m_arquivo;
     QByteArray m_lido;   // where the file could not be mapped: read here
     QByteArray m_carimbo;
     QByteArrayView m_conteudo;
+    quint64 m_resumo = 0;
 };
 // What `Grava` wrote, when the file is there and whole; its stamp is then for the caller to
 // compare with what it expects (so the file can be read before the database is asked).
 std::optional<Copia> Le(const QString& arquivo);
+// The same, its bytes not yet checked: nothing taken from them may be used before `inteira` said
+// so (the caller lays out what it reads while they are checked, each bound of it checked too).
+std::optional<Copia> Abre(const QString& arquivo);
 
 } // namespace CopiaLocal

@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -48,6 +49,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -176,6 +178,7 @@ private:
     struct CopiaLida {
         QByteArray carimbo;
         qint64 versao = -1;
+        qint64 fimDosTextos = 0;   // where the position in the log begins
         AlteracoesRegistradas::Posicao posicao;
         std::vector<Registro> registros;
         TextosIndexados textos;
@@ -241,7 +244,7 @@ private:
             QCryptographicHash h(QCryptographicHash::Sha256);
             h.addData(Forma::SqlTodos().toUtf8());
             h.addData(ChaveBusca(amostra).toUtf8());
-            return Forma::NomeArquivo().toUtf8() + QByteArrayLiteral("|1|") + h.result().toHex().left(16) + '|';
+            return Forma::NomeArquivo().toUtf8() + QByteArrayLiteral("|2|") + h.result().toHex().left(16) + '|';
         }();
         return forma + CopiaLocal::Identidade(banco);
     }
@@ -258,10 +261,12 @@ private:
         QByteArray esperado;
         try {
             esperado = carimbo(banco);
-            // While the file is still being read: the statement that reads the records changed
-            // since it was written, prepared (the register's first statement on a connection costs
-            // it the most).
-            if (copia.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) CursorFirebird::prepara(banco, Forma::SqlAlterados());
+            // While the file is still being read, when the register changed since it was written:
+            // the statement that reads the records changed, prepared (the register's first
+            // statement on a connection costs it the most; tens of milliseconds that a start with
+            // nothing changed does not pay).
+            if (copia.wait_for(std::chrono::seconds(0)) == std::future_status::timeout && versaoAtual(banco) != versaoNoArquivo(arquivo))
+                CursorFirebird::prepara(banco, Forma::SqlAlterados());
             if (std::optional<Carga> c = daCopia(banco, copia.get(), arquivo, esperado, adiada)) return std::move(*c);
         } catch (const std::exception&) {
             // Read whole, as without the file (an error of the database is met there again).
@@ -272,6 +277,16 @@ private:
             else grava(banco, arquivo, esperado, c);
         }
         return c;
+    }
+
+    // The version at the head of the file, before the file is checked: only to know beforehand
+    // whether the changes since will be read.
+    static qint64 versaoNoArquivo(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        qint64 versao = -1;
+        if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char*>(&versao), 8) != 8) return -1;
+        return versao;
     }
 
     static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela)
@@ -290,53 +305,76 @@ private:
         return c;
     }
 
-    // The file: the version, the position in the log and the number of records through a stream,
-    // then the records' bytes, the number of characters and the texts one after the other (each
-    // closed by the mark TextosIndexados lays them out with).
+    // The file: the version, the number of records and the number of characters (8 bytes each),
+    // the records' bytes, the texts one after the other (each closed by the mark TextosIndexados
+    // lays them out with), where each text starts (4 bytes each: the texts are not run through at
+    // a start to find them), and last the position in the log through a stream.
+    static constexpr qsizetype Cabeca = 3 * 8;
+
     static std::optional<CopiaLida> leCopia(const QString& arquivo)
     {
         try {
-            std::optional<CopiaLocal::Copia> lida = CopiaLocal::Le(arquivo);
-            if (!lida) return std::nullopt;
+            std::optional<CopiaLocal::Copia> aberta = CopiaLocal::Abre(arquivo);
+            if (!aberta) return std::nullopt;
             // Kept while the texts are read from it.
-            const auto copia = std::make_shared<const CopiaLocal::Copia>(std::move(*lida));
+            const auto copia = std::make_shared<const CopiaLocal::Copia>(std::move(*aberta));
+            // Its bytes are checked while they are laid out (each bound checked meanwhile); what
+            // is laid out counts only once they are found whole.
+            std::future<bool> inteira = std::async(std::launch::async, [copia] { return copia->inteira(); });
+            std::optional<CopiaLida> c = leConteudo(copia);
+            if (!inteira.get() || !c) return std::nullopt;
+            // The position in the log, through a stream, only from bytes found whole.
             const QByteArrayView dados = copia->conteudo();
-            // The numbers and lists at its head through a stream; the records and the text, the
-            // bulk of it, straight from the file's bytes.
-            const QByteArray cabeca = QByteArray::fromRawData(dados.data(), dados.size());
-            QDataStream s(cabeca);
+            const QByteArray fim = QByteArray::fromRawData(dados.data() + c->fimDosTextos, dados.size() - c->fimDosTextos);
+            QDataStream s(fim);
             s.setVersion(QDataStream::Qt_6_0);
-            CopiaLida c;
-            qint64 quantos = -1;
-            s >> c.versao >> c.posicao >> quantos;
-            constexpr qsizetype Bytes = Forma::BytesPorRegistro;
-            if (s.status() != QDataStream::Ok || c.versao < 0 || quantos < 0 || quantos > dados.size() / Bytes) return std::nullopt;
-            const qint64 depois = s.device()->pos();
-            const auto n = static_cast<size_t>(quantos);
-            const qint64 inicioTexto = depois + quantos * Bytes + 8;
-            if (inicioTexto > dados.size()) return std::nullopt;
-            const char* registros = dados.data() + depois;
-            qint64 caracteres = -1;
-            s.skipRawData(int(quantos * Bytes));
-            s >> caracteres;
-            if (s.status() != QDataStream::Ok || caracteres < 0 || inicioTexto + caracteres * 2 != dados.size()) return std::nullopt;
-            const char* texto = dados.data() + inicioTexto;
-            if (reinterpret_cast<quintptr>(texto) % alignof(char16_t) == 0) {
-                // The texts read where the file is, not laid out again.
-                if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), qsizetype(quantos), copia))
-                    return std::nullopt;
-            } else {
-                QString copiado(qsizetype(caracteres), Qt::Uninitialized);
-                std::memcpy(copiado.data(), texto, size_t(caracteres) * 2);
-                if (!c.textos.defineConteudo(std::move(copiado), qsizetype(quantos))) return std::nullopt;
-            }
-            c.registros.resize(n);
-            for (size_t i = 0; i < n; ++i) c.registros[i] = Forma::le(registros, i, n);
-            c.carimbo = copia->carimbo();
+            s >> c->posicao;
+            if (s.status() != QDataStream::Ok || !s.atEnd()) return std::nullopt;
+            c->carimbo = copia->carimbo();
             return c;
         } catch (const std::exception&) {
             return std::nullopt;   // no memory for it: read whole
         }
+    }
+
+    // The records and texts of the file's bytes, not yet checked: every size and place is checked
+    // against the bytes there are.
+    static std::optional<CopiaLida> leConteudo(const std::shared_ptr<const CopiaLocal::Copia>& copia)
+    {
+        const QByteArrayView dados = copia->conteudo();
+        if (dados.size() < Cabeca) return std::nullopt;
+        qint64 numeros[3];
+        std::memcpy(numeros, dados.data(), sizeof numeros);
+        const auto [versao, quantos, caracteres] = numeros;
+        constexpr qsizetype Bytes = Forma::BytesPorRegistro;
+        const qint64 resto = dados.size() - Cabeca;
+        if (versao < 0 || quantos < 0 || caracteres < 0 || quantos > resto / (Bytes + 4) || caracteres > (resto - quantos * (Bytes + 4)) / 2)
+            return std::nullopt;
+        CopiaLida c;
+        c.versao = versao;
+        const auto n = static_cast<size_t>(quantos);
+        const char* registros = dados.data() + Cabeca;
+        const char* texto = registros + quantos * Bytes;
+        const char* lidos = texto + caracteres * 2;
+        c.fimDosTextos = Cabeca + quantos * (Bytes + 4) + caracteres * 2;
+        std::vector<qsizetype> inicios(n);
+        for (size_t i = 0; i < n; ++i) {
+            quint32 inicio;
+            std::memcpy(&inicio, lidos + 4 * i, 4);
+            inicios[i] = inicio;
+        }
+        if (reinterpret_cast<quintptr>(texto) % alignof(char16_t) == 0) {
+            // The texts read where the file is, not laid out again.
+            if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), std::move(inicios), copia))
+                return std::nullopt;
+        } else {
+            QString copiado(qsizetype(caracteres), Qt::Uninitialized);
+            std::memcpy(copiado.data(), texto, size_t(caracteres) * 2);
+            if (!c.textos.defineConteudo(std::move(copiado), std::move(inicios))) return std::nullopt;
+        }
+        c.registros.resize(n);
+        for (size_t i = 0; i < n; ++i) c.registros[i] = Forma::le(registros, i, n);
+        return c;
     }
 
     static std::optional<Carga> daCopia(const QSqlDatabase& banco, std::optional<CopiaLida> lida, const QString& arquivo,
@@ -381,18 +419,27 @@ private:
             carga.textos.compacta();
             const std::vector<Registro>& registros = carga.textos.registros();
             const QString& texto = carga.textos.textos().conteudo();
+            const std::vector<qsizetype>& inicios = carga.textos.textos().inicios();
+            if (texto.size() > qsizetype(std::numeric_limits<quint32>::max())) return std::nullopt;
             QByteArray bytes;
             bytes.reserve(qsizetype(registros.size()) * Forma::BytesPorRegistro);
             Forma::escreve(registros, bytes);
             if (bytes.size() != qsizetype(registros.size()) * Forma::BytesPorRegistro) return std::nullopt;
+            QByteArray posicao;
+            {
+                QDataStream s(&posicao, QIODevice::WriteOnly);
+                s.setVersion(QDataStream::Qt_6_0);
+                s << carga.alteracoes.posicao(banco);
+            }
+            const qint64 numeros[3] = {carga.versao, qint64(registros.size()), qint64(texto.size())};
+            const std::vector<quint32> inicios32(inicios.begin(), inicios.end());
             QByteArray dados;
-            dados.reserve(bytes.size() + texto.size() * 2 + 4096);
-            QDataStream s(&dados, QIODevice::WriteOnly);
-            s.setVersion(QDataStream::Qt_6_0);
-            s << carga.versao << carga.alteracoes.posicao(banco) << qint64(registros.size());
-            s.writeRawData(bytes.constData(), int(bytes.size()));
-            s << qint64(texto.size());
-            s.writeRawData(reinterpret_cast<const char*>(texto.utf16()), int(texto.size() * 2));
+            dados.reserve(Cabeca + bytes.size() + texto.size() * 2 + qsizetype(inicios32.size()) * 4 + posicao.size());
+            dados.append(reinterpret_cast<const char*>(numeros), sizeof numeros);
+            dados.append(bytes);
+            dados.append(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2);
+            dados.append(reinterpret_cast<const char*>(inicios32.data()), qsizetype(inicios32.size()) * 4);
+            dados.append(posicao);
             return dados;
         } catch (const std::exception&) {
             return std::nullopt;   // without the file the next start reads the whole index, as it always could

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -110,58 +109,37 @@ void TextosIndexados::acrescenta(QStringView texto)
 
 namespace {
 
-// Where each of the `quantidade` texts of `conteudo` starts; nothing when it does not hold exactly
-// that many closed texts.
-std::optional<std::vector<qsizetype>> iniciosDoConteudo(QStringView conteudo, qsizetype quantidade)
+// Whether `inicios` are the starts of texts that fill `conteudo`, each closed by the closing
+// character.
+bool fechados(QStringView conteudo, const std::vector<qsizetype>& inicios)
 {
-    if (quantidade < 0 || conteudo.size() < quantidade || (quantidade == 0) != conteudo.isEmpty()) return std::nullopt;
-    std::vector<qsizetype> inicios;
-    inicios.reserve(size_t(quantidade));
-    const char16_t* c = conteudo.utf16();
+    if (inicios.empty()) return conteudo.isEmpty();
     const qsizetype tamanho = conteudo.size();
-    qsizetype inicio = 0;
-    // Takes the text closed at `i`; false once there are more than `quantidade`.
-    auto fecha = [&](qsizetype i) {
-        if (qsizetype(inicios.size()) == quantidade) return false;
-        inicios.push_back(inicio);
-        inicio = i + 1;
-        return true;
-    };
-    qsizetype i = 0;
-#ifdef TEXTOS_INDEXADOS_SIMD
-    // Eight characters at a time: a copy read back holds the whole register.
-    const __m128i marca = _mm_set1_epi16(short(FimDoTextoIndexado));
-    for (; i + 8 <= tamanho; i += 8)
-        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), marca)));
-             bits; bits &= bits - 1, bits &= bits - 1)
-            if (!fecha(i + __builtin_ctz(bits) / 2)) return std::nullopt;
-#endif
-    for (; i < tamanho; ++i)
-        if (c[i] == FimDoTextoIndexado && !fecha(i)) return std::nullopt;
-    if (qsizetype(inicios.size()) != quantidade || inicio != tamanho) return std::nullopt;
-    return inicios;
+    if (inicios.front() != 0 || tamanho == 0 || conteudo.back() != QChar(FimDoTextoIndexado)) return false;
+    const char16_t* c = conteudo.utf16();
+    for (size_t i = 1; i < inicios.size(); ++i)
+        if (inicios[i] <= inicios[i - 1] || inicios[i] >= tamanho || c[inicios[i] - 1] != FimDoTextoIndexado) return false;
+    return true;
 }
 
 } // namespace
 
-bool TextosIndexados::defineConteudo(QString conteudo, qsizetype quantidade)
+bool TextosIndexados::defineConteudo(QString conteudo, std::vector<qsizetype> inicios)
 {
     limpa();
-    std::optional<std::vector<qsizetype>> inicios = iniciosDoConteudo(conteudo, quantidade);
-    if (!inicios) return false;
+    if (!fechados(conteudo, inicios)) return false;
     m_texto = std::move(conteudo);
-    m_inicios = std::move(*inicios);
+    m_inicios = std::move(inicios);
     return true;
 }
 
-bool TextosIndexados::defineConteudo(QStringView conteudo, qsizetype quantidade, std::shared_ptr<const void> dono)
+bool TextosIndexados::defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono)
 {
     limpa();
-    std::optional<std::vector<qsizetype>> inicios = iniciosDoConteudo(conteudo, quantidade);
-    if (!inicios) return false;
+    if (!fechados(conteudo, inicios)) return false;
     m_texto = QString::fromRawData(reinterpret_cast<const QChar*>(conteudo.utf16()), conteudo.size());
     m_dono = std::move(dono);
-    m_inicios = std::move(*inicios);
+    m_inicios = std::move(inicios);
     return true;
 }
 

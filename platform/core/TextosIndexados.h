@@ -21,16 +21,19 @@ public:
     qsizetype caracteres() const { return m_texto.size(); }
     QStringView texto(qsizetype i) const;
 
-    // Every text in one string, each closed by the closing character: what `defineConteudo` takes
-    // back (a copy kept in a file).
+    // Every text in one string, each closed by the closing character, and where each one starts:
+    // what `defineConteudo` takes back (a copy kept in a file).
     const QString& conteudo() const { return m_texto; }
-    // Takes back a string given by `conteudo` holding `quantidade` texts. False (and nothing held)
-    // when it does not hold exactly that many closed texts.
-    bool defineConteudo(QString conteudo, qsizetype quantidade);
+    const std::vector<qsizetype>& inicios() const { return m_inicios; }
+    // Takes back a string and starts given by `conteudo` and `inicios`. False (and nothing held)
+    // when the starts do not go up through the string, each text closed where the next starts and
+    // the last at its end. (A closing character inside a text is not looked for: the caller took
+    // them from where they were kept whole.)
+    bool defineConteudo(QString conteudo, std::vector<qsizetype> inicios);
     // The same, the texts read where they are instead of copied (a file mapped into memory: tens of
     // megabytes not laid out again); `dono` keeps them there for as long as they are held. A text
     // added afterwards copies them first.
-    bool defineConteudo(QStringView conteudo, qsizetype quantidade, std::shared_ptr<const void> dono);
+    bool defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono);
 
     // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
     // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With

@@ -299,6 +299,16 @@ TEST(BuscaCliFor, IndiceGuardadoNuncaMudaOQueSeAcha)
          },
          false},
         {"de outro banco", [&] { gravaArquivo(deOutroBanco); }, false},
+        {"gravado por um programa anterior (outra forma do arquivo)",
+         [&] {
+             const std::optional<CopiaLocal::Copia> atual = CopiaLocal::Le(arquivo);
+             ASSERT_TRUE(atual);
+             QByteArray carimbo = atual->carimbo();
+             ASSERT_TRUE(carimbo.contains("|2|"));
+             carimbo.replace("|2|", "|1|");
+             CopiaLocal::Grava(arquivo, carimbo, atual->conteudo().toByteArray());
+         },
+         false},
         {"mudanças apagadas do banco",
          [&] {
              executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'SILVA APAGADO' WHERE NOME = 'MARIA SOUZA'"));

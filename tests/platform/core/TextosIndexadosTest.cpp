@@ -45,41 +45,51 @@ TEST(TextosIndexados, AchaSoDentroDeCadaTextoEmOrdem)
     EXPECT_EQ(procura(t, {QStringLiteral("SILVA")}, true, 0, [](qsizetype i) { return i != 2; }), (V{0, 4}));
 }
 
-// The texts taken back from their string (a copy kept in a file) search as the texts laid out one
-// by one; a string that does not hold exactly the texts it is said to hold is refused whole.
+// The texts taken back from their string and starts (a copy kept in a file) search as the texts
+// laid out one by one; starts that do not go up through the string, each text closed where the
+// next starts and the last at its end, are refused whole.
 TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
 {
     TextosIndexados t;
     for (const char* s : {"ANA SILVA", "", "SILVA ANA", "JOAO"}) t.acrescenta(QString::fromLatin1(s));
     TextosIndexados copia;
-    ASSERT_TRUE(copia.defineConteudo(t.conteudo(), t.quantidade()));
+    ASSERT_TRUE(copia.defineConteudo(t.conteudo(), t.inicios()));
     ASSERT_EQ(copia.quantidade(), 4);
     EXPECT_EQ(copia.texto(2), QStringLiteral("SILVA ANA"));
     EXPECT_TRUE(copia.texto(1).isEmpty());
     EXPECT_EQ(procura(copia, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2}));
-    EXPECT_TRUE(copia.defineConteudo(QString(), 0));
+    EXPECT_TRUE(copia.defineConteudo(QString(), {}));
     EXPECT_EQ(copia.quantidade(), 0);
 
     const QString inteiro = t.conteudo();
+    const std::vector<qsizetype> inicios = t.inicios();   // 0, 10, 11, 21
+    ASSERT_EQ(inicios, (std::vector<qsizetype>{0, 10, 11, 21}));
     const struct {
+        const char* caso;
         QString conteudo;
-        qsizetype quantidade;
+        std::vector<qsizetype> inicios;
     } errados[] = {
-        {inteiro, 3}, {inteiro, 5}, {inteiro.chopped(1), 4}, {inteiro.chopped(1), 3}, {inteiro + QStringLiteral("X"), 4}, {QString(), 1},
-        {QStringLiteral("ANA"), 0},
+        {"o primeiro depois do começo", inteiro, {1, 10, 11, 21}},
+        {"um no meio de um texto", inteiro, {0, 10, 12, 21}},
+        {"dois no mesmo lugar", inteiro, {0, 10, 10, 21}},
+        {"fora de ordem", inteiro, {0, 11, 10, 21}},
+        {"um no fim", inteiro, {0, 10, 11, 21, inteiro.size()}},
+        {"além do fim", inteiro, {0, 10, 11, 21, inteiro.size() + 5}},
+        {"o último sem fecho", inteiro.chopped(1), inicios},
+        {"algo depois do último", inteiro + QStringLiteral("X"), inicios},
+        {"um texto sem conteúdo", QString(), {0}},
+        {"conteúdo sem textos", QStringLiteral("ANA"), {}},
     };
     for (const auto& e : errados) {
-        SCOPED_TRACE(e.conteudo.toStdString() + " / " + std::to_string(e.quantidade));
+        SCOPED_TRACE(e.caso);
         TextosIndexados r;
         r.acrescenta(QStringLiteral("ANTES"));
-        EXPECT_FALSE(r.defineConteudo(e.conteudo, e.quantidade));
+        EXPECT_FALSE(r.defineConteudo(e.conteudo, e.inicios));
         EXPECT_EQ(r.quantidade(), 0);
         EXPECT_TRUE(procura(r, {QStringLiteral("ANA")}, true).empty());
     }
 
-    // Texts of every length up to a few blocks of the characters looked through at once, so that
-    // their ends fall at every place of a block: each taken back whole, and one too many or too few
-    // refused.
+    // Texts of every length up to a few tens: each taken back whole.
     TextosIndexados longos;
     std::vector<QString> esperados;
     for (int n = 0; n < 40; ++n) {
@@ -87,17 +97,15 @@ TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
         longos.acrescenta(esperados.back());
     }
     TextosIndexados devolvidos;
-    ASSERT_TRUE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade()));
+    ASSERT_TRUE(devolvidos.defineConteudo(longos.conteudo(), longos.inicios()));
     ASSERT_EQ(devolvidos.quantidade(), qsizetype(esperados.size()));
     for (size_t i = 0; i < esperados.size(); ++i) EXPECT_EQ(devolvidos.texto(qsizetype(i)), esperados[i]) << i;
-    EXPECT_FALSE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade() - 1));
-    EXPECT_FALSE(devolvidos.defineConteudo(longos.conteudo(), longos.quantidade() + 1));
 
     // Read where another holds them (a file mapped into memory): the holder is kept while they are,
     // a text added copies them first, and one refused keeps nothing.
     auto dono = std::make_shared<const QString>(t.conteudo());
     TextosIndexados emprestados;
-    ASSERT_TRUE(emprestados.defineConteudo(QStringView(*dono), t.quantidade(), dono));
+    ASSERT_TRUE(emprestados.defineConteudo(QStringView(*dono), t.inicios(), dono));
     EXPECT_EQ(emprestados.texto(2), QStringLiteral("SILVA ANA"));
     EXPECT_EQ(procura(emprestados, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2}));
     EXPECT_EQ(dono.use_count(), 2);
@@ -105,7 +113,7 @@ TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
     EXPECT_EQ(dono.use_count(), 1);
     EXPECT_EQ(procura(emprestados, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2, 4}));
     EXPECT_EQ(*dono, t.conteudo());
-    EXPECT_FALSE(emprestados.defineConteudo(QStringView(*dono), t.quantidade() + 1, dono));
+    EXPECT_FALSE(emprestados.defineConteudo(QStringView(*dono), {0, 10, 12, 21}, dono));
     EXPECT_EQ(dono.use_count(), 1);
     EXPECT_EQ(emprestados.quantidade(), 0);
 }

@@ -184,6 +184,9 @@ void TformConsultaPadrao::Libera()
 void TformConsultaPadrao::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // The descriptions kept in memory begin to be read in the background as the window opens, so
+    // that the first description typed waits at most for what is left of them.
+    if (m_tipo == Tipo::Produtos) IndiceDescricoesMercadoria::instancia().Prepara();
     dbGridConsultaPadrao->setFocus();
 }
 

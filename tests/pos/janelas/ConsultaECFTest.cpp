@@ -2,9 +2,11 @@
 // left out, typed quotes harmless, the balance and price checks of a pick, the NCM/CEST panel.
 #include "pos/formConsultaPadrao.h"
 #include "pos/formPrincipal.h"
+#include "stock/IndiceDescricoesMercadoria.h"
 #include "tests/pos/comum/AmbienteECF.h"
 #include "tests/support/Tela.h"
 
+#include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,31 @@ TEST_F(Consulta, EscolhaDeProdutoSaldoPrecoEPainelNcm)
     EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Mercadoria sem saldo"));
     EXPECT_EQ(tela->lblID_MERCADORIA->text(), QString::number(caixa));
     EXPECT_EQ(c.result(), QDialog::Accepted);
+}
+
+// The product window begins reading the descriptions kept in memory as it opens, before anything
+// is typed (a whole read leaves their file behind it), and the first description typed finds what
+// it should; opened again, it takes them from that file.
+TEST_F(Consulta, DescricoesLidasAoFundoAoAbrir)
+{
+    IndiceDescricoesMercadoria& indice = IndiceDescricoesMercadoria::instancia();
+    const QString arquivo = IndiceDescricoesMercadoria::Arquivo();
+    indice.Invalida();
+    QFile::remove(arquivo);
+    Ecf::TformConsultaPadrao c(*tela, Ecf::TformConsultaPadrao::Tipo::Produtos);
+    c.show();
+    indice.EsperaCarga();
+    indice.Invalida();   // waits for the file, written after the read
+    EXPECT_TRUE(QFile::exists(arquivo));
+
+    c.hide();
+    c.show();
+    Tela t(&c);
+    t.digita(QStringLiteral("editConsultaPadrao"), QStringLiteral("PARAF"));
+    t.tecla(Qt::Key_Return);
+    EXPECT_EQ(t.coluna(QStringLiteral("dbGridConsultaPadrao"), QStringLiteral("Descrição")),
+              (QStringList{QStringLiteral("CAIXA PARAFUSOS"), QStringLiteral("PARAFUSO 3MM")}));
+    EXPECT_TRUE(indice.DoArquivo());
 }
 
 TEST_F(Consulta, ProdutoSemPrecoRecusadoNosDoisCaminhos)

@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
+
+#include <exception>
 
 namespace {
 
@@ -38,4 +41,15 @@ void RetornaBusca(DataSet& alvo, const QString& campoAlvo, DataSet& busca, const
     for (const ListaEsvaziada& l : listas()) {
         if (l.lista == &busca && PegaParametro(l.parametro).Ligado() && l.esvazia) l.esvazia();
     }
+}
+
+void PreparaAoMostrar(QObject* janela, std::function<void()> prepara)
+{
+    QTimer::singleShot(0, janela, [prepara = std::move(prepara)] {
+        try {
+            prepara();
+        } catch (const std::exception&) {
+            // Left to the search itself, which tells the user what failed.
+        }
+    });
 }

@@ -3,6 +3,8 @@
 // mode) before opening it; the window sets 100 when the user chose a row; RetornaBusca copies the
 // chosen key into the caller's field and resets the Tag to 0.
 
+#include "framework/dmSYS.h"
+#include "platform/data/ConsultaSql.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
@@ -51,3 +53,25 @@ void RetornaBusca(DataSet& alvo, const QString& campoAlvo, DataSet& busca, const
 // Registers a search list emptied by RetornaBusca while `parametro` is on (CF_VERCF_VAZIO with
 // EsvaziaBuscaCliFor, ES_VEREST_VAZIO with EsvaziaBuscaMercadoria).
 void RegistraListaEsvaziada(DataSet* lista, const QString& parametro, std::function<void()> esvazia);
+
+// Prepares on the program's connection the statements that the first searches typed in a search
+// window run: the text at the beginning of the chosen field, and contained in it (`opcoes` with its
+// `modo` and `texto` set for each, the statement built by `monta`), in a list read `pacote` rows at
+// a time. The window does it as it opens, so that the first search does not pay for them.
+template <class Opcoes, class Monta>
+void PreparaPrimeirasBuscas(const Opcoes& opcoes, int pacote, const Monta& monta)
+{
+    for (const QString& modo : {QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA")}) {
+        Opcoes b = opcoes;
+        b.modo = modo;
+        b.texto = QStringLiteral("A");
+        DataSet ds(dmSYS->SQLConn, QString());
+        ds.setPacketRecords(pacote);
+        ds.setConsulta(monta(b));
+        ds.PreparaLeitura();
+    }
+}
+
+// Runs `prepara` once `janela`, being shown, is on screen, before anything typed is handled. An
+// error is left to the search itself, which tells the user what failed.
+void PreparaAoMostrar(QObject* janela, std::function<void()> prepara);

@@ -1,5 +1,6 @@
 #include "stock/MontaBuscaMercadoria.h"
 
+#include "framework/Busca.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Texto.h"
@@ -276,13 +277,5 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c) { return 
 
 void PreparaBuscasMercadoria(const CriteriosBuscaMercadoria& c, int pacote)
 {
-    for (const QString& modo : {QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA")}) {
-        CriteriosBuscaMercadoria b = c;
-        b.modo = modo;
-        b.texto = QStringLiteral("A");
-        DataSet ds(dmSYS->SQLConn, QString());
-        ds.setPacketRecords(pacote);
-        ds.setConsulta(montaSQL(b, false));
-        ds.PreparaLeitura();
-    }
+    PreparaPrimeirasBuscas(c, pacote, [](const CriteriosBuscaMercadoria& b) { return montaSQL(b, false); });
 }

@@ -1,5 +1,6 @@
 #include "stock/formEstoqueBusca.h"
 
+#include "framework/Busca.h"
 #include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/RegrasPreco.h"
 #include "stock/RotinasEstoque.h"
@@ -43,7 +44,6 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -472,15 +472,7 @@ void TformEstoqueBusca::FormShow()
     DesabilitaBotoesBloqueados(this);
     edtTexto->setFocus();
     AtualizaDetalhes();
-    // The statements of the first searches are prepared once the window is on screen, before
-    // anything typed is handled.
-    QTimer::singleShot(0, this, [this] {
-        try {
-            PreparaBuscasMercadoria(Criterios());
-        } catch (const std::exception&) {
-            // Left to the search itself, which tells the user what failed.
-        }
-    });
+    PreparaAoMostrar(this, [this] { PreparaBuscasMercadoria(Criterios()); });
 }
 
 void TformEstoqueBusca::rotulaLista(DataSet& lista)

@@ -213,17 +213,9 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o) { return montaSQL(o, true); }
 
 void PreparaBuscas(const OpcoesBuscaCliFor& o, int pacote)
 {
-    // What typing runs first: the text at the beginning of the chosen field, and contained in it
-    // (a name: the rows of the keys found in memory, the same statement for every contained mode).
-    for (const QString& modo : {QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA")}) {
-        OpcoesBuscaCliFor b = o;
-        b.modo = modo;
-        b.texto = QStringLiteral("A");
-        DataSet ds(dmSYS->SQLConn, QString());
-        ds.setPacketRecords(pacote);
-        ds.setConsulta(montaSQL(b, false));
-        ds.PreparaLeitura();
-    }
+    // A name contained: the rows of the keys found in memory, the same statement for every
+    // contained mode.
+    PreparaPrimeirasBuscas(o, pacote, [](const OpcoesBuscaCliFor& b) { return montaSQL(b, false); });
 }
 
 } // namespace BuscaCliFor

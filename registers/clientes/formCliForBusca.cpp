@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,15 +164,7 @@ void TformCliForBusca::showEvent(QShowEvent* e)
         eTexto->setFocus();
         AtualizaDetalhes();
     });
-    // The statements of the first searches are prepared once the window is on screen, before
-    // anything typed is handled.
-    QTimer::singleShot(0, this, [this] {
-        try {
-            BuscaCliFor::PreparaBuscas(Opcoes());
-        } catch (const std::exception&) {
-            // Left to the search itself, which tells the user what failed.
-        }
-    });
+    PreparaAoMostrar(this, [this] { BuscaCliFor::PreparaBuscas(Opcoes()); });
 }
 
 OpcoesBuscaCliFor TformCliForBusca::Opcoes() const

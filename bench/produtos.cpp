@@ -4,9 +4,11 @@
 // list. Goals: barcode look-up under 5 ms; a search's first page within 100 ms.
 // Beside the figures, the process's memory (resident now and its peak, the embedded engine
 // included) after each stage, and the machine's load.
-//   bench_produtos            (BENCH_PRODUTOS scales the register; BENCH_SO_INDICE stops after the
+//   bench_produtos            (BENCH_PRODUTOS scales the register; BENCH_BANCO keeps it in a file for
+//                             the next runs; BENCH_SO_INDICE stops after the
 //                             descriptions' index and the starts with and without its file;
 //                             BENCH_PARTIDAS_SEM_ARQUIVO: how many starts without it, 3)
+#include "bench/BancoGuardado.h"
 #include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/MontaBuscaMercadoria.h"
 #include "stock/dmEST.h"
@@ -89,10 +91,17 @@ int main(int argc, char** argv)
     QSqlDatabase& db = amb.banco.db();
     QElapsedTimer t;
     t.start();
-    preenche(db);
+    // BENCH_BANCO: a file that keeps the generated products for the next runs (taken when it
+    // exists, written after generating them when it does not).
+    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
+    const bool tomado = !guardado.isEmpty() && QFile::exists(guardado);
+    if (tomado) trocaArquivoBanco(db, guardado, amb.banco.local().caminho);
+    else preenche(db);
     amb.sys.MudaValorParametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
     amb.sys.MudaValorParametro(QStringLiteral("VE_CODIGO_BARRA"), QStringLiteral("2"));
-    std::printf("Carga: %d mercadorias e %d códigos em %.1f s\n", Produtos, Produtos * 2, t.elapsed() / 1000.0);
+    if (!tomado && !guardado.isEmpty()) trocaArquivoBanco(db, amb.banco.local().caminho, guardado);
+    std::printf("Carga: %d mercadorias e %d códigos %s em %.1f s\n", Produtos, Produtos * 2, tomado ? "tomados do arquivo" : "gerados",
+                t.elapsed() / 1000.0);
     memoria("depois da carga");
     TdmEST est;
 

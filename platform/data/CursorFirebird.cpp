@@ -1,5 +1,6 @@
 #include "platform/data/CursorFirebird.h"
 
+#include "platform/data/DecimalEscalado.h"
 #include "platform/data/ErroDados.h"
 #include "platform/data/ErroFirebird.h"
 
@@ -44,23 +45,6 @@ struct Buffer {
         return reinterpret_cast<char*>(dados.data());
     }
 };
-
-QString decimalExato(qint64 valor, int escala)
-{
-    // escala < 0: places after the point.
-    const bool negativo = valor < 0;
-    quint64 abs = negativo ? quint64(0) - quint64(valor) : quint64(valor);
-    QString digitos = QString::number(abs);
-    const int casas = -escala;
-    if (digitos.size() <= casas) digitos = QString(casas - digitos.size() + 1, QLatin1Char('0')) + digitos;
-    digitos.insert(digitos.size() - casas, QLatin1Char('.'));
-    // As Qt's driver gives it: no trailing zeros after the point, nor a lone point.
-    qsizetype fim = digitos.size();
-    while (digitos[fim - 1] == QLatin1Char('0')) --fim;
-    if (digitos[fim - 1] == QLatin1Char('.')) --fim;
-    digitos.truncate(fim);
-    return negativo ? QLatin1Char('-') + digitos : digitos;
-}
 
 QDate deDataIsc(ISC_DATE d) { return BaseDatas.addDays(d); }
 QTime deHoraIsc(ISC_TIME t) { return QTime(0, 0).addMSecs(int(t / 10)); }
@@ -280,6 +264,7 @@ std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, con
     if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen() || !db.driver()) return nullptr;
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || h.metaType().sizeOf() != sizeof(isc_db_handle)) return nullptr;
+    DecimalEscalado::registraConversoes();
     std::unique_ptr<CursorFirebird> c(new CursorFirebird);
     Dados& d = *c->d;
     d.banco = *static_cast<const isc_db_handle*>(h.constData());
@@ -517,7 +502,7 @@ bool CursorFirebird::proxima(QVector<QVariant>& valores)
             if ((v.sqltype & ~1) == SQL_SHORT) { qint16 k; std::memcpy(&k, p, 2); n = k; }
             else if ((v.sqltype & ~1) == SQL_LONG) { qint32 k; std::memcpy(&k, p, 4); n = k; }
             else std::memcpy(&n, p, 8);
-            if (v.sqlscale < 0) x = decimalExato(n, v.sqlscale);
+            if (v.sqlscale < 0) x = QVariant::fromValue(DecimalEscalado{n, -v.sqlscale});
             else if ((v.sqltype & ~1) == SQL_INT64) x = qlonglong(n);
             else x = int(n);
             break;

@@ -8,8 +8,10 @@
 // saved meanwhile and hold the server's garbage collection back. This cursor is what a dataset
 // keeps instead. It never writes: changes are saved in transactions of their own.
 //
-// Rows come back as Qt's driver hands them (exact decimals as text, text blobs as bytes), and the
-// columns are described as the driver describes them, so the dataset treats both alike.
+// Rows come back as Qt's driver hands them (text blobs as bytes), except exact decimals
+// (NUMERIC/DECIMAL with places): those come as their scaled integer (DecimalEscalado), which reads
+// as the exact decimal's text or the nearest double when asked. The columns are described as the
+// driver describes them, so the dataset treats both alike.
 
 #include <QSqlDatabase>
 #include <QSqlRecord>

@@ -3,6 +3,7 @@
 #include "platform/data/ArquivoLinhas.h"
 #include "platform/data/ConsultaSql.h"
 #include "platform/data/CursorFirebird.h"
+#include "platform/data/DecimalEscalado.h"
 #include "platform/data/Filtro.h"
 #include "platform/data/FimTransacao.h"
 #include "platform/data/ValoresLinha.h"
@@ -291,37 +292,22 @@ private:
     QHash<QString, QSqlQuery> m_preparadas;
 };
 
-// A decimal the cursor gives as text ("-123.45"): up to 15 digits are exact in a double and so is
-// a power of ten up to 10^22, so their quotient is the correctly rounded value, the same a full
-// parse gives, at a fraction of its cost. Anything else is left to the full parse.
-std::optional<double> decimalCurto(const QString& t)
-{
-    static constexpr double potencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    qsizetype i = 0;
-    const bool negativo = !t.isEmpty() && t[0] == QLatin1Char('-');
-    if (negativo) ++i;
-    qint64 m = 0;
-    int digitos = 0, casas = -1;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c == u'.' && casas < 0) {
-            casas = 0;
-            continue;
-        }
-        if (c < u'0' || c > u'9' || ++digitos > 15) return std::nullopt;
-        m = m * 10 + (c - u'0');
-        if (casas >= 0) ++casas;
-    }
-    if (digitos == 0) return std::nullopt;
-    const double v = double(m) / potencias[std::max(casas, 0)];
-    return negativo ? -v : v;
-}
-
 // A value as the driver hands it, in the storage form of a field type.
 QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 {
     if (v.isNull()) return QVariant();
+    // An exact decimal, as the cursor hands it or as Qt's driver writes it: money and doubles
+    // straight from its scaled integer.
+    static const int idDecimal = QMetaType::fromType<DecimalEscalado>().id();
+    std::optional<DecimalEscalado> d;
+    if (v.typeId() == idDecimal) d = *static_cast<const DecimalEscalado*>(v.constData());
+    else if ((tipo == TipoCampo::Moeda || tipo == TipoCampo::Decimal) && v.typeId() == QMetaType::QString) d = DecimalEscalado::deTexto(v.toString());
+    if (d) {
+        if (tipo == TipoCampo::Decimal) return d->real();
+        if (tipo == TipoCampo::Moeda)
+            if (const auto c = d->moeda()) return QVariant::fromValue(*c);
+        if (v.typeId() == idDecimal) v = d->texto();   // any other use (and money too large to hold) takes its text
+    }
     switch (tipo) {
     case TipoCampo::Moeda: {
         // the double only for a text that is not a plain decimal (value_or would parse it every time)
@@ -340,10 +326,7 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
         }
         return v;
     case TipoCampo::Inteiro: return qlonglong(v.toLongLong());
-    case TipoCampo::Decimal:
-        if (v.typeId() == QMetaType::QString)
-            if (const auto d = decimalCurto(v.toString())) return *d;
-        return v.toDouble();
+    case TipoCampo::Decimal: return v.toDouble();
     default: return v;
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/data/CursorFirebird.h"
+#include "platform/data/DecimalEscalado.h"
 #include "platform/data/ErroDados.h"
 #include "tests/support/BancoTeste.h"
 
@@ -58,11 +59,13 @@ TEST(CursorFirebird, LeComoODriverDoQt)
             SCOPED_TRACE(QStringLiteral("%1 na linha %2").arg(rq.fieldName(i)).arg(linhas).toStdString());
             EXPECT_EQ(v[i].isNull(), q.value(i).isNull());
             if (q.value(i).isNull()) continue;
-            EXPECT_EQ(v[i].typeId(), q.value(i).typeId());
             if (rq.field(i).metaType().id() == QMetaType::Double && rq.field(i).precision() > 0) {
-                // Exact decimals: the driver goes through a double for the smaller ones.
+                // Exact decimals come as their scaled integer; the driver goes through a double
+                // for the smaller ones.
+                EXPECT_EQ(v[i].typeId(), qMetaTypeId<DecimalEscalado>());
                 EXPECT_EQ(v[i].toDouble(), q.value(i).toDouble()) << v[i].toString().toStdString();
             } else {
+                EXPECT_EQ(v[i].typeId(), q.value(i).typeId());
                 EXPECT_EQ(v[i], q.value(i)) << v[i].toString().toStdString() << " / " << q.value(i).toString().toStdString();
             }
         }
@@ -74,6 +77,49 @@ TEST(CursorFirebird, LeComoODriverDoQt)
     EXPECT_EQ(v[1].toString(), QStringLiteral("0.0001"));
     EXPECT_FALSE(c->proxima(v));
     EXPECT_FALSE(c->aberto());
+}
+
+// Exact decimals of every storage and scale, from the largest to the smallest: the scaled integer
+// and its places as stored, its text the exact decimal with no trailing zeros, its double the
+// nearest to it (as the full parse of the text gives).
+TEST(CursorFirebird, DecimaisComoInteiroEscalado)
+{
+    BancoTeste banco;
+    struct Caso {
+        const char* tipo;
+        const char* valor;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"NUMERIC(4,1)", "-999.9", "-999.9"},
+        {"NUMERIC(4,1)", "0.0", "0"},
+        {"NUMERIC(9,2)", "21474836.47", "21474836.47"},
+        {"NUMERIC(9,4)", "0.0001", "0.0001"},
+        {"NUMERIC(15,2)", "100.10", "100.1"},
+        {"NUMERIC(15,2)", "-0.01", "-0.01"},
+        {"NUMERIC(18,4)", "922337203685477.5807", "922337203685477.5807"},
+        {"NUMERIC(18,4)", "-922337203685477.5808", "-922337203685477.5808"},
+        {"NUMERIC(18,6)", "-123456.789000", "-123456.789"},
+        {"NUMERIC(18,8)", "0.00000001", "0.00000001"},
+        {"NUMERIC(18,18)", "-9.223372036854775808", "-9.223372036854775808"},
+        {"NUMERIC(18,18)", "0.000000000000000001", "0.000000000000000001"},
+        {"NUMERIC(18,18)", "0.500000000000000000", "0.5"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.valor);
+        const QString tipo = QString::fromLatin1(c.tipo);
+        auto cursor = CursorFirebird::abre(banco.db(), QStringLiteral("SELECT CAST('%1' AS %2) FROM RDB$DATABASE").arg(QLatin1String(c.valor), tipo), {});
+        ASSERT_TRUE(cursor);
+        QVector<QVariant> v;
+        ASSERT_TRUE(cursor->proxima(v));
+        ASSERT_EQ(v[0].typeId(), qMetaTypeId<DecimalEscalado>());
+        const auto d = v[0].value<DecimalEscalado>();
+        EXPECT_EQ(d.casas, tipo.section(QLatin1Char(','), 1).chopped(1).toInt());
+        EXPECT_EQ(d.valor, QString::fromLatin1(c.valor).remove(QLatin1Char('.')).toLongLong());
+        EXPECT_EQ(v[0].toString(), QString::fromLatin1(c.texto));
+        EXPECT_EQ(v[0].toDouble(), QString::fromLatin1(c.texto).toDouble());
+        EXPECT_FALSE(cursor->proxima(v));
+    }
 }
 
 TEST(CursorFirebird, ParametrosErrosETransacao)

@@ -73,6 +73,78 @@ TEST_F(BaseDados, DecimaisLidosComoOValorExato)
     EXPECT_EQ(lidos, esperados);
 }
 
+// Exact decimals of every storage and scale read as money (up to four places), as doubles (more
+// places) or as whole numbers (none), equal to the exact decimal, through the database's own
+// cursor and, inside a transaction of the connection, through Qt's driver (which writes them
+// through a double: only those of up to 15 digits come exact that way); a null stays null.
+TEST_F(BaseDados, DecimaisEMoedaLidosComoODecimalExato)
+{
+    struct Caso {
+        const char* tipo;
+        const char* valor;
+        qint64 raw;   // money (raw Currency) or the whole number; unused for doubles
+    };
+    const Caso casos[] = {
+        {"NUMERIC(15,2)", "0", 0},
+        {"NUMERIC(15,2)", "-0.01", -100},
+        {"NUMERIC(15,2)", "0.29", 2900},
+        {"NUMERIC(15,2)", "100.00", 1000000},
+        {"NUMERIC(15,2)", "9999999999999.99", 99999999999999900},
+        {"NUMERIC(15,2)", "-9999999999999.99", -99999999999999900},
+        {"NUMERIC(4,1)", "-999.9", -9999000},
+        {"NUMERIC(9,2)", "-21474836.48", -214748364800},
+        {"NUMERIC(9,4)", "0.0001", 1},
+        {"NUMERIC(18,3)", "12.5", 125000},
+        {"NUMERIC(18,4)", "-0.0001", -1},
+        {"NUMERIC(18,4)", "123456789012345.6789", 1234567890123456789},
+        {"NUMERIC(18,4)", "922337203685477.5807", INT64_MAX},
+        {"NUMERIC(18,4)", "-922337203685477.5808", INT64_MIN},
+        {"NUMERIC(15,5)", "-0.00001", 0},
+        {"NUMERIC(18,6)", "1.500000", 0},
+        {"NUMERIC(18,6)", "-999999999999.999999", 0},
+        {"NUMERIC(15,8)", "0.00000001", 0},
+        {"NUMERIC(18,8)", "92233720368.54775807", 0},
+        {"NUMERIC(18,8)", "-92233720368.54775808", 0},
+        {"NUMERIC(18,18)", "9.223372036854775807", 0},
+        {"NUMERIC(18,18)", "-9.223372036854775808", 0},
+        {"NUMERIC(18,18)", "0.000000000000000001", 0},
+        {"NUMERIC(18,18)", "0.1", 0},
+        {"NUMERIC(18,0)", "9223372036854775807", INT64_MAX},
+        {"NUMERIC(18,0)", "-9223372036854775808", INT64_MIN},
+    };
+    for (const Caso& c : casos) {
+        const QString tipo = QString::fromLatin1(c.tipo);
+        const int casas = tipo.section(QLatin1Char(','), 1).chopped(1).toInt();
+        const QString sql = QStringLiteral("SELECT CAST('%1' AS %2) AS V FROM RDB$DATABASE UNION ALL SELECT CAST(NULL AS %2) FROM RDB$DATABASE")
+                                .arg(QLatin1String(c.valor), tipo);
+        QString digitos = QString::fromLatin1(c.valor).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+        while (digitos.startsWith(QLatin1Char('0'))) digitos.remove(0, 1);
+        while (digitos.endsWith(QLatin1Char('0'))) digitos.chop(1);
+        for (const bool emTransacao : {false, true}) {
+            if (emTransacao && digitos.size() > 15) continue;
+            SCOPED_TRACE(QStringLiteral("%1 %2%3").arg(tipo, QLatin1String(c.valor), emTransacao ? QStringLiteral(" (driver)") : QString()).toStdString());
+            std::optional<Transacao> t;
+            if (emTransacao) t.emplace(banco.db());
+            DataSet ds(banco.db(), sql);
+            ds.Open();
+            ASSERT_EQ(ds.RecordCount(), 2);
+            Campo& v = ds.FieldByName("V");
+            if (casas == 0) {
+                ASSERT_EQ(v.DataType(), TipoCampo::Inteiro);
+                EXPECT_EQ(v.AsInteger(), c.raw);
+            } else if (casas <= 4) {
+                ASSERT_EQ(v.DataType(), TipoCampo::Moeda);
+                EXPECT_EQ(v.AsCurrency().raw(), c.raw);
+            } else {
+                ASSERT_EQ(v.DataType(), TipoCampo::Decimal);
+                EXPECT_EQ(v.AsFloat(), QString::fromLatin1(c.valor).toDouble());
+            }
+            ds.Next();
+            EXPECT_TRUE(v.IsNull());
+        }
+    }
+}
+
 TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)
 {
     for (int i = 1; i <= 3; ++i) inserePedido(i, QStringLiteral("P%1").arg(i), QStringLiteral("10"));

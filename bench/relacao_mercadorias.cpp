@@ -1,8 +1,8 @@
-// The product list's comma-separated copy at volume on the embedded engine: the list of every
-// product read (its statement), then the report laid out and written a page at a time, as the
-// window writes "C:\RelMercadorias.xls" (goal 3 s for 200,000 products, flat memory): read with the
-// columns the page prints ("Imprimir"), then with every column ("Excel"). Prints wall and processor
-// time with the load, and the resident memory peak of each step.
+// The product list's comma-separated copy at volume on the embedded engine, as the window writes
+// "C:\RelMercadorias.xls" (goal 3 s for 200,000 products, flat memory): the list opened on the
+// preview's first page, then the rest read, laid out and written a page at a time; with the
+// columns the page prints ("Imprimir"), then with every column ("Excel"). Prints wall and
+// processor time with the load, and the resident memory peak of each step.
 //   bench_relacao_mercadorias   (BENCH_PRODUTOS scales the register; default 200000)
 #include "bench/Medicao.h"
 #include "framework/FonteDataSet.h"
@@ -51,31 +51,30 @@ int main(int argc, char** argv)
         auto primeira = RelacaoMercadorias::Abre(filtro);
         std::printf("Primeira abertura depois da carga: %s\n", t.texto().constData());
     }
-    // As "Imprimir" reads it for the page and its copy, then as "Excel" reads it (every column, for
-    // the column export).
+    // As the window writes it after "Imprimir" (the columns the page prints) and after "Excel"
+    // (every column): the list opened, the preview's first page laid out, then the copy laid out
+    // and written to the end from there, reading the rest of the list as it goes.
     for (const auto colunas : {RelacaoMercadorias::Colunas::Impressas, RelacaoMercadorias::Colunas::Todas}) {
         std::printf("%s:\n", colunas == RelacaoMercadorias::Colunas::Impressas ? "Colunas impressas (Imprimir)" : "Todas as colunas (Excel)");
         const Memoria::Pico picoTudo;
         Cronometro tudo;
         t.start();
         auto lista = RelacaoMercadorias::Abre(filtro, colunas);
-        std::printf("  Primeira página da lista em %s\n", t.texto().constData());
-        t.start();
-        lista->FetchAll();
-        std::printf("  %d linhas lidas em %s\n", lista->RecordCount(), t.texto().constData());
+        Relatorio::Definicao d = TformEstoqueRelatorio::Layout(filtro, QStringLiteral("Ordem de Descrição"), false);
+        d.dados = FonteDataSet::emPacotes(*lista);
+        Relatorio::DiagramacaoProgressiva diagramacao(std::move(d));
+        diagramacao.preparaAte(1);
+        std::printf("  Primeira página em %s\n", t.texto().constData());
         {
-            // laid out and written a page at a time from the list read
             const Memoria::Pico pico;
-            Relatorio::Definicao d = TformEstoqueRelatorio::Layout(filtro, QStringLiteral("Ordem de Descrição"), false);
-            d.dados = std::make_shared<FonteDataSet>(*lista);
             QTemporaryDir pasta;
             const QString arquivo = pasta.filePath(QStringLiteral("RelMercadorias.xls"));
             t.start();
-            Relatorio::exportaCsv(std::move(d), arquivo);
-            std::printf("  Cópia CSV diagramada e escrita em %s, %.1f MB; %s\n", t.texto().constData(), QFileInfo(arquivo).size() / 1048576.0,
-                        pico.texto().constData());
+            Relatorio::exportaCsv(diagramacao, arquivo);
+            std::printf("  Resto da lista lido, diagramado e escrito em %s, %.1f MB; %s\n", t.texto().constData(),
+                        QFileInfo(arquivo).size() / 1048576.0, pico.texto().constData());
         }
-        std::printf("  Cópia CSV com a leitura da lista: %s (meta 3 s); %s\n", tudo.texto().constData(), picoTudo.texto().constData());
+        std::printf("  Cópia CSV do clique ao arquivo: %s (meta 3 s); %s\n", tudo.texto().constData(), picoTudo.texto().constData());
     }
     return 0;
 }

@@ -1,5 +1,10 @@
 #include "framework/FonteDataSet.h"
 
+namespace {
+// Rows read ahead at a time.
+constexpr int PacoteAdiante = 64;
+} // namespace
+
 std::shared_ptr<FonteDataSet> FonteDataSet::emPacotes(DataSet& dados)
 {
     auto fonte = std::make_shared<FonteDataSet>(dados);
@@ -10,19 +15,46 @@ std::shared_ptr<FonteDataSet> FonteDataSet::emPacotes(DataSet& dados)
 int FonteDataSet::linhas() const
 {
     if (!m_dados.Active()) return 0;
+    if (!m_adiantadas.empty()) return m_inicioAdiante + int(m_adiantadas.size());
     return m_leitura ? m_dados.linhasLidas() : m_dados.RecordCount();
 }
 
-bool FonteDataSet::leMais() const { return m_leitura && m_leitura->Active() && m_leitura->buscaMaisLinhas() > 0; }
+void FonteDataSet::leituraAdiante() const { m_adiante = m_leitura != nullptr; }
+
+bool FonteDataSet::leMais() const
+{
+    if (!m_leitura || !m_leitura->Active()) return false;
+    if (!m_adiante || (m_adiantadas.empty() && !m_leitura->podeLerAdiante())) return m_leitura->buscaMaisLinhas() > 0;
+    if (m_adiantadas.empty()) {
+        m_inicioAdiante = m_leitura->linhasLidas();
+    } else {
+        // the last row stays: the layout closes its groups with it when the next one breaks them
+        m_inicioAdiante += int(m_adiantadas.size()) - 1;
+        m_adiantadas.erase(m_adiantadas.begin(), m_adiantadas.end() - 1);
+    }
+    const size_t antes = m_adiantadas.size();
+    QVector<QVariant> valores;
+    while (m_adiantadas.size() - antes < size_t(PacoteAdiante) && m_leitura->leAdiante(valores)) m_adiantadas.push_back(std::move(valores));
+    return m_adiantadas.size() > antes;
+}
+
+QVariant FonteDataSet::valorDoCampo(int linha, int campo) const
+{
+    if (!m_adiantadas.empty() && linha >= m_inicioAdiante) {
+        const size_t i = size_t(linha - m_inicioAdiante);
+        return i < m_adiantadas.size() ? m_adiantadas[i].value(campo) : QVariant();
+    }
+    return m_dados.valorNaLinha(linha, campo);
+}
 
 QVariant FonteDataSet::valor(int linha, const QString& campo) const
 {
     const Campo* c = m_dados.FindField(campo);
-    return c ? m_dados.valorNaLinha(linha, c->Index()) : QVariant();
+    return c ? valorDoCampo(linha, c->Index()) : QVariant();
 }
 
 QString FonteDataSet::texto(int linha, const QString& campo) const
 {
     const Campo* c = m_dados.FindField(campo);
-    return c ? c->formata(m_dados.valorNaLinha(linha, c->Index())) : QString();
+    return c ? c->formata(valorDoCampo(linha, c->Index())) : QString();
 }

@@ -3,11 +3,16 @@
 // emPacotes, the source has only the rows the dataset has read so far and reads its next packet
 // when the layout reaches the end of them, so a preview opens on its first page before the
 // statement's last row is read (a dataset read whole first, as the plain source has it, costs the
-// whole read before the first page).
+// whole read before the first page). Written straight to a file (leituraAdiante), such a source
+// reads the rows the dataset has not read yet without keeping them in the dataset: the rest of a
+// long list costs the memory of a packet, and no row is stored to be read back.
 #include "platform/data/DataSet.h"
 #include "platform/report/FonteDados.h"
 
+#include <QVector>
+
 #include <memory>
+#include <vector>
 
 class FonteDataSet final : public Relatorio::FonteDados {
 public:
@@ -15,11 +20,19 @@ public:
     static std::shared_ptr<FonteDataSet> emPacotes(DataSet& dados);
     int linhas() const override;
     bool leMais() const override;
+    void leituraAdiante() const override;
     QVariant valor(int linha, const QString& campo) const override;
     // The value as the field shows it (its display format).
     QString texto(int linha, const QString& campo) const override;
 
 private:
+    QVariant valorDoCampo(int linha, int campo) const;
+
     const DataSet& m_dados;
     DataSet* m_leitura = nullptr;   // read in packets: the dataset whose next packet is read
+    // Read ahead: the rows from m_inicioAdiante on, past the dataset's own, as they were read; each
+    // packet keeps only the last row of the one before (the row placed before the next).
+    mutable bool m_adiante = false;
+    mutable int m_inicioAdiante = 0;
+    mutable std::vector<QVector<QVariant>> m_adiantadas;
 };

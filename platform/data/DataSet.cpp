@@ -941,20 +941,12 @@ int DataSet::leLinhas(int n, bool avisa)
 {
     if (!m_leitor) return 0;
     const int visiveisAntes = int(m_visiveis.size());
-    const int nCampos = FieldCount();
-    const int nColunas = int(m_tiposLidos.size());
     QVector<QVariant> brutos, valores;
     std::vector<Linha> acima;   // read from the end: the packet, in the statement's order
     int lidas = 0;
     try {
         while (n < 0 || lidas < n) {
-            if (!m_leitor->proxima(brutos)) {
-                fechaLeitura();
-                break;
-            }
-            valores.fill(QVariant(), nCampos);
-            for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
-            if (m_temCalculados) calculaLinha(valores);
+            if (!leProxima(brutos, valores)) break;
             Linha l;
             l.v = ValoresLinha::compacta(valores);
             guardaLida(l.v);
@@ -991,6 +983,38 @@ int DataSet::leLinhas(int n, bool avisa)
     if (avisa && novasAcima > 0) emit linhasNoInicio(novasAcima);
     else if (avisa && novas > 0) emit maisLinhas();
     return novas;
+}
+
+bool DataSet::leProxima(QVector<QVariant>& brutos, QVector<QVariant>& valores)
+{
+    if (!m_leitor->proxima(brutos)) {
+        fechaLeitura();
+        return false;
+    }
+    const int nColunas = int(m_tiposLidos.size());
+    valores.fill(QVariant(), FieldCount());
+    for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+    if (m_temCalculados) calculaLinha(valores);
+    return true;
+}
+
+bool DataSet::podeLerAdiante() const
+{
+    if (!m_leitor || m_filtrado || m_doFim || emEdicao()) return false;
+    return std::none_of(m_campos.begin(), m_campos.end(), [](const auto& c) { return c->FieldKind() == TipoConteudo::Lookup; });
+}
+
+bool DataSet::leAdiante(QVector<QVariant>& valores)
+{
+    if (!podeLerAdiante()) return false;
+    // no portion read between events would come after the rows read here
+    m_leituraRestante->stop();
+    try {
+        return leProxima(m_brutosAdiante, valores);
+    } catch (...) {
+        fechaLeitura();
+        throw;
+    }
 }
 
 bool DataSet::garanteVisiveis(int n)

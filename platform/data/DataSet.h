@@ -157,6 +157,14 @@ public:
     int buscaMaisLinhas();
     // Reads every row left.
     void FetchAll();
+    // The next row of the statement in `valores` (one value per field, calculated ones included),
+    // not kept in the list: a report written out to a file reads the rest of a long list in the
+    // memory of a row. The rows read so stay out of the list (a packet read later begins after
+    // them). False at the end of the statement. Only where podeLerAdiante.
+    bool leAdiante(QVector<QVariant>& valores);
+    // Rows are left to read and the list does not need them kept to give them as it would: it
+    // is not filtered, has no lookup fields, is not read from its end and no row is being edited.
+    bool podeLerAdiante() const;
     // Adds at the end the rows of `sql` ("?" markers bound to `valores` in order; the same columns
     // as the dataset's statement) as rows read from the database, nothing pending: a list that
     // grows by a row just written shows it without reading the others again, and its grid only
@@ -315,6 +323,9 @@ private:
     void verificaAtivo() const;
     // Reads up to n rows (n < 0: all) from the open cursor; returns the visible rows added.
     int leLinhas(int n, bool avisa = true);
+    // The statement's next row as the list keeps it (field values, calculated ones made), in
+    // `valores`; `brutos` is the reading's scratch. False (the reading closed) at its end.
+    bool leProxima(QVector<QVariant>& brutos, QVector<QVariant>& valores);
     // Reads until at least n rows are visible or the statement has no more; true when they are.
     bool garanteVisiveis(int n);
     // A list read from its end: reads until at least n rows are visible above the current one
@@ -376,6 +387,7 @@ private:
     int m_pacote = LinhasPorPacote;
     std::vector<TipoCampo> m_tiposLidos;          // per column read: its field type
     std::vector<bool> m_apararLidos;              // CHAR columns come padded with blanks
+    QVector<QVariant> m_brutosAdiante;            // leAdiante's row as the reading gives it
     bool m_temCalculados = false;
     bool m_ordenadoAqui = false;                  // sorted by ordena since it was read
     bool m_doFim = false;                         // the statement reads from the list's end

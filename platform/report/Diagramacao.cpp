@@ -652,6 +652,11 @@ const Documento& DiagramacaoProgressiva::termina()
     return m->documento;
 }
 
+void DiagramacaoProgressiva::leituraAdiante()
+{
+    if (!m->definicoes.empty() && m->definicoes.back().dados) m->definicoes.back().dados->leituraAdiante();
+}
+
 bool DiagramacaoProgressiva::terminada() const { return m->terminada; }
 
 int DiagramacaoProgressiva::paginasProntas() const

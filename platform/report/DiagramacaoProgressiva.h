@@ -37,6 +37,10 @@ public:
     void preparaAte(int paginas);
     // Lays out whatever is left; the whole document (less the pages handed over).
     const Documento& termina();
+    // The rest is laid out once, straight to its output: the last report's source may read its
+    // rows without keeping those placed (see FonteDados::leituraAdiante). Only that report's, as
+    // an earlier one may share its rows.
+    void leituraAdiante();
 
     bool terminada() const;
     // Pages that will not change any more (all of them once the job is laid out), those already

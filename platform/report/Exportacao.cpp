@@ -69,6 +69,7 @@ void exportaCsv(DiagramacaoProgressiva& diagramacao, const QString& caminho)
     const auto escreveProntas = [&] {
         for (const Pagina& p : diagramacao.retiraProntas()) arquivo.escreve(textoCsvPagina(p));
     };
+    diagramacao.leituraAdiante();
     escreveProntas();
     while (diagramacao.avanca()) escreveProntas();
     escreveProntas();

@@ -18,8 +18,9 @@ namespace Relatorio {
 void exportaCsv(const Documento& documento, const QString& caminho);
 // The same, laid out here and written a page at a time, each page dropped once written: a report of
 // any length takes the memory of a page or two (see DiagramacaoProgressiva::retiraProntas). Pages
-// the layout already holds are written first. Layout and reading errors are thrown and leave the
-// target as it was.
+// the layout already holds are written first. The rows are read once, ahead (a dataset's rows
+// are not kept, see DiagramacaoProgressiva::leituraAdiante). Layout and reading errors are thrown
+// and leave the target as it was.
 void exportaCsv(DiagramacaoProgressiva& diagramacao, const QString& caminho);
 void exportaCsv(Definicao definicao, const QString& caminho);
 QByteArray textoCsv(const Documento& documento);

@@ -17,6 +17,10 @@ public:
     // Reads the next packet of a source read in packets (see FontePacotes.h): true when rows were
     // added. The layout asks for one only once it has placed every row at hand.
     virtual bool leMais() const { return false; }
+    // From now on the layout asks only for the row it places and the one placed before it (a
+    // report written straight out to a file): a source read in packets may read its next rows
+    // without keeping those left behind.
+    virtual void leituraAdiante() const {}
     // The value of a column in a row; an invalid QVariant for an unknown column.
     virtual QVariant valor(int linha, const QString& campo) const = 0;
     // The value as a grid shows it (sources with display formats override this).

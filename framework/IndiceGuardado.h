@@ -372,8 +372,8 @@ private:
             std::memcpy(copiado.data(), texto, size_t(caracteres) * 2);
             if (!c.textos.defineConteudo(std::move(copiado), std::move(inicios))) return std::nullopt;
         }
-        c.registros.resize(n);
-        for (size_t i = 0; i < n; ++i) c.registros[i] = Forma::le(registros, i, n);
+        c.registros.reserve(n);
+        for (size_t i = 0; i < n; ++i) c.registros.push_back(Forma::le(registros, i, n));
         return c;
     }
 

@@ -1,6 +1,5 @@
 #include "stock/IndiceDescricoesMercadoria.h"
 
-#include <cstring>
 #include <memory>
 
 IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
@@ -35,13 +34,6 @@ IndiceDescricoesMercadoria::Produto IndiceDescricoesMercadoria::Forma::registro(
 void IndiceDescricoesMercadoria::Forma::escreve(const std::vector<Registro>& registros, QByteArray& bytes)
 {
     for (const Registro& r : registros) bytes.append(reinterpret_cast<const char*>(&r.id), 8);
-}
-
-IndiceDescricoesMercadoria::Produto IndiceDescricoesMercadoria::Forma::le(const char* bytes, size_t i, size_t)
-{
-    qint64 id;
-    std::memcpy(&id, bytes + i * 8, 8);
-    return {id};
 }
 
 QString IndiceDescricoesMercadoria::Arquivo() { return IndiceGuardado<Forma>::Arquivo(); }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
+
 
 class IndiceDescricoesMercadoria {
 public:
@@ -56,7 +58,12 @@ private:
         static Registro registro(const QVector<QVariant>& linha);
         static constexpr qsizetype BytesPorRegistro = 8;
         static void escreve(const std::vector<Registro>& registros, QByteArray& bytes);
-        static Registro le(const char* bytes, size_t i, size_t n);
+        static Registro le(const char* bytes, size_t i, size_t)
+        {
+            qint64 id;
+            std::memcpy(&id, bytes + i * 8, 8);
+            return {id};
+        }
     };
     IndiceGuardado<Forma> m_indice;
 };

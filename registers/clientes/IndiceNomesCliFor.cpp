@@ -1,7 +1,6 @@
 #include "registers/clientes/IndiceNomesCliFor.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -47,16 +46,6 @@ void IndiceNomesCliFor::Forma::escreve(const std::vector<Registro>& registros, Q
         const qint32 categoria = r.categoria;
         bytes.append(reinterpret_cast<const char*>(&categoria), 4);
     }
-}
-
-IndiceNomesCliFor::Nome IndiceNomesCliFor::Forma::le(const char* bytes, size_t i, size_t n)
-{
-    qint32 id, categoria;
-    char16_t tipo;
-    std::memcpy(&id, bytes + i * 4, 4);
-    std::memcpy(&tipo, bytes + n * 4 + i * 2, 2);
-    std::memcpy(&categoria, bytes + n * 6 + i * 4, 4);
-    return {id, QChar(tipo), categoria};
 }
 
 QString IndiceNomesCliFor::Arquivo() { return IndiceGuardado<Forma>::Arquivo(); }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
+
 
 class IndiceNomesCliFor {
 public:
@@ -59,7 +61,15 @@ private:
         // The ids, the kinds and the categories, each in a block of its own.
         static constexpr qsizetype BytesPorRegistro = 4 + 2 + 4;
         static void escreve(const std::vector<Registro>& registros, QByteArray& bytes);
-        static Registro le(const char* bytes, size_t i, size_t n);
+        static Registro le(const char* bytes, size_t i, size_t n)
+        {
+            qint32 id, categoria;
+            char16_t tipo;
+            std::memcpy(&id, bytes + i * 4, 4);
+            std::memcpy(&tipo, bytes + n * 4 + i * 2, 2);
+            std::memcpy(&categoria, bytes + n * 6 + i * 4, 4);
+            return {id, QChar(tipo), categoria};
+        }
     };
     IndiceGuardado<Forma> m_indice;
 };

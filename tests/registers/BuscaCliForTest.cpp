@@ -1,4 +1,5 @@
 #include "platform/ui/Componentes.h"
+#include "framework/ExecutaSql.h"
 #include "platform/core/Texto.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/IndiceNomesCliFor.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +287,30 @@ TEST(BuscaCliFor, IndiceGuardadoNuncaMudaOQueSeAcha)
              executaSql(outra, QStringLiteral("DELETE FROM CLF_CLIFOR WHERE NOME = 'A_B COMERCIO'"));
          },
          true},
+        {"posição no log alterada no arquivo",
+         [&] {
+             const auto numero = [&](const QString& sql, const QVariantList& valores = {}) {
+                 QSqlQuery q = ExecutaSql(outra, sql, valores);
+                 return q.next() ? q.value(0).toLongLong() : -1;
+             };
+             // The position ends the file: the last change taken, then how many were taken.
+             const qint64 ultima = numero(QStringLiteral("SELECT MAX(VERSAO) FROM CLF_NOMES_ALTERADOS"));
+             const qint64 tomadas = numero(QStringLiteral("SELECT COUNT(*) FROM CLF_NOMES_ALTERADOS WHERE VERSAO > ?"), {ultima - 1000});
+             ASSERT_GT(tomadas, 0);
+             executaSql(outra, QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (901, 901, 'C', 'F', 'POSICAO SILVA')"));
+             const qint64 nova = numero(QStringLiteral("SELECT MAX(VERSAO) FROM CLF_NOMES_ALTERADOS"));
+             QByteArray d = leArquivo();
+             QByteArray posicao(12, '\0');
+             qToBigEndian<qint64>(ultima, posicao.data());
+             qToBigEndian<quint32>(quint32(tomadas), posicao.data() + 8);
+             const qsizetype onde = d.lastIndexOf(posicao);
+             ASSERT_GE(onde, 0);
+             // The first change taken becomes the new one: read from this position, the new
+             // customer would be passed over.
+             qToBigEndian<qint64>(nova, d.data() + onde + 12);
+             gravaArquivo(d);
+         },
+         false},
         {"cortado no fim", [&] { gravaArquivo(leArquivo().chopped(1)); }, false},
         {"cortado ao meio", [&] { gravaArquivo(leArquivo().left(leArquivo().size() / 2)); }, false},
         {"vazio", [&] { gravaArquivo(QByteArray()); }, false},

@@ -28,6 +28,16 @@ Definicao lista()
     return d;
 }
 
+// Leaves the groups 31 to 250 out: whole packets of 20 among them.
+void filtraGrupos31a250(DataSet& ds)
+{
+    ds.OnFilterRecord = [](DataSet& d) {
+        const qint64 c = d.FieldByName(QStringLiteral("CODGRUPO")).AsInteger();
+        return c <= 30 || c > 250;
+    };
+    ds.setFiltered(true);
+}
+
 } // namespace
 
 TEST(FonteDataSet, EmPacotesAprontaAPrimeiraPaginaEDaOMesmoDocumento)
@@ -38,16 +48,9 @@ TEST(FonteDataSet, EmPacotesAprontaAPrimeiraPaginaEDaOMesmoDocumento)
     const QString sql = QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY CODGRUPO");
     for (const bool filtra : {false, true}) {
         SCOPED_TRACE(filtra);
-        // filtered: the rows 31 to 250 are left out, whole packets of 20 among them
         const auto abre = [&](DataSet& ds) {
             ds.setPacketRecords(20);
-            if (filtra) {
-                ds.OnFilterRecord = [](DataSet& d) {
-                    const qint64 c = d.FieldByName(QStringLiteral("CODGRUPO")).AsInteger();
-                    return c <= 30 || c > 250;
-                };
-                ds.setFiltered(true);
-            }
+            if (filtra) filtraGrupos31a250(ds);
             ds.Open();
         };
         DataSet inteiro(banco.db(), sql);
@@ -101,13 +104,7 @@ TEST(FonteDataSet, EscritaDiretoNoArquivoLeAdianteSemGuardarAsLinhas)
         ds.setPacketRecords(20);
         ds.adicionaCalculado(QStringLiteral("DOBRO"), TipoCampo::Inteiro);
         ds.OnCalcFields = [](DataSet& d) { d.FieldByName(QStringLiteral("DOBRO")).SetAsInteger(2 * d.FieldByName(QStringLiteral("CODGRUPO")).AsInteger()); };
-        if (filtra) {
-            ds.OnFilterRecord = [](DataSet& d) {
-                const qint64 c = d.FieldByName(QStringLiteral("CODGRUPO")).AsInteger();
-                return c <= 30 || c > 250;
-            };
-            ds.setFiltered(true);
-        }
+        if (filtra) filtraGrupos31a250(ds);
         ds.Open();
     };
     const struct {

@@ -23,8 +23,8 @@
 #include <deque>
 #ifdef __GLIBC__
 #include <malloc.h>
-#include <optional>
 #endif
+#include <optional>
 #include <utility>
 
 namespace {

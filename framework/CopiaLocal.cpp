@@ -2,17 +2,15 @@
 
 #include "framework/ExecutaSql.h"
 #include "platform/core/ArquivoAtomico.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/windows/Caminhos.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <cstring>
 #include <future>
-
-#include <ibase.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -150,29 +148,7 @@ QByteArray Identidade(const QSqlDatabase& banco)
     // Asked of the client library where it can: the monitoring tables take a snapshot of every
     // connection to the database first (tens of milliseconds with a busy one), on the way of the
     // first search after a start.
-    const QVariant h = banco.driverName() == QLatin1String("QIBASE") && banco.isOpen() && banco.driver() ? banco.driver()->handle() : QVariant();
-    if (h.isValid() && h.metaType().sizeOf() == sizeof(isc_db_handle)) {
-        isc_db_handle handle = *static_cast<const isc_db_handle*>(h.constData());
-        static const char itens[] = {isc_info_db_id, isc_info_creation_date};
-        char resposta[1024];
-        ISC_STATUS_ARRAY status{};
-        if (isc_database_info(status, &handle, short(sizeof itens), itens, short(sizeof resposta), resposta) == 0) {
-            // Each answer: its item, its length (2 bytes) and its bytes (the database's file and
-            // the server's name; when it was created).
-            QByteArray nome, criacao;
-            for (const char* p = resposta; p + 3 <= resposta + sizeof resposta && *p != isc_info_end;) {
-                const char item = *p;
-                const auto tamanho = qsizetype(isc_vax_integer(p + 1, 2));
-                p += 3;
-                if (tamanho < 0 || p + tamanho > resposta + sizeof resposta) break;
-                if (item == isc_info_db_id) nome = QByteArray(p, tamanho);
-                else if (item == isc_info_creation_date) criacao = QByteArray(p, tamanho).toHex();
-                else break;   // truncated, or an error
-                p += tamanho;
-            }
-            if (!nome.isEmpty() && !criacao.isEmpty()) return banco.hostName().toUtf8() + '|' + nome + '|' + criacao;
-        }
-    }
+    if (const QByteArray id = CursorFirebird::identidade(banco); !id.isEmpty()) return banco.hostName().toUtf8() + '|' + id;
     QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT MON$DATABASE_NAME, MON$CREATION_DATE FROM MON$DATABASE"));
     if (!q.next()) return {};
     return (banco.hostName() + QLatin1Char('|') + q.value(0).toString().trimmed() + QLatin1Char('|') +

@@ -22,6 +22,15 @@ std::atomic<int> g_abertos{0};
 
 const QDate BaseDatas(1858, 11, 17);
 
+// The client library's handle of a connection of Qt's Firebird driver; nothing for any other.
+std::optional<isc_db_handle> anexo(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QIBASE") || !db.driver()) return std::nullopt;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || h.metaType().sizeOf() != sizeof(isc_db_handle)) return std::nullopt;
+    return *static_cast<const isc_db_handle*>(h.constData());
+}
+
 XSQLDA* novaArea(int n)
 {
     auto* a = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
@@ -237,10 +246,32 @@ int CursorFirebird::abertos() { return g_abertos.load(); }
 
 void CursorFirebird::descartaPreparados(const QSqlDatabase& db)
 {
-    if (db.driverName() != QLatin1String("QIBASE") || !db.driver()) return;
-    const QVariant h = db.driver()->handle();
-    if (h.isValid() && h.metaType().sizeOf() == sizeof(isc_db_handle))
-        preparados().descarta(*static_cast<const isc_db_handle*>(h.constData()));
+    if (const std::optional<isc_db_handle> h = anexo(db)) preparados().descarta(*h);
+}
+
+QByteArray CursorFirebird::identidade(const QSqlDatabase& db)
+{
+    std::optional<isc_db_handle> h = db.isOpen() ? anexo(db) : std::nullopt;
+    if (!h) return {};
+    static const char itens[] = {isc_info_db_id, isc_info_creation_date};
+    char resposta[1024];
+    ISC_STATUS_ARRAY status{};
+    if (isc_database_info(status, &*h, short(sizeof itens), itens, short(sizeof resposta), resposta) != 0) return {};
+    // Each answer: its item, its length (2 bytes) and its bytes (the database's file and the
+    // server's name; when it was created).
+    QByteArray nome, criacao;
+    for (const char* p = resposta; p + 3 <= resposta + sizeof resposta && *p != isc_info_end;) {
+        const char item = *p;
+        const auto tamanho = qsizetype(isc_vax_integer(p + 1, 2));
+        p += 3;
+        if (tamanho < 0 || p + tamanho > resposta + sizeof resposta) break;
+        if (item == isc_info_db_id) nome = QByteArray(p, tamanho);
+        else if (item == isc_info_creation_date) criacao = QByteArray(p, tamanho).toHex();
+        else break;   // truncated, or an error
+        p += tamanho;
+    }
+    if (nome.isEmpty() || criacao.isEmpty()) return {};
+    return nome + '|' + criacao;
 }
 
 const QSqlRecord& CursorFirebird::registro() const { return d->registro; }
@@ -261,13 +292,12 @@ void CursorFirebird::prepara(const QSqlDatabase& db, const QString& sql)
 
 std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, bool executa)
 {
-    if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen() || !db.driver()) return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || h.metaType().sizeOf() != sizeof(isc_db_handle)) return nullptr;
+    const std::optional<isc_db_handle> h = db.isOpen() ? anexo(db) : std::nullopt;
+    if (!h) return nullptr;
     DecimalEscalado::registraConversoes();
     std::unique_ptr<CursorFirebird> c(new CursorFirebird);
     Dados& d = *c->d;
-    d.banco = *static_cast<const isc_db_handle*>(h.constData());
+    d.banco = *h;
 
     ISC_STATUS_ARRAY status{};
     static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};

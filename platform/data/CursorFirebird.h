@@ -51,6 +51,11 @@ public:
     // change (a schema update) the connection's kept statements are dropped here.
     static void descartaPreparados(const QSqlDatabase& db);
 
+    // What tells an open database apart, asked of the client library: its file as the server
+    // names it and when it was created ("file|creation"); empty where the connection is not an
+    // open Firebird one or the library does not say.
+    static QByteArray identidade(const QSqlDatabase& db);
+
 private:
     CursorFirebird();
     static std::unique_ptr<CursorFirebird> abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, bool executa);

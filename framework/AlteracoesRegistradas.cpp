@@ -38,24 +38,18 @@ void AlteracoesRegistradas::recomeca(const QSqlDatabase& banco)
     }
 }
 
-std::optional<QSet<qint64>> AlteracoesRegistradas::novas(qsizetype limite)
-{
-    return novas(dmSYS->SQLConn, limite);
-}
+qint64 AlteracoesRegistradas::inicioDaLeitura(qint64 ultima) { return ultima - MargemAlteracoesRegistradas; }
 
-std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const QSqlDatabase& banco, qsizetype limite)
+std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const Registradas& lidas, qsizetype limite)
 {
-    QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT VERSAO, %1 FROM %2 WHERE VERSAO > ?").arg(m_chave, m_tabela),
-                             {m_ultima - MargemAlteracoesRegistradas});
     QSet<qint64> alterados;
     QList<qint64> tomadas;
     qint64 ultima = m_ultima;
-    while (q.next()) {
-        const qint64 versao = q.value(0).toLongLong();
-        if (m_tomadas.contains(versao)) continue;
+    for (const auto& [versao, chave] : lidas) {
+        if (versao <= m_ultima - MargemAlteracoesRegistradas || m_tomadas.contains(versao)) continue;
         ultima = std::max(ultima, versao);
         tomadas << versao;
-        alterados.insert(q.value(1).toLongLong());
+        alterados.insert(chave);
         if (alterados.size() > limite) return std::nullopt;
     }
     // The changes taken, kept while they are within the margin: read again, they are passed over.
@@ -67,31 +61,34 @@ std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const QSqlDatabase& ban
     return alterados;
 }
 
-QList<QPair<qint64, qint64>> AlteracoesRegistradas::marcas(const QSqlDatabase& banco) const
+namespace {
+
+// The last changes up to `ultima` (within the margin), the latest first: what marks a position.
+AlteracoesRegistradas::Registradas marcasDe(AlteracoesRegistradas::Registradas lidas, qint64 ultima)
 {
-    // Within the margin: the table's index reads only those rows.
-    QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT FIRST %1 VERSAO, %2 FROM %3 WHERE VERSAO <= ? AND VERSAO > ? ORDER BY VERSAO DESC")
-                                        .arg(MarcasAlteracoesRegistradas)
-                                        .arg(m_chave, m_tabela),
-                             {m_ultima, m_ultima - MargemAlteracoesRegistradas});
-    QList<QPair<qint64, qint64>> m;
-    while (q.next()) m.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
-    return m;
+    lidas.removeIf([ultima](const auto& l) { return l.first > ultima || l.first <= ultima - MargemAlteracoesRegistradas; });
+    std::sort(lidas.begin(), lidas.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (lidas.size() > MarcasAlteracoesRegistradas) lidas.resize(MarcasAlteracoesRegistradas);
+    return lidas;
 }
+
+} // namespace
 
 AlteracoesRegistradas::Posicao AlteracoesRegistradas::posicao(const QSqlDatabase& banco) const
 {
-    return {m_ultima, m_tomadas.values(), marcas(banco)};
+    // Within the margin: the table's index reads only those rows.
+    QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT VERSAO, %1 FROM %2 WHERE VERSAO <= ? AND VERSAO > ?").arg(m_chave, m_tabela),
+                             {m_ultima, inicioDaLeitura(m_ultima)});
+    Registradas lidas;
+    while (q.next()) lidas.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    return {m_ultima, m_tomadas.values(), marcasDe(std::move(lidas), m_ultima)};
 }
 
-bool AlteracoesRegistradas::retoma(const QSqlDatabase& banco, const Posicao& p)
+bool AlteracoesRegistradas::retoma(const Posicao& p, const Registradas& lidas)
 {
-    AlteracoesRegistradas r(m_tabela, m_chave);
-    r.m_ultima = p.ultima;
-    if (r.marcas(banco) != p.marcas) return false;
-    for (qint64 v : p.tomadas) r.m_tomadas.insert(v);
-    m_ultima = r.m_ultima;
-    m_tomadas = std::move(r.m_tomadas);
+    if (marcasDe(lidas, p.ultima) != p.marcas) return false;
+    m_ultima = p.ultima;
+    m_tomadas = QSet<qint64>(p.tomadas.begin(), p.tomadas.end());
     return true;
 }
 

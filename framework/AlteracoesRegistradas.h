@@ -25,12 +25,17 @@ public:
     void recomeca();
     // The same through `banco` (a connection of another thread).
     void recomeca(const QSqlDatabase& banco);
-    // The keys of the records changed since the last call (or since `recomeca`); nothing when more
-    // than `limite` records changed (reading the whole register again costs no more then; call
-    // `recomeca` before it).
-    std::optional<QSet<qint64>> novas(qsizetype limite);
-    // The same through `banco` (a connection of another thread).
-    std::optional<QSet<qint64>> novas(const QSqlDatabase& banco, qsizetype limite);
+
+    // Changes as the table holds them: version and key, each row once.
+    using Registradas = QList<QPair<qint64, qint64>>;
+    // The last change taken: `novas` and `retoma` want the changes written down from a margin
+    // below it on (version above `inicioDaLeitura`), read in one statement.
+    qint64 ultima() const { return m_ultima; }
+    static qint64 inicioDaLeitura(qint64 ultima);
+    // The keys of the records changed since the last call (or since `recomeca`), among `lidas`
+    // (read from `inicioDaLeitura(ultima())` on); nothing when more than `limite` records changed
+    // (reading the whole register again costs no more then; call `recomeca` before it).
+    std::optional<QSet<qint64>> novas(const Registradas& lidas, qsizetype limite);
     // The lowest version among the changes the last `novas` gave: every record it gave has a
     // change written down there or after.
     qint64 primeiraDasNovas() const { return m_primeiraNova; }
@@ -41,16 +46,17 @@ public:
     struct Posicao {
         qint64 ultima = 0;
         QList<qint64> tomadas;
-        QList<QPair<qint64, qint64>> marcas;   // version, key
+        Registradas marcas;
+        bool operator==(const Posicao&) const = default;
     };
     Posicao posicao(const QSqlDatabase& banco) const;
-    // Takes up `p` again. False, and nothing changed, when the table no longer holds the changes
-    // that `p` ends with exactly as they were (another database, changes removed, a database put
-    // back from an older copy).
-    bool retoma(const QSqlDatabase& banco, const Posicao& p);
+    // Takes up `p` again, `lidas` being the changes the table holds from
+    // `inicioDaLeitura(p.ultima)` on. False, and nothing changed, when the table no longer holds
+    // the changes that `p` ends with exactly as they were (another database, changes removed, a
+    // database put back from an older copy).
+    bool retoma(const Posicao& p, const Registradas& lidas);
 
 private:
-    QList<QPair<qint64, qint64>> marcas(const QSqlDatabase& banco) const;
 
     QString m_tabela, m_chave;
     qint64 m_ultima = 0;      // the last change taken

@@ -17,7 +17,10 @@
 //     static QString Tabela(), Chave(); the log of changes and its key column
 //     static QString SqlVersao();      the sequence the trigger moves, read
 //     static QString SqlTodos();       every record to be found: the record's columns, the text last
-//     static QString SqlAlterados();   the same for the records changed from a version of the log on
+//     static QString SqlAlterados();   the log's changes (version, key) above the second "?", each
+//                                      followed by its record's columns as SqlTodos gives them when
+//                                      its version is above the first "?" and the record is to be
+//                                      found (nulls otherwise)
 //     static Registro registro(const QVector<QVariant>& linha);   a record from those columns
 //     static constexpr qsizetype BytesPorRegistro;                 its size in the file
 //     static void escreve(const std::vector<Registro>&, QByteArray&);   the records' bytes in the file
@@ -41,6 +44,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QtEndian>
 #include <QStringList>
 
 #include <algorithm>
@@ -95,7 +99,8 @@ public:
             m_aoSair = true;
         }
         // A connection of the thread's own, to the same database as the program's ("segundo-plano:"
-        // marks a connection that its thread closes).
+        // marks a connection that its thread closes), opened only when the file and what the
+        // program's connection reads for it below are not enough.
         const QSqlDatabase& conexao = dmSYS->SQLConn;
         struct Parametros {
             QString driver, nome, banco, usuario, senha, servidor, opcoes;
@@ -104,14 +109,34 @@ public:
             conexao.userName(), conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
         m_bancoCarga = banco;
         const QString arquivo = CopiaLocal::Arquivo(Forma::NomeArquivo(), conexao);
-        // The index is handed over as soon as it is read; the file that keeps it is written after,
-        // so the first search does not wait for the disk.
+        // The file of this database, and what the database gives for the point its bytes end at:
+        // read here, through the program's connection (a new connection pays for its first
+        // statements many times what they cost here), while the file's bytes are checked in the
+        // background. What is read counts only if the checked bytes give the same point.
+        std::shared_ptr<const CopiaLocal::Copia> copia;
+        std::optional<Adiantado> adiantado;
+        QByteArray esperado;
+        try {
+            esperado = carimbo(conexao);
+            if (std::optional<CopiaLocal::Copia> aberta = CopiaLocal::Abre(arquivo); aberta && aberta->carimbo() == esperado) {
+                copia = std::make_shared<const CopiaLocal::Copia>(std::move(*aberta));
+                if (const std::optional<Ponto> ponto = pontoDe(copia->conteudo())) adiantado = desde(conexao, *ponto);
+            }
+        } catch (const std::exception&) {
+            adiantado.reset();   // the background asks the database itself
+        }
         auto pronta = std::make_shared<std::promise<Carga>>();
         m_carga = pronta->get_future();
-        m_trabalho = std::async(std::launch::async, [this, p, pronta, arquivo] {
-            // The file is read while the connection opens and the database is asked whether the
-            // file still holds its texts.
-            LeituraCopia copia = std::async(std::launch::async, [arquivo] { return leCopia(arquivo); });
+        m_trabalho = std::async(std::launch::async, [this, p, pronta, arquivo, esperado, copia, adiantado = std::move(adiantado)]() mutable {
+            std::optional<Gravacao> gravacao;
+            std::optional<Carga> doArquivo;
+            // A file the database no longer holds the history of, or far behind, is not even checked.
+            if (copia && adiantado && adiantado->aceito && adiantado->alterados)
+                doArquivo = daCopia(leCopia(copia), esperado, arquivo, std::move(*adiantado), &gravacao);
+            if (doArquivo) {
+                pronta->set_value(std::move(*doArquivo));
+                if (!gravacao) return;
+            }
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
                 db.setDatabaseName(p.banco);
@@ -120,16 +145,21 @@ public:
                 db.setHostName(p.servidor);
                 db.setPort(p.porta);
                 db.setConnectOptions(p.opcoes);
-                Carga c;
-                std::optional<Gravacao> gravacao;
-                try {
-                    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-                    c = carrega(db, &m_cancela, &gravacao, std::move(copia));
-                } catch (const std::exception& e) {
-                    c.erro = QString::fromStdString(e.what());
+                const bool aberta = db.open();
+                if (!doArquivo) {
+                    Carga c;
+                    try {
+                        if (!aberta) throw std::runtime_error(db.lastError().text().toStdString());
+                        // The file read while the database is asked (when nothing was asked of it yet);
+                        // else read whole.
+                        c = carrega(db, &m_cancela, &gravacao,
+                                    copia && !adiantado ? std::async(std::launch::async, [copia] { return leCopia(copia); }) : semCopia());
+                    } catch (const std::exception& e) {
+                        c.erro = QString::fromStdString(e.what());
+                    }
+                    pronta->set_value(std::move(c));
                 }
-                pronta->set_value(std::move(c));
-                if (gravacao) grava(db, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
+                if (gravacao && aberta) grava(db, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
                 db.close();
             }
             QSqlDatabase::removeDatabase(p.nome);
@@ -184,6 +214,36 @@ private:
         TextosIndexados textos;
     };
     using LeituraCopia = std::future<std::optional<CopiaLida>>;
+    static LeituraCopia semCopia()
+    {
+        std::promise<std::optional<CopiaLida>> nenhuma;
+        nenhuma.set_value(std::nullopt);
+        return nenhuma.get_future();
+    }
+
+    // The records changed since a point of the log: their keys, and those still to be found as
+    // they are now.
+    struct Alterados {
+        QSet<qint64> chaves;
+        std::vector<Entrada> atuais;
+    };
+    // Where an index stands in the database, as its file says.
+    struct Ponto {
+        qint64 versao = -1;
+        qint64 quantos = 0;
+        AlteracoesRegistradas::Posicao posicao;
+        bool operator==(const Ponto&) const = default;
+    };
+    // What the database gives for a point: whether it still holds what the file was made from (the
+    // version has not gone back, and the changes the file ends with are still written down as
+    // they were), its version now, and the changes since (nothing when too many changed).
+    struct Adiantado {
+        Ponto ponto;
+        bool aceito = false;
+        qint64 agora = -1;
+        AlteracoesRegistradas alteracoes{Forma::Tabela(), Forma::Chave()};
+        std::optional<Alterados> alterados;
+    };
 
     // Changes applied to a copy read from its file beyond which the file is written anew.
     static constexpr qsizetype AlteradosParaRegravar = 1000;
@@ -206,17 +266,12 @@ private:
         return v.next() ? v.value(0).toLongLong() : 0;
     }
 
-    // The records a statement reads, each with its text as ChaveBusca writes it (the database's
-    // order of texts, case and accents ignored), through the database's own cursor when it reads
-    // the statement (a row costs far less than through Qt's driver), else through Qt's driver.
-    // False: `cancela` was set before the end.
-    static bool le(const QSqlDatabase& banco, const QString& sql, std::vector<Entrada>& lidos, const std::atomic_bool* cancela,
-                   const QVariantList& valores = {})
+    // Each row a statement reads, through the database's own cursor when it reads the statement (a
+    // row costs far less than through Qt's driver), else through Qt's driver; until `toma` says
+    // false (then false).
+    static bool percorre(const QSqlDatabase& banco, const QString& sql, const QVariantList& valores,
+                         const std::function<bool(const QVector<QVariant>&)>& toma)
     {
-        const auto toma = [&](const QVector<QVariant>& linha) {
-            lidos.push_back({Forma::registro(linha), ChaveBusca(linha.constLast().toString())});
-            return !(cancela && lidos.size() % 10000 == 0 && cancela->load());
-        };
         QVector<QVariant> linha;
         if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, sql, valores)) {
             while (c->proxima(linha))
@@ -230,6 +285,66 @@ private:
             if (!toma(linha)) return false;
         }
         return true;
+    }
+
+    // A record of the statement's row (its columns, the text last) with its text as ChaveBusca
+    // writes it (the database's order of texts, case and accents ignored).
+    static Entrada entrada(const QVector<QVariant>& linha) { return {Forma::registro(linha), ChaveBusca(linha.constLast().toString())}; }
+
+    // Every record to be found. False: `cancela` was set before the end.
+    static bool leTodos(const QSqlDatabase& banco, std::vector<Entrada>& lidos, const std::atomic_bool* cancela)
+    {
+        return percorre(banco, Forma::SqlTodos(), {}, [&](const QVector<QVariant>& linha) {
+            lidos.push_back(entrada(linha));
+            return !(cancela && lidos.size() % 10000 == 0 && cancela->load());
+        });
+    }
+
+    // The log of changes from above `desde` on, and as they are now the records of the changes
+    // above `juntadas` that are still to be found: one statement.
+    struct Registradas {
+        AlteracoesRegistradas::Registradas log;
+        std::vector<Entrada> atuais;
+    };
+    static Registradas leRegistradas(const QSqlDatabase& banco, qint64 juntadas, qint64 desde)
+    {
+        Registradas r;
+        percorre(banco, Forma::SqlAlterados(), {juntadas, desde}, [&](const QVector<QVariant>& linha) {
+            r.log.append({linha[0].toLongLong(), linha[1].toLongLong()});
+            if (!linha.constLast().isNull()) r.atuais.push_back(entrada(linha.mid(2)));
+            return true;
+        });
+        return r;
+    }
+
+    // The records changed since `alteracoes` last looked, of an index of `quantos` records, from
+    // `lidas` (read from its margin on, joined above its last change taken); nothing when too many
+    // changed (an import: reading everything again costs no more).
+    static std::optional<Alterados> alterados(const QSqlDatabase& banco, AlteracoesRegistradas& alteracoes, Registradas lidas, qint64 quantos)
+    {
+        const qint64 juntadas = alteracoes.ultima();
+        std::optional<QSet<qint64>> chaves = alteracoes.novas(lidas.log, qsizetype(std::max<qint64>(5000, quantos / 10)));
+        if (!chaves) return std::nullopt;
+        // A change written down late (drawn before the last look, committed after it) was not
+        // joined with its record: the records read again from it on.
+        if (!chaves->isEmpty() && alteracoes.primeiraDasNovas() <= juntadas)
+            lidas = leRegistradas(banco, alteracoes.primeiraDasNovas() - 1, alteracoes.primeiraDasNovas() - 1);
+        return Alterados{std::move(*chaves), std::move(lidas.atuais)};
+    }
+
+    // What the database gives for `ponto`.
+    static Adiantado desde(const QSqlDatabase& banco, const Ponto& ponto)
+    {
+        Adiantado a;
+        a.ponto = ponto;
+        a.agora = versaoAtual(banco);
+        if (a.agora < ponto.versao) return a;
+        const qint64 ultima = ponto.posicao.ultima;
+        Registradas lidas = leRegistradas(banco, ultima, AlteracoesRegistradas::inicioDaLeitura(ultima));
+        if (!a.alteracoes.retoma(ponto.posicao, lidas.log)) return a;
+        a.aceito = true;
+        a.alterados = alterados(banco, a.alteracoes, std::move(lidas), ponto.quantos);
+        return a;
     }
 
     // What the file of the index is stamped with besides the database: the index, the records it
@@ -259,15 +374,20 @@ private:
         const QString arquivo = CopiaLocal::Arquivo(Forma::NomeArquivo(), banco);
         if (!copia.valid()) copia = std::async(std::launch::deferred, [arquivo] { return leCopia(arquivo); });
         QByteArray esperado;
+        std::optional<Gravacao> gravacao;
         try {
             esperado = carimbo(banco);
-            // While the file is still being read, when the register changed since it was written:
-            // the statement that reads the records changed, prepared (the register's first
-            // statement on a connection costs it the most; tens of milliseconds that a start with
-            // nothing changed does not pay).
-            if (copia.wait_for(std::chrono::seconds(0)) == std::future_status::timeout && versaoAtual(banco) != versaoNoArquivo(arquivo))
-                CursorFirebird::prepara(banco, Forma::SqlAlterados());
-            if (std::optional<Carga> c = daCopia(banco, copia.get(), arquivo, esperado, adiada)) return std::move(*c);
+            std::optional<CopiaLida> lida = copia.get();
+            if (lida && lida->carimbo == esperado) {
+                Adiantado a = desde(banco, pontoDe(*lida));
+                if (std::optional<Carga> c = daCopia(std::move(lida), esperado, arquivo, std::move(a), &gravacao)) {
+                    if (gravacao) {
+                        if (adiada) *adiada = std::move(gravacao);
+                        else grava(banco, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
+                    }
+                    return std::move(*c);
+                }
+            }
         } catch (const std::exception&) {
             // Read whole, as without the file (an error of the database is met there again).
         }
@@ -279,16 +399,6 @@ private:
         return c;
     }
 
-    // The version at the head of the file, before the file is checked: only to know beforehand
-    // whether the changes since will be read.
-    static qint64 versaoNoArquivo(const QString& arquivo)
-    {
-        QFile f(arquivo);
-        qint64 versao = -1;
-        if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char*>(&versao), 8) != 8) return -1;
-        return versao;
-    }
-
     static Carga leTudo(const QSqlDatabase& banco, const std::atomic_bool* cancela)
     {
         Carga c;
@@ -297,7 +407,7 @@ private:
         // register is read is taken again by the next update.
         c.alteracoes.recomeca(banco);
         std::vector<Entrada> lidos;
-        if (!le(banco, Forma::SqlTodos(), lidos, cancela)) {
+        if (!leTodos(banco, lidos, cancela)) {
             c.erro = QStringLiteral("Leitura cancelada.");
             return c;
         }
@@ -313,23 +423,24 @@ private:
 
     static std::optional<CopiaLida> leCopia(const QString& arquivo)
     {
+        std::optional<CopiaLocal::Copia> aberta = CopiaLocal::Abre(arquivo);
+        if (!aberta) return std::nullopt;
+        return leCopia(std::make_shared<const CopiaLocal::Copia>(std::move(*aberta)));
+    }
+
+    // `copia` is kept while the texts are read from it.
+    static std::optional<CopiaLida> leCopia(const std::shared_ptr<const CopiaLocal::Copia>& copia)
+    {
         try {
-            std::optional<CopiaLocal::Copia> aberta = CopiaLocal::Abre(arquivo);
-            if (!aberta) return std::nullopt;
-            // Kept while the texts are read from it.
-            const auto copia = std::make_shared<const CopiaLocal::Copia>(std::move(*aberta));
             // Its bytes are checked while they are laid out (each bound checked meanwhile); what
             // is laid out counts only once they are found whole.
             std::future<bool> inteira = std::async(std::launch::async, [copia] { return copia->inteira(); });
             std::optional<CopiaLida> c = leConteudo(copia);
             if (!inteira.get() || !c) return std::nullopt;
-            // The position in the log, through a stream, only from bytes found whole.
-            const QByteArrayView dados = copia->conteudo();
-            const QByteArray fim = QByteArray::fromRawData(dados.data() + c->fimDosTextos, dados.size() - c->fimDosTextos);
-            QDataStream s(fim);
-            s.setVersion(QDataStream::Qt_6_0);
-            s >> c->posicao;
-            if (s.status() != QDataStream::Ok || !s.atEnd()) return std::nullopt;
+            // The position in the log, only from bytes found whole.
+            std::optional<AlteracoesRegistradas::Posicao> posicao = posicaoDe(copia->conteudo(), c->fimDosTextos);
+            if (!posicao) return std::nullopt;
+            c->posicao = std::move(*posicao);
             c->carimbo = copia->carimbo();
             return c;
         } catch (const std::exception&) {
@@ -337,26 +448,76 @@ private:
         }
     }
 
+    // The numbers at the head of the file's bytes (version, records, characters), when the bytes
+    // hold as many records and characters.
+    struct Numeros {
+        qint64 versao, quantos, caracteres;
+        qint64 fimDosTextos() const { return Cabeca + quantos * (Forma::BytesPorRegistro + 4) + caracteres * 2; }
+    };
+    static std::optional<Numeros> numerosDe(QByteArrayView dados)
+    {
+        if (dados.size() < Cabeca) return std::nullopt;
+        Numeros n;
+        std::memcpy(&n, dados.data(), Cabeca);
+        constexpr qsizetype Bytes = Forma::BytesPorRegistro;
+        const qint64 resto = dados.size() - Cabeca;
+        const auto [versao, quantos, caracteres] = n;
+        if (versao < 0 || quantos < 0 || caracteres < 0 || quantos > resto / (Bytes + 4) || caracteres > (resto - quantos * (Bytes + 4)) / 2)
+            return std::nullopt;
+        return n;
+    }
+
+    // The position in the log that ends the file's bytes, from `inicio` on, through a stream. Each
+    // list's length is checked against the bytes left before the stream reads it (bytes not yet
+    // checked must not ask for a huge list).
+    static std::optional<AlteracoesRegistradas::Posicao> posicaoDe(QByteArrayView dados, qint64 inicio)
+    {
+        const QByteArrayView fim = dados.sliced(qsizetype(inicio));
+        qsizetype lugar = 8;
+        for (const qsizetype bytes : {8, 16}) {
+            if (fim.size() - lugar < 4) return std::nullopt;
+            const auto n = qsizetype(qFromBigEndian<quint32>(fim.data() + lugar));
+            lugar += 4;
+            if (n > (fim.size() - lugar) / bytes) return std::nullopt;
+            lugar += n * bytes;
+        }
+        const QByteArray bytes = QByteArray::fromRawData(fim.data(), fim.size());
+        QDataStream s(bytes);
+        s.setVersion(QDataStream::Qt_6_0);
+        AlteracoesRegistradas::Posicao p;
+        s >> p;
+        if (s.status() != QDataStream::Ok || !s.atEnd()) return std::nullopt;
+        return p;
+    }
+
+    // The point the file's bytes give, before they are checked.
+    static std::optional<Ponto> pontoDe(QByteArrayView dados)
+    {
+        const std::optional<Numeros> n = numerosDe(dados);
+        if (!n) return std::nullopt;
+        std::optional<AlteracoesRegistradas::Posicao> p = posicaoDe(dados, n->fimDosTextos());
+        if (!p) return std::nullopt;
+        return Ponto{n->versao, n->quantos, std::move(*p)};
+    }
+    // The point of a file read and checked.
+    static Ponto pontoDe(const CopiaLida& lida) { return {lida.versao, qint64(lida.registros.size()), lida.posicao}; }
+
     // The records and texts of the file's bytes, not yet checked: every size and place is checked
     // against the bytes there are.
     static std::optional<CopiaLida> leConteudo(const std::shared_ptr<const CopiaLocal::Copia>& copia)
     {
         const QByteArrayView dados = copia->conteudo();
-        if (dados.size() < Cabeca) return std::nullopt;
-        qint64 numeros[3];
-        std::memcpy(numeros, dados.data(), sizeof numeros);
-        const auto [versao, quantos, caracteres] = numeros;
+        const std::optional<Numeros> numeros = numerosDe(dados);
+        if (!numeros) return std::nullopt;
+        const auto [versao, quantos, caracteres] = *numeros;
         constexpr qsizetype Bytes = Forma::BytesPorRegistro;
-        const qint64 resto = dados.size() - Cabeca;
-        if (versao < 0 || quantos < 0 || caracteres < 0 || quantos > resto / (Bytes + 4) || caracteres > (resto - quantos * (Bytes + 4)) / 2)
-            return std::nullopt;
         CopiaLida c;
         c.versao = versao;
         const auto n = static_cast<size_t>(quantos);
         const char* registros = dados.data() + Cabeca;
         const char* texto = registros + quantos * Bytes;
         const char* lidos = texto + caracteres * 2;
-        c.fimDosTextos = Cabeca + quantos * (Bytes + 4) + caracteres * 2;
+        c.fimDosTextos = numeros->fimDosTextos();
         std::vector<qsizetype> inicios(n);
         for (size_t i = 0; i < n; ++i) {
             quint32 inicio;
@@ -377,28 +538,26 @@ private:
         return c;
     }
 
-    static std::optional<Carga> daCopia(const QSqlDatabase& banco, std::optional<CopiaLida> lida, const QString& arquivo,
-                                        const QByteArray& esperado, std::optional<Gravacao>* adiada)
+    // The index from the file read (`lida`) and what the database gave for its point (`a`);
+    // nothing when either is refused. When far behind, what to write to the file anew is left in
+    // `gravacao`.
+    static std::optional<Carga> daCopia(std::optional<CopiaLida> lida, const QByteArray& esperado, const QString& arquivo, Adiantado a,
+                                        std::optional<Gravacao>* gravacao)
     {
-        if (!lida || lida->carimbo != esperado) return std::nullopt;
-        // The database must still hold what the file was made from: the version has not gone back,
-        // and the changes the file ends with are still written down as they were.
-        const qint64 agora = versaoAtual(banco);
-        Carga c;
-        if (agora < lida->versao || !c.alteracoes.retoma(banco, lida->posicao)) return std::nullopt;
-        c.textos.recomeca(std::move(lida->registros), std::move(lida->textos));
-        c.versao = lida->versao;
-        c.doArquivo = true;
-        if (agora != lida->versao) {
-            const std::optional<qsizetype> alterados = aplicaAlterados(banco, c.textos, c.alteracoes);
-            if (!alterados) return std::nullopt;
-            c.versao = agora;
-            if (*alterados >= AlteradosParaRegravar) {
-                if (adiada) *adiada = Gravacao{arquivo, esperado, c};
-                else grava(banco, arquivo, esperado, c);
-            }
+        if (!lida || lida->carimbo != esperado || !(pontoDe(*lida) == a.ponto) || !a.aceito || !a.alterados) return std::nullopt;
+        try {
+            Carga c;
+            c.alteracoes = std::move(a.alteracoes);
+            c.textos.recomeca(std::move(lida->registros), std::move(lida->textos));
+            c.versao = a.agora;
+            c.doArquivo = true;
+            const qsizetype alterados = a.alterados->chaves.size();
+            if (alterados > 0) c.textos.aplica(a.alterados->chaves, std::move(a.alterados->atuais));
+            if (alterados >= AlteradosParaRegravar) *gravacao = Gravacao{arquivo, esperado, c};
+            return c;
+        } catch (const std::exception&) {
+            return std::nullopt;   // no memory for it: read whole
         }
-        return c;
     }
 
     // Lays `carga` out in the file and writes it (an error leaves the file as it was: the next
@@ -446,22 +605,16 @@ private:
         }
     }
 
-    // Takes the records changed since into `textos`: how many, or nothing when too many changed.
+    // Takes the records changed since into `textos`: how many, or nothing when too many changed. A
+    // record removed or no longer to be found leaves the index, the others take their place by text.
     static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Registro>& textos, AlteracoesRegistradas& alteracoes)
     {
-        // The records changed since the last update, as they are now: a record removed or no
-        // longer to be found leaves the index, the others take their place by text. Many changes
-        // (an import): reading everything again costs no more.
-        const std::optional<QSet<qint64>> alterados = alteracoes.novas(banco, qsizetype(std::max<qsizetype>(5000, textos.quantidade() / 10)));
-        if (!alterados) return std::nullopt;
-        if (alterados->isEmpty()) return 0;
-        // As they are now, through the log joined to the register from the first of these changes
-        // on (the log's key finds them): one short statement, where lists of their keys cost the
-        // database more to prepare than to read.
-        std::vector<Entrada> atuais;
-        le(banco, Forma::SqlAlterados(), atuais, nullptr, {alteracoes.primeiraDasNovas()});
-        textos.aplica(*alterados, std::move(atuais));
-        return alterados->size();
+        const qint64 ultima = alteracoes.ultima();
+        std::optional<Alterados> a =
+            alterados(banco, alteracoes, leRegistradas(banco, ultima, AlteracoesRegistradas::inicioDaLeitura(ultima)), textos.quantidade());
+        if (!a) return std::nullopt;
+        if (!a->chaves.isEmpty()) textos.aplica(a->chaves, std::move(a->atuais));
+        return a->chaves.size();
     }
 
     void toma(Carga&& carga)

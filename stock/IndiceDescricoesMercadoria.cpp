@@ -21,9 +21,9 @@ QString IndiceDescricoesMercadoria::Forma::SqlTodos()
 
 QString IndiceDescricoesMercadoria::Forma::SqlAlterados()
 {
-    return QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO FROM EST_DESCRICOES_ALTERADAS A "
-                          "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = A.ID_MERCADORIA "
-                          "WHERE A.VERSAO >= ? AND M.DESCRICAO IS NOT NULL");
+    return QStringLiteral("SELECT A.VERSAO, A.ID_MERCADORIA, M.ID_MERCADORIA, M.DESCRICAO FROM EST_DESCRICOES_ALTERADAS A "
+                          "LEFT JOIN EST_MERCADORIA M ON A.VERSAO > ? AND M.ID_MERCADORIA = A.ID_MERCADORIA AND M.DESCRICAO IS NOT NULL "
+                          "WHERE A.VERSAO > ?");
 }
 
 IndiceDescricoesMercadoria::Produto IndiceDescricoesMercadoria::Forma::registro(const QVector<QVariant>& linha)

@@ -23,8 +23,9 @@ QString IndiceNomesCliFor::Forma::SqlTodos()
 
 QString IndiceNomesCliFor::Forma::SqlAlterados()
 {
-    return QStringLiteral("SELECT C.ID_CLIFOR, C.TIPO, C.CODCATEGORIA, C.NOME FROM CLF_NOMES_ALTERADOS A JOIN CLF_CLIFOR C ON C.ID_CLIFOR = A.ID_CLIFOR "
-                          "WHERE A.VERSAO >= ? AND C.NOME IS NOT NULL AND (C.STATUS IS NULL OR C.STATUS <> 'E')");
+    return QStringLiteral("SELECT A.VERSAO, A.ID_CLIFOR, C.ID_CLIFOR, C.TIPO, C.CODCATEGORIA, C.NOME FROM CLF_NOMES_ALTERADOS A "
+                          "LEFT JOIN CLF_CLIFOR C ON A.VERSAO > ? AND C.ID_CLIFOR = A.ID_CLIFOR AND C.NOME IS NOT NULL "
+                          "AND (C.STATUS IS NULL OR C.STATUS <> 'E') WHERE A.VERSAO > ?");
 }
 
 IndiceNomesCliFor::Nome IndiceNomesCliFor::Forma::registro(const QVector<QVariant>& linha)

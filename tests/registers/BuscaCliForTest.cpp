@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -376,6 +377,52 @@ TEST(BuscaCliFor, IndiceGuardadoNuncaMudaOQueSeAcha)
     }
 }
 
+
+// A change written down late (its workstation's transaction drew its number before the file was
+// written, and committed after it and after other changes) is taken by the next start from the
+// file, though nothing changed after it (the names' version is still the file's), and so is one
+// drawn after the file: the file's changes are passed over, these two are not.
+TEST(BuscaCliFor, IndiceGuardadoTomaMudancaGravadaTarde)
+{
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    const OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("SOUZA"));
+    QSqlDatabase lenta = c.a.amb.banco.abreOutraConexao(QStringLiteral("estacao-lenta"));
+    QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    const auto mudaSemConfirmar = [&](const QString& sql, const QVariantList& valores) {
+        ASSERT_TRUE(lenta.transaction());
+        QSqlQuery q(lenta);
+        ASSERT_TRUE(q.prepare(sql));
+        for (const QVariant& v : valores) q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    };
+    for (const bool depois : {false, true}) {
+        SCOPED_TRACE(depois ? "e outra mudança depois" : "nada mudou depois");
+        executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = REPLACE(NOME, 'SOUZA', 'SILVA')"));
+        mudaSemConfirmar(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?"), {c.maria});
+        executaSql(outra, QStringLiteral("EXECUTE BLOCK (I INTEGER = ?) AS DECLARE N INTEGER = 0; BEGIN WHILE (N < 20) DO BEGIN "
+                                         "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I + :N, :I + :N, 'C', 'F', 'LOTE'); "
+                                         "N = N + 1; END END"),
+                   {depois ? 2000 : 1000});
+        executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'AMBOS SOUZA' WHERE ID_CLIFOR = ?"), {c.ambos});
+        indice.Invalida();
+        QFile::remove(arquivo);
+        EXPECT_EQ(busca(o), QStringList{"AMBOS SOUZA"});
+        ASSERT_TRUE(QFile::exists(arquivo));
+        ASSERT_TRUE(lenta.commit());
+        if (depois) executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'INATIVO SOUZA' WHERE ID_CLIFOR = ?"), {c.inativo});
+
+        indice.Invalida();
+        indice.Prepara();   // as the window opens
+        const QStringList comArquivo = busca(o);
+        EXPECT_TRUE(indice.DoArquivo());
+        EXPECT_EQ(comArquivo, depois ? (QStringList{"AMBOS SOUZA", "INATIVO SOUZA", "MARIA SOUZA"}) : (QStringList{"AMBOS SOUZA", "MARIA SOUZA"}));
+        indice.Invalida();
+        QFile::remove(arquivo);
+        EXPECT_EQ(busca(o), comArquivo);
+    }
+}
 
 TEST(BuscaCliFor, TiposCategoriaInativaEUltimoCadastrado)
 {

@@ -26,6 +26,15 @@ LocalBanco LocalBanco::interpreta(const QString& localOriginal)
     return l;
 }
 
+LocalBanco LocalBanco::daConexao(const QSqlDatabase& db)
+{
+    LocalBanco l;
+    l.servidor = db.hostName();
+    l.porta = qMax(0, db.port());
+    l.caminho = db.databaseName();
+    return l;
+}
+
 QString LocalBanco::texto() const
 {
     if (embarcado()) return caminho;

@@ -12,6 +12,8 @@ struct LocalBanco {
     QString caminho;
 
     static LocalBanco interpreta(const QString& local);
+    // Where an open connection's database is.
+    static LocalBanco daConexao(const QSqlDatabase& db);
     bool embarcado() const { return servidor.isEmpty(); }
     QString texto() const;   // back to "host:path" or the plain path
 };

@@ -39,6 +39,33 @@ QByteArray parametrosConexao(const CredenciaisBanco& credenciais)
     return dpb;
 }
 
+// An attachment of its own, detached when it goes; throws with `acao` ("configurar") in the message.
+class Ligacao {
+public:
+    Ligacao(const LocalBanco& local, const CredenciaisBanco& credenciais, const QByteArray& itens, const char* acao)
+    {
+        ISC_STATUS_ARRAY status{};
+        const QByteArray nome = local.texto().toUtf8();
+        const QByteArray dpb = parametrosConexao(credenciais) + itens;
+        if (isc_attach_database(status, 0, nome.constData(), &m_db, short(dpb.size()), dpb.constData())) {
+            throw std::runtime_error(QStringLiteral("Não foi possível %1 o banco de dados em %2: %3")
+                                         .arg(QLatin1String(acao), local.texto(), mensagemFirebird(status))
+                                         .toStdString());
+        }
+    }
+    ~Ligacao()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (m_db) isc_detach_database(status, &m_db);
+    }
+    Ligacao(const Ligacao&) = delete;
+    Ligacao& operator=(const Ligacao&) = delete;
+    isc_db_handle* handle() { return &m_db; }
+
+private:
+    isc_db_handle m_db = 0;
+};
+
 void removeBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
 {
     // Attach and drop; for an embedded file a plain remove is enough.
@@ -46,28 +73,42 @@ void removeBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
         QFile::remove(local.caminho);
         return;
     }
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    QByteArray nome = local.texto().toUtf8();
-    QByteArray dpb = parametrosConexao(credenciais);
-    if (isc_attach_database(status, 0, nome.constData(), &db, short(dpb.size()), dpb.constData()) == 0)
-        isc_drop_database(status, &db);
+    try {
+        Ligacao ligacao(local, credenciais, {}, "remover");
+        ISC_STATUS_ARRAY status{};
+        isc_drop_database(status, ligacao.handle());
+    } catch (const std::runtime_error&) {
+        // Nothing left to remove where it cannot be attached.
+    }
 }
 
-// Attaching with the forced-writes item of the parameter block rewrites the flag in the header.
-void desligaEscritaForcada(const LocalBanco& local, const CredenciaisBanco& credenciais)
+// Items of the parameter block that rewrite the database's header as the attachment begins.
+QByteArray itemPaginasEmCache(int paginas)
+{
+    QByteArray item;
+    item.append(char(isc_dpb_set_page_buffers)).append(char(4));
+    for (int i = 0; i < 4; ++i) item.append(char((paginas >> (8 * i)) & 0xff));
+    return item;
+}
+
+QByteArray itemEscritaForcadaDesligada()
+{
+    QByteArray item;
+    item.append(char(isc_dpb_force_write)).append(char(1)).append(char(0));
+    return item;
+}
+
+// The page cache written in the header (0: none, the engine's default).
+int paginasNoCabecalho(Ligacao& ligacao)
 {
     ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    QByteArray nome = local.texto().toUtf8();
-    QByteArray dpb = parametrosConexao(credenciais);
-    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(0));
-    if (isc_attach_database(status, 0, nome.constData(), &db, short(dpb.size()), dpb.constData())) {
-        throw std::runtime_error(QStringLiteral("Não foi possível configurar o banco de dados em %1: %2")
-                                     .arg(local.texto(), mensagemFirebird(status))
-                                     .toStdString());
-    }
-    isc_detach_database(status, &db);
+    const char itens[] = {isc_info_set_page_buffers, isc_info_end};
+    char resposta[32] = {};
+    if (isc_database_info(status, ligacao.handle(), short(sizeof itens), itens, short(sizeof resposta), resposta) != 0)
+        throw std::runtime_error(mensagemFirebird(status).toStdString());
+    if (resposta[0] != isc_info_set_page_buffers) return 0;
+    const short tamanho = short(isc_vax_integer(resposta + 1, 2));
+    return int(isc_vax_integer(resposta + 3, tamanho));
 }
 
 } // namespace
@@ -157,8 +198,12 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, con
 
     const QString nomeConexao = QStringLiteral("construtor-banco");
     try {
-        // A new database has forced writes on; the flag lives in the file's header, so copies keep it.
-        if (escrita == EscritaForcada::Desligada) desligaEscritaForcada(local, credenciais);
+        // The header's settings, which copies of the file keep: the page cache, and forced writes
+        // (on in a new database) turned off when asked.
+        const Ligacao cabecalho(local, credenciais,
+                                itemPaginasEmCache(PaginasEmCache) +
+                                    (escrita == EscritaForcada::Desligada ? itemEscritaForcadaDesligada() : QByteArray()),
+                                "configurar");
         {
             QSqlDatabase db = abreConexao(nomeConexao, local, credenciais);
             if (lista.isEmpty()) {
@@ -179,6 +224,24 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, con
         removeBanco(local, credenciais);
         throw;
     }
+}
+
+int cacheDePaginas(const LocalBanco& local, const CredenciaisBanco& credenciais)
+{
+    Ligacao ligacao(local, credenciais, {}, "consultar");
+    return paginasNoCabecalho(ligacao);
+}
+
+void escreveCacheDePaginas(const LocalBanco& local, const CredenciaisBanco& credenciais, int paginas)
+{
+    const Ligacao escrita(local, credenciais, itemPaginasEmCache(paginas), "configurar");
+}
+
+bool defineCacheDePaginas(const LocalBanco& local, const CredenciaisBanco& credenciais)
+{
+    if (cacheDePaginas(local, credenciais) != 0) return false;
+    escreveCacheDePaginas(local, credenciais, PaginasEmCache);
+    return true;
 }
 
 } // namespace ConstrutorBanco

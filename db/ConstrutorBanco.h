@@ -20,10 +20,28 @@ QString assinaturaEsquema();
 // (the tests') may turn it off: their commits then cost no disk flush.
 enum class EscritaForcada { Ligada, Desligada };
 
-// Creates the database file at `local`, runs every script, records the schema's version and grants
-// the application's role its rights (see UsuarioAplicacao). Throws std::runtime_error with a
-// Portuguese message naming the location (or the failing statement) on failure; a database that
-// could not be completed is dropped again.
+// The pages of 16 KB the engine keeps of a database in its memory, written in the database's header
+// (the embedded engine of a workstation and the server both take it from there; an administrator
+// may change it with "gfix -buffers"). The engine's default, 2,048 pages (32 MB), is less than a
+// list of 200,000 products reads, so such a list read its pages again and again from the system's
+// file cache. The memory is taken as pages are read, up to 160 MB: a workstation with 800,000
+// products stays within 500 MB, the engine included.
+constexpr int PaginasEmCache = 10000;
+
+// The page cache written in the header of the database at `local` (0: none, the engine's default).
+int cacheDePaginas(const LocalBanco& local, const CredenciaisBanco& credenciais);
+// Writes `paginas` there (0: back to the engine's default).
+void escreveCacheDePaginas(const LocalBanco& local, const CredenciaisBanco& credenciais, int paginas);
+// Writes PaginasEmCache into the header of the database at `local`, unless the header already has
+// a size of its own (kept as it is). Tells whether it wrote. Needs the database's owner or the
+// administrator; throws std::runtime_error in Portuguese when the database cannot be attached or
+// the header written.
+bool defineCacheDePaginas(const LocalBanco& local, const CredenciaisBanco& credenciais);
+
+// Creates the database file at `local` with PaginasEmCache in its header, runs every script, records
+// the schema's version and grants the application's role its rights (see UsuarioAplicacao). Throws
+// std::runtime_error with a Portuguese message naming the location (or the failing statement) on
+// failure; a database that could not be completed is dropped again.
 void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, EscritaForcada escrita = EscritaForcada::Ligada);
 
 // The same from other scripts (an older schema kept by the tests), with no version recorded

@@ -5,7 +5,9 @@
 // The password is never taken on the command line (other users could read it from the process
 // list): it comes from the environment variable named by --senha-env (default ISC_PASSWORD).
 // The upgrade backs the database up first (into --backup, default the "backup" folder beside an
-// embedded database, or the current folder for a server) and puts the backup back if it fails.
+// embedded database, or the current folder for a server) and puts the backup back if it fails. It
+// also writes the page cache into a header that has none (see ConstrutorBanco::PaginasEmCache),
+// even when the schema is already current.
 // Both grant the application's role its rights on the database; on a server they also create the
 // application's user (default BALCORA), or change its password, when BALCORA_SENHA_APLICACAO
 // holds one.
@@ -69,6 +71,9 @@ int atualiza(const LocalBanco& lb, const CredenciaisBanco& credenciais, QString 
         const AtualizacaoBanco::Comparacao c = AtualizacaoBanco::Compara(sys);
         if (c.situacao == AtualizacaoEsquema::Situacao::Atual) {
             std::printf("O banco de dados %s já está na versão %d.\n", qPrintable(lb.texto()), c.programa.numero);
+            // A database built before the builder wrote the page cache gets it here too.
+            if (const QString cache = AtualizacaoBanco::DefineCacheDePaginas(sys); !cache.isEmpty())
+                std::printf("%s\n", qPrintable(cache));
             return 0;
         }
         const AtualizacaoBanco::Resultado r = AtualizacaoBanco::Atualiza(sys, pastaBackup, {}, [](const QString& passo) {

@@ -87,7 +87,24 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup, const AtualizacaoEsq
         }
         falha(QStringLiteral("%1\n\nO banco de dados foi mantido como estava, na versão %2.").arg(erro).arg(c.banco.numero));
     }
+    if (const QString cache = DefineCacheDePaginas(sys); !cache.isEmpty()) {
+        if (progresso) progresso(cache);
+        r.passos << cache;
+    }
     return r;
+}
+
+QString DefineCacheDePaginas(TdmSYS& sys)
+{
+    CredenciaisBanco credenciais;
+    credenciais.usuario = sys.SQLConn.userName();
+    credenciais.senha = sys.SQLConn.password();
+    try {
+        if (!ConstrutorBanco::defineCacheDePaginas(LocalBanco::daConexao(sys.SQLConn), credenciais)) return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("O cache de páginas do banco de dados não foi definido: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return QStringLiteral("Cache de páginas do banco de dados definido em %1 páginas.").arg(ConstrutorBanco::PaginasEmCache);
 }
 
 QString ComandoAtualizacao(const LocalBanco& local)

@@ -37,6 +37,13 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup,
                    const AtualizacaoEsquema::Scripts& scripts = {},
                    const std::function<void(const QString&)>& progresso = {});
 
+// Writes the page cache a new database gets (ConstrutorBanco::PaginasEmCache) into the header of the
+// connected database when the header has no size of its own, through the connection's location
+// and user. The line telling what was done (empty when nothing was), or why it could not be done:
+// the cache is the engine's memory, not the data, so an upgrade does not fail for it. Atualiza
+// runs it after the schema's steps.
+QString DefineCacheDePaginas(TdmSYS& sys);
+
 // The command the administrator runs on the server for a database at `local`.
 QString ComandoAtualizacao(const LocalBanco& local);
 

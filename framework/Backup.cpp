@@ -48,15 +48,6 @@ void registraBackup(TdmSYS& sys, const QString& arquivo, const QString& tipo)
                  Sistema::PegaNomeComputador()});
 }
 
-LocalBanco localDe(const QSqlDatabase& db)
-{
-    LocalBanco l;
-    l.servidor = db.hostName();
-    l.porta = db.port() > 0 ? db.port() : 0;
-    l.caminho = db.databaseName();
-    return l;
-}
-
 // A connection of its own as the server's administrator, for what the application's user may
 // neither do nor see; closed when it goes.
 class ConexaoAdministrador {
@@ -65,7 +56,7 @@ public:
         : m_nome(QStringLiteral("backup-administrador-") + QUuid::createUuid().toString(QUuid::Id128))
     {
         try {
-            m_db = abreConexao(m_nome, localDe(base), administrador);
+            m_db = abreConexao(m_nome, LocalBanco::daConexao(base), administrador);
         } catch (const std::exception& e) {
             falha(QStringLiteral("O servidor Firebird recusou a conexão como %1: %2").arg(administrador.usuario, QString::fromUtf8(e.what())));
         }

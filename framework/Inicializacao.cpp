@@ -84,11 +84,7 @@ bool ConfereVersaoDoBanco(TdmSYS& sys)
         return false;
     }
     if (c.situacao == AtualizacaoEsquema::Situacao::Atual) return true;
-    LocalBanco local;
-    local.servidor = sys.SQLConn.hostName();
-    local.porta = qMax(0, sys.SQLConn.port());
-    local.caminho = sys.SQLConn.databaseName();
-    TformAtualizacaoBanco janela(sys, c, local, PastaBackup());
+    TformAtualizacaoBanco janela(sys, c, LocalBanco::daConexao(sys.SQLConn), PastaBackup());
     return Dialogos::Modal(janela) == QDialog::Accepted;
 }
 

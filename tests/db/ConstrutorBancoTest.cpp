@@ -76,6 +76,43 @@ TEST(ConstrutorBanco, EscritaForcadaSoDesligadaQuandoPedida)
     EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 0);
 }
 
+// Every database built gets the page cache in its header, and the engine works with it. A header
+// without one (a database built before) gets it; a header with an administrator's size keeps it,
+// also while the program is connected (as during an upgrade).
+TEST(ConstrutorBanco, CacheDePaginasNoCabecalho)
+{
+    QTemporaryDir pasta;
+    const QList<QPair<QString, QString>> script{{QStringLiteral("t.sql"), QStringLiteral("CREATE TABLE T (A INTEGER);")}};
+    const LocalBanco local = LocalBanco::interpreta(pasta.filePath(QStringLiteral("cache.fdb")));
+    ConstrutorBanco::criaBanco(local, {}, script);
+    EXPECT_EQ(ConstrutorBanco::cacheDePaginas(local, {}), ConstrutorBanco::PaginasEmCache);
+    {
+        QSqlDatabase db = abreConexao(QStringLiteral("cache"), local, {});
+        EXPECT_EQ(valorSql(db, QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt(), ConstrutorBanco::PaginasEmCache);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cache"));
+
+    // The engine reads the header as the first attachment begins: what was written shows once the
+    // program's connection is closed.
+    const int nosso = ConstrutorBanco::PaginasEmCache;
+    struct Caso { int antes; bool escreve; int depois; };
+    const Caso casos[] = {{0, true, nosso}, {3000, false, 3000}, {nosso, false, nosso}};
+    for (const Caso& c : casos) {
+        ConstrutorBanco::escreveCacheDePaginas(local, {}, c.antes);
+        ASSERT_EQ(ConstrutorBanco::cacheDePaginas(local, {}), c.antes);
+        {
+            QSqlDatabase db = abreConexao(QStringLiteral("cache"), local, {});
+            EXPECT_EQ(ConstrutorBanco::defineCacheDePaginas(local, {}), c.escreve) << c.antes;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cache"));
+        EXPECT_EQ(ConstrutorBanco::cacheDePaginas(local, {}), c.depois) << c.antes;
+    }
+    EXPECT_THROW(ConstrutorBanco::defineCacheDePaginas(LocalBanco::interpreta(pasta.filePath(QStringLiteral("nenhum.fdb"))), {}),
+                 std::runtime_error);
+}
+
 TEST(ConstrutorBanco, CaminhoImpossivelDaErroClaroENaoDeixaArquivo)
 {
     QTemporaryDir pasta;

@@ -50,7 +50,7 @@ QString BancoTeste::modelo(Dados dados)
     // what the builder adds beyond the scripts (raise the "-c" number when that changes: a
     // template built before would miss it).
     QString caminho = pasta + QStringLiteral("/modelo-") + ConstrutorBanco::assinaturaEsquema() + QStringLiteral("-v") +
-                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c4") +
+                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c5") +
                       (dados == Dados::DiaUm ? QStringLiteral("-diaum") : QString()) + QStringLiteral(".fdb");
     QLockFile trava(pasta + QStringLiteral("/modelo.lock"));
     trava.setStaleLockTime(600000);

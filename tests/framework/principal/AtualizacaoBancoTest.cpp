@@ -19,7 +19,8 @@ using AtualizacaoEsquema::Situacao;
 
 namespace {
 
-// A database of the older schema, with rows, and the system module on it.
+// A database of the older schema, with rows, and the system module on it. Its header has no page
+// cache, as the databases built before the builder wrote one.
 struct BancoAnterior {
     QTemporaryDir pasta;
     LocalBanco local;
@@ -29,6 +30,7 @@ struct BancoAnterior {
         local.caminho = pasta.path() + QStringLiteral("/dados/BALCORA.FDB");
         QDir().mkpath(pasta.path() + QStringLiteral("/dados"));
         EsquemaTeste::copiaBancoAnterior(local.caminho);
+        ConstrutorBanco::escreveCacheDePaginas(local, {}, 0);
         sys.Conecta(local, {});
         EsquemaTeste::preencheTodasAsTabelas(sys.SQLConn);
     }
@@ -72,11 +74,19 @@ TEST(AtualizacaoBancoLenta, FalhaNoMeioRepoeOBancoAnterior)
     EXPECT_EQ(EsquemaTeste::linhas(b.sys.SQLConn, colunas), linhas);
     EXPECT_EQ(AtualizacaoEsquema::versaoDoBanco(b.sys.SQLConn).numero, 0);
     EXPECT_EQ(QDir(b.pastaBackup()).entryList({QStringLiteral("*.bkp")}).size(), 1);
+    EXPECT_EQ(ConstrutorBanco::cacheDePaginas(b.local, {}), 0);
 
-    // Mended scripts then upgrade the same database.
+    // Mended scripts then upgrade the same database, its page cache last.
     const AtualizacaoBanco::Resultado r = AtualizacaoBanco::Atualiza(b.sys, b.pastaBackup());
     EXPECT_TRUE(r.passos.contains(QStringLiteral("Criada a tabela EST_MERCADORIA")));
+    EXPECT_EQ(r.passos.last(),
+              QStringLiteral("Cache de páginas do banco de dados definido em %1 páginas.").arg(ConstrutorBanco::PaginasEmCache));
     EXPECT_EQ(AtualizacaoBanco::Compara(b.sys).situacao, Situacao::Atual);
+    // The engine takes the header as the database is next opened; nothing more to write then.
+    b.sys.SQLConn.close();
+    EXPECT_EQ(ConstrutorBanco::cacheDePaginas(b.local, {}), ConstrutorBanco::PaginasEmCache);
+    b.sys.Conecta(b.local, {});
+    EXPECT_EQ(AtualizacaoBanco::DefineCacheDePaginas(b.sys), QString());
 }
 
 // The window on an older embedded database: says so, upgrades on the button with a backup, lists

@@ -38,8 +38,6 @@ void AlteracoesRegistradas::recomeca(const QSqlDatabase& banco)
     }
 }
 
-qint64 AlteracoesRegistradas::inicioDaLeitura(qint64 ultima) { return ultima - MargemAlteracoesRegistradas; }
-
 std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const Registradas& lidas, qsizetype limite)
 {
     QSet<qint64> alterados;
@@ -61,35 +59,52 @@ std::optional<QSet<qint64>> AlteracoesRegistradas::novas(const Registradas& lida
     return alterados;
 }
 
-namespace {
-
-// The last changes up to `ultima` (within the margin), the latest first: what marks a position.
-AlteracoesRegistradas::Registradas marcasDe(AlteracoesRegistradas::Registradas lidas, qint64 ultima)
+AlteracoesRegistradas::Situacao AlteracoesRegistradas::situacao(const QSqlDatabase& banco, qint64 ultima, const QSet<qint64>& tomadas) const
 {
-    lidas.removeIf([ultima](const auto& l) { return l.first > ultima || l.first <= ultima - MargemAlteracoesRegistradas; });
-    std::sort(lidas.begin(), lidas.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    if (lidas.size() > MarcasAlteracoesRegistradas) lidas.resize(MarcasAlteracoesRegistradas);
-    return lidas;
+    // One statement, the table's index reading only the rows within the margin; their count and
+    // the sum of their versions, against those taken, tell whether one was written down late
+    // (rows are only ever added).
+    Situacao s;
+    qint64 quantas = 0, soma = 0;
+    PercorreSql(banco,
+                QStringLiteral("SELECT FIRST %1 VERSAO, %2, COUNT(*) OVER (), SUM(VERSAO) OVER () FROM %3 WHERE VERSAO <= ? AND VERSAO > ? "
+                               "ORDER BY VERSAO DESC")
+                    .arg(MarcasAlteracoesRegistradas)
+                    .arg(m_chave, m_tabela),
+                {ultima, ultima - MargemAlteracoesRegistradas}, [&](const QVector<QVariant>& linha) {
+                    s.marcas.append({linha[0].toLongLong(), linha[1].toLongLong()});
+                    quantas = linha[2].toLongLong();
+                    soma = linha[3].toLongLong();
+                    return true;
+                });
+    qint64 quantasTomadas = 0, somaTomadas = 0;
+    for (qint64 v : tomadas)
+        if (v <= ultima && v > ultima - MargemAlteracoesRegistradas) {
+            ++quantasTomadas;
+            somaTomadas += v;
+        }
+    s.inicio = quantas == quantasTomadas && soma == somaTomadas ? ultima : ultima - MargemAlteracoesRegistradas;
+    return s;
 }
 
-} // namespace
+qint64 AlteracoesRegistradas::inicioDaLeitura(const QSqlDatabase& banco) const
+{
+    return situacao(banco, m_ultima, m_tomadas).inicio;
+}
 
 AlteracoesRegistradas::Posicao AlteracoesRegistradas::posicao(const QSqlDatabase& banco) const
 {
-    // Within the margin: the table's index reads only those rows.
-    QSqlQuery q = ExecutaSql(banco, QStringLiteral("SELECT VERSAO, %1 FROM %2 WHERE VERSAO <= ? AND VERSAO > ?").arg(m_chave, m_tabela),
-                             {m_ultima, inicioDaLeitura(m_ultima)});
-    Registradas lidas;
-    while (q.next()) lidas.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
-    return {m_ultima, m_tomadas.values(), marcasDe(std::move(lidas), m_ultima)};
+    return {m_ultima, m_tomadas.values(), situacao(banco, m_ultima, m_tomadas).marcas};
 }
 
-bool AlteracoesRegistradas::retoma(const Posicao& p, const Registradas& lidas)
+std::optional<qint64> AlteracoesRegistradas::retoma(const QSqlDatabase& banco, const Posicao& p)
 {
-    if (marcasDe(lidas, p.ultima) != p.marcas) return false;
+    const QSet<qint64> tomadas(p.tomadas.begin(), p.tomadas.end());
+    const Situacao s = situacao(banco, p.ultima, tomadas);
+    if (s.marcas != p.marcas) return std::nullopt;
     m_ultima = p.ultima;
-    m_tomadas = QSet<qint64>(p.tomadas.begin(), p.tomadas.end());
-    return true;
+    m_tomadas = tomadas;
+    return s.inicio;
 }
 
 QDataStream& operator<<(QDataStream& s, const AlteracoesRegistradas::Posicao& p) { return s << p.ultima << p.tomadas << p.marcas; }

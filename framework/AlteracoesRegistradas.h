@@ -28,13 +28,15 @@ public:
 
     // Changes as the table holds them: version and key, each row once.
     using Registradas = QList<QPair<qint64, qint64>>;
-    // The last change taken: `novas` and `retoma` want the changes written down from a margin
-    // below it on (version above `inicioDaLeitura`), read in one statement.
+    // The last change taken.
     qint64 ultima() const { return m_ultima; }
-    static qint64 inicioDaLeitura(qint64 ultima);
+    // Where the changes not yet taken begin (versions above it): above the last change taken, or,
+    // when a change was written down late within the margin below it (drawn before the last
+    // look, committed after), above the margin.
+    qint64 inicioDaLeitura(const QSqlDatabase& banco) const;
     // The keys of the records changed since the last call (or since `recomeca`), among `lidas`
-    // (read from `inicioDaLeitura(ultima())` on); nothing when more than `limite` records changed
-    // (reading the whole register again costs no more then; call `recomeca` before it).
+    // (read from `inicioDaLeitura` on); nothing when more than `limite` records changed (reading
+    // the whole register again costs no more then; call `recomeca` before it).
     std::optional<QSet<qint64>> novas(const Registradas& lidas, qsizetype limite);
     // The lowest version among the changes the last `novas` gave: every record it gave has a
     // change written down there or after.
@@ -50,13 +52,20 @@ public:
         bool operator==(const Posicao&) const = default;
     };
     Posicao posicao(const QSqlDatabase& banco) const;
-    // Takes up `p` again, `lidas` being the changes the table holds from
-    // `inicioDaLeitura(p.ultima)` on. False, and nothing changed, when the table no longer holds
-    // the changes that `p` ends with exactly as they were (another database, changes removed, a
-    // database put back from an older copy).
-    bool retoma(const Posicao& p, const Registradas& lidas);
+    // Takes up `p` again, and gives `inicioDaLeitura` then. Nothing, and nothing changed, when
+    // the table no longer holds the changes that `p` ends with exactly as they were (another
+    // database, changes removed, a database put back from an older copy).
+    std::optional<qint64> retoma(const QSqlDatabase& banco, const Posicao& p);
 
 private:
+    // The last changes written down up to `ultima` within the margin (the latest first, as many
+    // as mark a position), and where the changes not taken begin (`inicioDaLeitura`).
+    struct Situacao {
+        Registradas marcas;
+        qint64 inicio = 0;
+    };
+    Situacao situacao(const QSqlDatabase& banco, qint64 ultima, const QSet<qint64>& tomadas) const;
+
 
     QString m_tabela, m_chave;
     qint64 m_ultima = 0;      // the last change taken

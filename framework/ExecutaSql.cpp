@@ -1,6 +1,7 @@
 #include "framework/ExecutaSql.h"
 
 #include "platform/data/Conflito.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
@@ -65,6 +66,24 @@ QHash<int, int> LugaresDosNomes(const QSqlDatabase& conexao, const QString& sql)
         lugares.insert(q.value(0).toInt(), lugar);
     }
     return lugares;
+}
+
+bool PercorreSql(const QSqlDatabase& conexao, const QString& sql, const QVariantList& valores,
+                 const std::function<bool(const QVector<QVariant>&)>& toma)
+{
+    QVector<QVariant> linha;
+    if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(conexao, sql, valores)) {
+        while (c->proxima(linha))
+            if (!toma(linha)) return false;
+        return true;
+    }
+    QSqlQuery q = ExecutaSql(conexao, sql, valores);
+    linha.resize(q.record().count());
+    while (q.next()) {
+        for (qsizetype i = 0; i < linha.size(); ++i) linha[i] = q.value(int(i));
+        if (!toma(linha)) return false;
+    }
+    return true;
 }
 
 QVariantMap LinhaComoMapa(const QSqlQuery& q)

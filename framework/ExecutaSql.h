@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
+#include <functional>
 #include <optional>
 
 // Runs a statement with bound values on `conexao`, forward only; throws std::runtime_error with the
@@ -16,6 +18,13 @@
 // amounts fit a double.
 QSqlQuery ExecutaSql(const QSqlDatabase& conexao, const QString& sql, const QVariantList& valores = {},
                      std::optional<QSql::NumericalPrecisionPolicy> precisao = {});
+
+// Each row a SELECT reads with bound values, through the database's own cursor when it reads the
+// statement (a row costs far less than through Qt's driver, and the statement stays prepared on
+// the connection for the next time), else through Qt's driver; until `toma` says false (then
+// false). Throws as ExecutaSql does.
+bool PercorreSql(const QSqlDatabase& conexao, const QString& sql, const QVariantList& valores,
+                 const std::function<bool(const QVector<QVariant>&)>& toma);
 
 // The row an executed query stands on, as a map by upper-case column name. The column names are
 // kept per statement text until EsqueceColunasDasConsultas: describing a result through Qt's Firebird driver costs

@@ -266,27 +266,6 @@ private:
         return v.next() ? v.value(0).toLongLong() : 0;
     }
 
-    // Each row a statement reads, through the database's own cursor when it reads the statement (a
-    // row costs far less than through Qt's driver), else through Qt's driver; until `toma` says
-    // false (then false).
-    static bool percorre(const QSqlDatabase& banco, const QString& sql, const QVariantList& valores,
-                         const std::function<bool(const QVector<QVariant>&)>& toma)
-    {
-        QVector<QVariant> linha;
-        if (std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, sql, valores)) {
-            while (c->proxima(linha))
-                if (!toma(linha)) return false;
-            return true;
-        }
-        QSqlQuery q = ExecutaSql(banco, sql, valores);
-        linha.resize(q.record().count());
-        while (q.next()) {
-            for (qsizetype i = 0; i < linha.size(); ++i) linha[i] = q.value(int(i));
-            if (!toma(linha)) return false;
-        }
-        return true;
-    }
-
     // A record of the statement's row (its columns, the text last) with its text as ChaveBusca
     // writes it (the database's order of texts, case and accents ignored).
     static Entrada entrada(const QVector<QVariant>& linha) { return {Forma::registro(linha), ChaveBusca(linha.constLast().toString())}; }
@@ -294,7 +273,7 @@ private:
     // Every record to be found. False: `cancela` was set before the end.
     static bool leTodos(const QSqlDatabase& banco, std::vector<Entrada>& lidos, const std::atomic_bool* cancela)
     {
-        return percorre(banco, Forma::SqlTodos(), {}, [&](const QVector<QVariant>& linha) {
+        return PercorreSql(banco, Forma::SqlTodos(), {}, [&](const QVector<QVariant>& linha) {
             lidos.push_back(entrada(linha));
             return !(cancela && lidos.size() % 10000 == 0 && cancela->load());
         });
@@ -309,7 +288,7 @@ private:
     static Registradas leRegistradas(const QSqlDatabase& banco, qint64 juntadas, qint64 desde)
     {
         Registradas r;
-        percorre(banco, Forma::SqlAlterados(), {juntadas, desde}, [&](const QVector<QVariant>& linha) {
+        PercorreSql(banco, Forma::SqlAlterados(), {juntadas, desde}, [&](const QVector<QVariant>& linha) {
             r.log.append({linha[0].toLongLong(), linha[1].toLongLong()});
             if (!linha.constLast().isNull()) r.atuais.push_back(entrada(linha.mid(2)));
             return true;
@@ -318,7 +297,7 @@ private:
     }
 
     // The records changed since `alteracoes` last looked, of an index of `quantos` records, from
-    // `lidas` (read from its margin on, joined above its last change taken); nothing when too many
+    // `lidas` (read from where it says, joined above its last change taken); nothing when too many
     // changed (an import: reading everything again costs no more).
     static std::optional<Alterados> alterados(const QSqlDatabase& banco, AlteracoesRegistradas& alteracoes, Registradas lidas, qint64 quantos)
     {
@@ -339,10 +318,10 @@ private:
         a.ponto = ponto;
         a.agora = versaoAtual(banco);
         if (a.agora < ponto.versao) return a;
-        const qint64 ultima = ponto.posicao.ultima;
-        Registradas lidas = leRegistradas(banco, ultima, AlteracoesRegistradas::inicioDaLeitura(ultima));
-        if (!a.alteracoes.retoma(ponto.posicao, lidas.log)) return a;
+        const std::optional<qint64> inicio = a.alteracoes.retoma(banco, ponto.posicao);
+        if (!inicio) return a;
         a.aceito = true;
+        Registradas lidas = leRegistradas(banco, ponto.posicao.ultima, *inicio);
         a.alterados = alterados(banco, a.alteracoes, std::move(lidas), ponto.quantos);
         return a;
     }
@@ -609,9 +588,8 @@ private:
     // record removed or no longer to be found leaves the index, the others take their place by text.
     static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Registro>& textos, AlteracoesRegistradas& alteracoes)
     {
-        const qint64 ultima = alteracoes.ultima();
         std::optional<Alterados> a =
-            alterados(banco, alteracoes, leRegistradas(banco, ultima, AlteracoesRegistradas::inicioDaLeitura(ultima)), textos.quantidade());
+            alterados(banco, alteracoes, leRegistradas(banco, alteracoes.ultima(), alteracoes.inicioDaLeitura(banco)), textos.quantidade());
         if (!a) return std::nullopt;
         if (!a->chaves.isEmpty()) textos.aplica(a->chaves, std::move(a->atuais));
         return a->chaves.size();

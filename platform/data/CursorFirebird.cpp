@@ -280,24 +280,39 @@ bool CursorFirebird::aberto() const { return d->comando != 0; }
 
 void CursorFirebird::fecha() { d->libera(); }
 
+std::optional<CursorFirebird::Anexo> CursorFirebird::Anexo::de(const QSqlDatabase& db)
+{
+    const std::optional<isc_db_handle> h = db.isOpen() ? anexo(db) : std::nullopt;
+    if (!h) return std::nullopt;
+    Anexo a;
+    a.m_handle = quintptr(*h);
+    return a;
+}
+
 std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
 {
-    return abre(db, sql, valores, true);
+    const std::optional<Anexo> a = Anexo::de(db);
+    return a ? abre(*a, sql, valores, true) : nullptr;
+}
+
+std::unique_ptr<CursorFirebird> CursorFirebird::abre(const Anexo& anexo, const QString& sql, const QVariantList& valores)
+{
+    return abre(anexo, sql, valores, true);
 }
 
 void CursorFirebird::prepara(const QSqlDatabase& db, const QString& sql)
 {
-    if (std::unique_ptr<CursorFirebird> c = abre(db, sql, {}, false)) c->fecha();   // kept prepared
+    const std::optional<Anexo> a = Anexo::de(db);
+    if (!a) return;
+    if (std::unique_ptr<CursorFirebird> c = abre(*a, sql, {}, false)) c->fecha();   // kept prepared
 }
 
-std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, bool executa)
+std::unique_ptr<CursorFirebird> CursorFirebird::abre(const Anexo& anexo, const QString& sql, const QVariantList& valores, bool executa)
 {
-    const std::optional<isc_db_handle> h = db.isOpen() ? anexo(db) : std::nullopt;
-    if (!h) return nullptr;
     DecimalEscalado::registraConversoes();
     std::unique_ptr<CursorFirebird> c(new CursorFirebird);
     Dados& d = *c->d;
-    d.banco = *h;
+    d.banco = isc_db_handle(anexo.m_handle);
 
     ISC_STATUS_ARRAY status{};
     static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};

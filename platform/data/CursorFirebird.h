@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class CursorFirebird {
 public:
@@ -27,6 +28,20 @@ public:
     // SELECT, a blob or array parameter): the caller then reads it through Qt's driver. Throws
     // ErroBanco with the database's message when the statement fails.
     static std::unique_ptr<CursorFirebird> abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores);
+    // A connection as the client library knows it, taken in the connection's own thread. Cursors
+    // opened from it call only the client library, so another thread may open and read them (the
+    // library takes the calls made on one connection one at a time); the connection must stay open
+    // meanwhile. Nothing where `abre` would return nothing.
+    class Anexo {
+    public:
+        static std::optional<Anexo> de(const QSqlDatabase& db);
+
+    private:
+        friend class CursorFirebird;
+        quintptr m_handle = 0;
+    };
+    // As `abre` above, from a connection taken before (a statement the cursor cannot read also gives nothing).
+    static std::unique_ptr<CursorFirebird> abre(const Anexo& anexo, const QString& sql, const QVariantList& valores);
     // Prepares the statement without running it and keeps it prepared for the next cursor of the
     // same text, as a cursor read to its end leaves it: a window prepares the statements its user
     // is about to run while it opens (preparing a long SELECT costs far more than running it).
@@ -58,7 +73,7 @@ public:
 
 private:
     CursorFirebird();
-    static std::unique_ptr<CursorFirebird> abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, bool executa);
+    static std::unique_ptr<CursorFirebird> abre(const Anexo& anexo, const QString& sql, const QVariantList& valores, bool executa);
     struct Dados;
     std::unique_ptr<Dados> d;
 };

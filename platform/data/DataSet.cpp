@@ -14,17 +14,23 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -331,6 +337,18 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
     }
 }
 
+// The columns read as a row of the list of `campos` fields: each column in its field's storage
+// form (`tipos`, `aparar`: per column), the fields past them (calculated ones) empty.
+void converteLidas(const std::vector<TipoCampo>& tipos, const std::vector<bool>& aparar, int campos, const QVector<QVariant>& brutos,
+                   QVector<QVariant>& valores)
+{
+    valores.fill(QVariant(), campos);
+    for (size_t i = 0; i < tipos.size(); ++i) valores[qsizetype(i)] = valorLido(tipos[i], aparar[i], brutos[qsizetype(i)]);
+}
+
+// converteLidas with the columns and fields of a list, taken when it is made.
+using ConversaoLidas = std::function<void(const QVector<QVariant>& brutos, QVector<QVariant>& valores)>;
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -342,6 +360,11 @@ public:
     virtual const QSqlRecord& registro() const = 0;
     // The next row; false when there is none (the source is then done with the database).
     virtual bool proxima(QVector<QVariant>& valores) = 0;
+    // The rows it gives are rows of the list already (converteLidas done), not columns as read.
+    virtual bool convertidas() const { return false; }
+    // Makes every later row readable by the client library alone, with no Qt SQL object nor the
+    // dataset, so that another thread may read them; false where it cannot (it is then unchanged).
+    virtual bool soltaDaConexao() { return false; }
 };
 
 namespace {
@@ -351,6 +374,7 @@ public:
     explicit FonteCursor(std::unique_ptr<CursorFirebird> c) : m_c(std::move(c)) {}
     const QSqlRecord& registro() const override { return m_c->registro(); }
     bool proxima(QVector<QVariant>& valores) override { return m_c->proxima(valores); }
+    bool soltaDaConexao() override { return true; }
 
 private:
     std::unique_ptr<CursorFirebird> m_c;
@@ -457,6 +481,23 @@ public:
         abreProxima();
     }
     const QSqlRecord& registro() const override { return m_registro; }
+    // Every part left is opened from the connection taken now, with its statement and values made
+    // now; only when each part's text is one the cursor has already read (the cursor takes a
+    // statement or not by its text alone), so none of them needs Qt's driver.
+    bool soltaDaConexao() override
+    {
+        if (!m_usaCursor || !m_fila.empty()) return false;
+        const std::optional<CursorFirebird::Anexo> anexo = CursorFirebird::Anexo::de(m_db);
+        if (!anexo) return false;
+        std::deque<std::pair<QString, QVariantList>> restantes;
+        for (int i = m_pos; i < m_partes; ++i) {
+            restantes.push_back(m_monta(i));
+            if (!m_textosDoCursor.contains(restantes.back().first)) return false;
+        }
+        m_anexo = anexo;
+        m_restantes = std::move(restantes);
+        return true;
+    }
     bool proxima(QVector<QVariant>& valores) override
     {
         for (;;) {
@@ -476,10 +517,19 @@ public:
 private:
     void abreProxima()
     {
-        const auto [sql, valores] = m_monta(m_pos++);
+        ++m_pos;
+        if (m_anexo) {
+            // freed from the connection: every part left is a statement the cursor reads
+            const auto [sql, valores] = std::move(m_restantes.front());
+            m_restantes.pop_front();
+            m_cursor = CursorFirebird::abre(*m_anexo, sql, valores);
+            return;
+        }
+        const auto [sql, valores] = m_monta(m_pos - 1);
         QSqlRecord registro;
         if (m_usaCursor) m_cursor = CursorFirebird::abre(m_db, sql, valores);
         if (m_cursor) {
+            m_textosDoCursor.insert(sql);
             registro = m_cursor->registro();
         } else {
             std::vector<QVector<QVariant>> linhas = leTodas(m_db, false, sql, valores, registro);
@@ -496,6 +546,104 @@ private:
     QSqlRecord m_registro;
     std::unique_ptr<CursorFirebird> m_cursor;
     std::deque<QVector<QVariant>> m_fila;
+    QSet<QString> m_textosDoCursor;   // statements the cursor has read
+    // Freed from the connection: the connection as the client library knows it, and the
+    // statement and values of each part left.
+    std::optional<CursorFirebird::Anexo> m_anexo;
+    std::deque<std::pair<QString, QVariantList>> m_restantes;
+};
+
+// A source read ahead in a thread of its own: the client library's fetches and the columns'
+// conversion to the list's values run there while the connection's thread uses the rows before
+// them. The rows cross in blocks through a short queue, so the memory taken is that of a few
+// blocks however long the list. An error of the reading reaches the connection's thread after the
+// rows read before it, as it would have been thrown there. Destroyed (the list closed, read anew,
+// or gone), it stops the thread and waits for it before the source is let go.
+class FonteAntecipada : public FonteLinhas {
+public:
+    // `fonte` freed from the connection (soltaDaConexao).
+    FonteAntecipada(std::unique_ptr<FonteLinhas> fonte, ConversaoLidas converte)
+        : m_fonte(std::move(fonte)), m_converte(std::move(converte)), m_produtor([this] { produz(); })
+    {
+    }
+    ~FonteAntecipada() override
+    {
+        {
+            std::lock_guard l(m_trava);
+            m_parar = true;
+        }
+        m_mudou.notify_all();
+        m_produtor.join();
+    }
+    const QSqlRecord& registro() const override { return m_fonte->registro(); }
+    bool convertidas() const override { return true; }
+    bool proxima(QVector<QVariant>& valores) override
+    {
+        if (m_usadas >= m_atual.size()) {
+            std::unique_lock l(m_trava);
+            m_mudou.wait(l, [this] { return !m_prontos.empty() || m_fim; });
+            if (m_prontos.empty()) {
+                if (m_erro) std::rethrow_exception(std::exchange(m_erro, nullptr));
+                return false;
+            }
+            m_atual = std::move(m_prontos.front());
+            m_prontos.pop_front();
+            m_usadas = 0;
+            l.unlock();
+            m_mudou.notify_all();
+        }
+        valores = std::move(m_atual[m_usadas++]);
+        return true;
+    }
+
+private:
+    static constexpr size_t LinhasPorBloco = 64;
+    static constexpr size_t BlocosNaFila = 4;
+
+    void produz()
+    {
+        QVector<QVariant> brutos;
+        bool fim = false;
+        while (!fim) {
+            std::vector<QVector<QVariant>> bloco;
+            bloco.reserve(LinhasPorBloco);
+            std::exception_ptr erro;
+            try {
+                while (bloco.size() < LinhasPorBloco && !m_parar.load(std::memory_order_relaxed)) {
+                    if (!m_fonte->proxima(brutos)) {
+                        fim = true;
+                        break;
+                    }
+                    bloco.emplace_back();
+                    m_converte(brutos, bloco.back());
+                }
+            } catch (...) {
+                erro = std::current_exception();
+                fim = true;
+            }
+            std::unique_lock l(m_trava);
+            m_mudou.wait(l, [this] { return m_parar || m_prontos.size() < BlocosNaFila; });
+            if (m_parar) return;
+            if (!bloco.empty()) m_prontos.push_back(std::move(bloco));
+            m_erro = erro;
+            m_fim = fim;
+            l.unlock();
+            m_mudou.notify_all();
+        }
+    }
+
+    std::unique_ptr<FonteLinhas> m_fonte;   // read only by the thread while it runs
+    const ConversaoLidas m_converte;
+    std::mutex m_trava;
+    std::condition_variable m_mudou;
+    std::deque<std::vector<QVector<QVariant>>> m_prontos;   // blocks read, in order
+    bool m_fim = false;                                     // the last block is in m_prontos
+    std::exception_ptr m_erro;                              // what ended the reading, if it failed
+    std::atomic<bool> m_parar{false};
+    // the connection's thread: the block being used
+    std::vector<QVector<QVariant>> m_atual;
+    size_t m_usadas = 0;
+    std::thread m_produtor;   // last: started once everything it uses is in place
 };
 
 } // namespace
@@ -987,13 +1135,12 @@ int DataSet::leLinhas(int n, bool avisa)
 
 bool DataSet::leProxima(QVector<QVariant>& brutos, QVector<QVariant>& valores)
 {
-    if (!m_leitor->proxima(brutos)) {
+    const bool convertidas = m_leitor->convertidas();
+    if (!m_leitor->proxima(convertidas ? valores : brutos)) {
         fechaLeitura();
         return false;
     }
-    const int nColunas = int(m_tiposLidos.size());
-    valores.fill(QVariant(), FieldCount());
-    for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+    if (!convertidas) converteLidas(m_tiposLidos, m_apararLidos, FieldCount(), brutos, valores);
     if (m_temCalculados) calculaLinha(valores);
     return true;
 }
@@ -1010,6 +1157,14 @@ bool DataSet::leAdiante(QVector<QVariant>& valores)
     // no portion read between events would come after the rows read here
     m_leituraRestante->stop();
     try {
+        // The rest of the statement is read ahead in a thread while the caller uses these rows
+        // (calculated fields are still made here, in the dataset's thread).
+        if (!m_leitor->convertidas() && m_leitor->soltaDaConexao())
+            m_leitor = std::make_unique<FonteAntecipada>(
+                std::move(m_leitor), [tipos = m_tiposLidos, aparar = m_apararLidos, campos = FieldCount()](const QVector<QVariant>& brutos,
+                                                                                                        QVector<QVariant>& valores) {
+                    converteLidas(tipos, aparar, campos, brutos, valores);
+                });
         return leProxima(m_brutosAdiante, valores);
     } catch (...) {
         fechaLeitura();

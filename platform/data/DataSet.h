@@ -161,6 +161,11 @@ public:
     // not kept in the list: a report written out to a file reads the rest of a long list in the
     // memory of a row. The rows read so stay out of the list (a packet read later begins after
     // them). False at the end of the statement. Only where podeLerAdiante.
+    // Read through the database's own cursor (one statement, or parts each read by the cursor),
+    // the rows after the first are fetched and converted ahead in a thread of its own while the
+    // caller uses those before them, a few blocks of rows at most; calculated fields are still made
+    // here. Closing, reopening or destroying the list stops that thread and waits for it; a
+    // refusal of the database is thrown here, after the rows read before it.
     bool leAdiante(QVector<QVariant>& valores);
     // Rows are left to read and the list does not need them kept to give them as it would: it
     // is not filtered, has no lookup fields, is not read from its end and no row is being edited.

@@ -2,6 +2,7 @@
 // and the finished document is the one laid out from the dataset read whole, also when the
 // dataset's filter leaves whole packets out.
 #include "framework/FonteDataSet.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/data/DataSet.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/DiagramacaoProgressiva.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Relatorio;
 
@@ -36,6 +39,24 @@ void filtraGrupos31a250(DataSet& ds)
         return c <= 30 || c > 250;
     };
     ds.setFiltered(true);
+}
+
+// The groups 1 to `n`.
+void insereGrupos(QSqlDatabase& db, int n = 400)
+{
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END END")
+                       .arg(n));
+}
+// The groups 1 to `n` read in parts of their codes (one of them empty), each part by a statement
+// of the same text.
+void lePorPartes(DataSet& ds, const QString& colunas, int n = 400)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM EST_GRUPO WHERE CODGRUPO BETWEEN :DE AND :ATE ORDER BY CODGRUPO").arg(colunas);
+    std::vector<DataSet::Parte> partes;
+    for (const auto& [de, ate] : {std::pair{1, 100}, {n + 1, n + 100}, {101, 250}, {251, n}})
+        partes.push_back({sql, {{QStringLiteral("DE"), de}, {QStringLiteral("ATE"), ate}}});
+    ds.setPartes(std::move(partes));
 }
 
 } // namespace
@@ -83,9 +104,10 @@ TEST(FonteDataSet, EmPacotesAprontaAPrimeiraPaginaEDaOMesmoDocumento)
 TEST(FonteDataSet, EscritaDiretoNoArquivoLeAdianteSemGuardarAsLinhas)
 {
     BancoTeste banco;
-    executaSql(banco.db(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
-                                          "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END END"));
-    const QString sql = QStringLiteral("SELECT CODGRUPO, NOME, CAST(CODGRUPO / 7 AS INTEGER) AS SETE FROM EST_GRUPO ORDER BY CODGRUPO");
+    insereGrupos(banco.db());
+    const QString colunas = QStringLiteral("CODGRUPO, NOME, CAST(CODGRUPO / 7 AS INTEGER) AS SETE");
+    const QString sql = QStringLiteral("SELECT %1 FROM EST_GRUPO ORDER BY CODGRUPO").arg(colunas);
+    const std::thread::id daLista = std::this_thread::get_id();
     const auto definicao = [] {
         Definicao d = lista();
         d.detalhe.campo({80, 0, 20, 5}, QStringLiteral("DOBRO"));
@@ -100,19 +122,30 @@ TEST(FonteDataSet, EscritaDiretoNoArquivoLeAdianteSemGuardarAsLinhas)
         d.resumo.soma({20, 0, 30, 5}, QStringLiteral("CODGRUPO"), Escopo::Relatorio);
         return d;
     };
-    const auto abre = [&](DataSet& ds, bool filtra) {
+    int foraDaLista = 0;   // calculated fields made in another thread than the list's
+    const auto abre = [&](DataSet& ds, bool filtra, bool partes = false) {
         ds.setPacketRecords(20);
         ds.adicionaCalculado(QStringLiteral("DOBRO"), TipoCampo::Inteiro);
-        ds.OnCalcFields = [](DataSet& d) { d.FieldByName(QStringLiteral("DOBRO")).SetAsInteger(2 * d.FieldByName(QStringLiteral("CODGRUPO")).AsInteger()); };
+        ds.OnCalcFields = [&](DataSet& d) {
+            foraDaLista += std::this_thread::get_id() != daLista;
+            const qint64 codigo = d.FieldByName(QStringLiteral("CODGRUPO")).AsInteger();
+            // some of them asked of the database on the list's connection, while its rows are read ahead
+            const QVariant dobro = codigo % 10 == 0 ? valorSql(banco.db(), QStringLiteral("SELECT 2 * CODGRUPO FROM EST_GRUPO WHERE CODGRUPO = ?"), {codigo})
+                                                    : QVariant(2 * codigo);
+            d.FieldByName(QStringLiteral("DOBRO")).SetAsInteger(dobro.toLongLong());
+        };
         if (filtra) filtraGrupos31a250(ds);
+        if (partes) lePorPartes(ds, colunas);
         ds.Open();
     };
     const struct {
         bool filtra;
         int paginasAntes;   // laid out for a preview before the file is written
-    } casos[] = {{false, 0}, {false, 1}, {false, 3}, {true, 0}, {true, 1}};
+        bool partes;        // read by one statement per range of codes
+    } casos[] = {{false, 0, false}, {false, 1, false}, {false, 3, false}, {true, 0, false}, {true, 1, false},
+                 {false, 0, true},  {false, 1, true},  {false, 3, true},  {true, 1, true}};
     for (const auto& c : casos) {
-        SCOPED_TRACE(testing::Message() << "filtra " << c.filtra << ", páginas antes " << c.paginasAntes);
+        SCOPED_TRACE(testing::Message() << "filtra " << c.filtra << ", páginas antes " << c.paginasAntes << ", partes " << c.partes);
         DataSet inteiro(banco.db(), sql);
         abre(inteiro, c.filtra);
         Definicao d = definicao();
@@ -121,7 +154,7 @@ TEST(FonteDataSet, EscritaDiretoNoArquivoLeAdianteSemGuardarAsLinhas)
         const QByteArray esperado = textoCsv(diagrama(d));
 
         DataSet lido(banco.db(), sql);
-        abre(lido, c.filtra);
+        abre(lido, c.filtra, c.partes);
         Definicao p = definicao();
         p.emissao = d.emissao;
         p.dados = FonteDataSet::emPacotes(lido);
@@ -137,5 +170,101 @@ TEST(FonteDataSet, EscritaDiretoNoArquivoLeAdianteSemGuardarAsLinhas)
         EXPECT_FALSE(lido.temMaisLinhas());
         EXPECT_EQ(lido.linhasLidas(), c.filtra ? 180 : lidasAntes);
         EXPECT_LT(lidasAntes, 400);
+        EXPECT_EQ(CursorFirebird::abertos(), 0);
+    }
+    EXPECT_EQ(foraDaLista, 0);
+}
+
+// A refusal of the database in the middle of the rows read ahead (a row whose column divides by
+// zero) stops the file with the refusal the list read whole gives, whether the row is in the one
+// statement or in a later part; nothing is written and the reading's transaction is ended.
+TEST(FonteDataSet, EscritaDiretoNoArquivoParaNaRecusaDoBanco)
+{
+    BancoTeste banco;
+    insereGrupos(banco.db());
+    const QString colunas = QStringLiteral("CODGRUPO, NOME, 1 / (CODGRUPO - 300) AS INVERSO");
+    const QString sql = QStringLiteral("SELECT %1 FROM EST_GRUPO ORDER BY CODGRUPO").arg(colunas);
+    QString recusa;
+    try {
+        DataSet inteiro(banco.db(), sql);
+        inteiro.setPacketRecords(0);
+        inteiro.Open();
+    } catch (const ErroBanco& e) {
+        recusa = e.mensagem();
+    }
+    ASSERT_FALSE(recusa.isEmpty());
+    for (const bool partes : {false, true}) {
+        SCOPED_TRACE(partes);
+        DataSet lido(banco.db(), sql);
+        lido.setPacketRecords(20);
+        if (partes) lePorPartes(lido, colunas);
+        lido.Open();
+        Definicao p = lista();
+        p.dados = FonteDataSet::emPacotes(lido);
+        DiagramacaoProgressiva dg(std::move(p));
+        dg.preparaAte(1);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("lista.csv"));
+        try {
+            exportaCsv(dg, arquivo);
+            ADD_FAILURE() << "escreveu o arquivo";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.mensagem(), recusa);
+        }
+        EXPECT_FALSE(QFile::exists(arquivo));
+        EXPECT_FALSE(lido.temMaisLinhas());
+        EXPECT_EQ(CursorFirebird::abertos(), 0);
+    }
+}
+
+// A list closed, read anew or let go while its rows are being read ahead for a file: the reading
+// stops there and its transaction ends; read anew, the list writes the whole file again.
+TEST(FonteDataSet, ListaFechadaNoMeioDaEscritaParaDeLerAdiante)
+{
+    BancoTeste banco;
+    const int grupos = 3000;   // far more than is read ahead at a time
+    insereGrupos(banco.db(), grupos);
+    const QString sql = QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY CODGRUPO");
+    const auto abre = [&](DataSet& ds, bool partes) {
+        ds.setPacketRecords(20);
+        if (partes) lePorPartes(ds, QStringLiteral("CODGRUPO, NOME"), grupos);
+        ds.Open();
+    };
+    enum class Fim { Fecha, Reabre, Destroi };
+    for (const bool partes : {false, true}) {
+        for (const Fim fim : {Fim::Fecha, Fim::Reabre, Fim::Destroi}) {
+            SCOPED_TRACE(testing::Message() << "partes " << partes << ", fim " << int(fim));
+            auto lido = std::make_unique<DataSet>(banco.db(), sql);
+            abre(*lido, partes);
+            {
+                Definicao p = lista();
+                p.dados = FonteDataSet::emPacotes(*lido);
+                DiagramacaoProgressiva dg(std::move(p));
+                dg.leituraAdiante();
+                for (int i = 0; i < 100; ++i) ASSERT_TRUE(dg.avanca());   // past the rows read at opening
+                ASSERT_TRUE(lido->temMaisLinhas());
+            }
+            if (fim == Fim::Fecha) lido->Close();
+            else if (fim == Fim::Reabre) lido->Refresh();
+            else lido.reset();
+            EXPECT_EQ(CursorFirebird::abertos(), fim == Fim::Reabre ? 1 : 0);
+            if (!lido) continue;
+            if (!lido->Active()) lido->Open();
+            DataSet inteiro(banco.db(), sql);
+            abre(inteiro, partes);
+            Definicao d = lista();
+            d.dados = std::make_shared<FonteDataSet>(inteiro);
+            const QByteArray esperado = textoCsv(diagrama(d));
+            Definicao p = lista();
+            p.dados = FonteDataSet::emPacotes(*lido);
+            DiagramacaoProgressiva dg(std::move(p));
+            QTemporaryDir pasta;
+            const QString arquivo = pasta.filePath(QStringLiteral("lista.csv"));
+            exportaCsv(dg, arquivo);
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), esperado);
+            EXPECT_EQ(CursorFirebird::abertos(), 0);
+        }
     }
 }

@@ -17,29 +17,45 @@ namespace Relatorio {
 
 namespace {
 
-// The lines of one page: texts at the same height, left to right, joined by commas.
+// A text as a comma-separated field: quoted, its quotes doubled, when it holds a comma, a quote
+// or a line break.
+void acrescentaCampoCsv(QString& linha, const QString& t)
+{
+    const auto especial = [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n'); };
+    if (std::none_of(t.cbegin(), t.cend(), especial)) {
+        linha += t;
+        return;
+    }
+    linha += QLatin1Char('"');
+    for (const QChar c : t) {
+        if (c == QLatin1Char('"')) linha += QLatin1Char('"');
+        linha += c;
+    }
+    linha += QLatin1Char('"');
+}
+
+// The lines of one page: texts at the same height, left to right, joined by commas. The page's
+// text is built once and converted once (a long report writes hundreds of thousands of lines).
 QByteArray textoCsvPagina(const Pagina& p)
 {
-    QByteArray saida;
     std::vector<const ItemPagina*> textos;
+    textos.reserve(p.itens.size());
     for (const ItemPagina& i : p.itens)
         if (i.tipo == ItemPagina::Tipo::Texto) textos.push_back(&i);
     std::stable_sort(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
         if (qAbs(a->area.top() - b->area.top()) > 0.01) return a->area.top() < b->area.top();
         return a->area.left() < b->area.left();
     });
+    QString pagina;
     for (size_t i = 0; i < textos.size();) {
-        QStringList campos;
         const double topo = textos[i]->area.top();
-        for (; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) {
-            QString t = textos[i]->texto;
-            if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
-                t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-            campos << t;
+        for (size_t primeiro = i; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) {
+            if (i > primeiro) pagina += QLatin1Char(',');
+            acrescentaCampoCsv(pagina, textos[i]->texto);
         }
-        saida += Codificacao::paraWindows1252(campos.join(QLatin1Char(','))) + "\r\n";
+        pagina += QLatin1String("\r\n");
     }
-    return saida;
+    return Codificacao::paraWindows1252(pagina);
 }
 
 } // namespace

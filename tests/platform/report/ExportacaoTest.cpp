@@ -28,6 +28,20 @@ TEST(Exportacao, CsvComOsTextosDeCadaLinhaImpressa)
     EXPECT_EQ(textoCsv(diagrama(d)), QByteArray("Nome,Valor\r\nJO\xC3O,\"10,50\"\r\n\"Silva, \"\"Z\xE9\"\"\",\"2,00\"\r\n"));
 }
 
+// A page holding a character outside Latin-1 is converted as a whole by the code page's table:
+// the other lines keep their accents, and line breaks are quoted like commas.
+TEST(Exportacao, CsvComCaracteresForaDoLatin1EQuebrasDeLinha)
+{
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{"NOME"});
+    for (const char* nome : {"JOÃO", "Preço € 5", "Ω ohm", "duas\nlinhas", "sem, \"nada\""}) dados->acrescenta({QString::fromUtf8(nome)});
+    Definicao d;
+    d.dados = dados;
+    d.detalhe.altura = 5;
+    d.detalhe.campo({0, 0, 50, 5}, QStringLiteral("NOME"));
+    d.detalhe.texto({60, 0, 10, 5}, QStringLiteral("ok"));
+    EXPECT_EQ(textoCsv(diagrama(d)), QByteArray("JO\xC3O,ok\r\nPre\xE7o \x80 5,ok\r\n? ohm,ok\r\n\"duas\nlinhas\",ok\r\n\"sem, \"\"nada\"\"\",ok\r\n"));
+}
+
 TEST(Exportacao, XlsxComTiposPreservados)
 {
     QTemporaryDir pasta;

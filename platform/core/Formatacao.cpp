@@ -4,6 +4,8 @@
 #include <optional>
 
 #include <QStringList>
+#include <QVarLengthArray>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -57,17 +59,19 @@ Decimal decimalDe(double valor)
     return d;
 }
 
+bool soZeros(QStringView digitos)
+{
+    return std::all_of(digitos.begin(), digitos.end(), [](QChar c) { return c == QLatin1Char('0'); });
+}
+
 // Integer part (without leading zeros, "" for zero) and exactly `casas` decimals, rounded half
 // away from zero.
 struct Arredondado {
     QString inteira;
     QString fracao;
-    bool zero() const
-    {
-        for (QChar c : inteira) if (c != QLatin1Char('0')) return false;
-        for (QChar c : fracao) if (c != QLatin1Char('0')) return false;
-        return true;
-    }
+    QStringView digitosInteiros() const { return inteira; }
+    QStringView digitosFracao() const { return fracao; }
+    bool zero() const { return soZeros(inteira) && soZeros(fracao); }
 };
 
 Arredondado arredonda(const Decimal& d, int casas)
@@ -101,9 +105,18 @@ Arredondado arredonda(const Decimal& d, int casas)
     return r;
 }
 
-// A Currency's magnitude rounded the same way by integer arithmetic: no text in between (lists
-// and exports format hundreds of thousands of values).
-Arredondado arredonda(Currency valor, int casas)
+// A Currency's magnitude rounded the same way by integer arithmetic, its digits kept in place: no
+// text in between (lists and exports format hundreds of thousands of values).
+struct ArredondadoMoeda {
+    std::array<char16_t, 20> inteira{};   // the magnitude of an int64 has at most 19 digits
+    qsizetype digitosInteira = 0;
+    QVarLengthArray<char16_t, 16> fracao;
+    QStringView digitosInteiros() const { return QStringView(inteira.data(), digitosInteira); }
+    QStringView digitosFracao() const { return QStringView(fracao.constData(), fracao.size()); }
+    bool zero() const { return soZeros(digitosInteiros()) && soZeros(digitosFracao()); }
+};
+
+ArredondadoMoeda arredonda(Currency valor, int casas)
 {
     const int64_t raw = valor.raw();
     uint64_t abs = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
@@ -116,10 +129,18 @@ Arredondado arredonda(Currency valor, int casas)
     }
     uint64_t escala = 1;
     for (int i = 0; i < atuais; ++i) escala *= 10;
-    Arredondado r;
-    if (const uint64_t inteira = abs / escala) r.inteira = QString::number(inteira);
-    if (atuais > 0) r.fracao = QString::number(abs % escala).rightJustified(atuais, QLatin1Char('0'));
-    if (casas > atuais) r.fracao += QString(casas - atuais, QLatin1Char('0'));
+    ArredondadoMoeda r;
+    // digits written from the right, then moved to the front
+    uint64_t inteira = abs / escala;
+    auto fim = r.inteira.end();
+    auto p = fim;
+    for (; inteira > 0; inteira /= 10) *--p = char16_t(u'0' + inteira % 10);
+    r.digitosInteira = fim - p;
+    std::copy(p, fim, r.inteira.begin());
+    r.fracao.resize(std::max(casas, atuais));
+    uint64_t fracao = abs % escala;
+    for (int i = atuais - 1; i >= 0; --i, fracao /= 10) r.fracao[i] = char16_t(u'0' + fracao % 10);
+    std::fill(r.fracao.begin() + atuais, r.fracao.end(), u'0');
     return r;
 }
 
@@ -201,28 +222,33 @@ QStringList secoes(const QString& mascara)
     return lista;
 }
 
-QString escreve(const Secao& s, const Arredondado& r, bool sinal)
+template <typename Digitos>
+QString escreve(const Secao& s, const Digitos& r, bool sinal)
 {
     if (!s.temMarcadores) return s.prefixo;
     // The integer digits padded to the picture's minimum, thousands marked from the right; the
-    // decimals without the trailing zeros the picture leaves optional. One text, built once.
-    const qsizetype zeros = std::max<qsizetype>(0, s.inteirosMinimos - r.inteira.size());
-    const qsizetype digitos = zeros + r.inteira.size();
-    qsizetype casas = r.fracao.size();
-    while (casas > s.casasMinimas && r.fracao.at(casas - 1) == QLatin1Char('0')) --casas;
-    QString t;
-    t.reserve(1 + s.prefixo.size() + digitos + digitos / 3 + 1 + casas + s.sufixo.size());
-    if (sinal) t += QLatin1Char('-');
-    t += s.prefixo;
+    // decimals without the trailing zeros the picture leaves optional. One text of its exact size,
+    // written in place.
+    const QStringView inteira = r.digitosInteiros();
+    const QStringView fracao = r.digitosFracao();
+    const qsizetype zeros = std::max<qsizetype>(0, s.inteirosMinimos - inteira.size());
+    const qsizetype digitos = zeros + inteira.size();
+    qsizetype casas = fracao.size();
+    while (casas > s.casasMinimas && fracao.at(casas - 1) == QLatin1Char('0')) --casas;
+    const qsizetype pontos = s.milhares && digitos > 0 ? (digitos - 1) / 3 : 0;
+    QString t(qsizetype(sinal) + s.prefixo.size() + digitos + pontos + (casas > 0 ? 1 + casas : 0) + s.sufixo.size(), Qt::Uninitialized);
+    QChar* p = t.data();
+    if (sinal) *p++ = QLatin1Char('-');
+    p = std::copy(s.prefixo.cbegin(), s.prefixo.cend(), p);
     for (qsizetype i = 0; i < digitos; ++i) {
-        if (s.milhares && i > 0 && (digitos - i) % 3 == 0) t += QLatin1Char('.');
-        t += i < zeros ? QChar(QLatin1Char('0')) : r.inteira.at(i - zeros);
+        if (s.milhares && i > 0 && (digitos - i) % 3 == 0) *p++ = QLatin1Char('.');
+        *p++ = i < zeros ? QChar(QLatin1Char('0')) : inteira.at(i - zeros);
     }
     if (casas > 0) {
-        t += QLatin1Char(',');
-        t += QStringView(r.fracao).left(casas);
+        *p++ = QLatin1Char(',');
+        p = std::copy(fracao.begin(), fracao.begin() + casas, p);
     }
-    t += s.sufixo;
+    std::copy(s.sufixo.cbegin(), s.sufixo.cend(), p);
     return t;
 }
 
@@ -244,8 +270,8 @@ QString formaGeral(const Decimal& d)
     return texto;
 }
 
-// A picture's sections ("pos;neg;zero"), read once for the last picture used: a list or an export
-// formats every row's values with the same few pictures.
+// A picture's sections ("pos;neg;zero"), read once: a list or an export formats every row's values
+// with the same few pictures, so the last few read are kept.
 struct Figura {
     QString mascara;
     Secao positivo;
@@ -254,9 +280,12 @@ struct Figura {
 
 const Figura& figura(const QString& mascara)
 {
-    thread_local Figura f;
-    thread_local bool lida = false;
-    if (lida && f.mascara == mascara) return f;
+    thread_local std::array<Figura, 8> lidas;
+    thread_local size_t proxima = 0;
+    for (const Figura& f : lidas)
+        if (f.mascara == mascara) return f;
+    Figura& f = lidas[proxima];
+    proxima = (proxima + 1) % lidas.size();
     const QStringList partes = secoes(mascara);
     f.mascara = mascara;
     f.positivo = leSecao(partes.at(0));
@@ -264,7 +293,6 @@ const Figura& figura(const QString& mascara)
     f.zero.reset();
     if (partes.size() > 1 && !partes.at(1).isEmpty()) f.negativo = leSecao(partes.at(1));
     if (partes.size() > 2 && !partes.at(2).isEmpty()) f.zero = leSecao(partes.at(2));
-    lida = true;
     return f;
 }
 
@@ -279,7 +307,7 @@ QString formata(const QString& mascara, const Valor& valor, bool negativo)
         s = &*f.negativo;
         sinal = false;
     }
-    Arredondado r = arredonda(valor, s->casas);
+    auto r = arredonda(valor, s->casas);
     if (r.zero()) {
         sinal = false;
         if (f.zero) {
@@ -302,6 +330,10 @@ QString FormataFloat(const QString& mascara, double valor)
 {
     if (std::isnan(valor)) return QStringLiteral("NAN");
     if (std::isinf(valor)) return valor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    // a whole number (a balance, a quantity) gives the same digits as that amount of money, which
+    // is rounded by integer arithmetic with no text in between
+    if (!mascara.isEmpty() && std::fabs(valor) < 1e14 && valor == std::floor(valor))
+        return formata(mascara, Currency::deRaw(qint64(valor) * Currency::Escala), valor < 0);
     return formata(mascara, decimalDe(valor));
 }
 

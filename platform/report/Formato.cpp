@@ -4,6 +4,7 @@
 #include "platform/core/Formatacao.h"
 
 #include <QStringList>
+#include <array>
 #include <cmath>
 
 namespace Formato {
@@ -33,6 +34,25 @@ QString mascaraQt(const QString& mascara)
         i += n;
     }
     return r;
+}
+
+enum class TipoMascara { Data, Numero, Outra };
+
+// What a mask formats, worked out once: a list formats every row's values with the same few masks.
+TipoMascara tipoMascara(const QString& mascara)
+{
+    struct Lida {
+        QString mascara;
+        TipoMascara tipo = TipoMascara::Outra;   // an unused place: what an empty mask is
+    };
+    thread_local std::array<Lida, 8> lidas;
+    thread_local size_t proxima = 0;
+    for (const Lida& l : lidas)
+        if (l.mascara == mascara) return l.tipo;
+    const TipoMascara tipo = ehMascaraData(mascara) ? TipoMascara::Data : ehMascaraNumero(mascara) ? TipoMascara::Numero : TipoMascara::Outra;
+    lidas[proxima] = {mascara, tipo};
+    proxima = (proxima + 1) % lidas.size();
+    return tipo;
 }
 
 } // namespace
@@ -94,13 +114,14 @@ QString valor(const QVariant& v, const QString& mascara)
     if (!v.isValid() || v.isNull()) return QString();
     if (mascara.isEmpty()) return texto(v);
     const int tipo = v.metaType().id();
-    if (ehMascaraData(mascara)) {
+    const TipoMascara tipoDaMascara = tipoMascara(mascara);
+    if (tipoDaMascara == TipoMascara::Data) {
         if (tipo == QMetaType::QDate) return data(v.toDate(), mascara);
         if (tipo == QMetaType::QDateTime) return dataHora(v.toDateTime(), mascara);
         if (tipo == QMetaType::QTime) return dataHora(QDateTime(QDate(1899, 12, 30), v.toTime()), mascara);
         return texto(v);
     }
-    if (ehMascaraNumero(mascara)) {
+    if (tipoDaMascara == TipoMascara::Numero) {
         if (v.metaType() == QMetaType::fromType<Currency>()) return numero(v.value<Currency>(), mascara);
         if (tipo == QMetaType::Double || tipo == QMetaType::Float) return numero(v.toDouble(), mascara);
         if (tipo == QMetaType::QString) {

@@ -57,6 +57,10 @@ TEST(FormataFloat, PicturesOfThePrintoutsAndFiles)
         {"000000", 42, "000042"},                 // a product code mask
         {"#,##0", 999999999999999.0, "999.999.999.999.999"},   // the largest whole number of 15 digits
         {"#,##0", 1e15, "1.000.000.000.000.000"},
+        {"0.00", -0.0, "0,00"},                   // whole numbers: no "-" on a negative zero
+        {"0.00;(0.00)", -0.0, "0,00"},
+        {"#,##0.00", -99999999999999.0, "-99.999.999.999.999,00"},
+        {"#,##0.00", 100000000000000.0, "100.000.000.000.000,00"},
     };
     for (const CasoFloat& c : casos) {
         SCOPED_TRACE(std::string(c.mascara) + " / " + std::to_string(c.valor));

@@ -5,8 +5,6 @@
 #include "platform/report/CodigoBarras.h"
 #include "platform/report/Formato.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -168,11 +166,15 @@ bool cabe(double y, double altura, double limite, bool paginaVazia)
 // Named (not anonymous) because the progressive layout's state, a class of the header, holds one.
 namespace diagramacao_interna {
 
-// Running totals of one scope.
+// Running totals of one scope: the sums in the order of the report's summed columns.
 struct Totais {
-    QHash<QString, Currency> somas;
+    std::vector<Currency> somas;
     int linhas = 0;
-    void zera() { somas.clear(); linhas = 0; }
+    void zera()
+    {
+        std::fill(somas.begin(), somas.end(), Currency());
+        linhas = 0;
+    }
 };
 
 class Diagramador {
@@ -183,12 +185,17 @@ public:
         : m_def(d), m_indice(indiceRelatorio), m_saida(saida), m_retiradas(retiradas)
     {
         m_emissao = d.emissao.isValid() ? d.emissao : Espera::agora();
+        m_dataEmissao = m_emissao.date().toString(QStringLiteral("dd/MM/yyyy"));
+        m_horaEmissao = m_emissao.time().toString(QStringLiteral("HH:mm:ss"));
         m_tamanho = d.papel.tamanhoMm();
         m_bobina = d.papel.larguraBobina > 0;
-        m_grupos.resize(d.grupos.size());
         m_chaves.resize(d.grupos.size());
         m_abertos.assign(d.grupos.size(), false);
         coletaCamposSomados();
+        Totais zerados;
+        zerados.somas.resize(m_camposSomados.size());
+        m_grupos.assign(d.grupos.size(), zerados);
+        m_totalPagina = m_totalRelatorio = zerados;
     }
 
     // Starts the report's first page.
@@ -219,7 +226,7 @@ public:
             }
         }
         for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) m_abertos[g] = false;
-        if (m_anterior >= 0) fechaGrupos(quebra, contexto(fonte, m_anterior));
+        if (m_anterior >= 0 && quebra < int(m_def.grupos.size())) fechaGrupos(quebra, contexto(fonte, m_anterior));
         m_fonteAtual = fonte;
         m_linhaAtual = linha;
         for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) {
@@ -277,6 +284,7 @@ private:
     Documento& m_saida;
     const size_t& m_retiradas;
     QDateTime m_emissao;
+    QString m_dataEmissao, m_horaEmissao;   // {data} and {hora}, written once for every page
     QSizeF m_tamanho;
     bool m_bobina = false;
     int m_primeira = 0;
@@ -291,7 +299,9 @@ private:
     const FonteDados* m_fonteAtual = nullptr;              // the detail row being placed
     int m_linhaAtual = -1;
     Totais m_totalPagina, m_totalRelatorio;
-    QSet<QString> m_camposSomados;
+    std::vector<QString> m_camposSomados;                  // upper case, each once
+    std::vector<Currency> m_valoresSomados;                // the summed columns of the row being placed
+    size_t m_itensPorPagina = 0;                           // items of the last page begun
     std::vector<std::pair<size_t, size_t>> m_pendentes;   // (page, item) texts with {pagina}/{paginas}
     const FonteDados* m_ultimaFonte = nullptr;             // the last detail row placed
     int m_ultimaLinha = -1;
@@ -321,8 +331,9 @@ private:
     // Room the page footer takes on the current page (none where it does not print).
     double alturaRodape() const
     {
-        const Contexto c = contexto(m_ultimaFonte, m_ultimaLinha);
         const Banda& r = m_def.rodapePagina;
+        if (!r.imprimeSe && !r.alturaDe) return qMax(0.0, r.altura);
+        const Contexto c = contexto(m_ultimaFonte, m_ultimaLinha);
         if (r.imprimeSe && !r.imprimeSe(c)) return 0;
         return qMax(0.0, r.alturaPara(c));
     }
@@ -330,8 +341,11 @@ private:
     void coletaCamposSomados()
     {
         auto coleta = [this](const Banda& b) {
-            for (const Elemento& e : b.elementos)
-                if (e.tipo == Elemento::Tipo::Soma) m_camposSomados.insert(e.campo.toUpper());
+            for (const Elemento& e : b.elementos) {
+                if (e.tipo != Elemento::Tipo::Soma) continue;
+                const QString campo = e.campo.toUpper();
+                if (std::find(m_camposSomados.begin(), m_camposSomados.end(), campo) == m_camposSomados.end()) m_camposSomados.push_back(campo);
+            }
         };
         coleta(m_def.bandaTitulo); coleta(m_def.cabecalhoPrimeiraPagina); coleta(m_def.cabecalhoPagina); coleta(m_def.cabecalhoColunas);
         coleta(m_def.detalhe); coleta(m_def.fechamentoDetalhe); coleta(m_def.resumo); coleta(m_def.rodapePagina);
@@ -363,7 +377,11 @@ private:
         c.pagina = m_pagina ? m_pagina->numero : 0;
         c.emissao = m_emissao;
         c.definicao = &m_def;
-        c.somaDe = [this](const QString& campo, Escopo e, int n) { return totais(e, n).somas.value(campo.toUpper()); };
+        c.somaDe = [this](const QString& campo, Escopo e, int n) {
+            const auto i = std::find(m_camposSomados.begin(), m_camposSomados.end(), campo.toUpper());
+            const Totais& t = totais(e, n);
+            return i == m_camposSomados.end() || t.somas.empty() ? Currency() : t.somas[size_t(i - m_camposSomados.begin())];
+        };
         c.contagemDe = [this](Escopo e, int n) { return totais(e, n).linhas; };
         return c;
     }
@@ -372,9 +390,12 @@ private:
     {
         m_ultimaFonte = fonte;
         m_ultimaLinha = linha;
+        // each summed column read once for every scope
+        m_valoresSomados.clear();
+        for (const QString& campo : m_camposSomados) m_valoresSomados.push_back(Formato::comoCurrency(fonte->valor(linha, campo)));
         auto soma = [&](Totais& t) {
             ++t.linhas;
-            for (const QString& campo : m_camposSomados) t.somas[campo] += Formato::comoCurrency(fonte->valor(linha, campo));
+            for (size_t i = 0; i < m_valoresSomados.size(); ++i) t.somas[i] += m_valoresSomados[i];
         };
         soma(m_totalPagina);
         soma(m_totalRelatorio);
@@ -404,6 +425,9 @@ private:
         p.orientacao = m_def.papel.orientacao;
         p.relatorio = m_indice;
         p.numero = int(m_retiradas + m_saida.paginas.size()) - m_primeira + 1;
+        // pages of a report hold about as many items as the one before
+        if (m_pagina) m_itensPorPagina = m_pagina->itens.size();
+        p.itens.reserve(m_itensPorPagina);
         m_saida.paginas.push_back(std::move(p));
         m_pagina = &m_saida.paginas.back();
         m_y = m_def.papel.margemTopo;
@@ -480,18 +504,18 @@ private:
         m_y += altura;
     }
 
-    void texto(const Elemento& e, const QPointF& origem, const QString& t)
+    // Made in its place on the page: a report places a text per column of every row.
+    void texto(const Elemento& e, const QPointF& origem, QString t)
     {
-        ItemPagina i;
+        ItemPagina& i = m_pagina->itens.emplace_back();
         i.tipo = ItemPagina::Tipo::Texto;
         i.area = e.area.translated(origem);
-        i.texto = t;
+        i.texto = std::move(t);
         i.fonte = e.fonte;
         i.alinhamento = e.alinhamento;
         i.quebraLinhas = e.quebraLinhas;
         i.rotacao = e.rotacao;
         i.cor = e.cor;
-        m_pagina->itens.push_back(std::move(i));
     }
 
     void item(const Elemento& e, const Contexto& c, const QPointF& origem)
@@ -508,8 +532,8 @@ private:
             break;
         case Elemento::Tipo::Sistema: {
             QString t = e.texto;
-            t.replace(QLatin1String("{data}"), m_emissao.date().toString(QStringLiteral("dd/MM/yyyy")));
-            t.replace(QLatin1String("{hora}"), m_emissao.time().toString(QStringLiteral("HH:mm:ss")));
+            t.replace(QLatin1String("{data}"), m_dataEmissao);
+            t.replace(QLatin1String("{hora}"), m_horaEmissao);
             t.replace(QLatin1String("{titulo}"), m_def.titulo);
             // the page's own number is known now; the count only once the report is laid out
             t.replace(QLatin1String("{pagina}"), QString::number(m_pagina->numero));

@@ -551,3 +551,34 @@ TEST(Diagramacao, LinhasDeUmModeloDeItens)
 }
 
 } // namespace
+
+namespace {
+
+// Several summed columns, each with its own total in every scope, whatever the letter case the
+// bands name them by; a column no band sums gives zero.
+TEST(Diagramacao, SomasDeVariasColunasEmCadaEscopo)
+{
+    auto t = std::make_shared<TabelaMemoria>(QStringList{"GRUPO", "QTD", "VALOR"});
+    for (int n = 1; n <= 6; ++n) t->acrescenta({n <= 4 ? QStringLiteral("A") : QStringLiteral("B"), n, QVariant::fromValue(Currency::deCentavos(n * 150))});
+    Definicao d;
+    d.dados = t;
+    Grupo g;
+    g.campoQuebra = QStringLiteral("GRUPO");
+    g.rodape.altura = 5;
+    g.rodape.soma({0, 0, 40, 5}, QStringLiteral("valor"), Escopo::Grupo, QStringLiteral("#,##0.00"));
+    g.rodape.soma({50, 0, 40, 5}, QStringLiteral("QTD"), Escopo::Grupo);
+    d.grupos.push_back(g);
+    d.detalhe.altura = 5;
+    d.detalhe.campo({0, 0, 40, 5}, QStringLiteral("QTD"));
+    d.resumo.altura = 5;
+    d.resumo.soma({0, 0, 40, 5}, QStringLiteral("QTD"), Escopo::Relatorio);
+    d.resumo.soma({50, 0, 40, 5}, QStringLiteral("VALOR"), Escopo::Relatorio, QStringLiteral("#,##0.00"));
+    d.resumo.soma({100, 0, 40, 5}, QStringLiteral("VALOR"), Escopo::Grupo, QStringLiteral("#,##0.00"), 3);   // no such level
+    d.rodapePagina.altura = 5;
+    d.rodapePagina.soma({0, 0, 40, 5}, QStringLiteral("Valor"), Escopo::Pagina, QStringLiteral("#,##0.00"));
+    d.rodapePagina.soma({50, 0, 40, 5}, QStringLiteral("QTD"), Escopo::Pagina);
+    EXPECT_EQ(diagrama(d)[0].textos(), (QStringList{"1", "2", "3", "4", "15,00", "10", "5", "6", "16,50", "11", "21", "31,50", "0,00",
+                                                    "31,50", "21"}));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "framework/FonteDataSet.h"
 
+#include <algorithm>
+
 namespace {
 // Rows read ahead at a time.
 constexpr int PacoteAdiante = 64;
@@ -47,14 +49,38 @@ QVariant FonteDataSet::valorDoCampo(int linha, int campo) const
     return m_dados.valorNaLinha(linha, campo);
 }
 
+const Campo* FonteDataSet::campo(const QString& nome) const
+{
+    // The name kept is taken while the dataset's field at its place still bears the name it bore:
+    // the dataset may have been opened again on other columns since.
+    const auto valido = [this](const CampoVisto& v) {
+        return v.indice < m_dados.FieldCount() && m_dados.Fields(v.indice).FieldName() == v.nomeDoCampo;
+    };
+    for (size_t n = 0, i = m_proximoVisto; n < m_vistos.size(); ++n, i = (i + 1) % m_vistos.size()) {
+        const CampoVisto& v = m_vistos[i];
+        if (v.nome != nome) continue;
+        if (!valido(v)) break;
+        m_proximoVisto = (i + 1) % m_vistos.size();
+        return &m_dados.Fields(v.indice);
+    }
+    const Campo* c = m_dados.FindField(nome);
+    // only the fields of the open dataset, and a few names: a layout names a few dozen columns
+    constexpr size_t MaximoVistos = 64;
+    if (!c || c->Index() < 0 || c->Index() >= m_dados.FieldCount() || &m_dados.Fields(c->Index()) != c) return c;
+    const auto igual = std::find_if(m_vistos.begin(), m_vistos.end(), [&](const CampoVisto& v) { return v.nome == nome; });
+    if (igual != m_vistos.end()) *igual = {nome, c->Index(), c->FieldName()};
+    else if (m_vistos.size() < MaximoVistos) m_vistos.push_back({nome, c->Index(), c->FieldName()});
+    return c;
+}
+
 QVariant FonteDataSet::valor(int linha, const QString& campo) const
 {
-    const Campo* c = m_dados.FindField(campo);
+    const Campo* c = this->campo(campo);
     return c ? valorDoCampo(linha, c->Index()) : QVariant();
 }
 
 QString FonteDataSet::texto(int linha, const QString& campo) const
 {
-    const Campo* c = m_dados.FindField(campo);
+    const Campo* c = this->campo(campo);
     return c ? c->formata(valorDoCampo(linha, c->Index())) : QString();
 }

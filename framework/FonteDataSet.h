@@ -27,6 +27,8 @@ public:
 
 private:
     QVariant valorDoCampo(int linha, int campo) const;
+    // The dataset's field of a column as the layout names it (nullptr: none).
+    const Campo* campo(const QString& nome) const;
 
     const DataSet& m_dados;
     DataSet* m_leitura = nullptr;   // read in packets: the dataset whose next packet is read
@@ -35,4 +37,13 @@ private:
     mutable bool m_adiante = false;
     mutable int m_inicioAdiante = 0;
     mutable std::vector<QVector<QVariant>> m_adiantadas;
+    // A layout asks for the same few columns by the same names, in the same order, row after row:
+    // the names asked for, each with the place of its field and the field's own name then.
+    struct CampoVisto {
+        QString nome;
+        int indice;
+        QString nomeDoCampo;
+    };
+    mutable std::vector<CampoVisto> m_vistos;
+    mutable size_t m_proximoVisto = 0;   // where the next name is looked for first
 };

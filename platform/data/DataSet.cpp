@@ -829,8 +829,11 @@ Campo& DataSet::adicionaLookup(const QString& nome, TipoCampo tipo, DataSet* lis
 
 int DataSet::indiceCampo(const QString& nome) const
 {
-    auto it = m_indicePorNome.find(nome.toUpper());
-    return it == m_indicePorNome.end() ? -1 : *it;
+    // the names are kept upper case, as the code mostly writes them: a report looks its columns up
+    // for every row, so the name is taken as given before it is put in upper case
+    auto it = m_indicePorNome.constFind(nome);
+    if (it == m_indicePorNome.cend()) it = m_indicePorNome.constFind(nome.toUpper());
+    return it == m_indicePorNome.cend() ? -1 : *it;
 }
 
 Campo* DataSet::FindField(const QString& nome) const

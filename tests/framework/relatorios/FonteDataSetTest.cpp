@@ -268,3 +268,30 @@ TEST(FonteDataSet, ListaFechadaNoMeioDaEscritaParaDeLerAdiante)
         }
     }
 }
+
+// A source keeps where the columns it was asked for are; the dataset opened again with its
+// columns in another order, or with fewer, is read by the places they have then.
+TEST(FonteDataSet, ColunasPorNomeDepoisDeAbertoDeNovoComOutrasColunas)
+{
+    BancoTeste banco;
+    executaSql(banco.db(), QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (7, 'FERRAGENS')"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO"));
+    ds.Open();
+    const FonteDataSet fonte(ds);
+    const auto le = [&] {
+        QStringList r;
+        for (const char* nome : {"CODGRUPO", "NOME", "nome", "CODGRUPO", "NAO_HA"}) r << fonte.valor(0, QString::fromLatin1(nome)).toString();
+        return r;
+    };
+    const QStringList esperado{"7", "FERRAGENS", "FERRAGENS", "7", ""};
+    EXPECT_EQ(le(), esperado);
+    ds.Close();
+    ds.setSQL(QStringLiteral("SELECT NOME, CODGRUPO FROM EST_GRUPO"));
+    ds.Open();
+    EXPECT_EQ(le(), esperado);
+    ds.Close();
+    ds.setSQL(QStringLiteral("SELECT NOME FROM EST_GRUPO"));
+    ds.Open();
+    EXPECT_FALSE(fonte.valor(0, QStringLiteral("CODGRUPO")).isValid());
+    EXPECT_EQ(fonte.valor(0, QStringLiteral("NOME")).toString(), QStringLiteral("FERRAGENS"));
+}

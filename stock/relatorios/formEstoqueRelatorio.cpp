@@ -310,8 +310,13 @@ Relatorio::Definicao TformEstoqueRelatorio::Layout(const Filtro& f, const QStrin
     if (f.agrupaGrupo || f.agrupaSubgrupo) {
         Grupo g;
         g.chave = [f](const Contexto& c) {
-            return QVariant((f.agrupaGrupo ? c.valor(QStringLiteral("GRUPO")).toString() : QString()) + QLatin1Char('|') +
-                            (f.agrupaSubgrupo ? c.valor(QStringLiteral("SUBGRUPO")).toString() : QString()));
+            // asked for every row: the two names joined in one text made at once
+            const QString grupo = f.agrupaGrupo ? c.valor(QStringLiteral("GRUPO")).toString() : QString();
+            const QString subgrupo = f.agrupaSubgrupo ? c.valor(QStringLiteral("SUBGRUPO")).toString() : QString();
+            QString chave;
+            chave.reserve(grupo.size() + 1 + subgrupo.size());
+            chave.append(grupo).append(QLatin1Char('|')).append(subgrupo);
+            return QVariant(std::move(chave));
         };
         g.cabecalho.altura = 6;
         if (f.agrupaGrupo) {

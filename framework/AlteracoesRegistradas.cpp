@@ -77,19 +77,37 @@ AlteracoesRegistradas::Situacao AlteracoesRegistradas::situacao(const QSqlDataba
                     soma = linha[3].toLongLong();
                     return true;
                 });
+    s.inicio = escritaTarde(quantas, soma, ultima, tomadas) ? ultima - MargemAlteracoesRegistradas : ultima;
+    return s;
+}
+
+bool AlteracoesRegistradas::escritaTarde(qint64 quantas, qint64 soma, qint64 ultima, const QSet<qint64>& tomadas)
+{
     qint64 quantasTomadas = 0, somaTomadas = 0;
     for (qint64 v : tomadas)
         if (v <= ultima && v > ultima - MargemAlteracoesRegistradas) {
             ++quantasTomadas;
             somaTomadas += v;
         }
-    s.inicio = quantas == quantasTomadas && soma == somaTomadas ? ultima : ultima - MargemAlteracoesRegistradas;
-    return s;
+    return quantas != quantasTomadas || soma != somaTomadas;
 }
 
-qint64 AlteracoesRegistradas::inicioDaLeitura(const QSqlDatabase& banco) const
+std::optional<qint64> AlteracoesRegistradas::inicioDaLeitura(const QSqlDatabase& banco) const
 {
-    return situacao(banco, m_ultima, m_tomadas).inicio;
+    // The changes from the margin on counted by the table's index (only those rows are read): those
+    // within the margin as `situacao` counts them, and those above the last change taken.
+    qint64 quantas = 0, soma = 0, acima = 0;
+    PercorreSql(banco,
+                QStringLiteral("SELECT COUNT(*), SUM(IIF(VERSAO <= ?, VERSAO, 0)), SUM(IIF(VERSAO > ?, 1, 0)) FROM %1 WHERE VERSAO > ?").arg(m_tabela),
+                {m_ultima, m_ultima, m_ultima - MargemAlteracoesRegistradas}, [&](const QVector<QVariant>& linha) {
+                    acima = linha[2].toLongLong();
+                    quantas = linha[0].toLongLong() - acima;
+                    soma = linha[1].toLongLong();
+                    return true;
+                });
+    if (escritaTarde(quantas, soma, m_ultima, m_tomadas)) return m_ultima - MargemAlteracoesRegistradas;
+    if (acima > 0) return m_ultima;
+    return std::nullopt;
 }
 
 AlteracoesRegistradas::Posicao AlteracoesRegistradas::posicao(const QSqlDatabase& banco) const

@@ -1,9 +1,10 @@
 #pragma once
 // The texts of a whole register kept in memory, in the order of texts (TextosOrdenados), so that a
 // search for texts that merely contain some terms finds its matches without the database reading
-// the whole register for each search. When the register changed in the database (a sequence that
-// a trigger moves) it reads only the records changed since (written down in a log by the same
-// trigger, AlteracoesRegistradas); it is read whole the first time, and after many changes at once.
+// the whole register for each search. When the register changed in the database it reads only the
+// records changed since (written down in a log by a trigger, which also moves a sequence: the
+// register's version, AlteracoesRegistradas); it is read whole the first time, and after many
+// changes at once.
 // The whole read (seconds at 800,000 records) runs on a connection of its own in another thread,
 // begun when a search window opens (Prepara), so that the first search, typed meanwhile, waits at
 // most for what is left of it. What a whole read gives is kept in a file of the workstation
@@ -584,12 +585,13 @@ private:
         }
     }
 
-    // Takes the records changed since into `textos`: how many, or nothing when too many changed. A
-    // record removed or no longer to be found leaves the index, the others take their place by text.
-    static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Registro>& textos, AlteracoesRegistradas& alteracoes)
+    // Takes the records changed since into `textos`, from `inicio` on (`inicioDaLeitura`): how many,
+    // or nothing when too many changed. A record removed or no longer to be found leaves the index,
+    // the others take their place by text.
+    static std::optional<qsizetype> aplicaAlterados(const QSqlDatabase& banco, TextosOrdenados<Registro>& textos, AlteracoesRegistradas& alteracoes,
+                                                    qint64 inicio)
     {
-        std::optional<Alterados> a =
-            alterados(banco, alteracoes, leRegistradas(banco, alteracoes.ultima(), alteracoes.inicioDaLeitura(banco)), textos.quantidade());
+        std::optional<Alterados> a = alterados(banco, alteracoes, leRegistradas(banco, alteracoes.ultima(), inicio), textos.quantidade());
         if (!a) return std::nullopt;
         if (!a->chaves.isEmpty()) textos.aplica(a->chaves, std::move(a->atuais));
         return a->chaves.size();
@@ -629,14 +631,14 @@ private:
         return true;
     }
 
+    // The log, not the register's version, tells whether something changed since the last look:
+    // a change drawn before it and committed after it leaves the version as that look saw it.
     void atualiza()
     {
         const QString banco = bancoAtual();
-        const qint64 versao = versaoAtual(dmSYS->SQLConn);
-        if (versao == m_versao && banco == m_banco) return;
-        if (banco == m_banco && m_versao >= 0 && aplicaAlterados(dmSYS->SQLConn, m_textos, m_alteracoes)) {
-            m_versao = versao;
-            return;
+        if (banco == m_banco && m_versao >= 0) {
+            const std::optional<qint64> inicio = m_alteracoes.inicioDaLeitura(dmSYS->SQLConn);
+            if (!inicio || aplicaAlterados(dmSYS->SQLConn, m_textos, m_alteracoes, *inicio)) return;
         }
         cancelaCarga();
         toma(carrega(dmSYS->SQLConn, nullptr));
@@ -644,7 +646,7 @@ private:
     }
 
     TextosOrdenados<Registro> m_textos;
-    qint64 m_versao = -1;
+    qint64 m_versao = -1;   // the register's version the index was read at (-1: not held)
     AlteracoesRegistradas m_alteracoes{Forma::Tabela(), Forma::Chave()};
     QString m_banco;
     bool m_doArquivo = false;

@@ -424,6 +424,51 @@ TEST(BuscaCliFor, IndiceGuardadoTomaMudancaGravadaTarde)
     }
 }
 
+// The same between searches, with the index held: a rename whose transaction drew its number
+// before a search looked and committed after it, with nothing changed since (the names' version is
+// what that search saw), is found by the next search under its new name, and not under the old.
+// Its number is the last one drawn, or one below a change that search took.
+TEST(BuscaCliFor, IndiceEmUsoTomaMudancaGravadaTarde)
+{
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const auto buscaNome = [](const QString& termo) {
+        return busca(opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), termo));
+    };
+    QSqlDatabase lenta = c.a.amb.banco.abreOutraConexao(QStringLiteral("estacao-lenta"));
+    QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    indice.Invalida();
+    EXPECT_EQ(buscaNome(QStringLiteral("MARIA")), (QStringList{"MARIA SILVA", "SILVA MARIA"}));
+    ASSERT_TRUE(indice.Carregado());
+    struct Caso {
+        const char* nome;
+        QString antigo, novo;
+        bool outraDepois;   // another workstation's change, drawn after the rename, taken by the search
+    };
+    const Caso casos[] = {
+        {"o último número tirado", QStringLiteral("SILVA"), QStringLiteral("SOUZA"), false},
+        {"abaixo de uma mudança que a busca tomou", QStringLiteral("SOUZA"), QStringLiteral("COSTA"), true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString nome = QStringLiteral("MARIA ") + caso.novo;
+        ASSERT_TRUE(lenta.transaction());
+        {
+            QSqlQuery q(lenta);
+            ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = ? WHERE ID_CLIFOR = ?")));
+            q.addBindValue(nome);
+            q.addBindValue(c.maria);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        if (caso.outraDepois) executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'AMBOS LIMA' WHERE ID_CLIFOR = ?"), {c.ambos});
+        EXPECT_EQ(buscaNome(caso.novo), QStringList());   // the index looks while the rename is open
+        ASSERT_TRUE(lenta.commit());
+        EXPECT_EQ(buscaNome(caso.novo), QStringList{nome});
+        EXPECT_FALSE(buscaNome(caso.antigo).contains(nome));
+        EXPECT_TRUE(indice.Carregado());
+    }
+}
+
 TEST(BuscaCliFor, TiposCategoriaInativaEUltimoCadastrado)
 {
     Cadastros c;

@@ -59,6 +59,16 @@ void lePorPartes(DataSet& ds, const QString& colunas, int n = 400)
     ds.setPartes(std::move(partes));
 }
 
+// The comma-separated copy `dg` writes, as its file holds it.
+QByteArray copiaEscrita(DiagramacaoProgressiva& dg)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("lista.csv"));
+    exportaCsv(dg, arquivo);
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(arquivo não escrito)");
+}
+
 } // namespace
 
 TEST(FonteDataSet, EmPacotesAprontaAPrimeiraPaginaEDaOMesmoDocumento)
@@ -161,12 +171,7 @@ TEST(FonteDataSet, EscritaDiretoNoArquivoLeAdianteSemGuardarAsLinhas)
         DiagramacaoProgressiva dg(std::move(p));
         if (c.paginasAntes > 0) dg.preparaAte(c.paginasAntes);
         const int lidasAntes = lido.linhasLidas();
-        QTemporaryDir pasta;
-        const QString arquivo = pasta.filePath(QStringLiteral("lista.csv"));
-        exportaCsv(dg, arquivo);
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), esperado);
+        EXPECT_EQ(copiaEscrita(dg), esperado);
         EXPECT_FALSE(lido.temMaisLinhas());
         EXPECT_EQ(lido.linhasLidas(), c.filtra ? 180 : lidasAntes);
         EXPECT_LT(lidasAntes, 400);
@@ -258,12 +263,7 @@ TEST(FonteDataSet, ListaFechadaNoMeioDaEscritaParaDeLerAdiante)
             Definicao p = lista();
             p.dados = FonteDataSet::emPacotes(*lido);
             DiagramacaoProgressiva dg(std::move(p));
-            QTemporaryDir pasta;
-            const QString arquivo = pasta.filePath(QStringLiteral("lista.csv"));
-            exportaCsv(dg, arquivo);
-            QFile f(arquivo);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), esperado);
+            EXPECT_EQ(copiaEscrita(dg), esperado);
             EXPECT_EQ(CursorFirebird::abertos(), 0);
         }
     }

@@ -3,7 +3,6 @@
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
-#include "platform/data/CursorFirebird.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
@@ -223,12 +222,12 @@ Calculo CalculaRateio(const Selecao& s, Currency parcela)
 
 int ContagemAtual(const QString& sql, const QVariantList& valores)
 {
-    if (auto c = CursorFirebird::abre(dmSYS->SQLConn, sql, valores)) {
-        QVector<QVariant> linha;
-        return c->proxima(linha) ? linha.value(0).toInt() : 0;
-    }
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
-    return q.next() ? q.value(0).toInt() : 0;
+    int contagem = 0;
+    PercorreSql(dmSYS->SQLConn, sql, valores, [&](const QVector<QVariant>& linha) {
+        contagem = linha.value(0).toInt();
+        return false;   // the first row is the count
+    });
+    return contagem;
 }
 
 JanelaAdesao JanelaAdesaoVeiculos()

@@ -110,17 +110,19 @@ public:
             conexao.userName(), conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
         m_bancoCarga = banco;
         const QString arquivo = CopiaLocal::Arquivo(Forma::NomeArquivo(), conexao);
-        // The file of this database, and what the database gives for the point its bytes end at:
-        // read here, through the program's connection (a new connection pays for its first
-        // statements many times what they cost here), while the file's bytes are checked in the
-        // background. What is read counts only if the checked bytes give the same point.
+        // The file of this database, laid out and checked in the background from here on, and what
+        // the database gives for the point its bytes end at: read meanwhile here, through the
+        // program's connection (a new connection pays for its first statements many times what
+        // they cost here). What is read counts only if the checked bytes give the same point.
         std::shared_ptr<const CopiaLocal::Copia> copia;
+        LeituraCopia lida = semCopia();
         std::optional<Adiantado> adiantado;
         QByteArray esperado;
         try {
             esperado = carimbo(conexao);
             if (std::optional<CopiaLocal::Copia> aberta = CopiaLocal::Abre(arquivo); aberta && aberta->carimbo() == esperado) {
                 copia = std::make_shared<const CopiaLocal::Copia>(std::move(*aberta));
+                lida = std::async(std::launch::async, [copia] { return leCopia(copia); });
                 if (const std::optional<Ponto> ponto = pontoDe(copia->conteudo())) adiantado = desde(conexao, *ponto);
             }
         } catch (const std::exception&) {
@@ -128,42 +130,42 @@ public:
         }
         auto pronta = std::make_shared<std::promise<Carga>>();
         m_carga = pronta->get_future();
-        m_trabalho = std::async(std::launch::async, [this, p, pronta, arquivo, esperado, copia, adiantado = std::move(adiantado)]() mutable {
+        m_trabalho = std::async(std::launch::async, [this, p, pronta, arquivo, esperado, lida = std::move(lida),
+                                                      adiantado = std::move(adiantado)]() mutable {
             std::optional<Gravacao> gravacao;
             std::optional<Carga> doArquivo;
-            // A file the database no longer holds the history of, or far behind, is not even checked.
-            if (copia && adiantado && adiantado->aceito && adiantado->alterados)
-                doArquivo = daCopia(leCopia(copia), esperado, arquivo, std::move(*adiantado), &gravacao);
+            // A file the database no longer holds the history of, or far behind, is read whole
+            // (the file's reading, begun already, is let go).
+            if (adiantado && adiantado->aceito && adiantado->alterados)
+                doArquivo = daCopia(lida.get(), esperado, arquivo, std::move(*adiantado), &gravacao);
             if (doArquivo) {
                 pronta->set_value(std::move(*doArquivo));
-                if (!gravacao) return;
-            }
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
-                db.setDatabaseName(p.banco);
-                db.setUserName(p.usuario);
-                db.setPassword(p.senha);
-                db.setHostName(p.servidor);
-                db.setPort(p.porta);
-                db.setConnectOptions(p.opcoes);
-                const bool aberta = db.open();
-                if (!doArquivo) {
+            } else {
+                {
+                    QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
+                    db.setDatabaseName(p.banco);
+                    db.setUserName(p.usuario);
+                    db.setPassword(p.senha);
+                    db.setHostName(p.servidor);
+                    db.setPort(p.porta);
+                    db.setConnectOptions(p.opcoes);
                     Carga c;
                     try {
-                        if (!aberta) throw std::runtime_error(db.lastError().text().toStdString());
-                        // The file read while the database is asked (when nothing was asked of it yet);
-                        // else read whole.
-                        c = carrega(db, &m_cancela, &gravacao,
-                                    copia && !adiantado ? std::async(std::launch::async, [copia] { return leCopia(copia); }) : semCopia());
+                        if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+                        // The file, being read, taken with what the database gives now (when nothing
+                        // was asked of it yet); else read whole.
+                        c = carrega(db, &m_cancela, &gravacao, adiantado ? semCopia() : std::move(lida));
                     } catch (const std::exception& e) {
                         c.erro = QString::fromStdString(e.what());
                     }
                     pronta->set_value(std::move(c));
+                    db.close();
                 }
-                if (gravacao && aberta) grava(db, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
-                db.close();
+                QSqlDatabase::removeDatabase(p.nome);
             }
-            QSqlDatabase::removeDatabase(p.nome);
+            // Written once the index is handed over, with no connection: the position it is
+            // written with was read with the index.
+            if (gravacao) grava(*gravacao);
         });
     }
 
@@ -198,11 +200,12 @@ private:
         bool doArquivo = false;
     };
     // The file of the index to be written: what it is to hold, laid out and written once the index
-    // is handed over.
+    // is handed over, with its position in the log (read from the database beforehand).
     struct Gravacao {
         QString arquivo;
         QByteArray carimbo;
         Carga carga;
+        AlteracoesRegistradas::Posicao posicao;
     };
     // What the file of the index holds, read before the database is asked (its stamp is compared
     // after).
@@ -244,6 +247,8 @@ private:
         qint64 agora = -1;
         AlteracoesRegistradas alteracoes{Forma::Tabela(), Forma::Chave()};
         std::optional<Alterados> alterados;
+        // So many changed that the file is to be written anew: the position it is written with.
+        std::optional<AlteracoesRegistradas::Posicao> regravar;
     };
 
     // Changes applied to a copy read from its file beyond which the file is written anew.
@@ -324,6 +329,7 @@ private:
         a.aceito = true;
         Registradas lidas = leRegistradas(banco, ponto.posicao.ultima, *inicio);
         a.alterados = alterados(banco, a.alteracoes, std::move(lidas), ponto.quantos);
+        if (a.alterados && a.alterados->chaves.size() >= AlteradosParaRegravar) a.regravar = a.alteracoes.posicao(banco);
         return a;
     }
 
@@ -363,7 +369,7 @@ private:
                 if (std::optional<Carga> c = daCopia(std::move(lida), esperado, arquivo, std::move(a), &gravacao)) {
                     if (gravacao) {
                         if (adiada) *adiada = std::move(gravacao);
-                        else grava(banco, gravacao->arquivo, gravacao->carimbo, gravacao->carga);
+                        else grava(*gravacao);
                     }
                     return std::move(*c);
                 }
@@ -373,8 +379,13 @@ private:
         }
         Carga c = leTudo(banco, cancela);
         if (c.erro.isEmpty() && !esperado.isEmpty()) {
-            if (adiada) *adiada = Gravacao{arquivo, esperado, c};
-            else grava(banco, arquivo, esperado, c);
+            try {
+                Gravacao g{arquivo, esperado, c, c.alteracoes.posicao(banco)};
+                if (adiada) *adiada = std::move(g);
+                else grava(g);
+            } catch (const std::exception&) {
+                // Without the file the next start reads the whole index, as it always could.
+            }
         }
         return c;
     }
@@ -531,9 +542,8 @@ private:
             c.textos.recomeca(std::move(lida->registros), std::move(lida->textos));
             c.versao = a.agora;
             c.doArquivo = true;
-            const qsizetype alterados = a.alterados->chaves.size();
-            if (alterados > 0) c.textos.aplica(a.alterados->chaves, std::move(a.alterados->atuais));
-            if (alterados >= AlteradosParaRegravar) *gravacao = Gravacao{arquivo, esperado, c};
+            if (!a.alterados->chaves.isEmpty()) c.textos.aplica(a.alterados->chaves, std::move(a.alterados->atuais));
+            if (a.regravar) *gravacao = Gravacao{arquivo, esperado, c, std::move(*a.regravar)};
             return c;
         } catch (const std::exception&) {
             return std::nullopt;   // no memory for it: read whole
@@ -542,17 +552,17 @@ private:
 
     // Lays `carga` out in the file and writes it (an error leaves the file as it was: the next
     // start reads the index whole, as it always could).
-    static void grava(const QSqlDatabase& banco, const QString& arquivo, const QByteArray& esperado, Carga& carga)
+    static void grava(Gravacao& g)
     {
         try {
-            if (std::optional<QByteArray> dados = conteudoArquivo(banco, carga)) CopiaLocal::Grava(arquivo, esperado, *dados);
+            if (std::optional<QByteArray> dados = conteudoArquivo(g.carga, g.posicao)) CopiaLocal::Grava(g.arquivo, g.carimbo, *dados);
         } catch (const std::exception&) {
             // Without the file the next start reads the whole index, as it always could.
         }
     }
 
     // What the file holds for `carga`; nothing when it cannot be made.
-    static std::optional<QByteArray> conteudoArquivo(const QSqlDatabase& banco, Carga& carga)
+    static std::optional<QByteArray> conteudoArquivo(Carga& carga, const AlteracoesRegistradas::Posicao& posicaoNoLog)
     {
         try {
             carga.textos.compacta();
@@ -568,7 +578,7 @@ private:
             {
                 QDataStream s(&posicao, QIODevice::WriteOnly);
                 s.setVersion(QDataStream::Qt_6_0);
-                s << carga.alteracoes.posicao(banco);
+                s << posicaoNoLog;
             }
             const qint64 numeros[3] = {carga.versao, qint64(registros.size()), qint64(texto.size())};
             const std::vector<quint32> inicios32(inicios.begin(), inicios.end());

@@ -424,6 +424,66 @@ TEST(BuscaCliFor, IndiceGuardadoTomaMudancaGravadaTarde)
     }
 }
 
+// A start far enough behind its file (over a thousand changes) takes the file with the changes and
+// writes it anew once the index is handed over; the next start takes the new file, with what
+// changed after it and a change written down late (drawn among the changes the new file holds,
+// committed after it was written).
+TEST(BuscaCliFor, IndiceGuardadoRegravadoDepoisDeMuitasMudancas)
+{
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    const OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("SOUZA"));
+    QSqlDatabase lenta = c.a.amb.banco.abreOutraConexao(QStringLiteral("estacao-lenta"));
+    QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    const auto lote = [&](int de, int ate) {
+        executaSql(outra, QStringLiteral("EXECUTE BLOCK (DE INTEGER = ?, ATE INTEGER = ?) AS BEGIN WHILE (DE < ATE) DO BEGIN "
+                                         "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:DE, :DE, 'C', 'F', "
+                                         "IIF(MOD(:DE, 100) = 0, 'LOTE SOUZA ' || :DE, 'LOTE')); DE = DE + 1; END END"),
+                   {de, ate});
+    };
+    const auto leArquivo = [&] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    indice.Invalida();
+    QFile::remove(arquivo);
+    const QStringList antes = busca(o);
+    const QByteArray antigo = leArquivo();
+    ASSERT_FALSE(antigo.isEmpty());
+
+    lote(1000, 1600);
+    ASSERT_TRUE(lenta.transaction());
+    {
+        QSqlQuery q(lenta);
+        ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?")));
+        q.addBindValue(c.maria);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    lote(1600, 2100);
+    indice.Invalida();
+    indice.Prepara();   // as the window opens
+    const QStringList atrasado = busca(o);
+    EXPECT_TRUE(indice.DoArquivo());
+    EXPECT_EQ(atrasado.size(), antes.size() + 11);   // LOTE SOUZA 1000, 1100, ... 2000
+    EXPECT_FALSE(atrasado.contains(QStringLiteral("MARIA SOUZA")));
+    indice.Invalida();   // waits for the file, written after the search
+    const QByteArray novo = leArquivo();
+    EXPECT_TRUE(novo != antigo);
+
+    ASSERT_TRUE(lenta.commit());
+    executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'AMBOS SOUZA' WHERE ID_CLIFOR = ?"), {c.ambos});
+    indice.Prepara();
+    const QStringList comArquivo = busca(o);
+    EXPECT_TRUE(indice.DoArquivo());
+    EXPECT_TRUE(comArquivo.contains(QStringLiteral("MARIA SOUZA")));
+    EXPECT_TRUE(comArquivo.contains(QStringLiteral("AMBOS SOUZA")));
+    EXPECT_TRUE(leArquivo() == novo);   // a few changes behind: taken, not written anew
+    indice.Invalida();
+    QFile::remove(arquivo);
+    EXPECT_EQ(busca(o), comArquivo);
+}
+
 // The same between searches, with the index held: a rename whose transaction drew its number
 // before a search looked and committed after it, with nothing changed since (the names' version is
 // what that search saw), is found by the next search under its new name, and not under the old.

@@ -33,6 +33,7 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Texto.h"
 #include "platform/core/TextosOrdenados.h"
+#include "platform/data/ConexaoPropria.h"
 #include "platform/data/CursorFirebird.h"
 
 #include <QCoreApplication>
@@ -99,15 +100,10 @@ public:
             indices().push_back(this);
             m_aoSair = true;
         }
-        // A connection of the thread's own, to the same database as the program's ("segundo-plano:"
-        // marks a connection that its thread closes), opened only when the file and what the
-        // program's connection reads for it below are not enough.
+        // A connection of the thread's own, to the same database as the program's, opened only
+        // when the file and what the program's connection reads for it below are not enough.
         const QSqlDatabase& conexao = dmSYS->SQLConn;
-        struct Parametros {
-            QString driver, nome, banco, usuario, senha, servidor, opcoes;
-            int porta;
-        } p{conexao.driverName(), QStringLiteral("segundo-plano:indice-%1-%2").arg(Forma::NomeArquivo()).arg(++m_serie), conexao.databaseName(),
-            conexao.userName(), conexao.password(), conexao.hostName(), conexao.connectOptions(), conexao.port()};
+        const ConexaoPropria::Parametros p = ConexaoPropria::Parametros::de(conexao);
         m_bancoCarga = banco;
         const QString arquivo = CopiaLocal::Arquivo(Forma::NomeArquivo(), conexao);
         // The file of this database, laid out and checked in the background from here on, and what
@@ -141,27 +137,17 @@ public:
             if (doArquivo) {
                 pronta->set_value(std::move(*doArquivo));
             } else {
-                {
-                    QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, p.nome);
-                    db.setDatabaseName(p.banco);
-                    db.setUserName(p.usuario);
-                    db.setPassword(p.senha);
-                    db.setHostName(p.servidor);
-                    db.setPort(p.porta);
-                    db.setConnectOptions(p.opcoes);
-                    Carga c;
-                    try {
-                        if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-                        // The file, being read, taken with what the database gives now (when nothing
-                        // was asked of it yet); else read whole.
-                        c = carrega(db, &m_cancela, &gravacao, adiantado ? semCopia() : std::move(lida));
-                    } catch (const std::exception& e) {
-                        c.erro = QString::fromStdString(e.what());
-                    }
-                    pronta->set_value(std::move(c));
-                    db.close();
+                ConexaoPropria propria(p, QStringLiteral("indice-") + Forma::NomeArquivo());
+                Carga c;
+                try {
+                    if (!propria.aberta()) throw std::runtime_error(propria.erro().toStdString());
+                    // The file, being read, taken with what the database gives now (when nothing
+                    // was asked of it yet); else read whole.
+                    c = carrega(propria.db(), &m_cancela, &gravacao, adiantado ? semCopia() : std::move(lida));
+                } catch (const std::exception& e) {
+                    c.erro = QString::fromStdString(e.what());
                 }
-                QSqlDatabase::removeDatabase(p.nome);
+                pronta->set_value(std::move(c));
             }
             // Written once the index is handed over, with no connection: the position it is
             // written with was read with the index.
@@ -668,5 +654,4 @@ private:
     std::atomic_bool m_cancela{false};
     bool m_semFundo = false;   // the background read failed here: read in the search itself
     bool m_aoSair = false;
-    int m_serie = 0;
 };

@@ -3,7 +3,8 @@
 // preview's first page, then the rest read, laid out and written a page at a time; with the
 // columns the page prints ("Imprimir"), then with every column ("Excel"). Prints wall and
 // processor time with the load, and the resident memory peak of each step.
-//   bench_relacao_mercadorias   (BENCH_PRODUTOS scales the register; default 200000)
+//   bench_relacao_mercadorias   (BENCH_PRODUTOS scales the register; default 200000; BENCH_LEITORES
+//   sets how many parts of the list are read at the same time, default one per processor up to four)
 #include "bench/Medicao.h"
 #include "framework/FonteDataSet.h"
 #include "platform/data/DataSet.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AmbienteFramework amb;
     QSqlDatabase& db = amb.banco.db();
+    if (qEnvironmentVariableIsSet("BENCH_LEITORES")) DataSet::defineLeitoresAdiante(qEnvironmentVariableIntValue("BENCH_LEITORES"));
     const int produtos = qMax(1, qEnvironmentVariableIntValue("BENCH_PRODUTOS") > 0 ? qEnvironmentVariableIntValue("BENCH_PRODUTOS") : 200000);
     Cronometro t;
     // 20 groups of 5 subgroups, a unit, one grade row each with balances from -3 to 9.

@@ -1,6 +1,7 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/ArquivoLinhas.h"
+#include "platform/data/ConexaoPropria.h"
 #include "platform/data/ConsultaSql.h"
 #include "platform/data/CursorFirebird.h"
 #include "platform/data/DecimalEscalado.h"
@@ -9,6 +10,7 @@
 #include "platform/data/ValoresLinha.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <QMutex>
@@ -362,9 +364,23 @@ public:
     virtual bool proxima(QVector<QVariant>& valores) = 0;
     // The rows it gives are rows of the list already (converteLidas done), not columns as read.
     virtual bool convertidas() const { return false; }
+    // The statements a source reads after the one it is reading, freed from the connection: their
+    // texts and values, the connection as the client library knows it (to read them on it) and
+    // what opening another connection to the same database takes (to read them there).
+    struct Seguintes {
+        std::vector<std::pair<QString, QVariantList>> comandos;
+        std::optional<CursorFirebird::Anexo> anexo;
+        ConexaoPropria::Parametros conexao;
+    };
     // Makes every later row readable by the client library alone, with no Qt SQL object nor the
-    // dataset, so that another thread may read them; false where it cannot (it is then unchanged).
-    virtual bool soltaDaConexao() { return false; }
+    // dataset, so that other threads may read them: the source then gives the rows left of the
+    // statement it is reading, and the statements after it are handed in `seguintes`. False where
+    // it cannot (it is then unchanged).
+    virtual bool soltaDaConexao(Seguintes& seguintes)
+    {
+        (void)seguintes;
+        return false;
+    }
 };
 
 namespace {
@@ -374,7 +390,7 @@ public:
     explicit FonteCursor(std::unique_ptr<CursorFirebird> c) : m_c(std::move(c)) {}
     const QSqlRecord& registro() const override { return m_c->registro(); }
     bool proxima(QVector<QVariant>& valores) override { return m_c->proxima(valores); }
-    bool soltaDaConexao() override { return true; }
+    bool soltaDaConexao(Seguintes&) override { return true; }
 
 private:
     std::unique_ptr<CursorFirebird> m_c;
@@ -481,21 +497,21 @@ public:
         abreProxima();
     }
     const QSqlRecord& registro() const override { return m_registro; }
-    // Every part left is opened from the connection taken now, with its statement and values made
-    // now; only when each part's text is one the cursor has already read (the cursor takes a
-    // statement or not by its text alone), so none of them needs Qt's driver.
-    bool soltaDaConexao() override
+    // The parts left are handed with their statements and values made now; only when each part's
+    // text is one the cursor has already read (the cursor takes a statement or not by its text
+    // alone), so none of them needs Qt's driver.
+    bool soltaDaConexao(Seguintes& seguintes) override
     {
         if (!m_usaCursor || !m_fila.empty()) return false;
         const std::optional<CursorFirebird::Anexo> anexo = CursorFirebird::Anexo::de(m_db);
         if (!anexo) return false;
-        std::deque<std::pair<QString, QVariantList>> restantes;
+        std::vector<std::pair<QString, QVariantList>> restantes;
         for (int i = m_pos; i < m_partes; ++i) {
             restantes.push_back(m_monta(i));
             if (!m_textosDoCursor.contains(restantes.back().first)) return false;
         }
-        m_anexo = anexo;
-        m_restantes = std::move(restantes);
+        seguintes = {std::move(restantes), anexo, ConexaoPropria::Parametros::de(m_db)};
+        m_pos = m_partes;   // this source reads on only the part it is in
         return true;
     }
     bool proxima(QVector<QVariant>& valores) override
@@ -518,13 +534,6 @@ private:
     void abreProxima()
     {
         ++m_pos;
-        if (m_anexo) {
-            // freed from the connection: every part left is a statement the cursor reads
-            const auto [sql, valores] = std::move(m_restantes.front());
-            m_restantes.pop_front();
-            m_cursor = CursorFirebird::abre(*m_anexo, sql, valores);
-            return;
-        }
         const auto [sql, valores] = m_monta(m_pos - 1);
         QSqlRecord registro;
         if (m_usaCursor) m_cursor = CursorFirebird::abre(m_db, sql, valores);
@@ -547,43 +556,60 @@ private:
     std::unique_ptr<CursorFirebird> m_cursor;
     std::deque<QVector<QVariant>> m_fila;
     QSet<QString> m_textosDoCursor;   // statements the cursor has read
-    // Freed from the connection: the connection as the client library knows it, and the
-    // statement and values of each part left.
-    std::optional<CursorFirebird::Anexo> m_anexo;
-    std::deque<std::pair<QString, QVariantList>> m_restantes;
 };
 
-// A source read ahead in a thread of its own: the client library's fetches and the columns'
-// conversion to the list's values run there while the connection's thread uses the rows before
-// them. The rows cross in blocks through a short queue, so the memory taken is that of a few
-// blocks however long the list. An error of the reading reaches the connection's thread after the
-// rows read before it, as it would have been thrown there. Destroyed (the list closed, read anew,
-// or gone), it stops the thread and waits for it before the source is let go.
-class FonteAntecipada : public FonteLinhas {
+// Rows read in a thread of their own and handed to the connection's thread in blocks, through a
+// short queue: the memory taken is that of a few blocks however long the reading. An error of the
+// reading reaches the connection's thread after the rows read before it, as it would have been
+// thrown there.
+class FilaAntecipada {
 public:
-    // `fonte` freed from the connection (soltaDaConexao).
-    FonteAntecipada(std::unique_ptr<FonteLinhas> fonte, ConversaoLidas converte)
-        : m_fonte(std::move(fonte)), m_converte(std::move(converte)), m_produtor([this] { produz(); })
+    explicit FilaAntecipada(size_t blocos) : m_blocos(blocos) {}
+
+    // The reading's thread: the rows of `fonte` to its end or its error, each made a row of the
+    // list by `converte`; waits while the queue is full, and returns early once stopped.
+    void enche(FonteLinhas& fonte, const ConversaoLidas& converte)
     {
-    }
-    ~FonteAntecipada() override
-    {
-        {
-            std::lock_guard l(m_trava);
-            m_parar = true;
+        QVector<QVariant> brutos;
+        bool fim = false;
+        while (!fim) {
+            std::vector<QVector<QVariant>> bloco;
+            bloco.reserve(LinhasPorBloco);
+            std::exception_ptr erro;
+            try {
+                while (bloco.size() < LinhasPorBloco && !m_parar.load(std::memory_order_relaxed)) {
+                    if (!fonte.proxima(brutos)) {
+                        fim = true;
+                        break;
+                    }
+                    bloco.emplace_back();
+                    converte(brutos, bloco.back());
+                }
+            } catch (...) {
+                erro = std::current_exception();
+                fim = true;
+            }
+            std::unique_lock l(m_trava);
+            m_mudou.wait(l, [this] { return m_parar || m_prontos.size() < m_blocos; });
+            if (m_parar) return;
+            if (!bloco.empty()) m_prontos.push_back(std::move(bloco));
+            m_erro = erro;
+            m_fim = fim;
+            l.unlock();
+            m_mudou.notify_all();
         }
-        m_mudou.notify_all();
-        m_produtor.join();
     }
-    const QSqlRecord& registro() const override { return m_fonte->registro(); }
-    bool convertidas() const override { return true; }
-    bool proxima(QVector<QVariant>& valores) override
+    // The connection's thread: the next row; false at the end of the reading; its error, if it
+    // failed, once the rows before it are taken.
+    bool proxima(QVector<QVariant>& valores)
     {
         if (m_usadas >= m_atual.size()) {
             std::unique_lock l(m_trava);
             m_mudou.wait(l, [this] { return !m_prontos.empty() || m_fim; });
             if (m_prontos.empty()) {
                 if (m_erro) std::rethrow_exception(std::exchange(m_erro, nullptr));
+                m_atual = {};
+                m_usadas = 0;
                 return false;
             }
             m_atual = std::move(m_prontos.front());
@@ -595,45 +621,20 @@ public:
         valores = std::move(m_atual[m_usadas++]);
         return true;
     }
+    // Any thread: the reading stops (enche returns).
+    void para()
+    {
+        {
+            std::lock_guard l(m_trava);
+            m_parar = true;
+        }
+        m_mudou.notify_all();
+    }
 
 private:
     static constexpr size_t LinhasPorBloco = 64;
-    static constexpr size_t BlocosNaFila = 4;
 
-    void produz()
-    {
-        QVector<QVariant> brutos;
-        bool fim = false;
-        while (!fim) {
-            std::vector<QVector<QVariant>> bloco;
-            bloco.reserve(LinhasPorBloco);
-            std::exception_ptr erro;
-            try {
-                while (bloco.size() < LinhasPorBloco && !m_parar.load(std::memory_order_relaxed)) {
-                    if (!m_fonte->proxima(brutos)) {
-                        fim = true;
-                        break;
-                    }
-                    bloco.emplace_back();
-                    m_converte(brutos, bloco.back());
-                }
-            } catch (...) {
-                erro = std::current_exception();
-                fim = true;
-            }
-            std::unique_lock l(m_trava);
-            m_mudou.wait(l, [this] { return m_parar || m_prontos.size() < BlocosNaFila; });
-            if (m_parar) return;
-            if (!bloco.empty()) m_prontos.push_back(std::move(bloco));
-            m_erro = erro;
-            m_fim = fim;
-            l.unlock();
-            m_mudou.notify_all();
-        }
-    }
-
-    std::unique_ptr<FonteLinhas> m_fonte;   // read only by the thread while it runs
-    const ConversaoLidas m_converte;
+    const size_t m_blocos;
     std::mutex m_trava;
     std::condition_variable m_mudou;
     std::deque<std::vector<QVector<QVariant>>> m_prontos;   // blocks read, in order
@@ -643,7 +644,149 @@ private:
     // the connection's thread: the block being used
     std::vector<QVector<QVariant>> m_atual;
     size_t m_usadas = 0;
-    std::thread m_produtor;   // last: started once everything it uses is in place
+};
+
+// One statement read by the client library on a connection taken before, opened when its first
+// row is asked for (so that an error opening it comes in its place among the rows).
+class FonteComando : public FonteLinhas {
+public:
+    FonteComando(const CursorFirebird::Anexo& anexo, const std::pair<QString, QVariantList>& comando) : m_anexo(anexo), m_comando(comando) {}
+    const QSqlRecord& registro() const override { return m_registro; }
+    bool proxima(QVector<QVariant>& valores) override
+    {
+        if (!m_aberto) {
+            m_aberto = true;
+            m_c = CursorFirebird::abre(m_anexo, m_comando.first, m_comando.second);
+            // the same text the cursor read on the list's connection
+            if (!m_c) throw ErroDados(QStringLiteral("Comando não lido pelo cursor do banco de dados."));
+        }
+        return m_c->proxima(valores);
+    }
+
+private:
+    const CursorFirebird::Anexo m_anexo;
+    const std::pair<QString, QVariantList>& m_comando;
+    bool m_aberto = false;
+    std::unique_ptr<CursorFirebird> m_c;
+    QSqlRecord m_registro;
+};
+
+int g_leitoresAdiante = 0;   // 0: by the machine's processors
+int g_esperaLeitores = DataSet::EsperaLeitoresPadrao;   // ms
+std::atomic<int> g_conexoesLeitura{0};
+
+// Readers of the rows ahead for a list of parts: one per processor, up to four (the list's own
+// thread mostly waits for them: the engine's reading is what takes the time).
+int leitoresAdiante()
+{
+    if (g_leitoresAdiante > 0) return g_leitoresAdiante;
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// A source read ahead in threads of their own: the client library's fetches and the columns'
+// conversion to the list's values run there while the connection's thread uses the rows before
+// them, which it takes strictly in the order of the statements. The statement being read goes on
+// in a thread on the list's connection, which then reads the statements after it one by one;
+// with `leitores` above one, as many statements as that are read at the same time, each extra
+// reader on a connection of its own to the same database (opened only once the reading has gone
+// on for a while: for a list that ends sooner it is not worth its cost). Each statement keeps a
+// bounded number of rows ahead (a few blocks; read at the same time as others, about a part's
+// worth, so that it is ready when its turn comes), and only the next `leitores` statements are
+// read ahead, so the memory taken does not grow with the list. An error of a statement reaches the connection's thread
+// after the rows of the statements before it, as it would have been thrown there. Destroyed (the
+// list closed, read anew, or gone), it stops every thread and waits for them (each closes its
+// connection) before the source is let go.
+class FonteAntecipada : public FonteLinhas {
+public:
+    // `fonte` freed from the connection (soltaDaConexao), with the statements after it.
+    FonteAntecipada(std::unique_ptr<FonteLinhas> fonte, FonteLinhas::Seguintes seguintes, ConversaoLidas converte, int leitores)
+        : m_fonte(std::move(fonte)),
+          m_seguintes(std::move(seguintes)),
+          m_converte(std::move(converte)),
+          m_janela(size_t(std::max(1, leitores)))
+    {
+        const int extras = std::min(leitores - 1, int(m_seguintes.comandos.size()));
+        const size_t blocos = extras > 0 ? BlocosPorParte : BlocosNaFila;
+        for (size_t i = 0; i <= m_seguintes.comandos.size(); ++i) m_filas.push_back(std::make_unique<FilaAntecipada>(blocos));
+        m_leitores.emplace_back([this] {
+            m_filas.front()->enche(*m_fonte, m_converte);
+            if (m_seguintes.anexo) le(*m_seguintes.anexo);
+        });
+        for (int i = 0; i < extras; ++i) m_leitores.emplace_back([this] { leEmOutraConexao(); });
+    }
+    ~FonteAntecipada() override
+    {
+        {
+            std::lock_guard l(m_trava);
+            m_parar = true;
+        }
+        m_mudou.notify_all();
+        for (auto& f : m_filas) f->para();
+        for (auto& t : m_leitores) t.join();
+    }
+    const QSqlRecord& registro() const override { return m_fonte->registro(); }
+    bool convertidas() const override { return true; }
+    bool proxima(QVector<QVariant>& valores) override
+    {
+        while (!m_filas[m_atual]->proxima(valores)) {
+            if (m_atual + 1 >= m_filas.size()) return false;
+            {
+                std::lock_guard l(m_trava);
+                ++m_atual;
+            }
+            m_mudou.notify_all();
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t BlocosNaFila = 4;     // read by one thread after the rows being used
+    static constexpr size_t BlocosPorParte = 32;  // read ahead for a later statement
+
+    // A reader: the statements not taken yet, each as far ahead as the window lets it go.
+    void le(const CursorFirebird::Anexo& anexo)
+    {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock l(m_trava);
+                m_mudou.wait(l, [this] { return m_parar || m_tomadas >= m_filas.size() || m_tomadas <= m_atual + m_janela; });
+                if (m_parar || m_tomadas >= m_filas.size()) return;
+                i = m_tomadas++;
+            }
+            FonteComando fonte(anexo, m_seguintes.comandos[i - 1]);
+            m_filas[i]->enche(fonte, m_converte);
+        }
+    }
+    // An extra reader, on a connection of its own once the reading has gone on for a while and
+    // statements are left for it; without one (it did not open) the others read them.
+    void leEmOutraConexao()
+    {
+        {
+            std::unique_lock l(m_trava);
+            m_mudou.wait_for(l, std::chrono::milliseconds(g_esperaLeitores), [this] { return m_parar || m_tomadas >= m_filas.size(); });
+            if (m_parar || m_tomadas >= m_filas.size()) return;
+        }
+        ConexaoPropria conexao(m_seguintes.conexao, QStringLiteral("leitura"));
+        if (!conexao.aberta()) return;
+        ++g_conexoesLeitura;
+        if (const std::optional<CursorFirebird::Anexo> anexo = CursorFirebird::Anexo::de(conexao.db())) le(*anexo);
+        // its statements are not kept prepared past it
+        CursorFirebird::descartaPreparados(conexao.db());
+        --g_conexoesLeitura;
+    }
+
+    const std::unique_ptr<FonteLinhas> m_fonte;   // read only by the first reader while it runs
+    const FonteLinhas::Seguintes m_seguintes;
+    const ConversaoLidas m_converte;
+    const size_t m_janela;                               // statements read ahead of the one being used
+    std::vector<std::unique_ptr<FilaAntecipada>> m_filas;   // the rows of each statement
+    std::mutex m_trava;
+    std::condition_variable m_mudou;
+    size_t m_tomadas = 1;   // statements taken by a reader (the first is the first reader's)
+    size_t m_atual = 0;     // the statement whose rows are being used
+    bool m_parar = false;
+    std::vector<std::thread> m_leitores;   // last: started once everything they use is in place
 };
 
 } // namespace
@@ -1069,6 +1212,14 @@ void DataSet::defineEsperaLeituraRestante(int ms) { g_esperaLeituraRestante = st
 
 void DataSet::defineMemoriaLinhas(std::size_t bytes) { g_memoriaLinhas = bytes; }
 
+void DataSet::defineLeitoresAdiante(int leitores, int esperaMs)
+{
+    g_leitoresAdiante = std::max(0, leitores);
+    g_esperaLeitores = std::max(0, esperaMs);
+}
+
+int DataSet::conexoesDeLeitura() { return g_conexoesLeitura.load(); }
+
 void DataSet::guardaLida(ValoresLinha& v)
 {
     if (!v.compactada()) return;
@@ -1162,12 +1313,14 @@ bool DataSet::leAdiante(QVector<QVariant>& valores)
     try {
         // The rest of the statement is read ahead in a thread while the caller uses these rows
         // (calculated fields are still made here, in the dataset's thread).
-        if (!m_leitor->convertidas() && m_leitor->soltaDaConexao())
+        FonteLinhas::Seguintes seguintes;
+        if (!m_leitor->convertidas() && m_leitor->soltaDaConexao(seguintes))
             m_leitor = std::make_unique<FonteAntecipada>(
-                std::move(m_leitor), [tipos = m_tiposLidos, aparar = m_apararLidos, campos = FieldCount()](const QVector<QVariant>& brutos,
-                                                                                                        QVector<QVariant>& valores) {
+                std::move(m_leitor), std::move(seguintes),
+                [tipos = m_tiposLidos, aparar = m_apararLidos, campos = FieldCount()](const QVector<QVariant>& brutos, QVector<QVariant>& valores) {
                     converteLidas(tipos, aparar, campos, brutos, valores);
-                });
+                },
+                leitoresAdiante());
         return leProxima(m_brutosAdiante, valores);
     } catch (...) {
         fechaLeitura();

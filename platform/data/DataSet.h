@@ -163,8 +163,9 @@ public:
     // them). False at the end of the statement. Only where podeLerAdiante.
     // Read through the database's own cursor (one statement, or parts each read by the cursor),
     // the rows after the first are fetched and converted ahead in a thread of its own while the
-    // caller uses those before them, a few blocks of rows at most; calculated fields are still made
-    // here. Closing, reopening or destroying the list stops that thread and waits for it; a
+    // caller uses those before them, a few blocks of rows at most (later parts also on other
+    // connections at the same time: defineLeitoresAdiante); calculated fields are still made
+    // here. Closing, reopening or destroying the list stops those threads and waits for them; a
     // refusal of the database is thrown here, after the rows read before it.
     bool leAdiante(QVector<QVariant>& valores);
     // Rows are left to read and the list does not need them kept to give them as it would: it
@@ -188,6 +189,14 @@ public:
     // list paged to its end keeps about the same memory. Rows changed in the list stay in memory.
     static constexpr std::size_t MemoriaLinhasPadrao = 4 * 1024 * 1024;
     static void defineMemoriaLinhas(std::size_t bytes);
+    // A list of parts read ahead (leAdiante) reads as many of its parts at the same time as it has
+    // readers (0: one per processor, up to four), each extra reader on a
+    // connection of its own to the same database, opened once the reading has gone on for
+    // `esperaMs` with parts left for it.
+    static constexpr int EsperaLeitoresPadrao = 40;
+    static void defineLeitoresAdiante(int leitores, int esperaMs = EsperaLeitoresPadrao);
+    // Connections those extra readers hold open right now (all lists).
+    static int conexoesDeLeitura();
     // Rows of this list kept in its file so far.
     int linhasNoArquivo() const { return m_linhasNoArquivo; }
     // The statement set gives the rows in the reverse of the order the list shows: the list is

@@ -9,10 +9,12 @@
 #include "platform/report/Exportacao.h"
 #include "tests/support/BancoTeste.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace Relatorio;
@@ -48,15 +50,54 @@ void insereGrupos(QSqlDatabase& db, int n = 400)
                                   "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END END")
                        .arg(n));
 }
-// The groups 1 to `n` read in parts of their codes (one of them empty), each part by a statement
-// of the same text.
-void lePorPartes(DataSet& ds, const QString& colunas, int n = 400)
+using Trechos = std::vector<std::pair<int, int>>;
+
+// The groups read in parts, one per range of codes, each part by a statement of the same text.
+void lePorTrechos(DataSet& ds, const QString& colunas, const Trechos& trechos)
 {
     const QString sql = QStringLiteral("SELECT %1 FROM EST_GRUPO WHERE CODGRUPO BETWEEN :DE AND :ATE ORDER BY CODGRUPO").arg(colunas);
     std::vector<DataSet::Parte> partes;
-    for (const auto& [de, ate] : {std::pair{1, 100}, {n + 1, n + 100}, {101, 250}, {251, n}})
-        partes.push_back({sql, {{QStringLiteral("DE"), de}, {QStringLiteral("ATE"), ate}}});
+    for (const auto& [de, ate] : trechos) partes.push_back({sql, {{QStringLiteral("DE"), de}, {QStringLiteral("ATE"), ate}}});
     ds.setPartes(std::move(partes));
+}
+
+// The groups 1 to `n` read in parts of their codes (one of them empty).
+void lePorPartes(DataSet& ds, const QString& colunas, int n = 400)
+{
+    lePorTrechos(ds, colunas, {{1, 100}, {n + 1, n + 100}, {101, 250}, {251, n}});
+}
+
+// The groups 1 to `n` in parts of `tamanho` codes.
+Trechos trechosDe(int n, int tamanho)
+{
+    Trechos t;
+    for (int de = 1; de <= n; de += tamanho) t.push_back({de, std::min(n, de + tamanho - 1)});
+    return t;
+}
+
+// While it lives, later parts of a list read ahead are read by `n` readers at the same time, the
+// extra ones opening their connections at once.
+struct Leitores {
+    explicit Leitores(int n) { DataSet::defineLeitoresAdiante(n, 0); }
+    ~Leitores() { DataSet::defineLeitoresAdiante(0); }
+};
+
+// Users' attachments to the database of `db` now (`db`'s included).
+int anexos(QSqlDatabase& db)
+{
+    return valorSql(db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0")).toInt();
+}
+
+// Waits up to ten seconds for `feito`.
+bool aguarda(const std::function<bool()>& feito)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!feito()) {
+        if (t.elapsed() > 10000) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // The comma-separated copy `dg` writes, as its file holds it.
@@ -222,25 +263,35 @@ TEST(FonteDataSet, EscritaDiretoNoArquivoParaNaRecusaDoBanco)
     }
 }
 
-// A list closed, read anew or let go while its rows are being read ahead for a file: the reading
-// stops there and its transaction ends; read anew, the list writes the whole file again.
+// A list closed, read anew or let go while its rows are being read ahead for a file, also with
+// its later parts being read on other connections at the same time: the reading stops there, its
+// transactions end and those connections are closed; read anew, the list writes the whole file
+// again.
 TEST(FonteDataSet, ListaFechadaNoMeioDaEscritaParaDeLerAdiante)
 {
     BancoTeste banco;
     const int grupos = 3000;   // far more than is read ahead at a time
     insereGrupos(banco.db(), grupos);
+    const int antes = anexos(banco.db());
     const QString sql = QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY CODGRUPO");
-    const auto abre = [&](DataSet& ds, bool partes) {
+    enum class Partes { Nenhuma, Quatro, Trinta };
+    const auto abre = [&](DataSet& ds, Partes partes) {
         ds.setPacketRecords(20);
-        if (partes) lePorPartes(ds, QStringLiteral("CODGRUPO, NOME"), grupos);
+        if (partes == Partes::Quatro) lePorPartes(ds, QStringLiteral("CODGRUPO, NOME"), grupos);
+        else if (partes == Partes::Trinta) lePorTrechos(ds, QStringLiteral("CODGRUPO, NOME"), trechosDe(grupos, 100));
         ds.Open();
     };
+    const struct {
+        Partes partes;
+        int leitores;
+    } casos[] = {{Partes::Nenhuma, 1}, {Partes::Quatro, 1}, {Partes::Trinta, 3}};
     enum class Fim { Fecha, Reabre, Destroi };
-    for (const bool partes : {false, true}) {
+    for (const auto& c : casos) {
         for (const Fim fim : {Fim::Fecha, Fim::Reabre, Fim::Destroi}) {
-            SCOPED_TRACE(testing::Message() << "partes " << partes << ", fim " << int(fim));
+            SCOPED_TRACE(testing::Message() << "partes " << int(c.partes) << ", leitores " << c.leitores << ", fim " << int(fim));
+            const Leitores leitores(c.leitores);
             auto lido = std::make_unique<DataSet>(banco.db(), sql);
-            abre(*lido, partes);
+            abre(*lido, c.partes);
             {
                 Definicao p = lista();
                 p.dados = FonteDataSet::emPacotes(*lido);
@@ -248,15 +299,19 @@ TEST(FonteDataSet, ListaFechadaNoMeioDaEscritaParaDeLerAdiante)
                 dg.leituraAdiante();
                 for (int i = 0; i < 100; ++i) ASSERT_TRUE(dg.avanca());   // past the rows read at opening
                 ASSERT_TRUE(lido->temMaisLinhas());
+                // parts are left beyond those read ahead: every extra reader opens its connection
+                EXPECT_TRUE(aguarda([&] { return anexos(banco.db()) == antes + c.leitores - 1; }));
             }
             if (fim == Fim::Fecha) lido->Close();
             else if (fim == Fim::Reabre) lido->Refresh();
             else lido.reset();
             EXPECT_EQ(CursorFirebird::abertos(), fim == Fim::Reabre ? 1 : 0);
+            EXPECT_EQ(DataSet::conexoesDeLeitura(), 0);
+            EXPECT_EQ(anexos(banco.db()), antes);
             if (!lido) continue;
             if (!lido->Active()) lido->Open();
             DataSet inteiro(banco.db(), sql);
-            abre(inteiro, partes);
+            abre(inteiro, c.partes);
             Definicao d = lista();
             d.dados = std::make_shared<FonteDataSet>(inteiro);
             const QByteArray esperado = textoCsv(diagrama(d));
@@ -265,6 +320,121 @@ TEST(FonteDataSet, ListaFechadaNoMeioDaEscritaParaDeLerAdiante)
             DiagramacaoProgressiva dg(std::move(p));
             EXPECT_EQ(copiaEscrita(dg), esperado);
             EXPECT_EQ(CursorFirebird::abertos(), 0);
+            EXPECT_EQ(anexos(banco.db()), antes);
+        }
+    }
+}
+
+// Later parts read at the same time, on connections of their own, give the file the parts read
+// one after the other give: one statement, one part, and many parts of very different sizes (some
+// empty, out of the codes' order). Every extra connection is closed at the end.
+TEST(FonteDataSet, PartesLidasAoMesmoTempoDaoACopiaDeUmaAposOutra)
+{
+    BancoTeste banco;
+    const int grupos = 3000;
+    insereGrupos(banco.db(), grupos);
+    const int antes = anexos(banco.db());
+    const QString colunas = QStringLiteral("CODGRUPO, NOME");
+    const QString sql = QStringLiteral("SELECT %1 FROM EST_GRUPO ORDER BY CODGRUPO").arg(colunas);
+    const struct {
+        const char* nome;
+        Trechos trechos;
+        int extras;   // connections opened by 3 readers
+    } casos[] = {
+        {"um comando", {}, 0},
+        {"uma parte", {{1, grupos}}, 0},
+        {"muitas partes", {{2001, 2400}, {1, 1}, {5001, 5100}, {2, 1500}, {2401, 2402}, {1501, 1600}, {6000, 6001}, {1601, 2000}, {2403, grupos}}, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        int extras = 0;               // connections the readers are to open
+        bool aguardaLeitores = false;
+        int ligadas = -1;             // extra connections open when the rows began to be read ahead
+        const auto abre = [&](DataSet& ds) {
+            ds.setPacketRecords(20);
+            if (!c.trechos.empty()) lePorTrechos(ds, colunas, c.trechos);
+            ds.adicionaCalculado(QStringLiteral("NADA"), TipoCampo::Inteiro);
+            ds.OnCalcFields = [&](DataSet&) {
+                if (!std::exchange(aguardaLeitores, false)) return;
+                aguarda([&] { return DataSet::conexoesDeLeitura() >= extras; });
+                ligadas = DataSet::conexoesDeLeitura();
+            };
+            ds.Open();
+        };
+        DataSet inteiro(banco.db(), sql);
+        abre(inteiro);
+        Definicao d = lista();
+        d.dados = std::make_shared<FonteDataSet>(inteiro);
+        const QByteArray esperado = textoCsv(diagrama(d));
+        for (const int n : {1, 3}) {
+            SCOPED_TRACE(n);
+            const Leitores leitores(n);
+            DataSet lido(banco.db(), sql);
+            abre(lido);
+            Definicao p = lista();
+            p.dados = FonteDataSet::emPacotes(lido);
+            DiagramacaoProgressiva dg(std::move(p));
+            dg.preparaAte(1);
+            extras = n == 1 ? 0 : c.extras;
+            aguardaLeitores = true;
+            EXPECT_EQ(copiaEscrita(dg), esperado);
+            EXPECT_EQ(ligadas, extras);
+            EXPECT_FALSE(lido.temMaisLinhas());
+            EXPECT_EQ(CursorFirebird::abertos(), 0);
+            EXPECT_EQ(DataSet::conexoesDeLeitura(), 0);
+            EXPECT_EQ(anexos(banco.db()), antes);
+        }
+    }
+}
+
+// A refusal of the database in a part read at the same time as others comes after every row of
+// the parts before it, as the refusal the list read whole gives; nothing is left open.
+TEST(FonteDataSet, RecusaNumaParteLidaAoMesmoTempoVemDepoisDasLinhasAntes)
+{
+    BancoTeste banco;
+    insereGrupos(banco.db());
+    const int antes = anexos(banco.db());
+    const QString colunas = QStringLiteral("CODGRUPO, NOME, 1 / (CODGRUPO - 300) AS INVERSO");
+    QString recusa;
+    try {
+        DataSet inteiro(banco.db(), QStringLiteral("SELECT %1 FROM EST_GRUPO ORDER BY CODGRUPO").arg(colunas));
+        inteiro.setPacketRecords(0);
+        inteiro.Open();
+    } catch (const ErroBanco& e) {
+        recusa = e.mensagem();
+    }
+    ASSERT_FALSE(recusa.isEmpty());
+    const struct {
+        const char* nome;
+        Trechos trechos;
+        int linhasAntes;
+    } casos[] = {{"no meio", trechosDe(400, 20), 299}, {"na última", {{301, 400}, {1, 299}, {300, 300}}, 399}};
+    for (const auto& c : casos) {
+        for (const int n : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << c.nome << ", leitores " << n);
+            const Leitores leitores(n);
+            DataSet lido(banco.db(), QStringLiteral("SELECT %1 FROM EST_GRUPO ORDER BY CODGRUPO").arg(colunas));
+            lido.setPacketRecords(20);
+            lePorTrechos(lido, colunas, c.trechos);
+            lido.Open();
+            int linhas = lido.linhasLidas();
+            qint64 ultimo = 0;
+            QVector<QVariant> v;
+            try {
+                while (lido.leAdiante(v)) {
+                    ++linhas;
+                    ultimo = v[0].toLongLong();
+                }
+                ADD_FAILURE() << "leu até o fim";
+            } catch (const ErroBanco& e) {
+                EXPECT_EQ(e.mensagem(), recusa);
+            }
+            EXPECT_EQ(linhas, c.linhasAntes);
+            EXPECT_EQ(ultimo, 299);
+            EXPECT_FALSE(lido.temMaisLinhas());
+            EXPECT_EQ(CursorFirebird::abertos(), 0);
+            EXPECT_EQ(DataSet::conexoesDeLeitura(), 0);
+            EXPECT_EQ(anexos(banco.db()), antes);
         }
     }
 }

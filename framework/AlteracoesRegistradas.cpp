@@ -77,15 +77,15 @@ AlteracoesRegistradas::Situacao AlteracoesRegistradas::situacao(const QSqlDataba
                     soma = linha[3].toLongLong();
                     return true;
                 });
-    s.inicio = escritaTarde(quantas, soma, ultima - MargemAlteracoesRegistradas, ultima, tomadas) ? ultima - MargemAlteracoesRegistradas : ultima;
+    s.inicio = escritaTarde(quantas, soma, ultima, tomadas) ? ultima - MargemAlteracoesRegistradas : ultima;
     return s;
 }
 
-bool AlteracoesRegistradas::escritaTarde(qint64 quantas, qint64 soma, qint64 desde, qint64 ultima, const QSet<qint64>& tomadas)
+bool AlteracoesRegistradas::escritaTarde(qint64 quantas, qint64 soma, qint64 ultima, const QSet<qint64>& tomadas)
 {
     qint64 quantasTomadas = 0, somaTomadas = 0;
     for (qint64 v : tomadas)
-        if (v <= ultima && v > desde) {
+        if (v <= ultima && v > ultima - MargemAlteracoesRegistradas) {
             ++quantasTomadas;
             somaTomadas += v;
         }
@@ -94,22 +94,18 @@ bool AlteracoesRegistradas::escritaTarde(qint64 quantas, qint64 soma, qint64 des
 
 std::optional<qint64> AlteracoesRegistradas::inicioDaLeitura(const QSqlDatabase& banco) const
 {
-    // Every number of the margin up to the first one never taken is a change taken (a number is
-    // written down once): no change can be written down late there, and the count begins above.
-    qint64 desde = m_ultima - MargemAlteracoesRegistradas;
-    while (desde < m_ultima && m_tomadas.contains(desde + 1)) ++desde;
-    // The changes from there on counted by the table's index (only those rows are read): those
-    // up to the last change taken as `situacao` counts them, and those above it.
+    // The changes from the margin on counted by the table's index (only those rows are read): those
+    // within the margin as `situacao` counts them, and those above the last change taken.
     qint64 quantas = 0, soma = 0, acima = 0;
     PercorreSql(banco,
                 QStringLiteral("SELECT COUNT(*), SUM(IIF(VERSAO <= ?, VERSAO, 0)), SUM(IIF(VERSAO > ?, 1, 0)) FROM %1 WHERE VERSAO > ?").arg(m_tabela),
-                {m_ultima, m_ultima, desde}, [&](const QVector<QVariant>& linha) {
+                {m_ultima, m_ultima, m_ultima - MargemAlteracoesRegistradas}, [&](const QVector<QVariant>& linha) {
                     acima = linha[2].toLongLong();
                     quantas = linha[0].toLongLong() - acima;
                     soma = linha[1].toLongLong();
                     return true;
                 });
-    if (escritaTarde(quantas, soma, desde, m_ultima, m_tomadas)) return desde;
+    if (escritaTarde(quantas, soma, m_ultima, m_tomadas)) return m_ultima - MargemAlteracoesRegistradas;
     if (acima > 0) return m_ultima;
     return std::nullopt;
 }

@@ -33,8 +33,7 @@ public:
     // Whether changes not yet taken are written down, in one statement: nothing when none is,
     // else where they begin (versions above it). That is above the last change taken, or, when a
     // change was written down late within the margin below it (drawn before the last look,
-    // committed after), below the first number of the margin never taken. A late change is seen
-    // though no change came after it.
+    // committed after), above the margin. A late change is seen though no change came after it.
     std::optional<qint64> inicioDaLeitura(const QSqlDatabase& banco) const;
     // The keys of the records changed since the last call (or since `recomeca`), among `lidas`
     // (read from `inicioDaLeitura` on); nothing when more than `limite` records changed (reading
@@ -67,9 +66,9 @@ private:
         qint64 inicio = 0;
     };
     Situacao situacao(const QSqlDatabase& banco, qint64 ultima, const QSet<qint64>& tomadas) const;
-    // Whether the changes the table holds above `desde` up to `ultima` (`quantas` of them, their
-    // versions adding up to `soma`) are more than `tomadas` there: one was written down late.
-    static bool escritaTarde(qint64 quantas, qint64 soma, qint64 desde, qint64 ultima, const QSet<qint64>& tomadas);
+    // Whether the changes the table holds within the margin below `ultima` (`quantas` of them,
+    // their versions adding up to `soma`) are more than `tomadas` there: one was written down late.
+    static bool escritaTarde(qint64 quantas, qint64 soma, qint64 ultima, const QSet<qint64>& tomadas);
 
 
     QString m_tabela, m_chave;

@@ -497,11 +497,6 @@ TEST(BuscaCliFor, IndiceEmUsoTomaMudancaGravadaTarde)
     };
     QSqlDatabase lenta = c.a.amb.banco.abreOutraConexao(QStringLiteral("estacao-lenta"));
     QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
-    // More changes than the margin before the index is read: every number of the margin below the
-    // last one is taken, and the search counts only from the first one never taken.
-    executaSql(outra, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 2100) DO BEGIN "
-                                     "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'LOTE'); "
-                                     "I = I + 1; END END"));
     indice.Invalida();
     EXPECT_EQ(buscaNome(QStringLiteral("MARIA")), (QStringList{"MARIA SILVA", "SILVA MARIA"}));
     ASSERT_TRUE(indice.Carregado());

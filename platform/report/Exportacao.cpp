@@ -17,12 +17,14 @@ namespace Relatorio {
 
 namespace {
 
+// Whether a text goes quoted in a comma-separated field: it holds a comma, a quote or a line break.
+bool precisaAspas(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n'); }
+
 // A text as a comma-separated field: quoted, its quotes doubled, when it holds a comma, a quote
 // or a line break.
 void acrescentaCampoCsv(QString& linha, const QString& t)
 {
-    const auto especial = [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n'); };
-    if (std::none_of(t.cbegin(), t.cend(), especial)) {
+    if (std::none_of(t.cbegin(), t.cend(), precisaAspas)) {
         linha += t;
         return;
     }
@@ -34,27 +36,105 @@ void acrescentaCampoCsv(QString& linha, const QString& t)
     linha += QLatin1Char('"');
 }
 
-// The lines of one page: texts at the same height, left to right, joined by commas. The page's
-// text is built once and converted once (a long report writes hundreds of thousands of lines).
-QByteArray textoCsvPagina(const Pagina& p)
+// The page's text items in reading order: top to bottom (tops within 0.01 mm make one line), then
+// left to right, each line in the order the items were placed where they tie.
+std::vector<const ItemPagina*> textosEmOrdem(const Pagina& p)
 {
     std::vector<const ItemPagina*> textos;
     textos.reserve(p.itens.size());
     for (const ItemPagina& i : p.itens)
         if (i.tipo == ItemPagina::Tipo::Texto) textos.push_back(&i);
-    std::stable_sort(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
-        if (qAbs(a->area.top() - b->area.top()) > 0.01) return a->area.top() < b->area.top();
-        return a->area.left() < b->area.left();
-    });
-    QString pagina;
+    // A layout places its items in that order already, each line at one height: then no item comes
+    // before one placed earlier, and the sort would leave them as they are.
+    const bool emOrdem = std::adjacent_find(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
+                             const double ta = a->area.top(), tb = b->area.top();
+                             return ta == tb ? b->area.left() < a->area.left() : tb - ta <= 0.01;
+                         }) == textos.end();
+    if (!emOrdem)
+        std::stable_sort(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
+            if (qAbs(a->area.top() - b->area.top()) > 0.01) return a->area.top() < b->area.top();
+            return a->area.left() < b->area.left();
+        });
+    return textos;
+}
+
+// Calls campo(item, primeiroDaLinha) for the texts in order and fimDeLinha() after each line.
+template <typename Campo, typename FimDeLinha>
+void percorreLinhas(const std::vector<const ItemPagina*>& textos, Campo campo, FimDeLinha fimDeLinha)
+{
     for (size_t i = 0; i < textos.size();) {
         const double topo = textos[i]->area.top();
-        for (size_t primeiro = i; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) {
-            if (i > primeiro) pagina += QLatin1Char(',');
-            acrescentaCampoCsv(pagina, textos[i]->texto);
-        }
-        pagina += QLatin1String("\r\n");
+        for (size_t primeiro = i; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) campo(*textos[i], i == primeiro);
+        fimDeLinha();
     }
+}
+
+// The page written byte by byte when every character keeps its code in Windows-1252 (below U+0080
+// and from U+00A0 to U+00FF: the usual text); empty when one does not.
+QByteArray csvLatin1(const std::vector<const ItemPagina*>& textos)
+{
+    // room for the most a text can take (every character a quote, doubled, in quotes) and a line
+    // end after each; cut to what was written
+    qsizetype maximo = 0;
+    for (const ItemPagina* t : textos) maximo += 2 * t->texto.size() + 5;
+    QByteArray saida(maximo, Qt::Uninitialized);
+    char* p = saida.data();
+    bool latin1 = true;
+    percorreLinhas(
+        textos,
+        [&](const ItemPagina& item, bool primeiro) {
+            if (!latin1) return;
+            if (!primeiro) *p++ = ',';
+            // written as it is read; the rare text to be quoted is written again
+            const char16_t* t = reinterpret_cast<const char16_t*>(item.texto.constData());
+            const qsizetype n = item.texto.size();
+            char* const inicio = p;
+            bool fora = false, aspas = false;
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t u = t[i];
+                fora |= u > 0xFF || char16_t(u - 0x80) < 0x20;
+                aspas |= u == u',' || u == u'"' || u == u'\n';
+                *p++ = char(u);
+            }
+            if (fora) {
+                latin1 = false;
+                return;
+            }
+            if (!aspas) return;
+            p = inicio;
+            *p++ = '"';
+            for (qsizetype i = 0; i < n; ++i) {
+                if (t[i] == u'"') *p++ = '"';
+                *p++ = char(t[i]);
+            }
+            *p++ = '"';
+        },
+        [&] {
+            *p++ = '\r';
+            *p++ = '\n';
+        });
+    if (!latin1) return {};
+    saida.truncate(p - saida.constData());
+    return saida;
+}
+
+// The lines of one page: texts at the same height, left to right, joined by commas, in
+// Windows-1252 (a long report writes hundreds of thousands of lines).
+QByteArray textoCsvPagina(const Pagina& p)
+{
+    const std::vector<const ItemPagina*> textos = textosEmOrdem(p);
+    if (textos.empty()) return {};
+    QByteArray bytes = csvLatin1(textos);
+    if (!bytes.isEmpty()) return bytes;
+    // characters the code page gives other codes, or has not: the page's text converted as a whole
+    QString pagina;
+    percorreLinhas(
+        textos,
+        [&](const ItemPagina& item, bool primeiro) {
+            if (!primeiro) pagina += QLatin1Char(',');
+            acrescentaCampoCsv(pagina, item.texto);
+        },
+        [&] { pagina += QLatin1String("\r\n"); });
     return Codificacao::paraWindows1252(pagina);
 }
 

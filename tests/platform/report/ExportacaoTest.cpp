@@ -42,6 +42,48 @@ TEST(Exportacao, CsvComCaracteresForaDoLatin1EQuebrasDeLinha)
     EXPECT_EQ(textoCsv(diagrama(d)), QByteArray("JO\xC3O,ok\r\nPre\xE7o \x80 5,ok\r\n? ohm,ok\r\n\"duas\nlinhas\",ok\r\n\"sem, \"\"nada\"\"\",ok\r\n"));
 }
 
+// A page's texts are written in reading order however they were placed (tops within 0.01 mm make
+// one line), and byte for byte only while every character keeps its code in Windows-1252: a C1
+// control (U+0080 to U+009F) is a character the code page has not, so the page is converted.
+TEST(Exportacao, CsvNaOrdemDeLeituraComOsCodigosDoWindows1252)
+{
+    struct Texto {
+        double topo, esquerda;
+        const char* texto;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Texto> textos;
+        QByteArray esperado;
+    };
+    const Caso casos[] = {
+        {"em ordem", {{10, 0, "a"}, {10, 20, "b"}, {15, 0, "c"}}, "a,b\r\nc\r\n"},
+        {"da direita para a esquerda", {{10, 20, "b"}, {10, 0, "a"}, {15, 5, "d"}, {15, 0, "c"}}, "a,b\r\nc,d\r\n"},
+        {"linha de baixo antes", {{15, 0, "c"}, {10, 0, "a"}}, "a\r\nc\r\n"},
+        {"alturas a menos de 0,01 mm", {{10.005, 20, "c"}, {10, 0, "b"}, {10.008, 40, "d"}}, "b,c,d\r\n"},
+        {"vírgulas, aspas, quebras e vazios", {{10, 0, "x,y"}, {10, 5, "di\"z"}, {10, 9, "a\nb"}, {10, 12, ""}}, "\"x,y\",\"di\"\"z\",\"a\nb\",\r\n"},
+        {"acentos", {{10, 0, "Açúcar ÿ"}, {15, 0, "ok"}}, "A\xE7\xFA" "car \xFF\r\nok\r\n"},
+        {"controle C1", {{10, 0, "\u0081é"}, {15, 0, "ok"}}, "?\xE9\r\nok\r\n"},
+        {"sem textos", {}, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Documento d;
+        Pagina& p = d.paginas.emplace_back();
+        ItemPagina linha;
+        linha.tipo = ItemPagina::Tipo::Linha;
+        linha.area = QRectF(0, 12, 100, 0);
+        p.itens.push_back(linha);
+        for (const Texto& t : c.textos) {
+            ItemPagina i;
+            i.area = QRectF(t.esquerda, t.topo, 10, 5);
+            i.texto = QString::fromUtf8(t.texto);
+            p.itens.push_back(i);
+        }
+        EXPECT_EQ(textoCsv(d), c.esperado);
+    }
+}
+
 TEST(Exportacao, XlsxComTiposPreservados)
 {
     QTemporaryDir pasta;

@@ -79,6 +79,18 @@ QVariant FonteDataSet::valor(int linha, const QString& campo) const
     return c ? valorDoCampo(linha, c->Index()) : QVariant();
 }
 
+const QVariant& FonteDataSet::valorEm(int linha, const QString& campo, QVariant& copia) const
+{
+    const Campo* c = this->campo(campo);
+    // a row read ahead is kept here, as the dataset gave it
+    if (c && !m_adiantadas.empty() && linha >= m_inicioAdiante) {
+        const size_t i = size_t(linha - m_inicioAdiante);
+        if (i < m_adiantadas.size() && c->Index() >= 0 && c->Index() < m_adiantadas[i].size()) return m_adiantadas[i].at(c->Index());
+    }
+    copia = c ? valorDoCampo(linha, c->Index()) : QVariant();
+    return copia;
+}
+
 QString FonteDataSet::texto(int linha, const QString& campo) const
 {
     const Campo* c = this->campo(campo);

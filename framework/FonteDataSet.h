@@ -22,6 +22,7 @@ public:
     bool leMais() const override;
     void leituraAdiante() const override;
     QVariant valor(int linha, const QString& campo) const override;
+    const QVariant& valorEm(int linha, const QString& campo, QVariant& copia) const override;
     // The value as the field shows it (its display format).
     QString texto(int linha, const QString& campo) const override;
 

@@ -199,6 +199,8 @@ public:
     std::function<int(Escopo, int nivel)> contagemDe;
 
     QVariant valor(const QString& campo) const;
+    // The same without a copy where the source keeps the value (see FonteDados::valorEm).
+    const QVariant& valor(const QString& campo, QVariant& copia) const;
     Currency soma(const QString& campo, Escopo escopo, int nivel = 0) const;
     int contagem(Escopo escopo, int nivel = 0) const;
 };

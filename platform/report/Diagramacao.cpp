@@ -138,6 +138,13 @@ QVariant Contexto::valor(const QString& campo) const
     return fonte && linha >= 0 ? fonte->valor(linha, campo) : QVariant();
 }
 
+const QVariant& Contexto::valor(const QString& campo, QVariant& copia) const
+{
+    if (fonte && linha >= 0) return fonte->valorEm(linha, campo, copia);
+    copia = QVariant();
+    return copia;
+}
+
 Currency Contexto::soma(const QString& campo, Escopo escopo, int nivel) const
 {
     return somaDe ? somaDe(campo, escopo, nivel) : Currency();
@@ -355,7 +362,9 @@ private:
 
     static QVariant chaveDe(const Grupo& g, const Contexto& c)
     {
-        return g.chave ? g.chave(c) : c.valor(g.campoQuebra);
+        if (g.chave) return g.chave(c);
+        QVariant copia;
+        return c.valor(g.campoQuebra, copia);
     }
 
     const Totais& totais(Escopo escopo, int nivel) const
@@ -392,7 +401,8 @@ private:
         m_ultimaLinha = linha;
         // each summed column read once for every scope
         m_valoresSomados.clear();
-        for (const QString& campo : m_camposSomados) m_valoresSomados.push_back(Formato::comoCurrency(fonte->valor(linha, campo)));
+        QVariant copia;
+        for (const QString& campo : m_camposSomados) m_valoresSomados.push_back(Formato::comoCurrency(fonte->valorEm(linha, campo, copia)));
         auto soma = [&](Totais& t) {
             ++t.linhas;
             for (size_t i = 0; i < m_valoresSomados.size(); ++i) t.somas[i] += m_valoresSomados[i];
@@ -524,9 +534,11 @@ private:
         case Elemento::Tipo::Texto:
             texto(e, origem, e.texto);
             break;
-        case Elemento::Tipo::Campo:
-            texto(e, origem, Formato::valor(c.valor(e.campo), e.mascara));
+        case Elemento::Tipo::Campo: {
+            QVariant copia;
+            texto(e, origem, Formato::valor(c.valor(e.campo, copia), e.mascara));
             break;
+        }
         case Elemento::Tipo::Expressao:
             texto(e, origem, e.expressao ? e.expressao(c) : QString());
             break;

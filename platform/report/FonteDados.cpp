@@ -9,6 +9,12 @@ QString FonteDados::texto(int linha, const QString& campo) const
     return Formato::texto(valor(linha, campo));
 }
 
+const QVariant& FonteDados::valorEm(int linha, const QString& campo, QVariant& copia) const
+{
+    copia = valor(linha, campo);
+    return copia;
+}
+
 TabelaMemoria::TabelaMemoria(QStringList campos) : m_campos(std::move(campos))
 {
     for (int i = 0; i < m_campos.size(); ++i) m_indice.insert(m_campos[i].toUpper(), i);

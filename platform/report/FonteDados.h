@@ -23,6 +23,10 @@ public:
     virtual void leituraAdiante() const {}
     // The value of a column in a row; an invalid QVariant for an unknown column.
     virtual QVariant valor(int linha, const QString& campo) const = 0;
+    // The same value without a copy where the source keeps it: a reference to the source's own
+    // value, valid until the source is asked for another or reads more rows, or else `copia`
+    // holding valor(linha, campo). A layout reads every column of every row this way.
+    virtual const QVariant& valorEm(int linha, const QString& campo, QVariant& copia) const;
     // The value as a grid shows it (sources with display formats override this).
     virtual QString texto(int linha, const QString& campo) const;
 };

@@ -311,8 +311,9 @@ Relatorio::Definicao TformEstoqueRelatorio::Layout(const Filtro& f, const QStrin
         Grupo g;
         g.chave = [f](const Contexto& c) {
             // asked for every row: the two names joined in one text made at once
-            const QString grupo = f.agrupaGrupo ? c.valor(QStringLiteral("GRUPO")).toString() : QString();
-            const QString subgrupo = f.agrupaSubgrupo ? c.valor(QStringLiteral("SUBGRUPO")).toString() : QString();
+            QVariant copia;
+            const QString grupo = f.agrupaGrupo ? c.valor(QStringLiteral("GRUPO"), copia).toString() : QString();
+            const QString subgrupo = f.agrupaSubgrupo ? c.valor(QStringLiteral("SUBGRUPO"), copia).toString() : QString();
             QString chave;
             chave.reserve(grupo.size() + 1 + subgrupo.size());
             chave.append(grupo).append(QLatin1Char('|')).append(subgrupo);

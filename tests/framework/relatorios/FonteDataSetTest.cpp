@@ -465,3 +465,39 @@ TEST(FonteDataSet, ColunasPorNomeDepoisDeAbertoDeNovoComOutrasColunas)
     EXPECT_FALSE(fonte.valor(0, QStringLiteral("CODGRUPO")).isValid());
     EXPECT_EQ(fonte.valor(0, QStringLiteral("NOME")).toString(), QStringLiteral("FERRAGENS"));
 }
+
+// A value read in place is the value read by copy: in the rows the dataset holds, in the rows read
+// ahead past them (each packet keeping the last row of the one before), a null, an unknown column,
+// a row not read.
+TEST(FonteDataSet, ValorNoLugarIgualAoValorCopiado)
+{
+    BancoTeste banco;
+    insereGrupos(banco.db(), 150);
+    DataSet ds(banco.db(), QStringLiteral("SELECT CODGRUPO, NOME, CAST(NULL AS VARCHAR(5)) AS NADA FROM EST_GRUPO ORDER BY CODGRUPO"));
+    ds.setPacketRecords(20);
+    ds.Open();
+    const auto fonte = FonteDataSet::emPacotes(ds);
+    const auto confere = [&](int linha) {
+        SCOPED_TRACE(linha);
+        for (const char* nome : {"CODGRUPO", "nome", "NADA", "NAO_HA"}) {
+            QVariant copia;
+            const QVariant& v = fonte->valorEm(linha, QString::fromLatin1(nome), copia);
+            const QVariant esperado = fonte->valor(linha, QString::fromLatin1(nome));
+            EXPECT_EQ(v.metaType(), esperado.metaType()) << nome;
+            EXPECT_EQ(v, esperado) << nome;
+        }
+        QVariant copia;
+        EXPECT_EQ(fonte->valorEm(linha, QStringLiteral("CODGRUPO"), copia).toInt(), linha < 150 ? linha + 1 : 0);
+    };
+    const int guardadas = fonte->linhas();
+    for (int l = 0; l < guardadas; ++l) confere(l);
+    fonte->leituraAdiante();
+    int vistas = guardadas;
+    while (fonte->leMais()) {
+        // the packet before's last row, and the new ones
+        for (int l = vistas - 1; l < fonte->linhas(); ++l) confere(l);
+        vistas = fonte->linhas();
+    }
+    EXPECT_EQ(vistas, 150);
+    confere(150);
+}

@@ -514,18 +514,12 @@ private:
         m_y += altura;
     }
 
-    // Made in its place on the page: a report places a text per column of every row.
+    // Made in its place on the page, each member once (no default font and colour replaced): a
+    // report places a text per column of every row.
     void texto(const Elemento& e, const QPointF& origem, QString t)
     {
-        ItemPagina& i = m_pagina->itens.emplace_back();
-        i.tipo = ItemPagina::Tipo::Texto;
-        i.area = e.area.translated(origem);
-        i.texto = std::move(t);
-        i.fonte = e.fonte;
-        i.alinhamento = e.alinhamento;
-        i.quebraLinhas = e.quebraLinhas;
-        i.rotacao = e.rotacao;
-        i.cor = e.cor;
+        m_pagina->itens.emplace_back(ItemPagina::Tipo::Texto, e.area.translated(origem), std::move(t), e.fonte, e.alinhamento,
+                                     e.quebraLinhas, e.rotacao, ItemPagina::EspessuraPadrao, e.cor);
     }
 
     void item(const Elemento& e, const Contexto& c, const QPointF& origem)

@@ -21,6 +21,7 @@ struct Simbolo {
 
 struct ItemPagina {
     enum class Tipo { Texto, Linha, Caixa, Imagem, Barras };
+    static constexpr double EspessuraPadrao = 0.2;   // mm
     Tipo tipo = Tipo::Texto;
     QRectF area;                    // mm on the page; lines run from topLeft to bottomRight
     QString texto;
@@ -28,7 +29,7 @@ struct ItemPagina {
     Alinhamento alinhamento = Alinhamento::Esquerda;
     bool quebraLinhas = false;
     double rotacao = 0;             // texts: degrees counter-clockwise about the area's centre
-    double espessura = 0.2;
+    double espessura = EspessuraPadrao;
     QColor cor = Qt::black;
     bool preenchida = false;
     QImage imagem;

@@ -308,7 +308,7 @@ private:
     Totais m_totalPagina, m_totalRelatorio;
     std::vector<QString> m_camposSomados;                  // upper case, each once
     std::vector<Currency> m_valoresSomados;                // the summed columns of the row being placed
-    size_t m_itensPorPagina = 0;                           // items of the last page begun
+    size_t m_itensPorPagina = 0;                           // the most items a page of the report held so far
     std::vector<std::pair<size_t, size_t>> m_pendentes;   // (page, item) texts with {pagina}/{paginas}
     const FonteDados* m_ultimaFonte = nullptr;             // the last detail row placed
     int m_ultimaLinha = -1;
@@ -435,8 +435,9 @@ private:
         p.orientacao = m_def.papel.orientacao;
         p.relatorio = m_indice;
         p.numero = int(m_retiradas + m_saida.paginas.size()) - m_primeira + 1;
-        // pages of a report hold about as many items as the one before
-        if (m_pagina) m_itensPorPagina = m_pagina->itens.size();
+        // pages of a report hold about as many items as the fullest one before (a page of more group
+        // headers than the one before would move its items to a larger place)
+        if (m_pagina) m_itensPorPagina = std::max(m_itensPorPagina, m_pagina->itens.size());
         p.itens.reserve(m_itensPorPagina);
         m_saida.paginas.push_back(std::move(p));
         m_pagina = &m_saida.paginas.back();

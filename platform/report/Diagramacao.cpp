@@ -572,7 +572,7 @@ private:
             ItemPagina i;
             i.tipo = ItemPagina::Tipo::Imagem;
             i.area = e.area.translated(origem);
-            i.imagem = e.imagem;
+            i.imagem = std::make_shared<const QImage>(e.imagem);
             m_pagina->itens.push_back(std::move(i));
             break;
         }

@@ -32,7 +32,8 @@ struct ItemPagina {
     double espessura = EspessuraPadrao;
     QColor cor = Qt::black;
     bool preenchida = false;
-    QImage imagem;
+    // pictures held apart: a text item (one per column of every row) makes and drops no image
+    std::shared_ptr<const QImage> imagem;
     std::shared_ptr<const Simbolo> simbolo;
 };
 

@@ -132,8 +132,9 @@ void pintaPagina(const Pagina& pagina, QPainter& p, double k)
             p.setBrush(Qt::NoBrush);
             break;
         case ItemPagina::Tipo::Imagem: {
-            QSizeF s = QSizeF(i.imagem.size()).scaled(r.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRectF(r.topLeft(), s), i.imagem);
+            if (!i.imagem) break;
+            QSizeF s = QSizeF(i.imagem->size()).scaled(r.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(r.topLeft(), s), *i.imagem);
             break;
         }
         case ItemPagina::Tipo::Barras: {

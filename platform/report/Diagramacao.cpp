@@ -187,9 +187,11 @@ struct Totais {
 class Diagramador {
 public:
     // `retiradas`: pages already taken from the front of `saida` (a progressive layout hands its
-    // finished pages over); the pages keep their place in the job.
-    Diagramador(const Definicao& d, int indiceRelatorio, Documento& saida, const size_t& retiradas = nenhumaRetirada)
-        : m_def(d), m_indice(indiceRelatorio), m_saida(saida), m_retiradas(retiradas)
+    // finished pages over); the pages keep their place in the job. `livres`: the room of pages given
+    // back, for the next pages' items.
+    Diagramador(const Definicao& d, int indiceRelatorio, Documento& saida, const size_t& retiradas = nenhumaRetirada,
+                std::vector<std::vector<ItemPagina>>* livres = nullptr)
+        : m_def(d), m_indice(indiceRelatorio), m_saida(saida), m_retiradas(retiradas), m_livres(livres)
     {
         m_emissao = d.emissao.isValid() ? d.emissao : Espera::agora();
         m_dataEmissao = m_emissao.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -290,6 +292,7 @@ private:
     int m_indice;
     Documento& m_saida;
     const size_t& m_retiradas;
+    std::vector<std::vector<ItemPagina>>* m_livres;
     QDateTime m_emissao;
     QString m_dataEmissao, m_horaEmissao;   // {data} and {hora}, written once for every page
     QSizeF m_tamanho;
@@ -438,6 +441,10 @@ private:
         // pages of a report hold about as many items as the fullest one before (a page of more group
         // headers than the one before would move its items to a larger place)
         if (m_pagina) m_itensPorPagina = std::max(m_itensPorPagina, m_pagina->itens.size());
+        if (m_livres && !m_livres->empty()) {
+            p.itens = std::move(m_livres->back());
+            m_livres->pop_back();
+        }
         p.itens.reserve(m_itensPorPagina);
         m_saida.paginas.push_back(std::move(p));
         m_pagina = &m_saida.paginas.back();
@@ -627,6 +634,7 @@ struct DiagramacaoProgressiva::Estado {
     std::unique_ptr<Diagramador> diagramador;   // of the report `atual` (none before it starts)
     bool terminada = false;
     size_t retiradas = 0;                       // pages handed over and dropped from `documento`
+    std::vector<std::vector<ItemPagina>> livres;   // emptied items of pages given back, room kept
 
     // Pages of `documento` that will not change any more.
     size_t prontas() const
@@ -660,7 +668,7 @@ bool DiagramacaoProgressiva::avanca()
     if (m->terminada) return false;
     const int antes = paginasProntas();
     if (!m->diagramador) {
-        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento, m->retiradas);
+        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento, m->retiradas, &m->livres);
         m->diagramador->inicia();
     } else if (!m->diagramador->proximaLinha()) {
         m->diagramador->termina();
@@ -709,6 +717,17 @@ std::vector<Pagina> DiagramacaoProgressiva::retiraProntas()
     m->retiradas += n;
     if (m->diagramador) m->diagramador->paginasRetiradas();
     return saida;
+}
+
+void DiagramacaoProgressiva::devolve(std::vector<Pagina> paginas)
+{
+    // a page or two of room is enough: pages are handed over, written and given back in turn
+    constexpr size_t MaximoLivres = 2;
+    for (Pagina& p : paginas) {
+        if (m->livres.size() >= MaximoLivres) break;
+        p.itens.clear();
+        m->livres.push_back(std::move(p.itens));
+    }
 }
 
 const Documento& DiagramacaoProgressiva::documento() const { return m->documento; }

@@ -51,6 +51,9 @@ public:
     // ("{paginas}") is held, with the pages after it, until that report is laid out; `total` is 0
     // on a page handed over before its report ended.
     std::vector<Pagina> retiraProntas();
+    // Pages handed over and done with: the room of their items is used again for the next pages'
+    // (a long report written a page at a time allocates and frees no page's worth of items).
+    void devolve(std::vector<Pagina> paginas);
     // The pages so far, less those handed over; `total` is 0 and "{paginas}" unfilled on the pages
     // of a report not finished yet.
     const Documento& documento() const;

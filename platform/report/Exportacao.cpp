@@ -163,7 +163,9 @@ void exportaCsv(DiagramacaoProgressiva& diagramacao, const QString& caminho)
     ArquivoAtomico arquivo(caminho);
     arquivo.abre();
     const auto escreveProntas = [&] {
-        for (const Pagina& p : diagramacao.retiraProntas()) arquivo.escreve(textoCsvPagina(p));
+        std::vector<Pagina> prontas = diagramacao.retiraProntas();
+        for (const Pagina& p : prontas) arquivo.escreve(textoCsvPagina(p));
+        diagramacao.devolve(std::move(prontas));
     };
     diagramacao.leituraAdiante();
     escreveProntas();

@@ -230,48 +230,54 @@ TEST(Diagramacao, ProgressivaComPacotesAprontaAPrimeiraPaginaAntes)
 // Pages handed over as they are done are dropped from the layout, which holds no more than the
 // page being filled and the one just closed; handed over in turn they are the whole job's pages. A
 // page waiting for its report's page count is held, with those after it, until that report ends.
+// Pages given back once handed over lend their room to the next ones, which hold only their own items.
 TEST(Diagramacao, ProgressivaEntregaAsPaginasProntasEAsDescarta)
 {
-    int pacotes = 0;
-    Definicao semTotal = tresGrupos();
-    semTotal.rodapePagina.elementos.back().texto = QStringLiteral("Página {pagina}");
-    const Definicao semTotalInteiro = semTotal;
-    semTotal.dados = emPacotes(10, pacotes);
-    Definicao resumo;
-    resumo.rodapePagina.altura = 10;
-    resumo.rodapePagina.sistema({0, 0, 60, 5}, QStringLiteral("Folha {pagina}"));
-    resumo.resumo.altura = 10;
-    resumo.resumo.texto({0, 0, 20, 5}, QStringLiteral("Fim"));
-    const Documento esperado = diagrama(std::vector<Definicao>{semTotalInteiro, tresGrupos(), resumo});
-    ASSERT_EQ(esperado.quantidade(), 7);
+    for (const bool devolve : {false, true}) {
+        SCOPED_TRACE(devolve ? "devolvidas" : "guardadas");
+        int pacotes = 0;
+        Definicao semTotal = tresGrupos();
+        semTotal.rodapePagina.elementos.back().texto = QStringLiteral("Página {pagina}");
+        const Definicao semTotalInteiro = semTotal;
+        semTotal.dados = emPacotes(10, pacotes);
+        Definicao resumo;
+        resumo.rodapePagina.altura = 10;
+        resumo.rodapePagina.sistema({0, 0, 60, 5}, QStringLiteral("Folha {pagina}"));
+        resumo.resumo.altura = 10;
+        resumo.resumo.texto({0, 0, 20, 5}, QStringLiteral("Fim"));
+        const Documento esperado = diagrama(std::vector<Definicao>{semTotalInteiro, tresGrupos(), resumo});
+        ASSERT_EQ(esperado.quantidade(), 7);
 
-    DiagramacaoProgressiva dg(std::vector<Definicao>{semTotal, tresGrupos(), resumo});
-    std::vector<Pagina> entregues;
-    size_t retidasSemTotal = 0;
-    const auto retira = [&] {
-        for (Pagina& p : dg.retiraProntas()) entregues.push_back(std::move(p));
-    };
-    while (dg.avanca()) {
-        if (!dg.documento().paginas.empty() && dg.documento().paginas.back().relatorio == 0)
-            retidasSemTotal = std::max(retidasSemTotal, dg.documento().paginas.size());
-        retira();
-    }
-    retira();
-    EXPECT_LE(retidasSemTotal, 2u);
-    EXPECT_EQ(dg.paginasProntas(), 7);
-    EXPECT_TRUE(dg.documento().paginas.empty());
-    ASSERT_EQ(entregues.size(), 7u);
-    for (int p = 0; p < 7; ++p) {
-        SCOPED_TRACE(p + 1);
-        EXPECT_EQ(entregues[size_t(p)].numero, esperado[p].numero);
-        EXPECT_EQ(entregues[size_t(p)].relatorio, esperado[p].relatorio);
-        EXPECT_EQ(entregues[size_t(p)].textos(), esperado[p].textos());
-        // the counted report's pages came with their count: held until it was known
-        if (esperado[p].relatorio > 0) {
-            EXPECT_EQ(entregues[size_t(p)].total, esperado[p].total);
+        DiagramacaoProgressiva dg(std::vector<Definicao>{semTotal, tresGrupos(), resumo});
+        std::vector<Pagina> entregues;
+        size_t retidasSemTotal = 0;
+        const auto retira = [&] {
+            std::vector<Pagina> prontas = dg.retiraProntas();
+            entregues.insert(entregues.end(), prontas.begin(), prontas.end());
+            if (devolve) dg.devolve(std::move(prontas));
+        };
+        while (dg.avanca()) {
+            if (!dg.documento().paginas.empty() && dg.documento().paginas.back().relatorio == 0)
+                retidasSemTotal = std::max(retidasSemTotal, dg.documento().paginas.size());
+            retira();
         }
-    }
+        retira();
+        EXPECT_LE(retidasSemTotal, 2u);
+        EXPECT_EQ(dg.paginasProntas(), 7);
+        EXPECT_TRUE(dg.documento().paginas.empty());
+        ASSERT_EQ(entregues.size(), 7u);
+        for (int p = 0; p < 7; ++p) {
+            SCOPED_TRACE(p + 1);
+            EXPECT_EQ(entregues[size_t(p)].numero, esperado[p].numero);
+            EXPECT_EQ(entregues[size_t(p)].relatorio, esperado[p].relatorio);
+            EXPECT_EQ(entregues[size_t(p)].textos(), esperado[p].textos());
+            // the counted report's pages came with their count: held until it was known
+            if (esperado[p].relatorio > 0) {
+                EXPECT_EQ(entregues[size_t(p)].total, esperado[p].total);
+            }
+        }
     EXPECT_EQ(entregues[4].acha(QStringLiteral("Página 2/3")).size(), 1u);
+    }
 }
 
 // The comma-separated copy written as the report is laid out is the copy of the whole layout; a

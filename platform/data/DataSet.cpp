@@ -327,6 +327,7 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
     case TipoCampo::Texto:
         if (aparar) {
             QString t = v.toString();
+            v.clear();   // the text then held by `t` alone is cut where it is, not copied
             int n = int(t.size());
             while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
             t.truncate(n);
@@ -340,16 +341,20 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 }
 
 // The columns read as a row of the list of `campos` fields: each column in its field's storage
-// form (`tipos`, `aparar`: per column), the fields past them (calculated ones) empty.
-void converteLidas(const std::vector<TipoCampo>& tipos, const std::vector<bool>& aparar, int campos, const QVector<QVariant>& brutos,
+// form (`tipos`, `aparar`: per column), the fields past them (calculated ones) empty. The columns
+// are taken out of `brutos` (the source gives every column of its next row anew), so a value kept
+// as read, such as a text, is moved rather than copied and let go.
+void converteLidas(const std::vector<TipoCampo>& tipos, const std::vector<bool>& aparar, int campos, QVector<QVariant>& brutos,
                    QVector<QVariant>& valores)
 {
-    valores.fill(QVariant(), campos);
-    for (size_t i = 0; i < tipos.size(); ++i) valores[qsizetype(i)] = valorLido(tipos[i], aparar[i], brutos[qsizetype(i)]);
+    valores.clear();
+    valores.reserve(campos);
+    for (size_t i = 0; i < tipos.size(); ++i) valores.push_back(valorLido(tipos[i], aparar[i], std::move(brutos[qsizetype(i)])));
+    valores.resize(campos);
 }
 
 // converteLidas with the columns and fields of a list, taken when it is made.
-using ConversaoLidas = std::function<void(const QVector<QVariant>& brutos, QVector<QVariant>& valores)>;
+using ConversaoLidas = std::function<void(QVector<QVariant>& brutos, QVector<QVariant>& valores)>;
 
 } // namespace
 
@@ -1317,7 +1322,7 @@ bool DataSet::leAdiante(QVector<QVariant>& valores)
         if (!m_leitor->convertidas() && m_leitor->soltaDaConexao(seguintes))
             m_leitor = std::make_unique<FonteAntecipada>(
                 std::move(m_leitor), std::move(seguintes),
-                [tipos = m_tiposLidos, aparar = m_apararLidos, campos = FieldCount()](const QVector<QVariant>& brutos, QVector<QVariant>& valores) {
+                [tipos = m_tiposLidos, aparar = m_apararLidos, campos = FieldCount()](QVector<QVariant>& brutos, QVector<QVariant>& valores) {
                     converteLidas(tipos, aparar, campos, brutos, valores);
                 },
                 leitoresAdiante());

@@ -790,3 +790,38 @@ TEST_F(LeituraEmPacotes, LidaEmPartesUmaAposOutra)
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), Linhas);
 }
+
+TEST_F(LeituraEmPacotes, TextoDeTamanhoFixoSemOsEspacosDoFimEmCadaLeitura)
+{
+    // Columns null on some rows and not on the next, a fixed-size text (trailing spaces cut, a
+    // leading one kept, letters of two bytes): the same values read whole, in packets, or forward.
+    executaSql(banco.db(), QStringLiteral("CREATE TABLE T_FIXO (ID INTEGER NOT NULL PRIMARY KEY, FIXO CHAR(6), NOME VARCHAR(10))"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_FIXO VALUES (1, 'AB', NULL)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_FIXO VALUES (2, NULL, 'X')"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_FIXO VALUES (3, ' A', 'Y')"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_FIXO VALUES (4, 'ÇÃO', NULL)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_FIXO VALUES (5, 'ABCDEF', 'Z')"));
+    const QString sql = QStringLiteral("SELECT ID, FIXO, NOME FROM T_FIXO ORDER BY ID");
+    const auto texto = [](const QVariant& v) { return v.isNull() ? QStringLiteral("<nulo>") : v.toString(); };
+    const QStringList esperadas = {QStringLiteral("AB|<nulo>"), QStringLiteral("<nulo>|X"), QStringLiteral(" A|Y"),
+                                   QStringLiteral("ÇÃO|<nulo>"), QStringLiteral("ABCDEF|Z")};
+    const auto daLista = [&](DataSet& ds) { return texto(ds.Fields(1).Value()) + QLatin1Char('|') + texto(ds.Fields(2).Value()); };
+    for (const int pacote : {0, 2}) {
+        DataSet ds(banco.db(), sql);
+        ds.setPacketRecords(pacote);
+        ds.Open();
+        QStringList lidas;
+        for (ds.First(); !ds.Eof(); ds.Next()) lidas << daLista(ds);
+        EXPECT_EQ(lidas, esperadas) << "pacote " << pacote;
+    }
+    DataSet adiante(banco.db(), sql);
+    adiante.setPacketRecords(2);
+    adiante.Open();
+    QStringList lidas = {daLista(adiante)};
+    adiante.Next();
+    lidas << daLista(adiante);
+    ASSERT_EQ(adiante.linhasLidas(), 2);
+    QVector<QVariant> v;
+    while (adiante.leAdiante(v)) lidas << texto(v[1]) + QLatin1Char('|') + texto(v[2]);
+    EXPECT_EQ(lidas, esperadas);
+}

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 
@@ -80,39 +81,68 @@ SomasDoResumo somaBlocosDoResumo(const char* p, qsizetype n, quint64 lugar)
     return r;
 }
 
-// The sums of p[0, n): the whole blocks (a large part in another thread), the last bytes as a block
-// filled with zeros.
-SomasDoResumo somasDoResumo(const char* p, qsizetype n, quint64 lugar)
+// The whole blocks of a part are summed a piece at a time, each piece checked by `confere` while
+// its bytes are still in the processor's cache.
+constexpr qsizetype PedacoDoResumo = 16 * 1024;
+
+struct ParteDoResumo {
+    SomasDoResumo somas;
+    bool aceita = true;
+};
+
+// The sums of the whole blocks of p[de, ate).
+ParteDoResumo somaParteDoResumo(const char* p, qsizetype de, qsizetype ate, const CopiaLocal::Copia::Confere& confere)
 {
-    const qsizetype inteiros = n / BlocoDoResumo * BlocoDoResumo;
-    SomasDoResumo r;
-    if (inteiros >= 8 * 1024 * 1024) {
-        const qsizetype metade = inteiros / 2 / BlocoDoResumo * BlocoDoResumo;
-        std::future<SomasDoResumo> outra =
-            std::async(std::launch::async, [=] { return somaBlocosDoResumo(p + metade, inteiros - metade, lugar + quint64(metade)); });
-        r = somaBlocosDoResumo(p, metade, lugar);
-        r += outra.get();
-    } else {
-        r = somaBlocosDoResumo(p, inteiros, lugar);
-    }
-    if (inteiros < n) {
-        char ultimo[BlocoDoResumo] = {};
-        std::memcpy(ultimo, p + inteiros, size_t(n - inteiros));
-        r += somaBlocosDoResumo(ultimo, BlocoDoResumo, lugar + quint64(inteiros));
+    ParteDoResumo r;
+    for (qsizetype q = de; q < ate; q += PedacoDoResumo) {
+        const qsizetype fim = std::min(q + PedacoDoResumo, ate);
+        r.somas += somaBlocosDoResumo(p + q, fim - q, quint64(q));
+        if (confere && !confere(q, fim)) {
+            r.aceita = false;
+            break;
+        }
     }
     return r;
 }
 
-quint64 resumo(QByteArrayView a, QByteArrayView b)
+// The sums of p[0, n): the whole blocks (a large part in another thread), the last bytes as a block
+// filled with zeros; `aceita` false when `confere` refused a piece.
+ParteDoResumo somasDoResumo(const char* p, qsizetype n, const CopiaLocal::Copia::Confere& confere)
+{
+    const qsizetype inteiros = n / BlocoDoResumo * BlocoDoResumo;
+    ParteDoResumo r;
+    if (inteiros >= 8 * 1024 * 1024) {
+        const qsizetype metade = inteiros / 2 / PedacoDoResumo * PedacoDoResumo;
+        std::future<ParteDoResumo> outra =
+            std::async(std::launch::async, [=, &confere] { return somaParteDoResumo(p, metade, inteiros, confere); });
+        r = somaParteDoResumo(p, 0, metade, confere);
+        const ParteDoResumo segunda = outra.get();
+        r.somas += segunda.somas;
+        r.aceita = r.aceita && segunda.aceita;
+    } else {
+        r = somaParteDoResumo(p, 0, inteiros, confere);
+    }
+    if (inteiros < n) {
+        char ultimo[BlocoDoResumo] = {};
+        std::memcpy(ultimo, p + inteiros, size_t(n - inteiros));
+        r.somas += somaBlocosDoResumo(ultimo, BlocoDoResumo, quint64(inteiros));
+        r.aceita = r.aceita && (!confere || confere(inteiros, n));
+    }
+    return r;
+}
+
+// The check of `conteudo` and `carimbo`; nothing when `confere` refused a piece of the content.
+std::optional<quint64> resumo(QByteArrayView conteudo, QByteArrayView carimbo, const CopiaLocal::Copia::Confere& confere = {})
 {
     auto mistura = [](quint64& x, quint64 w) {
         x = (x ^ w) * KResumo;
         x ^= x >> 29;
     };
-    quint64 r = quint64(a.size()) * KResumo;
-    for (const QByteArrayView* parte : {&a, &b}) {
-        const SomasDoResumo s = somasDoResumo(parte->data(), parte->size(), 0);
-        for (quint64 x : s.s) mistura(r, x);
+    quint64 r = quint64(conteudo.size()) * KResumo;
+    for (const QByteArrayView* parte : {&conteudo, &carimbo}) {
+        const ParteDoResumo s = somasDoResumo(parte->data(), parte->size(), parte == &conteudo ? confere : CopiaLocal::Copia::Confere());
+        if (!s.aceita) return std::nullopt;
+        for (quint64 x : s.somas.s) mistura(r, x);
         mistura(r, quint64(parte->size()));
     }
     return r;
@@ -161,7 +191,7 @@ void Grava(const QString& arquivo, const QByteArray& carimbo, const QByteArray& 
     QByteArray fecho = carimbo;
     poe(fecho, quint32(carimbo.size()));
     poe(fecho, quint64(conteudo.size()));
-    poe(fecho, resumo(conteudo, carimbo));
+    poe(fecho, *resumo(conteudo, carimbo));
     fecho.append(MarcaCopiaLocal, sizeof(MarcaCopiaLocal));
     ArquivoAtomico a(arquivo, ArquivoAtomico::Permissao::SoDono, ArquivoAtomico::Sincronia::SoInteiro);
     a.abre();
@@ -196,7 +226,7 @@ std::optional<Copia> Abre(const QString& arquivo)
     return c;
 }
 
-bool Copia::inteira() const { return resumo(m_conteudo, m_carimbo) == m_resumo; }
+bool Copia::inteira(const Confere& confere) const { return resumo(m_conteudo, m_carimbo, confere) == m_resumo; }
 
 std::optional<Copia> Le(const QString& arquivo)
 {

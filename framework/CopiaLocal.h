@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,9 +34,13 @@ class Copia {
 public:
     const QByteArray& carimbo() const { return m_carimbo; }
     QByteArrayView conteudo() const { return m_conteudo; }
+    // What else is checked in the content while it is summed, so that its bytes are read once:
+    // called for each piece [de, ate) of it (tens of kilobytes) right after the piece is summed,
+    // each byte in one piece; pieces of different parts at the same time, in other threads.
+    using Confere = std::function<bool(qsizetype de, qsizetype ate)>;
     // Whether the bytes and the stamp are as written (they are summed: a few milliseconds for tens
-    // of megabytes, in two threads).
-    bool inteira() const;
+    // of megabytes, in two threads) and `confere` took every piece.
+    bool inteira(const Confere& confere = {}) const;
 
 private:
     friend std::optional<Copia> Abre(const QString& arquivo);

@@ -411,7 +411,13 @@ private:
         try {
             // Its bytes are checked while they are laid out (each bound checked meanwhile); what
             // is laid out counts only once they are found whole.
-            std::future<bool> inteira = std::async(std::launch::async, [copia] { return copia->inteira(); });
+            // The texts' closing marks are checked there too, on the same pass over the bytes.
+            const std::optional<Numeros> numeros = numerosDe(copia->conteudo());
+            if (!numeros) return std::nullopt;
+            std::future<bool> inteira = std::async(std::launch::async, [copia, n = *numeros] {
+                if (!textosAlinhados(copia->conteudo(), n)) return copia->inteira();   // copied, and checked there
+                return copia->inteira([&](qsizetype de, qsizetype ate) { return fechadosEm(copia->conteudo(), n, de, ate); });
+            });
             std::optional<CopiaLida> c = leConteudo(copia);
             if (!inteira.get() || !c) return std::nullopt;
             // The position in the log, only from bytes found whole.
@@ -442,6 +448,48 @@ private:
         if (versao < 0 || quantos < 0 || caracteres < 0 || quantos > resto / (Bytes + 4) || caracteres > (resto - quantos * (Bytes + 4)) / 2)
             return std::nullopt;
         return n;
+    }
+
+    // Where the starts of the texts are in the file's bytes, and the texts.
+    static qsizetype lugarDosTextos(const Numeros& n) { return Cabeca + n.quantos * Forma::BytesPorRegistro; }
+    static qsizetype lugarDosInicios(const Numeros& n) { return lugarDosTextos(n) + n.caracteres * 2; }
+    // Whether the texts can be read where they are (else they are copied first).
+    static bool textosAlinhados(QByteArrayView dados, const Numeros& n)
+    {
+        return reinterpret_cast<quintptr>(dados.data() + lugarDosTextos(n)) % alignof(char16_t) == 0;
+    }
+
+    // Whether each text whose closing mark (before the next text's start) lies among bytes
+    // [de, ate) of the file's bytes is closed there. That the starts go up, from the first at 0 to
+    // the last inside the texts, is checked as they are laid out: then every mark lies in one
+    // piece of the bytes and is found by halving. The bytes are not yet checked, so a start out of
+    // that order only refuses.
+    static bool fechadosEm(QByteArrayView dados, const Numeros& n, qsizetype de, qsizetype ate)
+    {
+        const qsizetype texto = lugarDosTextos(n);
+        // The characters whose first byte is in [de, ate); the texts starting right after them.
+        const auto caractere = [&](qsizetype byte) { return std::clamp<qsizetype>((byte - texto + 1) / 2, 0, n.caracteres); };
+        const qsizetype primeiro = caractere(de), ultimo = caractere(ate);
+        if (primeiro >= ultimo || n.quantos < 2) return true;
+        const char* inicios = dados.data() + lugarDosInicios(n);
+        const auto inicio = [&](qsizetype i) {
+            quint32 v;
+            std::memcpy(&v, inicios + 4 * i, 4);
+            return qsizetype(v);
+        };
+        qsizetype baixo = 1, alto = n.quantos;   // the first text from 1 on starting after `primeiro`
+        while (baixo < alto) {
+            const qsizetype meio = baixo + (alto - baixo) / 2;
+            if (inicio(meio) <= primeiro) baixo = meio + 1;
+            else alto = meio;
+        }
+        const auto* c = reinterpret_cast<const char16_t*>(dados.data() + texto);
+        for (qsizetype i = baixo; i < n.quantos; ++i) {
+            const qsizetype s = inicio(i);
+            if (s > ultimo) break;
+            if (s <= primeiro || !TextosIndexados::fechadoAntes(c, s)) return false;
+        }
+        return true;
     }
 
     // The position in the log that ends the file's bytes, from `inicio` on, through a stream. Each
@@ -487,13 +535,12 @@ private:
         const std::optional<Numeros> numeros = numerosDe(dados);
         if (!numeros) return std::nullopt;
         const auto [versao, quantos, caracteres] = *numeros;
-        constexpr qsizetype Bytes = Forma::BytesPorRegistro;
         CopiaLida c;
         c.versao = versao;
         const auto n = static_cast<size_t>(quantos);
         const char* registros = dados.data() + Cabeca;
-        const char* texto = registros + quantos * Bytes;
-        const char* lidos = texto + caracteres * 2;
+        const char* texto = dados.data() + lugarDosTextos(*numeros);
+        const char* lidos = dados.data() + lugarDosInicios(*numeros);
         c.fimDosTextos = numeros->fimDosTextos();
         std::vector<qsizetype> inicios(n);
         for (size_t i = 0; i < n; ++i) {
@@ -501,9 +548,11 @@ private:
             std::memcpy(&inicio, lidos + 4 * i, 4);
             inicios[i] = inicio;
         }
-        if (reinterpret_cast<quintptr>(texto) % alignof(char16_t) == 0) {
-            // The texts read where the file is, not laid out again.
-            if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), std::move(inicios), copia))
+        if (textosAlinhados(dados, *numeros)) {
+            // The texts read where the file is, not laid out again; their closing marks are
+            // checked as the bytes are summed (`fechadosEm`).
+            if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), std::move(inicios), copia,
+                                         TextosIndexados::Fechos::PeloChamador))
                 return std::nullopt;
         } else {
             QString copiado(qsizetype(caracteres), Qt::Uninitialized);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Closes each text: a Unicode non-character, which no stored text holds.
-constexpr char16_t FimDoTextoIndexado = 0xFFFF;
-
 // Where `termo` (two characters or more) first starts in h[de, n), or -1. The places where both its
 // first and its last character stand are found many characters at once; only those are compared
 // whole (the register's names are read through several times faster than one character at a time).
@@ -104,39 +101,36 @@ void TextosIndexados::acrescenta(QStringView texto)
     }
     m_inicios.push_back(m_texto.size());
     m_texto += texto;
-    m_texto += QChar(FimDoTextoIndexado);
+    m_texto += QChar(FimDoTexto);
 }
 
-namespace {
-
-// Whether `inicios` are the starts of texts that fill `conteudo`, each closed by the closing
-// character.
-bool fechados(QStringView conteudo, const std::vector<qsizetype>& inicios)
+// Whether `inicios` are the starts of texts that fill `conteudo`, the last closed at its end and,
+// unless the caller checks them (`fechos`), each other closed where the next starts.
+bool TextosIndexados::fechados(QStringView conteudo, const std::vector<qsizetype>& inicios, Fechos fechos)
 {
     if (inicios.empty()) return conteudo.isEmpty();
     const qsizetype tamanho = conteudo.size();
-    if (inicios.front() != 0 || tamanho == 0 || conteudo.back() != QChar(FimDoTextoIndexado)) return false;
+    if (inicios.front() != 0 || tamanho == 0 || conteudo.back() != QChar(FimDoTexto)) return false;
     const char16_t* c = conteudo.utf16();
+    const bool confere = fechos == Fechos::Confere;
     for (size_t i = 1; i < inicios.size(); ++i)
-        if (inicios[i] <= inicios[i - 1] || inicios[i] >= tamanho || c[inicios[i] - 1] != FimDoTextoIndexado) return false;
+        if (inicios[i] <= inicios[i - 1] || inicios[i] >= tamanho || (confere && !fechadoAntes(c, inicios[i]))) return false;
     return true;
 }
-
-} // namespace
 
 bool TextosIndexados::defineConteudo(QString conteudo, std::vector<qsizetype> inicios)
 {
     limpa();
-    if (!fechados(conteudo, inicios)) return false;
+    if (!fechados(conteudo, inicios, Fechos::Confere)) return false;
     m_texto = std::move(conteudo);
     m_inicios = std::move(inicios);
     return true;
 }
 
-bool TextosIndexados::defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono)
+bool TextosIndexados::defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono, Fechos fechos)
 {
     limpa();
-    if (!fechados(conteudo, inicios)) return false;
+    if (!fechados(conteudo, inicios, fechos)) return false;
     m_texto = QString::fromRawData(reinterpret_cast<const QChar*>(conteudo.utf16()), conteudo.size());
     m_dono = std::move(dono);
     m_inicios = std::move(inicios);

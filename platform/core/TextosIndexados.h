@@ -25,6 +25,10 @@ public:
     // what `defineConteudo` takes back (a copy kept in a file).
     const QString& conteudo() const { return m_texto; }
     const std::vector<qsizetype>& inicios() const { return m_inicios; }
+    // Who checks that each text is closed where the next starts: this (a pass over the string) or
+    // the caller, with `fechadoAntes`, on its own pass over the same bytes; whatever is held counts
+    // only once it did.
+    enum class Fechos { Confere, PeloChamador };
     // Takes back a string and starts given by `conteudo` and `inicios`. False (and nothing held)
     // when the starts do not go up through the string, each text closed where the next starts and
     // the last at its end. (A closing character inside a text is not looked for: the caller took
@@ -33,7 +37,10 @@ public:
     // The same, the texts read where they are instead of copied (a file mapped into memory: tens of
     // megabytes not laid out again); `dono` keeps them there for as long as they are held. A text
     // added afterwards copies them first.
-    bool defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono);
+    bool defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono,
+                        Fechos fechos = Fechos::Confere);
+    // Whether the text that ends before character `inicio` of `conteudo` (0 < inicio) is closed there.
+    static bool fechadoAntes(const char16_t* conteudo, qsizetype inicio) { return conteudo[inicio - 1] == FimDoTexto; }
 
     // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
     // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With
@@ -63,6 +70,9 @@ public:
     };
 
 private:
+    // Closes each text: a Unicode non-character, which no stored text holds.
+    static constexpr char16_t FimDoTexto = 0xFFFF;
+    static bool fechados(QStringView conteudo, const std::vector<qsizetype>& inicios, Fechos fechos);
     qsizetype textoEm(qsizetype posicao, qsizetype desde) const;
     QString m_texto;
     std::shared_ptr<const void> m_dono;   // where m_texto's characters are, when not its own

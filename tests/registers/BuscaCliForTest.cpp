@@ -378,6 +378,69 @@ TEST(BuscaCliFor, IndiceGuardadoNuncaMudaOQueSeAcha)
 }
 
 
+// A file crafted with two texts joined (the mark between them replaced, the file summed anew) is
+// refused wherever that mark lies among the pieces the file's bytes are checked in (16 KB each):
+// the last character of one piece, the first of the next.
+TEST(BuscaCliFor, IndiceGuardadoComTextosJuntosRecusado)
+{
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    executaSql(c.a.db(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 4000) DO BEGIN "
+                                        "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'LOTE ' || :I); "
+                                        "I = I + 1; END END"));
+    const OpcoesBuscaCliFor lote = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("LOTE"));
+    constexpr qsizetype Pedaco = 16 * 1024, BytesPorRegistro = 10;   // a customer's id, kind and category
+    // The file read whole and written, and the places (bytes) of its texts' closing marks.
+    QByteArray carimbo, conteudo;
+    std::vector<qsizetype> marcas;
+    const auto escreve = [&] {
+        indice.Invalida();
+        QFile::remove(arquivo);
+        busca(lote);
+        const std::optional<CopiaLocal::Copia> copia = CopiaLocal::Le(arquivo);
+        ASSERT_TRUE(copia);
+        carimbo = copia->carimbo();
+        conteudo = copia->conteudo().toByteArray();
+        qint64 numeros[3];   // version, records, characters
+        std::memcpy(numeros, conteudo.constData(), sizeof numeros);
+        const qsizetype texto = qsizetype(sizeof numeros) + qsizetype(numeros[1]) * BytesPorRegistro;
+        marcas.clear();
+        for (qsizetype p = texto; p < texto + 2 * qsizetype(numeros[2]); p += 2)
+            if (conteudo[p] == '\xFF' && conteudo[p + 1] == '\xFF') marcas.push_back(p);
+    };
+    const auto doArquivo = [&](const QByteArray& bytes) {
+        CopiaLocal::Grava(arquivo, carimbo, bytes);
+        indice.Invalida();
+        indice.Prepara();
+        const QStringList achados = busca(lote);
+        EXPECT_EQ(achados.size(), 3000);
+        return indice.DoArquivo();
+    };
+
+    escreve();
+    ASSERT_TRUE(doArquivo(conteudo));   // summed anew untouched: taken
+    // A piece's end among the texts, and a mark a few characters before it; a name sorted before
+    // that mark moves it by its record and by as many characters as it takes (its own mark
+    // included).
+    const qsizetype fim = (marcas.front() / Pedaco + 1) * Pedaco;
+    const qsizetype antes = *std::prev(std::lower_bound(marcas.begin(), marcas.end(), fim - 14));
+    for (const qsizetype alvo : {fim - 2, fim}) {
+        SCOPED_TRACE(alvo == fim ? "primeiro caractere de um pedaço" : "último caractere de um pedaço");
+        const qsizetype letras = (alvo - antes - BytesPorRegistro) / 2 - 1;
+        ASSERT_GE(letras, 1);
+        executaSql(c.a.db(), QStringLiteral("DELETE FROM CLF_CLIFOR WHERE ID_CLIFOR = 5000"));
+        executaSql(c.a.db(), QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (5000, 5000, 'C', 'F', ?)"),
+                   {QString(letras, QLatin1Char('A'))});
+        escreve();
+        ASSERT_TRUE(std::binary_search(marcas.begin(), marcas.end(), alvo));
+        QByteArray juntos = conteudo;
+        juntos[alvo] = 'X';
+        juntos[alvo + 1] = '\0';
+        EXPECT_FALSE(doArquivo(juntos));
+    }
+}
+
 // A change written down late (its workstation's transaction drew its number before the file was
 // written, and committed after it and after other changes) is taken by the next start from the
 // file, though nothing changed after it (the names' version is still the file's), and so is one

@@ -68,6 +68,18 @@ struct Cadastros {
     int categoriaInativa = 0;
 };
 
+// Another workstation renames a customer in a transaction it leaves open (the caller commits it):
+// a change whose number is drawn now and written down later.
+void renomeiaSemConfirmar(QSqlDatabase& estacao, int id, const QString& nome)
+{
+    ASSERT_TRUE(estacao.transaction());
+    QSqlQuery q(estacao);
+    ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = ? WHERE ID_CLIFOR = ?")));
+    q.addBindValue(nome);
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
 } // namespace
 
 TEST(BuscaCliFor, ModosDeBuscaETextoLiteral)
@@ -453,17 +465,10 @@ TEST(BuscaCliFor, IndiceGuardadoTomaMudancaGravadaTarde)
     const OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QStringLiteral("SOUZA"));
     QSqlDatabase lenta = c.a.amb.banco.abreOutraConexao(QStringLiteral("estacao-lenta"));
     QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
-    const auto mudaSemConfirmar = [&](const QString& sql, const QVariantList& valores) {
-        ASSERT_TRUE(lenta.transaction());
-        QSqlQuery q(lenta);
-        ASSERT_TRUE(q.prepare(sql));
-        for (const QVariant& v : valores) q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    };
     for (const bool depois : {false, true}) {
         SCOPED_TRACE(depois ? "e outra mudança depois" : "nada mudou depois");
         executaSql(c.a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET NOME = REPLACE(NOME, 'SOUZA', 'SILVA')"));
-        mudaSemConfirmar(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?"), {c.maria});
+        ASSERT_NO_FATAL_FAILURE(renomeiaSemConfirmar(lenta, c.maria, QStringLiteral("MARIA SOUZA")));
         executaSql(outra, QStringLiteral("EXECUTE BLOCK (I INTEGER = ?) AS DECLARE N INTEGER = 0; BEGIN WHILE (N < 20) DO BEGIN "
                                          "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I + :N, :I + :N, 'C', 'F', 'LOTE'); "
                                          "N = N + 1; END END"),
@@ -516,13 +521,7 @@ TEST(BuscaCliFor, IndiceGuardadoRegravadoDepoisDeMuitasMudancas)
     ASSERT_FALSE(antigo.isEmpty());
 
     lote(1000, 1600);
-    ASSERT_TRUE(lenta.transaction());
-    {
-        QSqlQuery q(lenta);
-        ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SOUZA' WHERE ID_CLIFOR = ?")));
-        q.addBindValue(c.maria);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(renomeiaSemConfirmar(lenta, c.maria, QStringLiteral("MARIA SOUZA")));
     lote(1600, 2100);
     indice.Invalida();
     indice.Prepara();   // as the window opens
@@ -575,14 +574,7 @@ TEST(BuscaCliFor, IndiceEmUsoTomaMudancaGravadaTarde)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const QString nome = QStringLiteral("MARIA ") + caso.novo;
-        ASSERT_TRUE(lenta.transaction());
-        {
-            QSqlQuery q(lenta);
-            ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = ? WHERE ID_CLIFOR = ?")));
-            q.addBindValue(nome);
-            q.addBindValue(c.maria);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(renomeiaSemConfirmar(lenta, c.maria, nome));
         if (caso.outraDepois) executaSql(outra, QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'AMBOS LIMA' WHERE ID_CLIFOR = ?"), {c.ambos});
         EXPECT_EQ(buscaNome(caso.novo), QStringList());   // the index looks while the rename is open
         ASSERT_TRUE(lenta.commit());

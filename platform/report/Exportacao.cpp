@@ -93,7 +93,7 @@ QByteArray csvLatin1(const std::vector<const ItemPagina*>& textos)
             for (qsizetype i = 0; i < n; ++i) {
                 const char16_t u = t[i];
                 fora |= u > 0xFF || char16_t(u - 0x80) < 0x20;
-                aspas |= u == u',' || u == u'"' || u == u'\n';
+                aspas |= precisaAspas(QChar(u));
                 *p++ = char(u);
             }
             if (fora) {

@@ -71,11 +71,9 @@ std::vector<DataSet::Parte> partesPorGrupo(const Consulta& c)
     const QHash<int, int> subgrupos =
         LugaresDosNomes(dmSYS->SQLConn, QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO ORDER BY NOME"));
     std::map<std::pair<int, int>, std::vector<std::pair<QVariant, QVariant>>> pares;
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT DISTINCT CODGRUPO, CODSUBGRUPO FROM EST_MERCADORIA"));
-    while (q.next()) {
-        const QVariant grupo = q.value(0), subgrupo = q.value(1);
-        pares[{grupo.isNull() ? 0 : grupos.value(grupo.toInt()), subgrupo.isNull() ? 0 : subgrupos.value(subgrupo.toInt())}].emplace_back(grupo,
-                                                                                                                                      subgrupo);
+    for (auto& [grupo, subgrupo] : ParesGrupoSubgrupo()) {
+        const std::pair<int, int> lugar{grupo.isNull() ? 0 : grupos.value(grupo.toInt()), subgrupo.isNull() ? 0 : subgrupos.value(subgrupo.toInt())};
+        pares[lugar].emplace_back(std::move(grupo), std::move(subgrupo));
     }
     const auto par = [](const QString& sufixo) {
         return QStringLiteral("MER.CODGRUPO IS NOT DISTINCT FROM :GRUPO%1 AND MER.CODSUBGRUPO IS NOT DISTINCT FROM :SUBGRUPO%1").arg(sufixo);
@@ -115,6 +113,34 @@ std::vector<DataSet::Parte> partesPorGrupo(const Consulta& c)
 }
 
 } // namespace
+
+std::vector<std::pair<QVariant, QVariant>> ParesGrupoSubgrupo()
+{
+    // Each look-up asks the index for the first product past the pair found last: a later
+    // subgroup of the same group, else a later group. The codes are whole numbers, so "past X"
+    // is "from X + 1" (a bound the index starts at, where "greater than X" would walk every
+    // product of X), and past none (null, first in the index) is from the least integer.
+    static const QString sql = QStringLiteral(
+        "EXECUTE BLOCK RETURNS (CODGRUPO INTEGER, CODSUBGRUPO INTEGER) AS DECLARE ACHOU SMALLINT = 0; BEGIN "
+        "FOR SELECT FIRST 1 M.CODGRUPO, M.CODSUBGRUPO FROM EST_MERCADORIA M ORDER BY M.CODGRUPO, M.CODSUBGRUPO "
+        "INTO :CODGRUPO, :CODSUBGRUPO DO ACHOU = 1; "
+        "WHILE (ACHOU = 1) DO BEGIN "
+        "SUSPEND; "
+        "ACHOU = 0; "
+        "FOR SELECT FIRST 1 M.CODSUBGRUPO FROM EST_MERCADORIA M WHERE M.CODGRUPO IS NOT DISTINCT FROM :CODGRUPO "
+        "AND M.CODSUBGRUPO >= COALESCE(:CODSUBGRUPO + 1, -2147483648) ORDER BY M.CODGRUPO, M.CODSUBGRUPO "
+        "INTO :CODSUBGRUPO DO ACHOU = 1; "
+        "IF (ACHOU = 0) THEN "
+        "FOR SELECT FIRST 1 M.CODGRUPO, M.CODSUBGRUPO FROM EST_MERCADORIA M WHERE M.CODGRUPO >= COALESCE(:CODGRUPO + 1, -2147483648) "
+        "ORDER BY M.CODGRUPO, M.CODSUBGRUPO INTO :CODGRUPO, :CODSUBGRUPO DO ACHOU = 1; "
+        "END END");
+    std::vector<std::pair<QVariant, QVariant>> pares;
+    PercorreSql(dmSYS->SQLConn, sql, {}, [&](const QVector<QVariant>& linha) {
+        pares.emplace_back(linha[0], linha[1]);
+        return true;
+    });
+    return pares;
+}
 
 Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia, Colunas colunas)
 {

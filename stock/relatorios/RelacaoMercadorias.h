@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DataSet;
@@ -68,6 +69,11 @@ enum class Colunas { Todas, Impressas };
 // `tiposLocalizacao`: the location types registered, in their order. `grupoSequencia`:
 // GE_TRABALHA_GRUPOSEQ.
 Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia, Colunas colunas = Colunas::Todas);
+
+// The pairs of group and subgroup codes the product register holds (null: none), each once, in
+// the order of the index of group and subgroup (none first), as SELECT DISTINCT gives them; found
+// by skipping through that index, a look-up per pair, without reading every product.
+std::vector<std::pair<QVariant, QVariant>> ParesGrupoSubgrupo();
 
 // Opens the list with its computed fields (CODIGO2, CODIGO_PADRAO2, SUGESTAO, LINHA, PV ...);
 // the consignment fields for models 5 to 8. Grouped by group and subgroup in description order,

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace RelacaoMercadorias;
 
 namespace {
@@ -485,4 +488,48 @@ TEST(RelacaoMercadorias, AgrupadaPorGrupoESubgrupoNaOrdemDoBanco)
             EXPECT_GT(esperadas.size(), 50);
             EXPECT_EQ(linhas(*Abre(f, colunas)), esperadas);
         }
+}
+
+// The pairs of group and subgroup codes found by skipping through the index are the ones SELECT
+// DISTINCT reads from every product, in its order: products without group, without subgroup or
+// without both, the extreme codes (the look-ups start from a code plus one, or from the least
+// code past none), a deleted product still in the index, and 1,200 pairs.
+TEST(RelacaoMercadorias, ParesDeGrupoESubgrupoComoODistinct)
+{
+    AmbienteEstoque amb;
+    using Codigo = std::optional<int>;
+    const Codigo nenhum, menor = std::numeric_limits<int>::min(), maior = std::numeric_limits<int>::max();
+    std::vector<std::pair<Codigo, Codigo>> muitos;
+    for (int g = 0; g < 40; ++g)
+        for (int s = 0; s < 30; ++s) muitos.push_back({g == 0 ? nenhum : Codigo(g * 3), s == 0 ? nenhum : Codigo(s * 7 - 100)});
+    const std::vector<std::pair<Codigo, Codigo>> casos[] = {
+        {},
+        {{nenhum, nenhum}},
+        {{5, 7}, {nenhum, 5}, {5, nenhum}, {nenhum, nenhum}, {5, 5}, {5, 7}, {7, nenhum}, {nenhum, 5}, {5, nenhum}},
+        {{menor, maior}, {maior, maior}, {menor, menor}, {maior, nenhum}, {-1, 0}, {0, -1}, {menor, nenhum}, {nenhum, maior}, {nenhum, menor}},
+        {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 1}},
+        muitos,
+    };
+    const auto texto = [](const QVariant& a, const QVariant& b) {
+        return (a.isNull() ? QStringLiteral("-") : a.toString()) + QLatin1Char('|') + (b.isNull() ? QStringLiteral("-") : b.toString());
+    };
+    int id = 0;
+    for (const auto& produtos : casos) {
+        amb.executa(QStringLiteral("DELETE FROM EST_MERCADORIA"));
+        const auto insere = [&](const Codigo& g, const Codigo& s) {
+            const auto valor = [](const Codigo& c) { return c ? QVariant(*c) : QVariant(QMetaType(QMetaType::Int)); };
+            amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODGRUPO, CODSUBGRUPO) VALUES (?, 'P', ?, ?)"),
+                        {++id, valor(g), valor(s)});
+        };
+        for (const auto& [g, s] : produtos) insere(g, s);
+        // a deleted product's entry is still in the index: it must not give a pair
+        insere(999, 999);
+        amb.executa(QStringLiteral("DELETE FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
+        QStringList esperados, achados;
+        QSqlQuery q(amb.banco.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT DISTINCT CODGRUPO, CODSUBGRUPO FROM EST_MERCADORIA")));
+        while (q.next()) esperados << texto(q.value(0), q.value(1));
+        for (const auto& [g, s] : ParesGrupoSubgrupo()) achados << texto(g, s);
+        EXPECT_EQ(achados, esperados) << produtos.size() << " produtos";
+    }
 }

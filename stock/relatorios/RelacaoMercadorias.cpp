@@ -155,16 +155,15 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     if (p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado())
         codigo2 = QStringLiteral("TRIM(COALESCE(MER.PREFIXO, '') || COALESCE(") + padrao2 + QStringLiteral(", '') || COALESCE(MER.SUFIXO, ''))");
     c.sql = QStringLiteral(
-                "SELECT MER.CODIGO, MER.CODIGO_PADRAO, CAST(") + padrao2 + QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") +
+                "SELECT MER.CODIGO, %CODIGO_PADRAO%, CAST(") + padrao2 + QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") +
             codigo2 +
             QStringLiteral(
-                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, MER.FABRICANTE, MER.SUBGRUPO, MER.UNIDADE, "
+                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, %FABRICANTE%, MER.SUBGRUPO, MER.UNIDADE, "
                 "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, %SG% AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
                 "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
                 "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
                 "%GRADE% AS GRADE, "
-                "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
-                "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
+                "%SALDOVENDA% AS SALDOVENDA, %SALDOCUSTO% AS SALDOCUSTO, "
                 "MER.ESTOQUEMIN - %SG% AS SUGESTAO, "
                 "%REFERENCIA% AS REFERENCIA, MER.LOCALIZACAO, "
                 "CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
@@ -172,10 +171,10 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "CAST('_________' AS VARCHAR(10)) AS LINHA, "
                 "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS PV, "
                 "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS PC, "
-                "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, MER.TIPO_CODIGO, "
+                "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, %TIPO_CODIGO%, "
                 "%LOCALIZACOES%, "
-                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, MER.SUFIXO, MER.PREFIXO, MER.SALDO - %SG% AS DIFSALDO, "
-                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO %DE% WHERE %POSITIVO%");
+                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, %SUFIXO%, %PREFIXO%, MER.SALDO - %SG% AS DIFSALDO, "
+                "MER.APLICACAO, MER.MARKUP_REAL, %PESO% %DE% WHERE %POSITIVO%");
     // Split by grade the grade view gives the rows, its reference is the code of type 2.
     c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
     c.sql.replace(QStringLiteral("%CODGRADE%"), f.porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
@@ -206,6 +205,23 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                                               : juncoes ? QStringLiteral("COALESCE(LC.QTELOC, 0)")
                                                         : QStringLiteral("(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)"));
     c.sql.replace(QStringLiteral("%FORNECEDOR%"), impressas ? QStringLiteral("CAST(NULL AS VARCHAR(50)) AS FORNECEDOR") : QStringLiteral("MER.FORNECEDOR"));
+    // Nor do the page models, their totals, group breaks or calculated fields read the stock's
+    // values, the manufacturer's name, the code's type, prefix and suffix, the weight or (without
+    // the group sequence) the standard code: read a pair of group and subgroup at a time, with the
+    // printed columns they are nulls of their type. (In one sorted statement they stay: the
+    // engine's order of products that sort alike follows what its sort carries.)
+    const bool soImpressas = impressas && porGrupos;
+    c.sql.replace(QStringLiteral("%SALDOVENDA%"), soImpressas ? QStringLiteral("CAST(NULL AS NUMERIC(18, 4))")
+                                                              : QStringLiteral("CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END"));
+    c.sql.replace(QStringLiteral("%SALDOCUSTO%"), soImpressas ? QStringLiteral("CAST(NULL AS NUMERIC(18, 10))")
+                                                              : QStringLiteral("CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END"));
+    for (const char* const nome : {"CODIGO_PADRAO", "FABRICANTE", "TIPO_CODIGO", "SUFIXO", "PREFIXO", "PESO"}) {
+        const QString coluna = QLatin1String(nome);
+        const bool lida = !soImpressas || (grupoSequencia && coluna == QLatin1String("CODIGO_PADRAO"));
+        c.sql.replace(QLatin1Char('%') + coluna + QLatin1Char('%'),
+                      lida ? QStringLiteral("MER.") + coluna
+                           : QStringLiteral("CAST(NULL AS TYPE OF COLUMN VW_MERCADORIA_CODIGO_PADRAO3.%1) AS %1").arg(coluna));
+    }
     c.sql.replace(QStringLiteral("%LOCALIZACOES%"), localizacoes.join(QStringLiteral(", ")));
     c.sql.replace(QStringLiteral("%REFERENCIA%"), juncoes ? QStringLiteral("MER.REFERENCIA") : referencia);
     // The derived table carries through the sort only the product's columns the list reads: the

@@ -242,12 +242,39 @@ TEST(RelacaoMercadorias, ModelosDePaginaLeemSoOQueImprimem)
                     << completa.toStdString();
             }
     }
-    Filtro f;
-    f.estoque = Estoque::Todas;
-    auto ds = Abre(f, Colunas::Impressas);
-    EXPECT_EQ(ds->FieldCount(), Abre(f)->FieldCount());
-    EXPECT_TRUE(ds->FieldByName(QStringLiteral("FORNECEDOR")).IsNull());
-    EXPECT_EQ(Abre(f)->FieldByName(QStringLiteral("FORNECEDOR")).AsString(), QStringLiteral("ACO LTDA"));
+    // The columns left out are there, with the same name, type and size, and empty: the supplier
+    // always, the others where the list is read a pair of group and subgroup at a time (the
+    // standard code is printed with the group sequence only). The types are compared with the
+    // group sequence on, where both statements have a parameter (the reference's type) and so are
+    // described the same way.
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("NAO"));
+    for (const bool porPares : {true, false}) {
+        Filtro f;
+        f.estoque = Estoque::Todas;
+        f.agrupaSubgrupo = porPares;
+        f.status = 2;
+        std::vector<std::unique_ptr<DataSet>> inteiras;
+        for (const Colunas colunas : {Colunas::Impressas, Colunas::Todas}) {
+            const Consulta c = MontaConsulta(f, {1, 2, 7}, true, colunas);
+            inteiras.push_back(std::make_unique<DataSet>(amb.banco.db(), c.sql));
+            for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) inteiras.back()->setParametro(it.key(), it.value());
+            inteiras.back()->Open();
+        }
+        ASSERT_EQ(inteiras[0]->FieldCount(), inteiras[1]->FieldCount());
+        for (int i = 0; i < inteiras[0]->FieldCount(); ++i) {
+            const Campo &a = inteiras[0]->Fields(i), &b = inteiras[1]->Fields(i);
+            EXPECT_EQ(a.FieldName(), b.FieldName());
+            EXPECT_TRUE(a.DataType() == b.DataType() && a.Size() == b.Size() && a.Scale() == b.Scale()) << a.FieldName().toStdString();
+        }
+        auto impressas = Abre(f, Colunas::Impressas);
+        auto todas = Abre(f);
+        ASSERT_EQ(impressas->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("COLA"));
+        ASSERT_EQ(todas->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("COLA"));
+        for (const char* c : {"FORNECEDOR", "FABRICANTE", "CODIGO_PADRAO", "TIPO_CODIGO", "SALDOVENDA", "SALDOCUSTO"}) {
+            EXPECT_EQ(impressas->FieldByName(QLatin1String(c)).IsNull(), porPares || qstrcmp(c, "FORNECEDOR") == 0) << c;
+            EXPECT_FALSE(todas->FieldByName(QLatin1String(c)).IsNull()) << c;
+        }
+    }
 }
 
 // The reports' product view gives each product's names, standard code and kind as the product

@@ -63,7 +63,9 @@ struct Consulta {
 // What the list is read for: every column (the column export offers them all), or the report's
 // page, text report and comma-separated copy, which print neither the supplier, the typed
 // locations and their count nor (unless the group sequence is on) the reference: those columns
-// are then empty and cost no look-up.
+// are then empty and cost no look-up. Read a pair of group and subgroup at a time, the stock
+// values, manufacturer's name, code type, prefix, suffix, weight and (unless the group sequence
+// is on) standard code are empty too.
 enum class Colunas { Todas, Impressas };
 
 // `tiposLocalizacao`: the location types registered, in their order. `grupoSequencia`:

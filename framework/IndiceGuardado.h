@@ -200,7 +200,7 @@ private:
         qint64 versao = -1;
         qint64 fimDosTextos = 0;   // where the position in the log begins
         AlteracoesRegistradas::Posicao posicao;
-        std::vector<Registro> registros;
+        typename TextosOrdenados<Registro>::Emprestados registros;   // read where the file is
         TextosIndexados textos;
     };
     using LeituraCopia = std::future<std::optional<CopiaLida>>;
@@ -472,11 +472,7 @@ private:
         const qsizetype primeiro = caractere(de), ultimo = caractere(ate);
         if (primeiro >= ultimo || n.quantos < 2) return true;
         const char* inicios = dados.data() + lugarDosInicios(n);
-        const auto inicio = [&](qsizetype i) {
-            quint32 v;
-            std::memcpy(&v, inicios + 4 * i, 4);
-            return qsizetype(v);
-        };
+        const auto inicio = [&](qsizetype i) { return TextosIndexados::inicioEm(inicios, i); };
         qsizetype baixo = 1, alto = n.quantos;   // the first text from 1 on starting after `primeiro`
         while (baixo < alto) {
             const qsizetype meio = baixo + (alto - baixo) / 2;
@@ -525,7 +521,7 @@ private:
         return Ponto{n->versao, n->quantos, std::move(*p)};
     }
     // The point of a file read and checked.
-    static Ponto pontoDe(const CopiaLida& lida) { return {lida.versao, qint64(lida.registros.size()), lida.posicao}; }
+    static Ponto pontoDe(const CopiaLida& lida) { return {lida.versao, qint64(lida.registros.quantos), lida.posicao}; }
 
     // The records and texts of the file's bytes, not yet checked: every size and place is checked
     // against the bytes there are.
@@ -542,25 +538,22 @@ private:
         const char* texto = dados.data() + lugarDosTextos(*numeros);
         const char* lidos = dados.data() + lugarDosInicios(*numeros);
         c.fimDosTextos = numeros->fimDosTextos();
-        std::vector<qsizetype> inicios(n);
-        for (size_t i = 0; i < n; ++i) {
-            quint32 inicio;
-            std::memcpy(&inicio, lidos + 4 * i, 4);
-            inicios[i] = inicio;
-        }
         if (textosAlinhados(dados, *numeros)) {
-            // The texts read where the file is, not laid out again; their closing marks are
-            // checked as the bytes are summed (`fechadosEm`).
-            if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)), std::move(inicios), copia,
-                                         TextosIndexados::Fechos::PeloChamador))
+            // The texts and their starts read where the file is, not laid out again (nor the
+            // memory for them taken); their closing marks are checked as the bytes are summed
+            // (`fechadosEm`).
+            if (!c.textos.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(texto), qsizetype(caracteres)),
+                                         QByteArrayView(lidos, qsizetype(n) * 4), copia, TextosIndexados::Fechos::PeloChamador))
                 return std::nullopt;
         } else {
             QString copiado(qsizetype(caracteres), Qt::Uninitialized);
             std::memcpy(copiado.data(), texto, size_t(caracteres) * 2);
+            std::vector<quint32> inicios(n);
+            std::memcpy(inicios.data(), lidos, n * 4);
             if (!c.textos.defineConteudo(std::move(copiado), std::move(inicios))) return std::nullopt;
         }
-        c.registros.reserve(n);
-        for (size_t i = 0; i < n; ++i) c.registros.push_back(Forma::le(registros, i, n));
+        // The records too, each taken out of the file's bytes as a search asks for it.
+        c.registros = {registros, qsizetype(n), &Forma::le, copia};
         return c;
     }
 
@@ -603,7 +596,7 @@ private:
             carga.textos.compacta();
             const std::vector<Registro>& registros = carga.textos.registros();
             const QString& texto = carga.textos.textos().conteudo();
-            const std::vector<qsizetype>& inicios = carga.textos.textos().inicios();
+            const QByteArrayView inicios = carga.textos.textos().inicios();
             if (texto.size() > qsizetype(std::numeric_limits<quint32>::max())) return std::nullopt;
             QByteArray bytes;
             bytes.reserve(qsizetype(registros.size()) * Forma::BytesPorRegistro);
@@ -616,13 +609,12 @@ private:
                 s << posicaoNoLog;
             }
             const qint64 numeros[3] = {carga.versao, qint64(registros.size()), qint64(texto.size())};
-            const std::vector<quint32> inicios32(inicios.begin(), inicios.end());
             QByteArray dados;
-            dados.reserve(Cabeca + bytes.size() + texto.size() * 2 + qsizetype(inicios32.size()) * 4 + posicao.size());
+            dados.reserve(Cabeca + bytes.size() + texto.size() * 2 + inicios.size() + posicao.size());
             dados.append(reinterpret_cast<const char*>(numeros), sizeof numeros);
             dados.append(bytes);
             dados.append(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2);
-            dados.append(reinterpret_cast<const char*>(inicios32.data()), qsizetype(inicios32.size()) * 4);
+            dados.append(inicios);
             dados.append(posicao);
             return dados;
         } catch (const std::exception&) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -84,6 +86,8 @@ void TextosIndexados::limpa()
     m_texto.clear();
     m_dono.reset();
     m_inicios.clear();
+    m_emprestados = nullptr;
+    m_quantos = 0;
 }
 
 void TextosIndexados::reserva(qsizetype textos, qsizetype caracteres)
@@ -97,50 +101,66 @@ void TextosIndexados::acrescenta(QStringView texto)
     if (m_dono) {
         // Texts read where another holds them: copied here before one is added.
         m_texto = QString(m_texto.constData(), m_texto.size());
+        const char* inicios = m_emprestados;
+        m_inicios.resize(size_t(m_quantos));
+        if (m_quantos > 0) std::memcpy(m_inicios.data(), inicios, size_t(m_quantos) * 4);
+        m_emprestados = nullptr;
         m_dono.reset();
     }
-    m_inicios.push_back(m_texto.size());
+    if (m_texto.size() > qsizetype(std::numeric_limits<quint32>::max())) throw std::length_error("textos longos demais para o índice");
+    m_inicios.push_back(quint32(m_texto.size()));
+    ++m_quantos;
     m_texto += texto;
     m_texto += QChar(FimDoTexto);
 }
 
-// Whether `inicios` are the starts of texts that fill `conteudo`, the last closed at its end and,
-// unless the caller checks them (`fechos`), each other closed where the next starts.
-bool TextosIndexados::fechados(QStringView conteudo, const std::vector<qsizetype>& inicios, Fechos fechos)
+// Whether `quantos` starts laid out as `inicios` are the starts of texts that fill `conteudo`, the
+// last closed at its end and, unless the caller checks them (`fechos`), each other closed where the
+// next starts.
+bool TextosIndexados::fechados(QStringView conteudo, const char* inicios, qsizetype quantos, Fechos fechos)
 {
-    if (inicios.empty()) return conteudo.isEmpty();
+    if (quantos == 0) return conteudo.isEmpty();
     const qsizetype tamanho = conteudo.size();
-    if (inicios.front() != 0 || tamanho == 0 || conteudo.back() != QChar(FimDoTexto)) return false;
+    if (inicioEm(inicios, 0) != 0 || tamanho == 0 || conteudo.back() != QChar(FimDoTexto)) return false;
     const char16_t* c = conteudo.utf16();
     const bool confere = fechos == Fechos::Confere;
-    for (size_t i = 1; i < inicios.size(); ++i)
-        if (inicios[i] <= inicios[i - 1] || inicios[i] >= tamanho || (confere && !fechadoAntes(c, inicios[i]))) return false;
+    qsizetype anterior = 0;
+    for (qsizetype i = 1; i < quantos; ++i) {
+        const qsizetype s = inicioEm(inicios, i);
+        if (s <= anterior || s >= tamanho || (confere && !fechadoAntes(c, s))) return false;
+        anterior = s;
+    }
     return true;
 }
 
-bool TextosIndexados::defineConteudo(QString conteudo, std::vector<qsizetype> inicios)
+bool TextosIndexados::defineConteudo(QString conteudo, std::vector<quint32> inicios)
 {
     limpa();
-    if (!fechados(conteudo, inicios, Fechos::Confere)) return false;
+    const qsizetype quantos = qsizetype(inicios.size());
+    if (!fechados(conteudo, reinterpret_cast<const char*>(inicios.data()), quantos, Fechos::Confere)) return false;
     m_texto = std::move(conteudo);
     m_inicios = std::move(inicios);
+    m_quantos = quantos;
     return true;
 }
 
-bool TextosIndexados::defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono, Fechos fechos)
+bool TextosIndexados::defineConteudo(QStringView conteudo, QByteArrayView inicios, std::shared_ptr<const void> dono, Fechos fechos)
 {
     limpa();
-    if (!fechados(conteudo, inicios, fechos)) return false;
+    const qsizetype quantos = inicios.size() / 4;
+    if (inicios.size() % 4 != 0 || !fechados(conteudo, inicios.data(), quantos, fechos)) return false;
     m_texto = QString::fromRawData(reinterpret_cast<const QChar*>(conteudo.utf16()), conteudo.size());
     m_dono = std::move(dono);
-    m_inicios = std::move(inicios);
+    m_emprestados = inicios.data();
+    m_quantos = quantos;
     return true;
 }
 
 QStringView TextosIndexados::texto(qsizetype i) const
 {
-    const qsizetype inicio = m_inicios[size_t(i)];
-    const qsizetype fim = size_t(i + 1) < m_inicios.size() ? m_inicios[size_t(i + 1)] : m_texto.size();
+    const char* inicios = bytesDosInicios();
+    const qsizetype inicio = inicioEm(inicios, i);
+    const qsizetype fim = i + 1 < m_quantos ? inicioEm(inicios, i + 1) : m_texto.size();
     return QStringView(m_texto).mid(inicio, fim - inicio - 1);
 }
 
@@ -149,13 +169,19 @@ QStringView TextosIndexados::texto(qsizetype i) const
 // halved, so a common term costs a few steps a text found instead of a search of every start.
 qsizetype TextosIndexados::textoEm(qsizetype posicao, qsizetype desde) const
 {
-    auto de = m_inicios.begin() + desde, ate = de;
-    for (std::ptrdiff_t passo = 1; ate != m_inicios.end() && *ate <= posicao; passo *= 2) {
+    const char* inicios = bytesDosInicios();
+    qsizetype de = desde, ate = desde;
+    for (qsizetype passo = 1; ate != m_quantos && inicioEm(inicios, ate) <= posicao; passo *= 2) {
         de = ate;
-        ate = m_inicios.end() - ate > passo ? ate + passo : m_inicios.end();
+        ate = m_quantos - ate > passo ? ate + passo : m_quantos;
     }
-    const auto it = std::upper_bound(de, ate, posicao);
-    return qsizetype(it - m_inicios.begin()) - 1;
+    // The first start above `posicao` in [de, ate); the text before it.
+    while (de < ate) {
+        const qsizetype meio = de + (ate - de) / 2;
+        if (inicioEm(inicios, meio) <= posicao) de = meio + 1;
+        else ate = meio;
+    }
+    return de - 1;
 }
 
 std::vector<qsizetype> TextosIndexados::Procura(const QStringList& termos, bool todos, const std::function<bool(qsizetype)>& aceita,
@@ -189,7 +215,7 @@ qsizetype TextosIndexados::Percurso::seguinte(const QString& termo, qsizetype de
 {
     const qsizetype n = m_textos->quantidade();
     if (desde >= n) return n;
-    const qsizetype pos = acha(QStringView(m_textos->m_texto), m_textos->m_inicios[size_t(desde)], termo);
+    const qsizetype pos = acha(QStringView(m_textos->m_texto), m_textos->inicio(desde), termo);
     return pos < 0 ? n : m_textos->textoEm(pos, desde);
 }
 

@@ -4,10 +4,12 @@
 // string (a few milliseconds for 800,000 names) instead of comparing text by text. The texts keep
 // the order they were added in; nothing found ever spans two of them.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,15 +18,17 @@ class TextosIndexados {
 public:
     void limpa();
     void reserva(qsizetype textos, qsizetype caracteres);
+    // Throws std::length_error past 4 G characters (a start is kept in 4 bytes).
     void acrescenta(QStringView texto);
-    qsizetype quantidade() const { return qsizetype(m_inicios.size()); }
+    qsizetype quantidade() const { return m_quantos; }
     qsizetype caracteres() const { return m_texto.size(); }
     QStringView texto(qsizetype i) const;
 
-    // Every text in one string, each closed by the closing character, and where each one starts:
-    // what `defineConteudo` takes back (a copy kept in a file).
+    // Every text in one string, each closed by the closing character, and where each one starts
+    // (4 bytes each, in the machine's order): what `defineConteudo` takes back (a copy kept in a
+    // file).
     const QString& conteudo() const { return m_texto; }
-    const std::vector<qsizetype>& inicios() const { return m_inicios; }
+    QByteArrayView inicios() const { return {bytesDosInicios(), m_quantos * 4}; }
     // Who checks that each text is closed where the next starts: this (a pass over the string) or
     // the caller, with `fechadoAntes`, on its own pass over the same bytes; whatever is held counts
     // only once it did.
@@ -33,14 +37,21 @@ public:
     // when the starts do not go up through the string, each text closed where the next starts and
     // the last at its end. (A closing character inside a text is not looked for: the caller took
     // them from where they were kept whole.)
-    bool defineConteudo(QString conteudo, std::vector<qsizetype> inicios);
-    // The same, the texts read where they are instead of copied (a file mapped into memory: tens of
-    // megabytes not laid out again); `dono` keeps them there for as long as they are held. A text
-    // added afterwards copies them first.
-    bool defineConteudo(QStringView conteudo, std::vector<qsizetype> inicios, std::shared_ptr<const void> dono,
-                        Fechos fechos = Fechos::Confere);
+    bool defineConteudo(QString conteudo, std::vector<quint32> inicios);
+    // The same, the texts and their starts (4 bytes each, in the machine's order, anywhere in
+    // memory) read where they are instead of copied (a file mapped into memory: tens of megabytes
+    // not laid out again); `dono` keeps them there for as long as they are held. A text added
+    // afterwards copies them first.
+    bool defineConteudo(QStringView conteudo, QByteArrayView inicios, std::shared_ptr<const void> dono, Fechos fechos = Fechos::Confere);
     // Whether the text that ends before character `inicio` of `conteudo` (0 < inicio) is closed there.
     static bool fechadoAntes(const char16_t* conteudo, qsizetype inicio) { return conteudo[inicio - 1] == FimDoTexto; }
+    // Start i of starts laid out as `inicios` gives them.
+    static qsizetype inicioEm(const char* inicios, qsizetype i)
+    {
+        quint32 v;
+        std::memcpy(&v, inicios + 4 * i, 4);
+        return qsizetype(v);
+    }
 
     // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
     // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With
@@ -72,9 +83,13 @@ public:
 private:
     // Closes each text: a Unicode non-character, which no stored text holds.
     static constexpr char16_t FimDoTexto = 0xFFFF;
-    static bool fechados(QStringView conteudo, const std::vector<qsizetype>& inicios, Fechos fechos);
+    static bool fechados(QStringView conteudo, const char* inicios, qsizetype quantos, Fechos fechos);
+    const char* bytesDosInicios() const { return m_emprestados ? m_emprestados : reinterpret_cast<const char*>(m_inicios.data()); }
+    qsizetype inicio(qsizetype i) const { return inicioEm(bytesDosInicios(), i); }
     qsizetype textoEm(qsizetype posicao, qsizetype desde) const;
     QString m_texto;
-    std::shared_ptr<const void> m_dono;   // where m_texto's characters are, when not its own
-    std::vector<qsizetype> m_inicios;
+    std::shared_ptr<const void> m_dono;   // where m_texto's characters and m_emprestados are, when not its own
+    std::vector<quint32> m_inicios;
+    const char* m_emprestados = nullptr;   // the starts, when read where m_dono keeps them
+    qsizetype m_quantos = 0;
 };

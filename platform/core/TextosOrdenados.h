@@ -40,22 +40,41 @@ public:
         m_substituidos.clear();
     }
 
-    // The whole register as `registros` and `textos` gave it (already in order: a copy kept of
-    // them).
-    void recomeca(std::vector<Registro> registros, TextosIndexados textos)
+    // Records read where another holds them (a file mapped into memory), each as `le` takes it out
+    // of `bytes` (record i of `quantos`), kept there by `dono` for as long as they are held.
+    struct Emprestados {
+        const char* bytes = nullptr;
+        qsizetype quantos = 0;
+        Registro (*le)(const char* bytes, size_t i, size_t quantos) = nullptr;
+        std::shared_ptr<const void> dono;
+    };
+
+    // The whole register as `registros` and `textos` gave it (already in order, as many of each: a
+    // copy kept of them, its records read where they are).
+    void recomeca(Emprestados registros, TextosIndexados textos)
     {
+        Q_ASSERT(registros.quantos == textos.quantidade());
         auto base = std::make_shared<Lista>();
-        base->registros = std::move(registros);
+        base->emprestados = std::move(registros);
         base->textos = std::move(textos);
         m_base = std::move(base);
         m_novos = Lista::monta({});
         m_substituidos.clear();
     }
 
-    // Lays the records changed since out among the others, in one list again.
+    // Lays the records changed since out among the others, in one list again, of its own records.
     void compacta()
     {
-        if (m_substituidos.isEmpty()) return;
+        if (m_substituidos.isEmpty()) {
+            if (m_base->emprestados.le) {
+                auto base = std::make_shared<Lista>();
+                base->registros.reserve(size_t(m_base->textos.quantidade()));
+                for (qsizetype i = 0; i < m_base->textos.quantidade(); ++i) base->registros.push_back(m_base->registro(i));
+                base->textos = m_base->textos;
+                m_base = std::move(base);
+            }
+            return;
+        }
         std::vector<Entrada> atuais;
         atuais.reserve(m_novos->registros.size());
         for (qsizetype i = 0; i < m_novos->textos.quantidade(); ++i)
@@ -117,7 +136,7 @@ public:
         {
             std::vector<Registro> achados;
             const std::function<bool(qsizetype)> daBase = [this](qsizetype i) {
-                const Registro& r = m_base->registros[size_t(i)];
+                const Registro r = m_base->registro(i);
                 return (m_substituidos.isEmpty() || !m_substituidos.contains(qint64(r.id))) && m_aceita(r);
             };
             const std::function<bool(qsizetype)> dosNovos = [this](qsizetype i) { return m_aceita(m_novos->registros[size_t(i)]); };
@@ -127,10 +146,10 @@ public:
                 enche(m_dosNovos, m_percursoNovos, falta, dosNovos);
                 if (m_daBase.empty() && m_dosNovos.empty()) break;
                 const qsizetype b = m_daBase.empty() ? -1 : m_daBase.front(), v = m_dosNovos.empty() ? -1 : m_dosNovos.front();
-                const bool daLista = v < 0 || (b >= 0 && antes(m_base->textos.texto(b), qint64(m_base->registros[size_t(b)].id),
+                const bool daLista = v < 0 || (b >= 0 && antes(m_base->textos.texto(b), qint64(m_base->registro(b).id),
                                                                m_novos->textos.texto(v), qint64(m_novos->registros[size_t(v)].id)));
                 std::deque<qsizetype>& fila = daLista ? m_daBase : m_dosNovos;
-                achados.push_back((daLista ? m_base : m_novos)->registros[size_t(fila.front())]);
+                achados.push_back((daLista ? m_base : m_novos)->registro(fila.front()));
                 fila.pop_front();
             }
             return achados;
@@ -176,8 +195,14 @@ public:
 
 private:
     struct Lista {
-        std::vector<Registro> registros;   // the record at each position of `textos`
+        std::vector<Registro> registros;   // the record at each position of `textos`, unless...
+        Emprestados emprestados;           // ...read where another holds them (`le` given)
         TextosIndexados textos;
+
+        Registro registro(qsizetype i) const
+        {
+            return emprestados.le ? emprestados.le(emprestados.bytes, size_t(i), size_t(emprestados.quantos)) : registros[size_t(i)];
+        }
 
         static std::shared_ptr<const Lista> monta(const std::vector<Entrada>& entradas)
         {
@@ -213,17 +238,18 @@ private:
         const Lista& base = *m_base;
         auto nova = std::make_shared<Lista>();
         TextosIndexados& t = nova->textos;
-        nova->registros.reserve(base.registros.size() + atuais.size());
-        t.reserva(qsizetype(base.registros.size() + atuais.size()), base.textos.caracteres() + 64 * qsizetype(atuais.size()));
+        const qsizetype quantos = base.textos.quantidade();
+        nova->registros.reserve(size_t(quantos) + atuais.size());
+        t.reserva(quantos + qsizetype(atuais.size()), base.textos.caracteres() + 64 * qsizetype(atuais.size()));
         auto acrescenta = [&](const Registro& r, QStringView texto) {
             nova->registros.push_back(r);
             t.acrescenta(texto);
         };
         auto n = atuais.begin();
-        for (size_t i = 0; i < base.registros.size(); ++i) {
-            const Registro& atual = base.registros[i];
+        for (qsizetype i = 0; i < quantos; ++i) {
+            const Registro atual = base.registro(i);
             if (m_substituidos.contains(qint64(atual.id))) continue;
-            const QStringView texto = base.textos.texto(qsizetype(i));
+            const QStringView texto = base.textos.texto(i);
             for (; n != atuais.end() && antes(n->texto, qint64(n->registro.id), texto, qint64(atual.id)); ++n) acrescenta(n->registro, n->texto);
             acrescenta(atual, texto);
         }

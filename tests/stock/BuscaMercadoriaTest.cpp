@@ -619,6 +619,41 @@ TEST(BuscaMercadoria, DescricoesGuardadasNuncaMudamOQueSeAcha)
     }
 }
 
+// A search begun on the descriptions taken from their file reads them where the file is: it goes on
+// giving what it began with after the index let them go and another start wrote the file anew.
+TEST(BuscaMercadoria, BuscaSegueDepoisDeOArquivoSerRegravado)
+{
+    AmbienteBusca amb;
+    amb.executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+        "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (1000 + :I, "
+        "DECODE(MOD(:I, 3), 0, 'CABO AZUL', 1, 'PORCA INOX', 'CABO PORCA') || ' ' || LPAD(MOD(:I * 37, 301), 3, '0'), 1); "
+        "I = I + 1; END END"));
+    IndiceDescricoesMercadoria& indice = IndiceDescricoesMercadoria::instancia();
+    const QString arquivo = IndiceDescricoesMercadoria::Arquivo();
+    const QStringList cabo{QStringLiteral("CABO")};
+    indice.Invalida();
+    QFile::remove(arquivo);
+    const QList<qint64> antes = indice.Procura(cabo, true);   // read whole, and its file written
+    ASSERT_EQ(antes.size(), 200);
+    indice.Invalida();
+    indice.Prepara();
+    const ListaChaves lista = indice.Chaves(cabo, true);
+    ASSERT_TRUE(indice.DoArquivo());
+    EXPECT_EQ(lista.trecho(0, 10), antes.mid(0, 10));
+
+    // Another start, every description changed meanwhile: the file read whole and written anew,
+    // and the index held let go.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'ZZ ' || DESCRICAO"));
+    indice.Invalida();
+    QFile::remove(arquivo);
+    EXPECT_EQ(indice.Procura(cabo, true).size(), 200);
+    indice.Invalida();
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(lista.trecho(10, 1000), antes.mid(10));
+    EXPECT_EQ(lista.todas(), antes);
+}
+
 // The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: worked
 // exactly and rounded once as the picture rounds (1,00 at 12,5 % is 1,125: 1,13).
 TEST(BuscaMercadoria, PrecoComTaxaNaGradeArredondadoUmaSoVez)

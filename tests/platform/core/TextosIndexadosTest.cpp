@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -45,15 +46,32 @@ TEST(TextosIndexados, AchaSoDentroDeCadaTextoEmOrdem)
     EXPECT_EQ(procura(t, {QStringLiteral("SILVA")}, true, 0, [](qsizetype i) { return i != 2; }), (V{0, 4}));
 }
 
-// The texts taken back from their string and starts (a copy kept in a file) search as the texts
-// laid out one by one; starts that do not go up through the string, each text closed where the
-// next starts and the last at its end, are refused whole.
+// Starts as `inicios` lays them out (4 bytes each), one byte into a buffer of their own, as a file
+// mapped into memory may hold them: not on a multiple of 4.
+std::shared_ptr<const QByteArray> desalinhados(const std::vector<quint32>& inicios)
+{
+    auto bytes = std::make_shared<QByteArray>(1, 'x');
+    bytes->append(reinterpret_cast<const char*>(inicios.data()), qsizetype(inicios.size()) * 4);
+    return bytes;
+}
+
+std::vector<quint32> comoVetor(QByteArrayView inicios)
+{
+    std::vector<quint32> v(size_t(inicios.size() / 4));
+    if (!v.empty()) std::memcpy(v.data(), inicios.data(), size_t(inicios.size()));
+    return v;
+}
+
+// The texts taken back from their string and starts (a copy kept in a file), their own or read
+// where another holds them, search as the texts laid out one by one; starts that do not go up
+// through the string, each text closed where the next starts and the last at its end, are refused
+// whole.
 TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
 {
     TextosIndexados t;
     for (const char* s : {"ANA SILVA", "", "SILVA ANA", "JOAO"}) t.acrescenta(QString::fromLatin1(s));
     TextosIndexados copia;
-    ASSERT_TRUE(copia.defineConteudo(t.conteudo(), t.inicios()));
+    ASSERT_TRUE(copia.defineConteudo(t.conteudo(), comoVetor(t.inicios())));
     ASSERT_EQ(copia.quantidade(), 4);
     EXPECT_EQ(copia.texto(2), QStringLiteral("SILVA ANA"));
     EXPECT_TRUE(copia.texto(1).isEmpty());
@@ -62,19 +80,20 @@ TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
     EXPECT_EQ(copia.quantidade(), 0);
 
     const QString inteiro = t.conteudo();
-    const std::vector<qsizetype> inicios = t.inicios();   // 0, 10, 11, 21
-    ASSERT_EQ(inicios, (std::vector<qsizetype>{0, 10, 11, 21}));
+    const std::vector<quint32> inicios = comoVetor(t.inicios());
+    ASSERT_EQ(inicios, (std::vector<quint32>{0, 10, 11, 21}));
+    const auto tamanho = quint32(inteiro.size());
     const struct {
         const char* caso;
         QString conteudo;
-        std::vector<qsizetype> inicios;
+        std::vector<quint32> inicios;
     } errados[] = {
         {"o primeiro depois do começo", inteiro, {1, 10, 11, 21}},
         {"um no meio de um texto", inteiro, {0, 10, 12, 21}},
         {"dois no mesmo lugar", inteiro, {0, 10, 10, 21}},
         {"fora de ordem", inteiro, {0, 11, 10, 21}},
-        {"um no fim", inteiro, {0, 10, 11, 21, inteiro.size()}},
-        {"além do fim", inteiro, {0, 10, 11, 21, inteiro.size() + 5}},
+        {"um no fim", inteiro, {0, 10, 11, 21, tamanho}},
+        {"além do fim", inteiro, {0, 10, 11, 21, tamanho + 5}},
         {"o último sem fecho", inteiro.chopped(1), inicios},
         {"algo depois do último", inteiro + QStringLiteral("X"), inicios},
         {"um texto sem conteúdo", QString(), {0}},
@@ -87,33 +106,55 @@ TEST(TextosIndexados, ConteudoTomadoDeVoltaSoQuandoInteiro)
         EXPECT_FALSE(r.defineConteudo(e.conteudo, e.inicios));
         EXPECT_EQ(r.quantidade(), 0);
         EXPECT_TRUE(procura(r, {QStringLiteral("ANA")}, true).empty());
+        // Read where they are: refused the same, and the holder let go.
+        const auto dono = desalinhados(e.inicios);
+        TextosIndexados emprestado;
+        EXPECT_FALSE(emprestado.defineConteudo(e.conteudo, QByteArrayView(*dono).sliced(1), dono));
+        EXPECT_EQ(emprestado.quantidade(), 0);
+        EXPECT_EQ(dono.use_count(), 1);
+    }
+    {
+        // Bytes that are not whole starts.
+        const auto dono = desalinhados(inicios);
+        TextosIndexados r;
+        EXPECT_FALSE(r.defineConteudo(inteiro, QByteArrayView(*dono).sliced(1).chopped(1), dono));
     }
 
-    // Texts of every length up to a few tens: each taken back whole.
+    // Texts of every length up to a few tens, taken back whole: their own, and their starts read
+    // where another holds them (found by position as a search finds them).
     TextosIndexados longos;
     std::vector<QString> esperados;
     for (int n = 0; n < 40; ++n) {
         esperados.push_back(QString(n, QLatin1Char('A' + n % 26)));
         longos.acrescenta(esperados.back());
     }
-    TextosIndexados devolvidos;
-    ASSERT_TRUE(devolvidos.defineConteudo(longos.conteudo(), longos.inicios()));
-    ASSERT_EQ(devolvidos.quantidade(), qsizetype(esperados.size()));
-    for (size_t i = 0; i < esperados.size(); ++i) EXPECT_EQ(devolvidos.texto(qsizetype(i)), esperados[i]) << i;
+    const auto inicioslongos = desalinhados(comoVetor(longos.inicios()));
+    TextosIndexados proprios, dosBytes;
+    ASSERT_TRUE(proprios.defineConteudo(longos.conteudo(), comoVetor(longos.inicios())));
+    ASSERT_TRUE(dosBytes.defineConteudo(longos.conteudo(), QByteArrayView(*inicioslongos).sliced(1), inicioslongos));
+    for (const TextosIndexados* devolvidos : {&proprios, &dosBytes}) {
+        ASSERT_EQ(devolvidos->quantidade(), qsizetype(esperados.size()));
+        for (size_t i = 0; i < esperados.size(); ++i) EXPECT_EQ(devolvidos->texto(qsizetype(i)), esperados[i]) << i;
+        EXPECT_EQ(procura(*devolvidos, {QStringLiteral("AA"), QStringLiteral("BB"), QStringLiteral("CC"), QStringLiteral("DD")}, false),
+                  (std::vector<qsizetype>{2, 3, 26, 27, 28, 29}));
+    }
 
     // Read where another holds them (a file mapped into memory): the holder is kept while they are,
     // a text added copies them first, and one refused keeps nothing.
     auto dono = std::make_shared<const QString>(t.conteudo());
+    const auto bytes = desalinhados(inicios);
     TextosIndexados emprestados;
-    ASSERT_TRUE(emprestados.defineConteudo(QStringView(*dono), t.inicios(), dono));
+    ASSERT_TRUE(emprestados.defineConteudo(QStringView(*dono), QByteArrayView(*bytes).sliced(1), dono));
     EXPECT_EQ(emprestados.texto(2), QStringLiteral("SILVA ANA"));
     EXPECT_EQ(procura(emprestados, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2}));
     EXPECT_EQ(dono.use_count(), 2);
     emprestados.acrescenta(QStringLiteral("ANA NOVA"));
     EXPECT_EQ(dono.use_count(), 1);
     EXPECT_EQ(procura(emprestados, {QStringLiteral("ANA")}, true), (std::vector<qsizetype>{0, 2, 4}));
+    EXPECT_EQ(comoVetor(emprestados.inicios()), (std::vector<quint32>{0, 10, 11, 21, 26}));
     EXPECT_EQ(*dono, t.conteudo());
-    EXPECT_FALSE(emprestados.defineConteudo(QStringView(*dono), {0, 10, 12, 21}, dono));
+    const auto errado = desalinhados({0, 10, 12, 21});
+    EXPECT_FALSE(emprestados.defineConteudo(QStringView(*dono), QByteArrayView(*errado).sliced(1), dono));
     EXPECT_EQ(dono.use_count(), 1);
     EXPECT_EQ(emprestados.quantidade(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -49,6 +50,32 @@ QString textoAleatorio(std::mt19937& g)
            QString::number(n(g));
 }
 
+// The index laid out as `i` is, read where another holds it, as a file mapped into memory: its
+// records, texts and starts in one block of bytes only the copy keeps (the starts off their
+// 4-byte places).
+Indice emprestado(const Indice& i)
+{
+    auto bytes = std::make_shared<QByteArray>();
+    for (const Registro& r : i.registros()) bytes->append(reinterpret_cast<const char*>(&r), sizeof r);
+    const qsizetype texto = bytes->size();
+    bytes->append(reinterpret_cast<const char*>(i.textos().conteudo().utf16()), i.textos().caracteres() * 2);
+    bytes->append('x');
+    const qsizetype inicios = bytes->size();
+    bytes->append(i.textos().inicios());
+    const QByteArray& b = *bytes;
+    TextosIndexados t;
+    EXPECT_TRUE(t.defineConteudo(QStringView(reinterpret_cast<const char16_t*>(b.constData() + texto), i.textos().caracteres()),
+                                 QByteArrayView(b).sliced(inicios), bytes));
+    const auto le = [](const char* p, size_t k, size_t) {
+        Registro r;
+        std::memcpy(&r, p + k * sizeof r, sizeof r);
+        return r;
+    };
+    Indice copia;
+    copia.recomeca({b.constData(), qsizetype(i.registros().size()), le, bytes}, std::move(t));
+    return copia;
+}
+
 } // namespace textos_ordenados_teste
 
 // Records changed in batches (renamed, moved to another group, removed, added, changed again)
@@ -67,6 +94,15 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
     }
     Indice indice;
     indice.recomeca(inicio);
+    // The same register taken back from where another holds it (a file) follows the same changes.
+    Indice doArquivo = emprestado(indice);
+    {
+        // Laid out in one list of its own with nothing changed: the same records.
+        Indice proprio = doArquivo;
+        proprio.compacta();
+        ASSERT_EQ(proprio.registros().size(), indice.registros().size());
+        for (size_t i = 0; i < indice.registros().size(); ++i) ASSERT_EQ(proprio.registros()[i].id, indice.registros()[i].id);
+    }
     const struct {
         QStringList termos;
         bool todos;
@@ -82,8 +118,10 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
     };
     auto confere = [&](int lote) {
         for (const auto& b : buscas)
-            ASSERT_EQ(achados(indice, b.termos, b.todos, b.grupo, b.limite), esperado(registros, b.termos, b.todos, b.grupo, b.limite))
-                << "lote " << lote << " termos " << b.termos.join(QLatin1Char('|')).toStdString() << " limite " << b.limite;
+            for (const Indice* i : {&indice, &doArquivo})
+                ASSERT_EQ(achados(*i, b.termos, b.todos, b.grupo, b.limite), esperado(registros, b.termos, b.todos, b.grupo, b.limite))
+                    << "lote " << lote << " termos " << b.termos.join(QLatin1Char('|')).toStdString() << " limite " << b.limite
+                    << (i == &doArquivo ? " (do arquivo)" : "");
     };
     confere(0);
     int proximo = 3001;
@@ -114,13 +152,15 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
         for (int k = 0; k < 5; ++k)
             if (auto it = registros.find(qual(g)); it != registros.end() && !alterados.contains(it->first))
                 atuais.push_back({Registro{it->first, it->second.second}, it->second.first});
+        doArquivo.aplica(alterados, atuais);
         indice.aplica(alterados, atuais);
         confere(lote);
     }
     // A text that sorts first among equal texts by key, changed into one laid out already.
     const auto primeiro = registros.begin();
     registros[primeiro->first + 100000] = primeiro->second;
-    indice.aplica({primeiro->first + 100000}, {{Registro{primeiro->first + 100000, primeiro->second.second}, primeiro->second.first}});
+    for (Indice* i : {&indice, &doArquivo})
+        i->aplica({primeiro->first + 100000}, {{Registro{primeiro->first + 100000, primeiro->second.second}, primeiro->second.first}});
     confere(61);
     indice.limpa();
     EXPECT_TRUE(achados(indice, {}, true, -1, 0).empty());
@@ -129,7 +169,8 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
 // A search taken a few records at a time gives, in whatever packets it is asked for, exactly what
 // the whole search gave when it began, in every mode; the index taking changes between two packets
 // (records renamed into and out of the part not yet given, removed, added, everything laid out
-// again in one list, the index emptied) does not move it.
+// again in one list, the index emptied) does not move it, also when what it began with was read
+// where another holds it (a file mapped into memory) and the index lets that go.
 TEST(TextosOrdenados, BuscaEmPacotesNaoMudaComOIndice)
 {
     using namespace textos_ordenados_teste;
@@ -155,11 +196,13 @@ TEST(TextosOrdenados, BuscaEmPacotesNaoMudaComOIndice)
     };
     std::uniform_int_distribution<int> qual(1, 2500);
     for (const auto& b : buscas) {
-        for (const qsizetype pacote : {qsizetype(1), qsizetype(7), qsizetype(50), qsizetype(1000)}) {
-            SCOPED_TRACE(std::string(b.modo) + ", pacotes de " + std::to_string(pacote));
+        for (const qsizetype pacote : {qsizetype(1), qsizetype(7), qsizetype(50), qsizetype(1000)})
+        for (const bool doArquivo : {false, true}) {
+            SCOPED_TRACE(std::string(b.modo) + ", pacotes de " + std::to_string(pacote) + (doArquivo ? ", do arquivo" : ""));
             std::map<int, std::pair<QString, int>> atuais = registros;
             Indice indice;
             indice.recomeca(inicio);
+            if (doArquivo) indice = emprestado(indice);
             // Some changes already held apart from the laid-out list when the search begins.
             indice.aplica({7, 8}, {{Registro{7, 1}, QStringLiteral("ANA LIMA SOUZA 0")}});
             atuais[7] = {QStringLiteral("ANA LIMA SOUZA 0"), 1};

@@ -245,8 +245,8 @@ TEST(RelacaoMercadorias, ModelosDePaginaLeemSoOQueImprimem)
     // The columns left out are there, with the same name, type and size, and empty: the supplier
     // always, the others where the list is read a pair of group and subgroup at a time (the
     // standard code is printed with the group sequence only). The types are compared with the
-    // group sequence on, where both statements have a parameter (the reference's type) and so are
-    // described the same way.
+    // group sequence on, where both statements carry the reference's sub-select: the dataset takes
+    // column types from the first table named after a FROM, which is then the same in both.
     amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("NAO"));
     for (const bool porPares : {true, false}) {
         Filtro f;

@@ -1,17 +1,12 @@
 #include "framework/FonteDataSet.h"
 
+#include "platform/core/Texto.h"
+
 #include <algorithm>
 
 namespace {
 // Rows read ahead at a time.
 constexpr int PacoteAdiante = 64;
-
-// Two names equal: the layout asks by the same texts row after row, and a field keeps its name,
-// so most names compared share their characters.
-bool mesmoNome(const QString& a, const QString& b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
 } // namespace
 
 std::shared_ptr<FonteDataSet> FonteDataSet::emPacotes(DataSet& dados)
@@ -61,12 +56,12 @@ const Campo* FonteDataSet::campo(const QString& nome) const
     // The name kept is taken while the dataset's field at its place still bears the name it bore:
     // the dataset may have been opened again on other columns since.
     const auto valido = [this](const CampoVisto& v) {
-        return v.indice < m_dados.FieldCount() && mesmoNome(m_dados.Fields(v.indice).FieldName(), v.nomeDoCampo);
+        return v.indice < m_dados.FieldCount() && MesmoTexto(m_dados.Fields(v.indice).FieldName(), v.nomeDoCampo);
     };
     const size_t vistos = m_vistos.size();
     for (size_t n = 0, i = m_proximoVisto; n < vistos; ++n, i = i + 1 < vistos ? i + 1 : 0) {
         const CampoVisto& v = m_vistos[i];
-        if (!mesmoNome(v.nome, nome)) continue;
+        if (!MesmoTexto(v.nome, nome)) continue;
         if (!valido(v)) break;
         m_proximoVisto = i + 1 < vistos ? i + 1 : 0;
         return &m_dados.Fields(v.indice);

@@ -1,5 +1,7 @@
 #include "platform/core/Formatacao.h"
 
+#include "platform/core/Texto.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -105,40 +107,38 @@ Arredondado arredonda(const Decimal& d, int casas)
     return r;
 }
 
-// A Currency's magnitude rounded the same way by integer arithmetic, its digits kept in place: no
-// text in between (lists and exports format hundreds of thousands of values).
+// A Currency's magnitude rounded the same way by integer arithmetic, its digits written in place:
+// no text in between (lists and exports format hundreds of thousands of values).
 struct ArredondadoMoeda {
-    std::array<char16_t, 20> inteira{};   // the magnitude of an int64 has at most 19 digits
+    std::array<char16_t, 20> inteira;   // the digits at the end; an int64's magnitude has at most 19
     qsizetype digitosInteira = 0;
     QVarLengthArray<char16_t, 16> fracao;
-    QStringView digitosInteiros() const { return QStringView(inteira.data(), digitosInteira); }
+    bool nada = false;                  // every digit a zero
+    QStringView digitosInteiros() const { return QStringView(inteira.data() + inteira.size() - digitosInteira, digitosInteira); }
     QStringView digitosFracao() const { return QStringView(fracao.constData(), fracao.size()); }
-    bool zero() const { return soZeros(digitosInteiros()) && soZeros(digitosFracao()); }
+    bool zero() const { return nada; }
 };
 
 ArredondadoMoeda arredonda(Currency valor, int casas)
 {
+    static constexpr uint64_t potencias[] = {1, 10, 100, 1000, 10000};
+    constexpr int Atuais = 4;   // Currency::Escala
     const int64_t raw = valor.raw();
     uint64_t abs = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
-    int atuais = 4;   // Currency::Escala
+    int atuais = Atuais;
     if (casas < atuais) {
-        uint64_t passo = 1;
-        for (int i = casas; i < atuais; ++i) passo *= 10;
+        const uint64_t passo = potencias[atuais - std::max(casas, 0)];
         abs = abs / passo + (abs % passo >= passo / 2 ? 1 : 0);
-        atuais = casas;
+        atuais = std::max(casas, 0);
     }
-    uint64_t escala = 1;
-    for (int i = 0; i < atuais; ++i) escala *= 10;
     ArredondadoMoeda r;
-    // digits written from the right, then moved to the front
-    uint64_t inteira = abs / escala;
-    auto fim = r.inteira.end();
-    auto p = fim;
+    r.nada = abs == 0;
+    uint64_t inteira = abs / potencias[atuais];
+    char16_t* p = r.inteira.data() + r.inteira.size();
     for (; inteira > 0; inteira /= 10) *--p = char16_t(u'0' + inteira % 10);
-    r.digitosInteira = fim - p;
-    std::copy(p, fim, r.inteira.begin());
+    r.digitosInteira = r.inteira.data() + r.inteira.size() - p;
     r.fracao.resize(std::max(casas, atuais));
-    uint64_t fracao = abs % escala;
+    uint64_t fracao = abs % potencias[atuais];
     for (int i = atuais - 1; i >= 0; --i, fracao /= 10) r.fracao[i] = char16_t(u'0' + fracao % 10);
     std::fill(r.fracao.begin() + atuais, r.fracao.end(), u'0');
     return r;
@@ -222,13 +222,35 @@ QStringList secoes(const QString& mascara)
     return lista;
 }
 
-template <typename Digitos>
-QString escreve(const Secao& s, const Digitos& r, bool sinal)
+// `destino` made `tamanho` characters long, its contents left to be written: in its own room when
+// it holds it alone and that is large enough; else a text of that exact size, but for a text used
+// before and too small, which is given room for any number a list writes, as it is used again.
+QChar* prepara(QString& destino, qsizetype tamanho)
 {
-    if (!s.temMarcadores) return s.prefixo;
+    constexpr qsizetype LugarDeUmNumero = 24;   // a Currency's 19 digits, its sign and points
+    if (destino.isDetached() && destino.capacity() >= tamanho) {
+        destino.resize(tamanho);
+    } else if (destino.isDetached()) {
+        QString t;
+        t.reserve(std::max(tamanho, LugarDeUmNumero));
+        t.resize(tamanho);
+        destino = std::move(t);
+    } else {
+        destino = QString(tamanho, Qt::Uninitialized);
+    }
+    return destino.data();
+}
+
+template <typename Digitos>
+void escreve(QString& t, const Secao& s, const Digitos& r, bool sinal)
+{
+    if (!s.temMarcadores) {
+        t = s.prefixo;
+        return;
+    }
     // The integer digits padded to the picture's minimum, thousands marked from the right; the
-    // decimals without the trailing zeros the picture leaves optional. One text of its exact size,
-    // written in place.
+    // decimals without the trailing zeros the picture leaves optional. Written in place, in the
+    // room `prepara` gives.
     const QStringView inteira = r.digitosInteiros();
     const QStringView fracao = r.digitosFracao();
     const qsizetype zeros = std::max<qsizetype>(0, s.inteirosMinimos - inteira.size());
@@ -236,12 +258,15 @@ QString escreve(const Secao& s, const Digitos& r, bool sinal)
     qsizetype casas = fracao.size();
     while (casas > s.casasMinimas && fracao.at(casas - 1) == QLatin1Char('0')) --casas;
     const qsizetype pontos = s.milhares && digitos > 0 ? (digitos - 1) / 3 : 0;
-    QString t(qsizetype(sinal) + s.prefixo.size() + digitos + pontos + (casas > 0 ? 1 + casas : 0) + s.sufixo.size(), Qt::Uninitialized);
-    QChar* p = t.data();
+    QChar* p = prepara(t, qsizetype(sinal) + s.prefixo.size() + digitos + pontos + (casas > 0 ? 1 + casas : 0) + s.sufixo.size());
     if (sinal) *p++ = QLatin1Char('-');
     p = std::copy(s.prefixo.cbegin(), s.prefixo.cend(), p);
-    for (qsizetype i = 0; i < digitos; ++i) {
-        if (s.milhares && i > 0 && (digitos - i) % 3 == 0) *p++ = QLatin1Char('.');
+    // a "." before each group of three digits from the right
+    for (qsizetype i = 0, antesDoPonto = s.milhares ? (digitos - 1) % 3 + 1 : digitos; i < digitos; ++i) {
+        if (antesDoPonto-- == 0) {
+            *p++ = QLatin1Char('.');
+            antesDoPonto = 2;
+        }
         *p++ = i < zeros ? QChar(QLatin1Char('0')) : inteira.at(i - zeros);
     }
     if (casas > 0) {
@@ -249,7 +274,6 @@ QString escreve(const Secao& s, const Digitos& r, bool sinal)
         p = std::copy(fracao.begin(), fracao.begin() + casas, p);
     }
     std::copy(s.sufixo.cbegin(), s.sufixo.cend(), p);
-    return t;
 }
 
 QString formaGeral(const Decimal& d)
@@ -283,7 +307,7 @@ const Figura& figura(const QString& mascara)
     thread_local std::array<Figura, 8> lidas;
     thread_local size_t proxima = 0;
     for (const Figura& f : lidas)
-        if (f.mascara == mascara) return f;
+        if (MesmoTexto(f.mascara, mascara)) return f;
     Figura& f = lidas[proxima];
     proxima = (proxima + 1) % lidas.size();
     const QStringList partes = secoes(mascara);
@@ -298,7 +322,7 @@ const Figura& figura(const QString& mascara)
 
 // `valor` (a Decimal or a Currency) by a picture that is not empty.
 template <typename Valor>
-QString formata(const QString& mascara, const Valor& valor, bool negativo)
+void formata(QString& destino, const QString& mascara, const Valor& valor, bool negativo)
 {
     const Figura& f = figura(mascara);
     const Secao* s = &f.positivo;
@@ -315,32 +339,44 @@ QString formata(const QString& mascara, const Valor& valor, bool negativo)
             r = arredonda(valor, s->casas);
         }
     }
-    return escreve(*s, r, sinal);
-}
-
-QString formata(const QString& mascara, const Decimal& d)
-{
-    if (mascara.isEmpty()) return formaGeral(d);
-    return formata(mascara, d, d.negativo);
+    escreve(destino, *s, r, sinal);
 }
 
 } // namespace
 
-QString FormataFloat(const QString& mascara, double valor)
+void FormataFloat(QString& destino, const QString& mascara, double valor)
 {
-    if (std::isnan(valor)) return QStringLiteral("NAN");
-    if (std::isinf(valor)) return valor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (std::isnan(valor)) destino = QStringLiteral("NAN");
+    else if (std::isinf(valor)) destino = valor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     // a whole number (a balance, a quantity) gives the same digits as that amount of money, which
     // is rounded by integer arithmetic with no text in between
-    if (!mascara.isEmpty() && std::fabs(valor) < 1e14 && valor == std::floor(valor))
-        return formata(mascara, Currency::deRaw(qint64(valor) * Currency::Escala), valor < 0);
-    return formata(mascara, decimalDe(valor));
+    else if (!mascara.isEmpty() && std::fabs(valor) < 1e14 && valor == std::floor(valor))
+        formata(destino, mascara, Currency::deRaw(qint64(valor) * Currency::Escala), valor < 0);
+    else if (mascara.isEmpty()) destino = formaGeral(decimalDe(valor));
+    else {
+        const Decimal d = decimalDe(valor);
+        formata(destino, mascara, d, d.negativo);
+    }
+}
+
+void FormataFloat(QString& destino, const QString& mascara, Currency valor)
+{
+    if (mascara.isEmpty()) destino = formaGeral(decimalDe(valor));
+    else formata(destino, mascara, valor, valor.raw() < 0);
+}
+
+QString FormataFloat(const QString& mascara, double valor)
+{
+    QString t;
+    FormataFloat(t, mascara, valor);
+    return t;
 }
 
 QString FormataFloat(const QString& mascara, Currency valor)
 {
-    if (mascara.isEmpty()) return formaGeral(decimalDe(valor));
-    return formata(mascara, valor, valor.raw() < 0);
+    QString t;
+    FormataFloat(t, mascara, valor);
+    return t;
 }
 
 QString FormataMascara(const QString& mascara, const QString& texto)

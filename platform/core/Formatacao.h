@@ -21,6 +21,10 @@
 // Examples: ("#,##0.00", 1234.5) → "1.234,50"; ("0,00", 0) → "000"; ("#00", 7) → "07".
 QString FormataFloat(const QString& mascara, double valor);
 QString FormataFloat(const QString& mascara, Currency valor);   // exact: no binary rounding
+// The same written into `destino`, in its own room when it holds it alone and that is large enough
+// (a long list writes a number per column of every row into texts of pages already written out).
+void FormataFloat(QString& destino, const QString& mascara, double valor);
+void FormataFloat(QString& destino, const QString& mascara, Currency valor);
 
 // Lays a text into an edit mask "mask;save-literals;blank":
 //  - "0", "9", "#", "L", "l", "A", "a", "C" and "c" each take the next character of the text;

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+// Two texts equal; the same kept text (its characters shared) is found equal without comparing
+// them, as a layout or a list asks by the same few texts row after row.
+inline bool MesmoTexto(const QString& a, const QString& b) { return a.size() == b.size() && (a.constData() == b.constData() || a == b); }
+
 // Only the digits "0" … "9", in order.
 QString SoNumeros(const QString& texto);
 // The text without its leading zeros ("000" gives "").

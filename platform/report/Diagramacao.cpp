@@ -184,14 +184,44 @@ struct Totais {
     }
 };
 
+// What the pages given back leave for the next ones: the room of their items, and their texts
+// whose room the numbers of the next rows are written in (a long list formats a number per column
+// of every row).
+struct Sobras {
+    std::vector<std::vector<ItemPagina>> itens;
+    std::vector<QString> textos;
+
+    // Keeps what `p` leaves; a page or two of room is enough, as pages are handed over, written
+    // and given back in turn.
+    void guarda(Pagina& p)
+    {
+        constexpr size_t MaximoItens = 2, MaximoTextos = 2048;
+        constexpr qsizetype MaiorTexto = 64;   // a number's text, not a long description's
+        for (ItemPagina& i : p.itens)
+            if (textos.size() < MaximoTextos && i.texto.isDetached() && i.texto.capacity() <= MaiorTexto) textos.push_back(std::move(i.texto));
+        if (itens.size() >= MaximoItens) return;
+        p.itens.clear();
+        itens.push_back(std::move(p.itens));
+    }
+
+    // A text to write in: one left, or none.
+    QString texto()
+    {
+        if (textos.empty()) return {};
+        QString t = std::move(textos.back());
+        textos.pop_back();
+        return t;
+    }
+};
+
 class Diagramador {
 public:
     // `retiradas`: pages already taken from the front of `saida` (a progressive layout hands its
-    // finished pages over); the pages keep their place in the job. `livres`: the room of pages given
-    // back, for the next pages' items.
+    // finished pages over); the pages keep their place in the job. `sobras`: what pages given back
+    // left, for the next pages.
     Diagramador(const Definicao& d, int indiceRelatorio, Documento& saida, const size_t& retiradas = nenhumaRetirada,
-                std::vector<std::vector<ItemPagina>>* livres = nullptr)
-        : m_def(d), m_indice(indiceRelatorio), m_saida(saida), m_retiradas(retiradas), m_livres(livres)
+                Sobras* sobras = nullptr)
+        : m_def(d), m_indice(indiceRelatorio), m_saida(saida), m_retiradas(retiradas), m_sobras(sobras)
     {
         m_emissao = d.emissao.isValid() ? d.emissao : Espera::agora();
         m_dataEmissao = m_emissao.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -292,7 +322,8 @@ private:
     int m_indice;
     Documento& m_saida;
     const size_t& m_retiradas;
-    std::vector<std::vector<ItemPagina>>* m_livres;
+    Sobras* m_sobras;
+    QString m_sobra;   // taken from m_sobras, not written in yet
     QDateTime m_emissao;
     QString m_dataEmissao, m_horaEmissao;   // {data} and {hora}, written once for every page
     QSizeF m_tamanho;
@@ -441,9 +472,9 @@ private:
         // pages of a report hold about as many items as the fullest one before (a page of more group
         // headers than the one before would move its items to a larger place)
         if (m_pagina) m_itensPorPagina = std::max(m_itensPorPagina, m_pagina->itens.size());
-        if (m_livres && !m_livres->empty()) {
-            p.itens = std::move(m_livres->back());
-            m_livres->pop_back();
+        if (m_sobras && !m_sobras->itens.empty()) {
+            p.itens = std::move(m_sobras->itens.back());
+            m_sobras->itens.pop_back();
         }
         p.itens.reserve(m_itensPorPagina);
         m_saida.paginas.push_back(std::move(p));
@@ -530,6 +561,13 @@ private:
                                      e.quebraLinhas, e.rotacao, ItemPagina::EspessuraPadrao, e.cor);
     }
 
+    // A text of a page given back for the next number to be written in (none when none is left).
+    QString& sobra()
+    {
+        if (m_sobra.isNull() && m_sobras) m_sobra = m_sobras->texto();
+        return m_sobra;
+    }
+
     void item(const Elemento& e, const Contexto& c, const QPointF& origem)
     {
         switch (e.tipo) {
@@ -538,7 +576,7 @@ private:
             break;
         case Elemento::Tipo::Campo: {
             QVariant copia;
-            texto(e, origem, Formato::valor(c.valor(e.campo, copia), e.mascara));
+            texto(e, origem, Formato::valor(c.valor(e.campo, copia), e.mascara, sobra()));
             break;
         }
         case Elemento::Tipo::Expressao:
@@ -558,7 +596,7 @@ private:
         }
         case Elemento::Tipo::Soma:
             texto(e, origem, Formato::valor(QVariant::fromValue(c.soma(e.campo, e.escopo, e.nivelGrupo)),
-                                            e.mascara.isEmpty() ? QStringLiteral("0.####") : e.mascara));
+                                            e.mascara.isEmpty() ? QStringLiteral("0.####") : e.mascara, sobra()));
             break;
         case Elemento::Tipo::Contagem:
             texto(e, origem, QString::number(c.contagem(e.escopo, e.nivelGrupo)));
@@ -624,6 +662,7 @@ private:
 } // namespace diagramacao_interna
 
 using diagramacao_interna::Diagramador;
+using diagramacao_interna::Sobras;
 
 // ---- Progressive layout ------------------------------------------------------------------------
 
@@ -634,7 +673,7 @@ struct DiagramacaoProgressiva::Estado {
     std::unique_ptr<Diagramador> diagramador;   // of the report `atual` (none before it starts)
     bool terminada = false;
     size_t retiradas = 0;                       // pages handed over and dropped from `documento`
-    std::vector<std::vector<ItemPagina>> livres;   // emptied items of pages given back, room kept
+    Sobras sobras;                              // of pages given back
 
     // Pages of `documento` that will not change any more.
     size_t prontas() const
@@ -668,7 +707,7 @@ bool DiagramacaoProgressiva::avanca()
     if (m->terminada) return false;
     const int antes = paginasProntas();
     if (!m->diagramador) {
-        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento, m->retiradas, &m->livres);
+        m->diagramador = std::make_unique<Diagramador>(m->definicoes[m->atual], int(m->atual), m->documento, m->retiradas, &m->sobras);
         m->diagramador->inicia();
     } else if (!m->diagramador->proximaLinha()) {
         m->diagramador->termina();
@@ -721,13 +760,7 @@ std::vector<Pagina> DiagramacaoProgressiva::retiraProntas()
 
 void DiagramacaoProgressiva::devolve(std::vector<Pagina> paginas)
 {
-    // a page or two of room is enough: pages are handed over, written and given back in turn
-    constexpr size_t MaximoLivres = 2;
-    for (Pagina& p : paginas) {
-        if (m->livres.size() >= MaximoLivres) break;
-        p.itens.clear();
-        m->livres.push_back(std::move(p.itens));
-    }
+    for (Pagina& p : paginas) m->sobras.guarda(p);
 }
 
 const Documento& DiagramacaoProgressiva::documento() const { return m->documento; }

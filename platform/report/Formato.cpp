@@ -2,6 +2,7 @@
 
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
+#include "platform/core/Texto.h"
 
 #include <QStringList>
 #include <array>
@@ -48,7 +49,7 @@ TipoMascara tipoMascara(const QString& mascara)
     thread_local std::array<Lida, 8> lidas;
     thread_local size_t proxima = 0;
     for (const Lida& l : lidas)
-        if (l.mascara == mascara) return l.tipo;
+        if (MesmoTexto(l.mascara, mascara)) return l.tipo;
     const TipoMascara tipo = ehMascaraData(mascara) ? TipoMascara::Data : ehMascaraNumero(mascara) ? TipoMascara::Numero : TipoMascara::Outra;
     lidas[proxima] = {mascara, tipo};
     proxima = (proxima + 1) % lidas.size();
@@ -111,6 +112,12 @@ Currency comoCurrency(const QVariant& v) { return MoedaDe(v); }
 
 QString valor(const QVariant& v, const QString& mascara)
 {
+    QString nenhuma;
+    return valor(v, mascara, nenhuma);
+}
+
+QString valor(const QVariant& v, const QString& mascara, QString& sobra)
+{
     if (!v.isValid() || v.isNull()) return QString();
     if (mascara.isEmpty()) return texto(v);
     const int tipo = v.metaType().id();
@@ -122,16 +129,26 @@ QString valor(const QVariant& v, const QString& mascara)
         return texto(v);
     }
     if (tipoDaMascara == TipoMascara::Numero) {
-        if (v.metaType() == QMetaType::fromType<Currency>()) return numero(v.value<Currency>(), mascara);
-        if (tipo == QMetaType::Double || tipo == QMetaType::Float) return numero(v.toDouble(), mascara);
-        if (tipo == QMetaType::QString) {
+        QString t;
+        if (v.metaType() == QMetaType::fromType<Currency>()) {
+            t = std::move(sobra);
+            FormataFloat(t, mascara, *static_cast<const Currency*>(v.constData()));
+        } else if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) return QString();
+            t = std::move(sobra);
+            FormataFloat(t, mascara, d);
+        } else if (tipo == QMetaType::QString) {
             auto c = Currency::deTexto(v.toString().trimmed());
             return c ? numero(*c, mascara) : v.toString();
+        } else {
+            bool ok = false;
+            const qlonglong inteiro = v.toLongLong(&ok);
+            if (!ok) return texto(v);
+            t = std::move(sobra);
+            FormataFloat(t, mascara, Currency::deRaw(inteiro * Currency::Escala));
         }
-        bool ok = false;
-        const qlonglong inteiro = v.toLongLong(&ok);
-        if (ok) return numero(Currency::deRaw(inteiro * Currency::Escala), mascara);
-        return texto(v);
+        return t;
     }
     return texto(v);
 }
@@ -141,6 +158,7 @@ QString texto(const QVariant& v)
     if (!v.isValid() || v.isNull()) return QString();
     if (v.metaType() == QMetaType::fromType<Currency>()) return numero(v.value<Currency>(), QStringLiteral("0.####"));
     switch (v.metaType().id()) {
+    case QMetaType::QString: return *static_cast<const QString*>(v.constData());
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: {
         const QDateTime d = v.toDateTime();

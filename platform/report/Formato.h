@@ -27,6 +27,9 @@ QString data(const QDate& valor, const QString& mascara);
 // Any value by any mask: numbers by a number mask, dates by a date mask, else the value's text.
 // Null values give an empty text. Currency values may come as Currency or as decimal text.
 QString valor(const QVariant& valor, const QString& mascara);
+// The same; a number is written in the room of `sobra`, taken from it, when it holds it alone and
+// that is large enough (a long list writes a number per column of every row in texts it used before).
+QString valor(const QVariant& valor, const QString& mascara, QString& sobra);
 
 // The value's plain text: dates dd/mm/yyyy, numbers with "," decimals, as the desktop platform
 // shows a field with no mask.

@@ -230,7 +230,8 @@ TEST(Diagramacao, ProgressivaComPacotesAprontaAPrimeiraPaginaAntes)
 // Pages handed over as they are done are dropped from the layout, which holds no more than the
 // page being filled and the one just closed; handed over in turn they are the whole job's pages. A
 // page waiting for its report's page count is held, with those after it, until that report ends.
-// Pages given back once handed over lend their room to the next ones, which hold only their own items.
+// Pages given back once handed over lend their room and texts to the next ones, which hold only
+// their own items and texts.
 TEST(Diagramacao, ProgressivaEntregaAsPaginasProntasEAsDescarta)
 {
     for (const bool devolve : {false, true}) {
@@ -253,7 +254,12 @@ TEST(Diagramacao, ProgressivaEntregaAsPaginasProntasEAsDescarta)
         size_t retidasSemTotal = 0;
         const auto retira = [&] {
             std::vector<Pagina> prontas = dg.retiraProntas();
-            entregues.insert(entregues.end(), prontas.begin(), prontas.end());
+            for (const Pagina& p : prontas) {
+                entregues.push_back(p);
+                // texts of their own: those of a page given back are then its alone, and the
+                // numbers of the next pages are written in them
+                for (ItemPagina& i : entregues.back().itens) i.texto.detach();
+            }
             if (devolve) dg.devolve(std::move(prontas));
         };
         while (dg.avanca()) {

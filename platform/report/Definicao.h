@@ -136,6 +136,9 @@ struct Banda {
 struct Grupo {
     QString campoQuebra;
     std::function<QVariant(const Contexto&)> chave;
+    // In place of `chave`: a text key written into `chave`, whose room the layout keeps from row
+    // to row (a key asked for every row is then no text made and dropped).
+    std::function<void(const Contexto&, QString& chave)> chaveTexto;
     Banda cabecalho;
     Banda rodape;
     bool novaPagina = false;        // every run after the first starts on a new page

@@ -229,6 +229,7 @@ public:
         m_tamanho = d.papel.tamanhoMm();
         m_bobina = d.papel.larguraBobina > 0;
         m_chaves.resize(d.grupos.size());
+        m_chavesTexto.resize(d.grupos.size());
         m_abertos.assign(d.grupos.size(), false);
         coletaCamposSomados();
         Totais zerados;
@@ -258,8 +259,7 @@ public:
         // the outermost level whose key changed closes the inner groups and reopens them
         int quebra = int(m_def.grupos.size());
         for (size_t g = 0; g < m_def.grupos.size(); ++g) {
-            const QVariant chave = chaveDe(m_def.grupos[g], atual);
-            if (m_anterior < 0 || chave != m_chaves[g]) {
+            if (m_anterior < 0 || !mesmaChave(g, atual)) {
                 quebra = int(g);
                 break;
             }
@@ -269,7 +269,7 @@ public:
         m_fonteAtual = fonte;
         m_linhaAtual = linha;
         for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) {
-            m_chaves[g] = chaveDe(m_def.grupos[g], atual);
+            guardaChave(g, atual);
             m_grupos[g].zera();
             if (m_anterior >= 0 && m_def.grupos[g].novaPagina && !m_paginaVazia) quebraPagina();
             // a group header never stays alone at the foot of a page: it keeps the first row
@@ -336,6 +336,8 @@ private:
     bool m_detalheTerminado = false;   // every detail row placed: later pages continue the summary
     std::vector<Totais> m_grupos;
     std::vector<QVariant> m_chaves;
+    std::vector<QString> m_chavesTexto;                    // of the groups with a text key
+    QString m_chaveNova;                                   // the room the row's text keys are written in
     std::vector<bool> m_abertos;                           // groups whose header stands, run not closed
     const FonteDados* m_fonteAtual = nullptr;              // the detail row being placed
     int m_linhaAtual = -1;
@@ -399,6 +401,24 @@ private:
         if (g.chave) return g.chave(c);
         QVariant copia;
         return c.valor(g.campoQuebra, copia);
+    }
+
+    // Whether the row has the key of the row before at the group level `g`. A text key is written
+    // in the same room every row.
+    bool mesmaChave(size_t g, const Contexto& c)
+    {
+        const Grupo& grupo = m_def.grupos[g];
+        if (!grupo.chaveTexto) return chaveDe(grupo, c) == m_chaves[g];
+        grupo.chaveTexto(c, m_chaveNova);
+        return m_chaveNova == m_chavesTexto[g];
+    }
+
+    // Keeps the row's key at the group level `g`, where the run starts.
+    void guardaChave(size_t g, const Contexto& c)
+    {
+        const Grupo& grupo = m_def.grupos[g];
+        if (grupo.chaveTexto) grupo.chaveTexto(c, m_chavesTexto[g]);
+        else m_chaves[g] = chaveDe(grupo, c);
     }
 
     const Totais& totais(Escopo escopo, int nivel) const

@@ -309,15 +309,14 @@ Relatorio::Definicao TformEstoqueRelatorio::Layout(const Filtro& f, const QStrin
     if (m == DiferencaSaldo) return d;
     if (f.agrupaGrupo || f.agrupaSubgrupo) {
         Grupo g;
-        g.chave = [f](const Contexto& c) {
-            // asked for every row: the two names joined in one text made at once
+        // The run of a row: its group's and subgroup's names (those grouped by; none as empty)
+        // joined by "|". Asked for every row, written in the room of the last row's.
+        g.chaveTexto = [f](const Contexto& c, QString& chave) {
             QVariant copia;
-            const QString grupo = f.agrupaGrupo ? c.valor(QStringLiteral("GRUPO"), copia).toString() : QString();
-            const QString subgrupo = f.agrupaSubgrupo ? c.valor(QStringLiteral("SUBGRUPO"), copia).toString() : QString();
-            QString chave;
-            chave.reserve(grupo.size() + 1 + subgrupo.size());
-            chave.append(grupo).append(QLatin1Char('|')).append(subgrupo);
-            return QVariant(std::move(chave));
+            chave.truncate(0);
+            if (f.agrupaGrupo) chave.append(c.valor(QStringLiteral("GRUPO"), copia).toString());
+            chave.append(QLatin1Char('|'));
+            if (f.agrupaSubgrupo) chave.append(c.valor(QStringLiteral("SUBGRUPO"), copia).toString());
         };
         g.cabecalho.altura = 6;
         if (f.agrupaGrupo) {

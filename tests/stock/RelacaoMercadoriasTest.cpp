@@ -560,3 +560,41 @@ TEST(RelacaoMercadorias, ParesDeGrupoESubgrupoComoODistinct)
         EXPECT_EQ(achados, esperados) << produtos.size() << " produtos";
     }
 }
+
+// The list's runs of groups: the names grouped by, joined by "|" (a name that is not there, or a
+// level not grouped by, as empty), each row's written where the row before's was.
+TEST(RelacaoMercadorias, ChaveDosGruposPelosNomesDeGrupoESubgrupo)
+{
+    AmbienteRelacao amb;
+    auto linhas = std::make_shared<Relatorio::TabelaMemoria>(QStringList{QStringLiteral("GRUPO"), QStringLiteral("SUBGRUPO")});
+    struct Caso {
+        QVariant grupo, subgrupo;
+        const char* porAmbos;
+        const char* soPorGrupo;
+        const char* soPorSubgrupo;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("FERRAGENS"), QStringLiteral("PARAFUSOS"), "FERRAGENS|PARAFUSOS", "FERRAGENS|", "|PARAFUSOS"},
+        {QVariant(), QStringLiteral("COLAS"), "|COLAS", "|", "|COLAS"},
+        {QStringLiteral("ÁGUA"), QVariant(), "ÁGUA|", "ÁGUA|", "|"},
+        {QStringLiteral("A|B"), QStringLiteral("C"), "A|B|C", "A|B|", "|C"},
+    };
+    for (const Caso& c : casos) linhas->acrescenta({c.grupo, c.subgrupo});
+    for (const auto& [grupo, subgrupo] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
+        Filtro f;
+        f.agrupaGrupo = grupo;
+        f.agrupaSubgrupo = subgrupo;
+        const Relatorio::Definicao d = TformEstoqueRelatorio::Layout(f, QStringLiteral("Ordem de Descrição"), false);
+        ASSERT_EQ(d.grupos.size(), 1u);
+        ASSERT_TRUE(d.grupos.front().chaveTexto);
+        QString chave(40, QLatin1Char('x'));   // room for any of them
+        for (int i = 0; i < linhas->linhas(); ++i) {
+            Relatorio::Contexto c;
+            c.fonte = linhas.get();
+            c.linha = i;
+            d.grupos.front().chaveTexto(c, chave);
+            const Caso& caso = casos[i];
+            EXPECT_EQ(chave, QString::fromUtf8(grupo && subgrupo ? caso.porAmbos : grupo ? caso.soPorGrupo : caso.soPorSubgrupo)) << grupo << subgrupo << i;
+        }
+    }
+}

@@ -286,6 +286,41 @@ TEST(Diagramacao, ProgressivaEntregaAsPaginasProntasEAsDescarta)
     }
 }
 
+// Groups keyed by a text written in the same room row after row (texts of several lengths) break
+// where a group keyed by the same value breaks, an inner level with its outer one: the same pages.
+TEST(Diagramacao, ChaveDeTextoQuebraComoAChaveDeValor)
+{
+    const auto dezena = [](const Contexto& c) { return c.valor(QStringLiteral("DESCRICAO")).toString().chopped(1); };
+    const auto comDezenas = [&](bool porTexto) {
+        Definicao d = tresGrupos();
+        Grupo g;
+        g.cabecalho.altura = 5;
+        g.cabecalho.expressao({0, 0, 100, 5}, [dezena](const Contexto& c) { return QStringLiteral("Dezena ") + dezena(c); });
+        g.rodape.altura = 5;
+        g.rodape.soma({150, 0, 40, 5}, QStringLiteral("VALOR"), Escopo::Grupo, QStringLiteral("#,##0.00"), 1);
+        if (porTexto) {
+            d.grupos.front().campoQuebra.clear();
+            d.grupos.front().chaveTexto = [](const Contexto& c, QString& chave) {
+                chave.truncate(0);
+                chave.append(c.valor(QStringLiteral("GRUPO")).toString());
+            };
+            g.chaveTexto = [dezena](const Contexto& c, QString& chave) {
+                chave.truncate(0);
+                chave.append(dezena(c));
+            };
+        } else {
+            g.chave = [dezena](const Contexto& c) { return QVariant(dezena(c)); };
+        }
+        d.grupos.push_back(g);
+        return diagrama(d);
+    };
+    const Documento esperado = comDezenas(false), obtido = comDezenas(true);
+    mesmoDocumento(obtido, esperado);
+    int dezenas = 0;
+    for (const Pagina& p : obtido.paginas) dezenas += int(p.contendo(QStringLiteral("Dezena ")).size());
+    EXPECT_EQ(dezenas, 15);   // five in each group: its rows of one digit or of a tens' first, second ...
+}
+
 // The comma-separated copy written as the report is laid out is the copy of the whole layout; a
 // reading error leaves the file that was there.
 TEST(Diagramacao, CopiaCsvEscritaAoDiagramar)

@@ -492,6 +492,117 @@ TEST(BuscaCliFor, IndiceGuardadoTomaMudancaGravadaTarde)
     }
 }
 
+// A record changed more than once since the file was written is found as its last change left it,
+// at a start from the file. The log keeps the record as each change left it; its rows written
+// before it kept that (a database upgraded from an older version) have their record read.
+TEST(BuscaCliFor, IndiceGuardadoTomaAUltimaDeVariasMudancas)
+{
+    Cadastros c;
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    // Each column the index takes changes what one of these finds: the name, the kind, the
+    // category (left out as inactive) and the deletion mark. Each is changed by some case, so a
+    // column the log does not keep as the record has it is seen.
+    std::vector<OpcoesBuscaCliFor> buscas;
+    for (const char* tipo : {"C", "F"})
+        for (const char* texto : {"NOME", "SILVA", "COMERCIO"})
+            buscas.push_back(opcoes(QString::fromLatin1(tipo), QStringLiteral("Nome"), QStringLiteral("CONTENHA"), QString::fromLatin1(texto)));
+    for (const bool somenteDesativados : {false, true}) {
+        buscas.push_back(buscas[1]);
+        buscas.back().categoriaInativa = c.categoriaInativa;
+        buscas.back().somenteDesativados = somenteDesativados;
+    }
+    const auto achados = [&] {
+        QList<QStringList> r;
+        for (const OpcoesBuscaCliFor& o : buscas) r << busca(o);
+        return r;
+    };
+    QSqlDatabase outra = c.a.amb.banco.abreOutraConexao(QStringLiteral("outra-estacao"));
+    const auto muda = [&](const QString& sql, const QVariantList& valores = {}) { executaSql(outra, sql, valores); };
+    const auto ultimaVersao = [&] {
+        QSqlQuery q = ExecutaSql(outra, QStringLiteral("SELECT MAX(VERSAO) FROM CLF_NOMES_ALTERADOS"));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    // The rows written since `desde` as the trigger of an older version wrote them.
+    const auto semORegistro = [&](qint64 desde) {
+        muda(QStringLiteral("UPDATE CLF_NOMES_ALTERADOS SET SITUACAO = NULL, TIPO = NULL, CODCATEGORIA = NULL, STATUS = NULL, NOME = NULL "
+                            "WHERE VERSAO > ?"),
+             {desde});
+    };
+    muda(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (960, 960, 'C', 'F', 'RENUMERADO SILVA')"));
+    const struct {
+        const char* nome;
+        std::function<void()> muda;
+    } casos[] = {
+        {"renomeado duas vezes",
+         [&] {
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'PRIMEIRO COMERCIO' WHERE ID_CLIFOR = ?"), {c.maria});
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME SEGUNDO' WHERE ID_CLIFOR = ?"), {c.maria});
+         }},
+        {"de categoria",
+         [&] {
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = ? WHERE ID_CLIFOR = ?"), {c.categoriaInativa, c.ambos});
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = NULL WHERE ID_CLIFOR = ?"), {c.inativo});
+         }},
+        {"mudado duas vezes numa transação, e uma mudança desfeita",
+         [&] {
+             ASSERT_TRUE(outra.transaction());
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME NA TRANSACAO', STATUS = 'E' WHERE ID_CLIFOR = ?"), {c.maria});
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = NULL, TIPO = 'F' WHERE ID_CLIFOR = ?"), {c.maria});
+             ASSERT_TRUE(outra.commit());
+             ASSERT_TRUE(outra.transaction());
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME DESFEITO' WHERE ID_CLIFOR = ?"), {c.inativo});
+             ASSERT_TRUE(outra.rollback());
+         }},
+        {"renomeado e apagado",
+         [&] {
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME APAGADO' WHERE NOME = 'AXB COMERCIO'"));
+             muda(QStringLiteral("DELETE FROM CLF_CLIFOR WHERE NOME = 'NOME APAGADO'"));
+         }},
+        {"renomeado e marcado como excluído",
+         [&] {
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME EXCLUIDO' WHERE NOME = 'SILVA MARIA'"));
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = 'NOME EXCLUIDO'"));
+         }},
+        {"excluído e de volta, com outro tipo",
+         [&] {
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE ID_CLIFOR = ?"), {c.ambos});
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = NULL, TIPO = 'F' WHERE ID_CLIFOR = ?"), {c.ambos});
+         }},
+        {"com outra chave",
+         [&] {
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET ID_CLIFOR = 961 WHERE ID_CLIFOR = 960"));
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME RENUMERADO' WHERE ID_CLIFOR = 961"));
+         }},
+        {"linhas do log escritas antes de guardarem o registro",
+         [&] {
+             const qint64 desde = ultimaVersao();
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME SO DE ANTES' WHERE NOME = 'JOAO D''AVILA'"));
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME DE ANTES' WHERE ID_CLIFOR = ?"), {c.maria});
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE NOME = 'FORNECEDOR SILVA'"));
+             semORegistro(desde);
+             muda(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'NOME DE DEPOIS', TIPO = 'C' WHERE ID_CLIFOR = ?"), {c.maria});
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        indice.Invalida();
+        QFile::remove(arquivo);
+        busca(buscas[0]);
+        ASSERT_TRUE(QFile::exists(arquivo));
+        caso.muda();
+        indice.Invalida();
+        indice.Prepara();   // as the window opens
+        const QList<QStringList> comArquivo = achados();
+        EXPECT_TRUE(indice.DoArquivo());
+        indice.Invalida();
+        QFile::remove(arquivo);
+        EXPECT_EQ(comArquivo, achados());
+    }
+    // What the cases left, read whole.
+    EXPECT_EQ(busca(buscas[0]), (QStringList{"NOME DE DEPOIS", "NOME RENUMERADO", "NOME SO DE ANTES"}));
+}
+
 // A start far enough behind its file (over a thousand changes) takes the file with the changes and
 // writes it anew once the index is handed over; the next start takes the new file, with what
 // changed after it and a change written down late (drawn among the changes the new file holds,

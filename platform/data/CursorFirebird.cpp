@@ -511,7 +511,7 @@ std::unique_ptr<CursorFirebird> CursorFirebird::abre(const Anexo& anexo, const Q
     return c;
 }
 
-bool CursorFirebird::proxima(QVector<QVariant>& valores)
+bool CursorFirebird::avanca()
 {
     if (!d->comando) return false;
     ISC_STATUS_ARRAY status{};
@@ -521,56 +521,80 @@ bool CursorFirebird::proxima(QVector<QVariant>& valores)
         return false;
     }
     if (r != 0) d->falha(status);
-    const XSQLDA* s = d->saida.a;
-    if (valores.size() < s->sqld) valores.resize(s->sqld);
-    for (int i = 0; i < s->sqld; ++i) {
-        const XSQLVAR& v = s->sqlvar[i];
-        const Buffer& b = d->colunas[size_t(i)];
-        if (b.nulo) {
-            valores[i] = QVariant(d->tipos[size_t(i)]);
-            continue;
-        }
-        const char* p = v.sqldata;
-        QVariant& x = valores[i];
-        switch (v.sqltype & ~1) {
-        case SQL_VARYING: {
-            short n;
-            std::memcpy(&n, p, 2);
-            x = QString::fromUtf8(p + 2, n);
-            break;
-        }
-        case SQL_TEXT:
-            x = QString::fromUtf8(p, v.sqllen);
-            break;
-        case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
-            qint64 n = 0;
-            if ((v.sqltype & ~1) == SQL_SHORT) { qint16 k; std::memcpy(&k, p, 2); n = k; }
-            else if ((v.sqltype & ~1) == SQL_LONG) { qint32 k; std::memcpy(&k, p, 4); n = k; }
-            else std::memcpy(&n, p, 8);
-            if (v.sqlscale < 0) x = QVariant::fromValue(DecimalEscalado{n, -v.sqlscale});
-            else if ((v.sqltype & ~1) == SQL_INT64) x = qlonglong(n);
-            else x = int(n);
-            break;
-        }
-        case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); x = double(f); break; }
-        case SQL_DOUBLE: case SQL_D_FLOAT: { double f; std::memcpy(&f, p, 8); x = f; break; }
-        case SQL_TYPE_DATE: { ISC_DATE k; std::memcpy(&k, p, 4); x = deDataIsc(k); break; }
-        case SQL_TYPE_TIME: { ISC_TIME k; std::memcpy(&k, p, 4); x = deHoraIsc(k); break; }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP k;
-            std::memcpy(&k, p, 8);
-            x = QDateTime(deDataIsc(k.timestamp_date), deHoraIsc(k.timestamp_time));
-            break;
-        }
-        case SQL_BOOLEAN: x = *p != 0; break;
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            x = d->leBlob(id);
-            break;
-        }
-        default: x = QVariant(); break;
-        }
-    }
     return true;
+}
+
+bool CursorFirebird::proxima(QVector<QVariant>& valores)
+{
+    if (!avanca()) return false;
+    const int n = d->saida.a->sqld;
+    if (valores.size() < n) valores.resize(n);
+    for (int i = 0; i < n; ++i) valores[i] = valor(i);
+    return true;
+}
+
+CursorFirebird::Coluna CursorFirebird::coluna(int i) const
+{
+    const XSQLVAR& v = d->saida.a->sqlvar[i];
+    Coluna c;
+    if (d->colunas[size_t(i)].nulo) {
+        c.forma = Coluna::Forma::Nula;
+        return c;
+    }
+    const char* p = v.sqldata;
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: {
+        short n;
+        std::memcpy(&n, p, 2);
+        c.forma = Coluna::Forma::Texto;
+        c.bytes = p + 2;
+        c.tamanho = n;
+        break;
+    }
+    case SQL_TEXT:
+        c.forma = Coluna::Forma::Texto;
+        c.bytes = p;
+        c.tamanho = v.sqllen;
+        break;
+    case SQL_SHORT: { qint16 k; std::memcpy(&k, p, 2); c.inteiro = k; c.forma = Coluna::Forma::Inteiro; break; }
+    case SQL_LONG: { qint32 k; std::memcpy(&k, p, 4); c.inteiro = k; c.forma = Coluna::Forma::Inteiro; break; }
+    case SQL_INT64: std::memcpy(&c.inteiro, p, 8); c.forma = Coluna::Forma::Inteiro; break;
+    default: break;
+    }
+    if (c.forma == Coluna::Forma::Inteiro) c.casas = v.sqlscale < 0 ? -v.sqlscale : 0;
+    return c;
+}
+
+QVariant CursorFirebird::valor(int i)
+{
+    const Coluna c = coluna(i);
+    const XSQLVAR& v = d->saida.a->sqlvar[i];
+    switch (c.forma) {
+    case Coluna::Forma::Nula: return QVariant(d->tipos[size_t(i)]);
+    case Coluna::Forma::Texto: return QString::fromUtf8(c.bytes, c.tamanho);
+    case Coluna::Forma::Inteiro:
+        if (c.casas > 0) return QVariant::fromValue(DecimalEscalado{c.inteiro, c.casas});
+        if ((v.sqltype & ~1) == SQL_INT64) return qlonglong(c.inteiro);
+        return int(c.inteiro);
+    case Coluna::Forma::Outra: break;
+    }
+    const char* p = v.sqldata;
+    switch (v.sqltype & ~1) {
+    case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); return double(f); }
+    case SQL_DOUBLE: case SQL_D_FLOAT: { double f; std::memcpy(&f, p, 8); return f; }
+    case SQL_TYPE_DATE: { ISC_DATE k; std::memcpy(&k, p, 4); return deDataIsc(k); }
+    case SQL_TYPE_TIME: { ISC_TIME k; std::memcpy(&k, p, 4); return deHoraIsc(k); }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP k;
+        std::memcpy(&k, p, 8);
+        return QDateTime(deDataIsc(k.timestamp_date), deHoraIsc(k.timestamp_time));
+    }
+    case SQL_BOOLEAN: return *p != 0;
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        return d->leBlob(id);
+    }
+    default: return QVariant();
+    }
 }

@@ -55,6 +55,22 @@ public:
     // The next row into `valores` (one value per column); false at the end, when the statement
     // is freed and the transaction ended. Throws ErroBanco (the cursor is then closed).
     bool proxima(QVector<QVariant>& valores);
+    // The same fetch, the row left in the cursor to be taken column by column (coluna, valor) by a
+    // caller that makes its own values of them straight from what was read.
+    bool avanca();
+    // A column of the row fetched, as read: a text as its UTF-8 bytes (CHAR with its trailing
+    // spaces) and an integer with its places after the point (NUMERIC/DECIMAL), without a value made.
+    struct Coluna {
+        enum class Forma { Nula, Texto, Inteiro, Outra };
+        Forma forma = Forma::Outra;
+        const char* bytes = nullptr;   // Texto
+        qsizetype tamanho = 0;         // Texto
+        qint64 inteiro = 0;            // Inteiro: the scaled integer
+        int casas = 0;                 // Inteiro: places after the point (0: a plain integer)
+    };
+    Coluna coluna(int i) const;
+    // The value of column `i` of the row fetched, as proxima gives it (a blob is read now).
+    QVariant valor(int i);
     bool aberto() const;
     void fecha();
 

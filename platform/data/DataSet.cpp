@@ -300,20 +300,36 @@ private:
     QHash<QString, QSqlQuery> m_preparadas;
 };
 
+// A fixed-size text (CHAR) without the spaces the database pads it with, cut where it is.
+QString semEspacosNoFim(QString t)
+{
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
+    t.truncate(n);
+    return t;
+}
+
+// An exact decimal as money or a double, straight from its scaled integer; nothing for any other
+// field type, or money too large to hold.
+std::optional<QVariant> valorDecimal(TipoCampo tipo, const DecimalEscalado& d)
+{
+    if (tipo == TipoCampo::Decimal) return QVariant(d.real());
+    if (tipo == TipoCampo::Moeda)
+        if (const auto c = d.moeda()) return QVariant::fromValue(*c);
+    return std::nullopt;
+}
+
 // A value as the driver hands it, in the storage form of a field type.
 QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 {
     if (v.isNull()) return QVariant();
-    // An exact decimal, as the cursor hands it or as Qt's driver writes it: money and doubles
-    // straight from its scaled integer.
+    // An exact decimal, as the cursor hands it or as Qt's driver writes it.
     static const int idDecimal = QMetaType::fromType<DecimalEscalado>().id();
     std::optional<DecimalEscalado> d;
     if (v.typeId() == idDecimal) d = *static_cast<const DecimalEscalado*>(v.constData());
     else if ((tipo == TipoCampo::Moeda || tipo == TipoCampo::Decimal) && v.typeId() == QMetaType::QString) d = DecimalEscalado::deTexto(v.toString());
     if (d) {
-        if (tipo == TipoCampo::Decimal) return d->real();
-        if (tipo == TipoCampo::Moeda)
-            if (const auto c = d->moeda()) return QVariant::fromValue(*c);
+        if (std::optional<QVariant> x = valorDecimal(tipo, *d)) return std::move(*x);
         if (v.typeId() == idDecimal) v = d->texto();   // any other use (and money too large to hold) takes its text
     }
     switch (tipo) {
@@ -328,10 +344,7 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
         if (aparar) {
             QString t = v.toString();
             v.clear();   // the text then held by `t` alone is cut where it is, not copied
-            int n = int(t.size());
-            while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
-            t.truncate(n);
-            return t;
+            return semEspacosNoFim(std::move(t));
         }
         return v;
     case TipoCampo::Inteiro: return qlonglong(v.toLongLong());
@@ -353,8 +366,57 @@ void converteLidas(const std::vector<TipoCampo>& tipos, const std::vector<bool>&
     valores.resize(campos);
 }
 
-// converteLidas with the columns and fields of a list, taken when it is made.
-using ConversaoLidas = std::function<void(QVector<QVariant>& brutos, QVector<QVariant>& valores)>;
+// The value of column `i` of the row the cursor fetched, as valorLido makes it of the value the
+// cursor hands: a null, a text, an integer or an exact decimal in the forms a list keeps them is
+// made straight from what was read, with no value of the cursor's made and let go on the way.
+QVariant valorDoCursor(TipoCampo tipo, bool aparar, CursorFirebird& c, int i)
+{
+    const CursorFirebird::Coluna coluna = c.coluna(i);
+    switch (coluna.forma) {
+    case CursorFirebird::Coluna::Forma::Nula: return QVariant();
+    case CursorFirebird::Coluna::Forma::Texto:
+        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo) {
+            QString t = QString::fromUtf8(coluna.bytes, coluna.tamanho);
+            if (tipo == TipoCampo::Texto && aparar) return semEspacosNoFim(std::move(t));
+            return t;
+        }
+        break;
+    case CursorFirebird::Coluna::Forma::Inteiro:
+        if (coluna.casas > 0) {
+            if (std::optional<QVariant> x = valorDecimal(tipo, DecimalEscalado{coluna.inteiro, coluna.casas})) return std::move(*x);
+        } else if (tipo == TipoCampo::Inteiro) {
+            return qlonglong(coluna.inteiro);
+        }
+        break;
+    case CursorFirebird::Coluna::Forma::Outra: break;
+    }
+    return valorLido(tipo, aparar, c.valor(i));
+}
+
+// converteLidas with the columns and fields of a list, taken when its reading ahead starts.
+struct ConversaoLidas {
+    std::vector<TipoCampo> tipos;
+    std::vector<bool> aparar;
+    int campos = 0;
+
+    void operator()(QVector<QVariant>& brutos, QVector<QVariant>& valores) const { converteLidas(tipos, aparar, campos, brutos, valores); }
+    // The cursor's next row made a row of the list in `valores`, each column made from what was
+    // read (valorDoCursor); false at the end.
+    bool proxima(CursorFirebird& c, QVector<QVariant>& valores) const
+    {
+        if (!c.avanca()) return false;
+        if (valores.size() != campos) {
+            valores.clear();
+            valores.reserve(campos);   // the room of a row only (resize alone rounds it up)
+            valores.resize(campos);
+        }
+        QVariant* v = valores.data();
+        const int colunas = int(tipos.size());
+        for (int i = 0; i < colunas; ++i) v[i] = valorDoCursor(tipos[size_t(i)], aparar[size_t(i)], c, i);
+        for (int i = colunas; i < campos; ++i) v[i] = QVariant();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -369,6 +431,15 @@ public:
     virtual bool proxima(QVector<QVariant>& valores) = 0;
     // The rows it gives are rows of the list already (converteLidas done), not columns as read.
     virtual bool convertidas() const { return false; }
+    // The next row made a row of the list by `converte` (`brutos`: room for the columns as read,
+    // kept between rows); false when there is none. A source read by the cursor makes it straight
+    // from what the cursor read.
+    virtual bool proximaConvertida(QVector<QVariant>& valores, const ConversaoLidas& converte, QVector<QVariant>& brutos)
+    {
+        if (!proxima(brutos)) return false;
+        converte(brutos, valores);
+        return true;
+    }
     // The statements a source reads after the one it is reading, freed from the connection: their
     // texts and values, the connection as the client library knows it (to read them on it) and
     // what opening another connection to the same database takes (to read them there).
@@ -395,6 +466,10 @@ public:
     explicit FonteCursor(std::unique_ptr<CursorFirebird> c) : m_c(std::move(c)) {}
     const QSqlRecord& registro() const override { return m_c->registro(); }
     bool proxima(QVector<QVariant>& valores) override { return m_c->proxima(valores); }
+    bool proximaConvertida(QVector<QVariant>& valores, const ConversaoLidas& converte, QVector<QVariant>&) override
+    {
+        return converte.proxima(*m_c, valores);
+    }
     bool soltaDaConexao(Seguintes&) override { return true; }
 
 private:
@@ -521,12 +596,29 @@ public:
     }
     bool proxima(QVector<QVariant>& valores) override
     {
+        return proximaDe([&](CursorFirebird& c) { return c.proxima(valores); }, [&](QVector<QVariant>&& linha) { valores = std::move(linha); });
+    }
+    bool proximaConvertida(QVector<QVariant>& valores, const ConversaoLidas& converte, QVector<QVariant>& brutos) override
+    {
+        return proximaDe([&](CursorFirebird& c) { return converte.proxima(c, valores); },
+                         [&](QVector<QVariant>&& linha) {
+                             brutos = std::move(linha);
+                             converte(brutos, valores);
+                         });
+    }
+
+private:
+    // The next row: `doCursor` reads it from the part's cursor (false at its end), `daFila` takes
+    // it as read whole.
+    template <typename DoCursor, typename DaFila>
+    bool proximaDe(DoCursor doCursor, DaFila daFila)
+    {
         for (;;) {
             if (m_cursor) {
-                if (m_cursor->proxima(valores)) return true;
+                if (doCursor(*m_cursor)) return true;
                 m_cursor.reset();
             } else if (!m_fila.empty()) {
-                valores = std::move(m_fila.front());
+                daFila(std::move(m_fila.front()));
                 m_fila.pop_front();
                 return true;
             }
@@ -534,8 +626,6 @@ public:
             abreProxima();
         }
     }
-
-private:
     void abreProxima()
     {
         ++m_pos;
@@ -575,7 +665,7 @@ public:
     // list by `converte`; waits while the queue is full, and returns early once stopped.
     void enche(FonteLinhas& fonte, const ConversaoLidas& converte)
     {
-        QVector<QVariant> brutos;
+        QVector<QVariant> brutos, linha;
         bool fim = false;
         while (!fim) {
             std::vector<QVector<QVariant>> bloco;
@@ -583,12 +673,11 @@ public:
             std::exception_ptr erro;
             try {
                 while (bloco.size() < LinhasPorBloco && !m_parar.load(std::memory_order_relaxed)) {
-                    if (!fonte.proxima(brutos)) {
+                    if (!fonte.proximaConvertida(linha, converte, brutos)) {
                         fim = true;
                         break;
                     }
-                    bloco.emplace_back();
-                    converte(brutos, bloco.back());
+                    bloco.push_back(std::move(linha));
                 }
             } catch (...) {
                 erro = std::current_exception();
@@ -657,7 +746,14 @@ class FonteComando : public FonteLinhas {
 public:
     FonteComando(const CursorFirebird::Anexo& anexo, const std::pair<QString, QVariantList>& comando) : m_anexo(anexo), m_comando(comando) {}
     const QSqlRecord& registro() const override { return m_registro; }
-    bool proxima(QVector<QVariant>& valores) override
+    bool proxima(QVector<QVariant>& valores) override { return abre().proxima(valores); }
+    bool proximaConvertida(QVector<QVariant>& valores, const ConversaoLidas& converte, QVector<QVariant>&) override
+    {
+        return converte.proxima(abre(), valores);
+    }
+
+private:
+    CursorFirebird& abre()
     {
         if (!m_aberto) {
             m_aberto = true;
@@ -665,10 +761,8 @@ public:
             // the same text the cursor read on the list's connection
             if (!m_c) throw ErroDados(QStringLiteral("Comando não lido pelo cursor do banco de dados."));
         }
-        return m_c->proxima(valores);
+        return *m_c;
     }
-
-private:
     const CursorFirebird::Anexo m_anexo;
     const std::pair<QString, QVariantList>& m_comando;
     bool m_aberto = false;
@@ -1321,11 +1415,7 @@ bool DataSet::leAdiante(QVector<QVariant>& valores)
         FonteLinhas::Seguintes seguintes;
         if (!m_leitor->convertidas() && m_leitor->soltaDaConexao(seguintes))
             m_leitor = std::make_unique<FonteAntecipada>(
-                std::move(m_leitor), std::move(seguintes),
-                [tipos = m_tiposLidos, aparar = m_apararLidos, campos = FieldCount()](QVector<QVariant>& brutos, QVector<QVariant>& valores) {
-                    converteLidas(tipos, aparar, campos, brutos, valores);
-                },
-                leitoresAdiante());
+                std::move(m_leitor), std::move(seguintes), ConversaoLidas{m_tiposLidos, m_apararLidos, FieldCount()}, leitoresAdiante());
         return leProxima(m_brutosAdiante, valores);
     } catch (...) {
         fechaLeitura();

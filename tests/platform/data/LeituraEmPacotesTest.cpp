@@ -825,3 +825,108 @@ TEST_F(LeituraEmPacotes, TextoDeTamanhoFixoSemOsEspacosDoFimEmCadaLeitura)
     while (adiante.leAdiante(v)) lidas << texto(v[1]) + QLatin1Char('|') + texto(v[2]);
     EXPECT_EQ(lidas, esperadas);
 }
+
+TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
+{
+    // Every kind of column, null on one row and not on the others, as the list keeps it (type and
+    // value): read whole, in packets, forward (the rows made in the reading's own thread), and
+    // forward as parts on one reader and on several. A column whose table says one type while the
+    // statement gives another (TEXTO_NUM: an integer column given as text) and money too large to
+    // hold as such (MGRANDE) take the general conversion.
+    executaSql(banco.db(), QStringLiteral(
+        "CREATE TABLE T_TIPOS (ID INTEGER NOT NULL PRIMARY KEY, PEQ SMALLINT, INTEIRO INTEGER, GRANDE BIGINT, "
+        "M2 NUMERIC(15,2), M1 NUMERIC(4,1), M3 NUMERIC(9,3), MGRANDE NUMERIC(18,2), D6 NUMERIC(18,6), DUPLO DOUBLE PRECISION, "
+        "SIMPLES FLOAT, FIXO CHAR(5), NOME VARCHAR(20), MEMO BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0, DATA DATE, HORA TIME, "
+        "MOMENTO TIMESTAMP, SIM BOOLEAN, TEXTO_NUM INTEGER)"));
+    const QString valores[] = {
+        QStringLiteral("-32768, 2147483647, -9223372036854775807, 1234.56, -12.3, 123456.789, 1234567890123456.78, "
+                       "-1.000001, 1.5e300, 0.1, 'AB', 'ÇÃO ', 'memo ç', X'00FF10', '2024-02-29', '23:59:59.9999', "
+                       "'2024-12-31 12:34:56.7891', TRUE"),
+        QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL"),
+        QStringLiteral("0, -1, 0, -0.01, 0, 0.001, -0.05, 123456789012.123456, -0.0, -2.5, ' A   ', '', '', X'', "
+                       "'1858-11-17', '00:00:00', '1858-11-17 00:00:00', FALSE"),
+    };
+    for (int id = 1; id <= 6; ++id)
+        executaSql(banco.db(), QStringLiteral("INSERT INTO T_TIPOS (ID, PEQ, INTEIRO, GRANDE, M2, M1, M3, MGRANDE, D6, DUPLO, SIMPLES, "
+                                              "FIXO, NOME, MEMO, BIN, DATA, HORA, MOMENTO, SIM) VALUES (%1, %2)")
+                                   .arg(id)
+                                   .arg(valores[(id - 1) % 3]));
+    const QString colunas = QStringLiteral("SELECT ID, PEQ, INTEIRO, GRANDE, M2, M1, M3, MGRANDE, D6, DUPLO, SIMPLES, FIXO, NOME, MEMO, BIN, "
+                                           "DATA, HORA, MOMENTO, SIM, CAST(PEQ * 2 AS VARCHAR(8)) AS TEXTO_NUM FROM T_TIPOS");
+    const QString sql = colunas + QStringLiteral(" ORDER BY ID");
+
+    // A value as the list keeps it: its type and its exact value.
+    const auto descreve = [](const QVariant& v) {
+        if (!v.isValid()) return QStringLiteral("<nulo>");
+        QString valor;
+        if (v.typeId() == qMetaTypeId<Currency>()) valor = QString::number(v.value<Currency>().raw());
+        else if (v.typeId() == QMetaType::Double) valor = QString::number(v.toDouble(), 'g', 17);
+        else if (v.typeId() == QMetaType::QByteArray) valor = QString::fromLatin1(v.toByteArray().toHex());
+        else if (v.typeId() == QMetaType::QTime) valor = v.toTime().toString(Qt::ISODateWithMs);
+        else if (v.typeId() == QMetaType::QDateTime) valor = v.toDateTime().toString(Qt::ISODateWithMs);
+        else valor = v.toString();
+        return QString::fromLatin1(v.typeName()) + (v.isNull() ? QStringLiteral(" nulo ") : QStringLiteral(" ")) + valor;
+    };
+    const auto daLista = [&](DataSet& ds) {
+        QStringList r;
+        for (int i = 0; i < ds.FieldCount(); ++i) r << descreve(ds.Fields(i).Value());
+        return r.join(QLatin1Char('|'));
+    };
+    const auto linhas = [](const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); };
+    const auto adiante = [&](DataSet& ds) {
+        QStringList lidas = {daLista(ds)};
+        QVector<QVariant> v;
+        while (ds.leAdiante(v)) {
+            QStringList r;
+            for (const QVariant& x : v) r << descreve(x);
+            lidas << r.join(QLatin1Char('|'));
+        }
+        return lidas;
+    };
+
+    DataSet inteira(banco.db(), sql);
+    inteira.setPacketRecords(0);
+    inteira.Open();
+    QStringList esperadas;
+    for (inteira.First(); !inteira.Eof(); inteira.Next()) esperadas << daLista(inteira);
+    ASSERT_EQ(esperadas.size(), 6);
+    // What the list keeps, on the row with values (ID 1) and the row of nulls (ID 2). MGRANDE is
+    // past what money holds: only the same in every reading.
+    QStringList primeira = esperadas[0].split(QLatin1Char('|'));
+    ASSERT_EQ(primeira.size(), 20);
+    EXPECT_TRUE(primeira[7].startsWith(QStringLiteral("Currency "))) << primeira[7].toStdString();
+    primeira[7] = QStringLiteral("*");
+    EXPECT_EQ(primeira.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("qlonglong 1|qlonglong -32768|qlonglong 2147483647|qlonglong -9223372036854775807|Currency 12345600|"
+                             "Currency -123000|Currency 1234567890|*|double -1.0000009999999999|double 1.5000000000000001e+300|"
+                             "double 0.10000000149011612|QString AB|QString ÇÃO |QString memo ç|QByteArray 00ff10|QDate 2024-02-29|"
+                             "QTime 23:59:59.999|QDateTime 2024-12-31T12:34:56.789|bool true|qlonglong -65536")
+                  .toStdString());
+    EXPECT_EQ(esperadas[1].toStdString(), (QStringLiteral("qlonglong 2") + QStringLiteral("|<nulo>").repeated(19)).toStdString());
+
+    DataSet emPacotes(banco.db(), sql);
+    emPacotes.setPacketRecords(2);
+    emPacotes.Open();
+    QStringList lidas;
+    for (emPacotes.First(); !emPacotes.Eof(); emPacotes.Next()) lidas << daLista(emPacotes);
+    EXPECT_EQ(linhas(lidas), linhas(esperadas)) << "em pacotes";
+
+    DataSet umComando(banco.db(), sql);
+    umComando.setPacketRecords(1);
+    umComando.Open();
+    EXPECT_EQ(linhas(adiante(umComando)), linhas(esperadas)) << "adiante";
+
+    const QString porPar = colunas + QStringLiteral(" WHERE ID IN (:A, :B) ORDER BY ID");
+    std::vector<DataSet::Parte> partes;
+    for (int id = 1; id <= 6; id += 2) partes.push_back({porPar, {{QStringLiteral("A"), id}, {QStringLiteral("B"), id + 1}}});
+    for (const int leitores : {1, 3}) {
+        DataSet::defineLeitoresAdiante(leitores, 0);
+        DataSet emPartes(banco.db(), sql);
+        emPartes.setPartes(partes);
+        emPartes.setPacketRecords(1);
+        emPartes.Open();
+        EXPECT_EQ(linhas(adiante(emPartes)), linhas(esperadas)) << "em partes, " << leitores << " leitores";
+    }
+    DataSet::defineLeitoresAdiante(0);
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+}

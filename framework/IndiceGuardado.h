@@ -19,9 +19,8 @@
 //     static QString SqlVersao();      the sequence the trigger moves, read
 //     static QString SqlTodos();       every record to be found: the record's columns, the text last
 //     static QString SqlAlterados();   the log's changes (version, key) above the second "?", each
-//                                      followed by its record's columns as SqlTodos gives them, as
-//                                      the change left it, when its version is above the first "?"
-//                                      (those of the others are not taken) and the record is to be
+//                                      followed by its record's columns as SqlTodos gives them when
+//                                      its version is above the first "?" and the record is to be
 //                                      found (nulls otherwise)
 //     static Registro registro(const QVector<QVariant>& linha);   a record from those columns
 //     static constexpr qsizetype BytesPorRegistro;                 its size in the file
@@ -41,7 +40,6 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QHash>
 #include <QIODevice>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -274,8 +272,7 @@ private:
     }
 
     // The log of changes from above `desde` on, and as they are now the records of the changes
-    // above `juntadas` that are still to be found: one statement. A record changed more than once
-    // is as its last change left it (none, when that one removed it or left it not to be found).
+    // above `juntadas` that are still to be found: one statement.
     struct Registradas {
         AlteracoesRegistradas::Registradas log;
         std::vector<Entrada> atuais;
@@ -283,19 +280,11 @@ private:
     static Registradas leRegistradas(const QSqlDatabase& banco, qint64 juntadas, qint64 desde)
     {
         Registradas r;
-        QHash<qint64, std::pair<qint64, std::optional<Entrada>>> ultimas;   // by key: its last change, the record as it left it
         PercorreSql(banco, Forma::SqlAlterados(), {juntadas, desde}, [&](const QVector<QVariant>& linha) {
-            const qint64 versao = linha[0].toLongLong(), chave = linha[1].toLongLong();
-            r.log.append({versao, chave});
-            if (versao <= juntadas) return true;
-            const auto u = ultimas.constFind(chave);
-            if (u == ultimas.constEnd() || u->first < versao)
-                ultimas.insert(chave, {versao, linha.constLast().isNull() ? std::nullopt : std::optional<Entrada>(entrada(linha.mid(2)))});
+            r.log.append({linha[0].toLongLong(), linha[1].toLongLong()});
+            if (!linha.constLast().isNull()) r.atuais.push_back(entrada(linha.mid(2)));
             return true;
         });
-        r.atuais.reserve(size_t(ultimas.size()));
-        for (auto& [versao, atual] : ultimas)
-            if (atual) r.atuais.push_back(std::move(*atual));
         return r;
     }
 

@@ -913,21 +913,11 @@ ALTER SEQUENCE SEQ_CODTIPOTELEFONE RESTART WITH 10;
 -- A number that moves whenever a name, kind, category or deletion mark of the register changes
 -- or a record is added or removed: the name index that the customer search keeps in memory is
 -- brought up to date when it moved. Each move is written down with the record it was for
--- (CLF_NOMES_ALTERADOS, rows only ever added), so that the index reads only those records, and
--- with what the index takes of the record as the change left it (SITUACAO 'A'), or that the
--- record left that key (SITUACAO 'R': removed, or given another key), so that the index need not
--- read the records themselves. The trigger runs after the record is written, so the changes of
--- one key are numbered in the order they are committed. Rows written before the record's values
--- were kept (SITUACAO null) have their record read.
+-- (CLF_NOMES_ALTERADOS, rows only ever added), so that the index reads only those records.
 CREATE SEQUENCE SEQ_CLF_NOMES;
 CREATE TABLE CLF_NOMES_ALTERADOS (
-  VERSAO        BIGINT NOT NULL,
-  ID_CLIFOR     INTEGER NOT NULL,
-  SITUACAO      CHAR(1),
-  TIPO          CHAR(1),
-  CODCATEGORIA  INTEGER,
-  STATUS        CHAR(1),
-  NOME          VARCHAR(50) COLLATE UNICODE_CI_AI,
+  VERSAO     BIGINT NOT NULL,
+  ID_CLIFOR  INTEGER NOT NULL,
   CONSTRAINT PK_CLF_NOMES_ALTERADOS PRIMARY KEY (VERSAO)
 );
 SET TERM ^ ;
@@ -941,12 +931,9 @@ BEGIN
            OR NEW.CODCATEGORIA IS DISTINCT FROM OLD.CODCATEGORIA OR NEW.STATUS IS DISTINCT FROM OLD.STATUS
            OR NEW.ID_CLIFOR IS DISTINCT FROM OLD.ID_CLIFOR) THEN
     V = GEN_ID(SEQ_CLF_NOMES, 1);
-  IF (DELETING) THEN
-    INSERT INTO CLF_NOMES_ALTERADOS (VERSAO, ID_CLIFOR, SITUACAO) VALUES (:V, OLD.ID_CLIFOR, 'R');
-  ELSE IF (V IS NOT NULL) THEN
-    INSERT INTO CLF_NOMES_ALTERADOS (VERSAO, ID_CLIFOR, SITUACAO, TIPO, CODCATEGORIA, STATUS, NOME)
-      VALUES (:V, NEW.ID_CLIFOR, 'A', NEW.TIPO, NEW.CODCATEGORIA, NEW.STATUS, NEW.NOME);
+  IF (V IS NOT NULL) THEN
+    INSERT INTO CLF_NOMES_ALTERADOS (VERSAO, ID_CLIFOR) VALUES (:V, IIF(DELETING, OLD.ID_CLIFOR, NEW.ID_CLIFOR));
   IF (UPDATING AND NEW.ID_CLIFOR IS DISTINCT FROM OLD.ID_CLIFOR) THEN
-    INSERT INTO CLF_NOMES_ALTERADOS (VERSAO, ID_CLIFOR, SITUACAO) VALUES (GEN_ID(SEQ_CLF_NOMES, 1), OLD.ID_CLIFOR, 'R');
+    INSERT INTO CLF_NOMES_ALTERADOS (VERSAO, ID_CLIFOR) VALUES (GEN_ID(SEQ_CLF_NOMES, 1), OLD.ID_CLIFOR);
 END^
 SET TERM ; ^

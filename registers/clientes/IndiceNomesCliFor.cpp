@@ -15,24 +15,17 @@ QString IndiceNomesCliFor::Forma::Tabela() { return QStringLiteral("CLF_NOMES_AL
 QString IndiceNomesCliFor::Forma::Chave() { return QStringLiteral("ID_CLIFOR"); }
 QString IndiceNomesCliFor::Forma::SqlVersao() { return QStringLiteral("SELECT GEN_ID(SEQ_CLF_NOMES, 0) FROM RDB$DATABASE"); }
 
-namespace {
-
-// Whether a record is to be found, its columns named after `de` ("C." or nothing).
-QString achavel(const QString& de) { return QStringLiteral("%1NOME IS NOT NULL AND (%1STATUS IS NULL OR %1STATUS <> 'E')").arg(de); }
-
-} // namespace
-
-QString IndiceNomesCliFor::Forma::SqlTodos() { return QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE ") + achavel(QString()); }
+QString IndiceNomesCliFor::Forma::SqlTodos()
+{
+    return QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
+                          "AND (STATUS IS NULL OR STATUS <> 'E')");
+}
 
 QString IndiceNomesCliFor::Forma::SqlAlterados()
 {
-    // The log's own copy of the record as each change left it; the record itself is read only for
-    // a row written before the log kept it (no SITUACAO). The record's first read after a change
-    // costs the engine the clean-up of its old version.
-    return QStringLiteral("SELECT A.VERSAO, A.ID_CLIFOR, A.ID_CLIFOR, COALESCE(C.TIPO, A.TIPO), COALESCE(C.CODCATEGORIA, A.CODCATEGORIA), "
-                          "COALESCE(C.NOME, IIF(A.SITUACAO = 'A' AND %1, A.NOME, NULL)) FROM CLF_NOMES_ALTERADOS A "
-                          "LEFT JOIN CLF_CLIFOR C ON A.VERSAO > ? AND A.SITUACAO IS NULL AND C.ID_CLIFOR = A.ID_CLIFOR AND %2 WHERE A.VERSAO > ?")
-        .arg(achavel(QStringLiteral("A.")), achavel(QStringLiteral("C.")));
+    return QStringLiteral("SELECT A.VERSAO, A.ID_CLIFOR, C.ID_CLIFOR, C.TIPO, C.CODCATEGORIA, C.NOME FROM CLF_NOMES_ALTERADOS A "
+                          "LEFT JOIN CLF_CLIFOR C ON A.VERSAO > ? AND C.ID_CLIFOR = A.ID_CLIFOR AND C.NOME IS NOT NULL "
+                          "AND (C.STATUS IS NULL OR C.STATUS <> 'E') WHERE A.VERSAO > ?");
 }
 
 IndiceNomesCliFor::Nome IndiceNomesCliFor::Forma::registro(const QVector<QVariant>& linha)

@@ -2,8 +2,8 @@
 // The names of every customer and supplier kept in memory, in name order, so that a search for a
 // name that merely contains some text finds its first page without reading the whole register
 // from the database. When a name, kind, category or deletion mark changed in the database (the
-// sequence SEQ_CLF_NOMES that a trigger moves) it reads only the records changed since, as the
-// same trigger writes them down in CLF_NOMES_ALTERADOS. Read in the background as the search window
+// sequence SEQ_CLF_NOMES that a trigger moves) it reads only the records changed since (written
+// down in CLF_NOMES_ALTERADOS by the same trigger). Read in the background as the search window
 // opens, and kept in a file of the workstation between runs (IndiceGuardado).
 
 #include "framework/IndiceGuardado.h"

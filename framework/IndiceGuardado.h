@@ -472,16 +472,10 @@ private:
         const qsizetype primeiro = caractere(de), ultimo = caractere(ate);
         if (primeiro >= ultimo || n.quantos < 2) return true;
         const char* inicios = dados.data() + lugarDosInicios(n);
-        const auto inicio = [&](qsizetype i) { return TextosIndexados::inicioEm(inicios, i); };
-        qsizetype baixo = 1, alto = n.quantos;   // the first text from 1 on starting after `primeiro`
-        while (baixo < alto) {
-            const qsizetype meio = baixo + (alto - baixo) / 2;
-            if (inicio(meio) <= primeiro) baixo = meio + 1;
-            else alto = meio;
-        }
         const auto* c = reinterpret_cast<const char16_t*>(dados.data() + texto);
-        for (qsizetype i = baixo; i < n.quantos; ++i) {
-            const qsizetype s = inicio(i);
+        // from the first text from 1 on starting after `primeiro`
+        for (qsizetype i = TextosIndexados::primeiroAcima(inicios, 1, n.quantos, primeiro); i < n.quantos; ++i) {
+            const qsizetype s = TextosIndexados::inicioEm(inicios, i);
             if (s > ultimo) break;
             if (s <= primeiro || !TextosIndexados::fechadoAntes(c, s)) return false;
         }

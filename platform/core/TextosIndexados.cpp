@@ -175,13 +175,8 @@ qsizetype TextosIndexados::textoEm(qsizetype posicao, qsizetype desde) const
         de = ate;
         ate = m_quantos - ate > passo ? ate + passo : m_quantos;
     }
-    // The first start above `posicao` in [de, ate); the text before it.
-    while (de < ate) {
-        const qsizetype meio = de + (ate - de) / 2;
-        if (inicioEm(inicios, meio) <= posicao) de = meio + 1;
-        else ate = meio;
-    }
-    return de - 1;
+    // The text before the first start above `posicao` in [de, ate).
+    return primeiroAcima(inicios, de, ate, posicao) - 1;
 }
 
 std::vector<qsizetype> TextosIndexados::Procura(const QStringList& termos, bool todos, const std::function<bool(qsizetype)>& aceita,

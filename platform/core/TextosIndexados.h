@@ -52,6 +52,17 @@ public:
         std::memcpy(&v, inicios + 4 * i, 4);
         return qsizetype(v);
     }
+    // The first of starts [de, ate) laid out as `inicios` that lies above `posicao` (`ate` when
+    // none does); the starts rise.
+    static qsizetype primeiroAcima(const char* inicios, qsizetype de, qsizetype ate, qsizetype posicao)
+    {
+        while (de < ate) {
+            const qsizetype meio = de + (ate - de) / 2;
+            if (inicioEm(inicios, meio) <= posicao) de = meio + 1;
+            else ate = meio;
+        }
+        return de;
+    }
 
     // The positions, in order, of the texts that hold every one of `termos` (`todos`) or at least
     // one of them, and that `aceita` (given the position) takes; at most `limite` (0 = all). With

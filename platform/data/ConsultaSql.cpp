@@ -6,14 +6,20 @@
 
 namespace {
 
-// The text with string literals and comments blanked out, so keywords are found only in SQL.
+// The text in upper case with what is inside string literals and quoted names blanked out (the
+// quotes kept, every character in its place), so keywords are found only in SQL.
 QString semLiterais(const QString& s)
 {
     QString r = s;
-    bool emTexto = false;
+    QChar aspas;   // the quote of the literal or name being read, none outside them
     for (int i = 0; i < r.size(); ++i) {
-        if (r[i] == QLatin1Char('\'')) { emTexto = !emTexto; continue; }
-        if (emTexto) r[i] = QLatin1Char(' ');
+        if (aspas.isNull()) {
+            if (r[i] == QLatin1Char('\'') || r[i] == QLatin1Char('"')) aspas = r[i];
+        } else if (r[i] == aspas) {
+            aspas = QChar();
+        } else {
+            r[i] = QLatin1Char(' ');
+        }
     }
     return r.toUpper();
 }
@@ -36,7 +42,72 @@ int posicaoPalavra(const QString& limpo, const QString& palavra)
     return achado;
 }
 
+bool letraDeNome(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// Whether the word `palavra` stands at `i` of the blanked text.
+bool palavraEm(const QString& limpo, int i, QLatin1String palavra)
+{
+    const int fim = i + int(palavra.size());
+    return QStringView(limpo).mid(i).startsWith(palavra) && (i == 0 || !letraDeNome(limpo[i - 1])) &&
+           (fim >= limpo.size() || !letraDeNome(limpo[fim]));
+}
+
+// Position of the FROM that opens the FROM clause of the statement in limpo[ini, fim): the first
+// one outside parentheses (not a sub-select's, nor the one of EXTRACT(... FROM ...) or
+// SUBSTRING(... FROM ...)) that does not follow DISTINCT (IS [NOT] DISTINCT FROM); -1 if none.
+int fromDoComando(const QString& limpo, int ini, int fim)
+{
+    int nivel = 0;
+    for (int i = ini; i < fim; ++i) {
+        if (limpo[i] == QLatin1Char('(')) ++nivel;
+        else if (limpo[i] == QLatin1Char(')')) --nivel;
+        else if (nivel == 0 && palavraEm(limpo, i, QLatin1String("FROM"))) {
+            int antes = i;
+            while (antes > ini && limpo[antes - 1].isSpace()) --antes;
+            if (antes - 8 < ini || !palavraEm(limpo, antes - 8, QLatin1String("DISTINCT"))) return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
+
+QString ConsultaSql::tabelaLida(const QString& sql)
+{
+    const QString limpo = semLiterais(sql);
+    int fim = int(limpo.size());
+    int i = fromDoComando(limpo, 0, fim);
+    if (i < 0) return {};
+    i += 4;
+    for (;;) {
+        while (i < fim && limpo[i].isSpace()) ++i;
+        if (i >= fim) return {};
+        if (limpo[i] == QLatin1Char('"')) {
+            const int fecha = int(limpo.indexOf(QLatin1Char('"'), i + 1));
+            return fecha < 0 ? QString() : sql.mid(i + 1, fecha - i - 1);
+        }
+        if (limpo[i] != QLatin1Char('(')) {
+            int j = i;
+            while (j < fim && letraDeNome(limpo[j])) ++j;
+            return limpo.mid(i, j - i);
+        }
+        // A derived table (the table its own statement reads) or joins in parentheses (the first).
+        int fecha = i + 1;
+        for (int nivel = 1; fecha < fim; ++fecha) {
+            if (limpo[fecha] == QLatin1Char('(')) ++nivel;
+            else if (limpo[fecha] == QLatin1Char(')') && --nivel == 0) break;
+        }
+        int inicio = i + 1;
+        while (inicio < fecha && limpo[inicio].isSpace()) ++inicio;
+        fim = fecha;
+        i = inicio;
+        if (palavraEm(limpo, inicio, QLatin1String("SELECT"))) {
+            i = fromDoComando(limpo, inicio, fim);
+            if (i < 0) return {};
+            i += 4;
+        }
+    }
+}
 
 ConsultaSql::ConsultaSql(const QString& textoFixo) : m_linhas(textoFixo.split(QLatin1Char('\n'))) {}
 

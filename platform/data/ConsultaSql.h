@@ -51,6 +51,12 @@ public:
     // "Coluna não permitida: X" otherwise.
     static QString colunaPermitida(const QString& coluna, const QStringList& permitidas);
 
+    // The table a statement reads, upper case (a quoted name as written): the first named after the
+    // statement's own FROM, not a sub-select's (of its select list or its conditions); where that
+    // FROM reads a derived table, the one its statement reads, and so on; in joins, the first.
+    // Texts and quoted names are not looked into. Empty without a FROM.
+    static QString tabelaLida(const QString& sql);
+
 private:
     // Index in the joined text where appended conditions go, and whether a WHERE exists.
     void localizaClausulas(int& posCorte, bool& temWhere) const;

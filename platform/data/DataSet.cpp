@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <QMutex>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -995,10 +994,7 @@ QStringList DataSet::nomesMarcadores(const QString& sql)
 
 QString DataSet::tabelaAtualizacao() const
 {
-    if (!m_tabela.isEmpty()) return m_tabela;
-    static const QRegularExpression re(QStringLiteral("\\bFROM\\s+([A-Za-z0-9_$]+)"), QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(m_sql);
-    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+    return m_tabela.isEmpty() ? ConsultaSql::tabelaLida(m_sql) : m_tabela;
 }
 
 void DataSet::setCamposChave(const QStringList& campos)

@@ -111,8 +111,8 @@ public:
     const QVariantMap& parametros() const { return m_parametros; }
     void limpaParametros() { m_parametros.clear(); }
     QStringList nomesParametros() const;   // ":NAME" markers of the SQL, in order, upper case
-    // Table written by ApplyUpdates (default: the first table after FROM) and its key fields
-    // (default: the table's primary key).
+    // Table written by ApplyUpdates and whose columns type the fields (default: the table the
+    // statement reads, ConsultaSql::tabelaLida) and its key fields (default: the table's primary key).
     void setTabelaAtualizacao(const QString& tabela) { m_tabela = tabela.toUpper(); }
     QString tabelaAtualizacao() const;
     void setCamposChave(const QStringList& campos);

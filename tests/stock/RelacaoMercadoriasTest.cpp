@@ -244,27 +244,31 @@ TEST(RelacaoMercadorias, ModelosDePaginaLeemSoOQueImprimem)
     }
     // The columns left out are there, with the same name, type and size, and empty: the supplier
     // always, the others where the list is read a pair of group and subgroup at a time (the
-    // standard code is printed with the group sequence only). The types are compared with the
-    // group sequence on, where both statements carry the reference's sub-select: the dataset takes
-    // column types from the first table named after a FROM, which is then the same in both.
+    // standard code is printed with the group sequence only). The reference's sub-select, read
+    // with every column (and with the group sequence), does not change the types: the code is an
+    // integer in every list.
     amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("NAO"));
     for (const bool porPares : {true, false}) {
         Filtro f;
         f.estoque = Estoque::Todas;
         f.agrupaSubgrupo = porPares;
         f.status = 2;
-        std::vector<std::unique_ptr<DataSet>> inteiras;
-        for (const Colunas colunas : {Colunas::Impressas, Colunas::Todas}) {
-            const Consulta c = MontaConsulta(f, {1, 2, 7}, true, colunas);
-            inteiras.push_back(std::make_unique<DataSet>(amb.banco.db(), c.sql));
-            for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) inteiras.back()->setParametro(it.key(), it.value());
-            inteiras.back()->Open();
-        }
-        ASSERT_EQ(inteiras[0]->FieldCount(), inteiras[1]->FieldCount());
-        for (int i = 0; i < inteiras[0]->FieldCount(); ++i) {
-            const Campo &a = inteiras[0]->Fields(i), &b = inteiras[1]->Fields(i);
-            EXPECT_EQ(a.FieldName(), b.FieldName());
-            EXPECT_TRUE(a.DataType() == b.DataType() && a.Size() == b.Size() && a.Scale() == b.Scale()) << a.FieldName().toStdString();
+        for (const bool grupoSequencia : {false, true}) {
+            std::vector<std::unique_ptr<DataSet>> inteiras;
+            for (const Colunas colunas : {Colunas::Impressas, Colunas::Todas}) {
+                const Consulta c = MontaConsulta(f, {1, 2, 7}, grupoSequencia, colunas);
+                inteiras.push_back(std::make_unique<DataSet>(amb.banco.db(), c.sql));
+                for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) inteiras.back()->setParametro(it.key(), it.value());
+                inteiras.back()->Open();
+                EXPECT_EQ(inteiras.back()->FieldByName(QStringLiteral("CODIGO")).DataType(), TipoCampo::Inteiro);
+            }
+            ASSERT_EQ(inteiras[0]->FieldCount(), inteiras[1]->FieldCount());
+            for (int i = 0; i < inteiras[0]->FieldCount(); ++i) {
+                const Campo &a = inteiras[0]->Fields(i), &b = inteiras[1]->Fields(i);
+                EXPECT_EQ(a.FieldName(), b.FieldName());
+                EXPECT_TRUE(a.DataType() == b.DataType() && a.Size() == b.Size() && a.Scale() == b.Scale())
+                    << a.FieldName().toStdString() << ' ' << grupoSequencia;
+            }
         }
         auto impressas = Abre(f, Colunas::Impressas);
         auto todas = Abre(f);
@@ -429,6 +433,8 @@ TEST(RelacaoMercadorias, SeparadaPorGradeComCorETamanho)
     f.porGrade = true;
     f.agrupaGrupo = f.agrupaSubgrupo = false;
     auto ds = Abre(f);
+    // typed from the grade view, not from the reference's sub-select before the FROM
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("CODIGO")).DataType(), TipoCampo::Inteiro);
     QStringList linhas;
     for (ds->First(); !ds->Eof(); ds->Next())
         linhas << ds->FieldByName(QStringLiteral("CODIGO2")).AsString() + QLatin1Char(' ') + ds->FieldByName(QStringLiteral("GRADE")).AsString() +

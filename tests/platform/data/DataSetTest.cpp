@@ -767,3 +767,54 @@ TEST(ConsultaSql, LinhasNumeradasECondicoesAntesDoAgrupamento)
     sub.onde(QStringLiteral("W = 2"));
     EXPECT_EQ(sub.texto(), QStringLiteral("SELECT * FROM A WHERE X IN (SELECT Y FROM B WHERE Z = 1) AND (W = 2)"));
 }
+
+// The table whose columns type the list and which its changes are written to: the statement's
+// own FROM, not one of a sub-select, a function's argument, a text or a quoted name before it.
+TEST(ConsultaSql, TabelaLidaPeloProprioFrom)
+{
+    const struct {
+        const char* sql;
+        const char* tabela;
+    } casos[] = {
+        {"select p.id from t_pedido p order by p.id", "T_PEDIDO"},
+        {"SELECT (SELECT MAX(I.ID_ITEM) FROM T_ITEM I WHERE I.ID = P.ID) AS ULTIMO, P.NOME FROM T_PEDIDO P", "T_PEDIDO"},
+        {"SELECT EXTRACT(YEAR FROM DATA) AS ANO, SUBSTRING(NOME FROM 1 FOR 3) AS INICIO FROM T_PEDIDO", "T_PEDIDO"},
+        {"SELECT CASE WHEN VALOR IS NOT DISTINCT FROM 0 THEN 1 END AS ZERO, VALOR IS DISTINCT\nFROM 1 AS UM FROM T_PEDIDO", "T_PEDIDO"},
+        {"SELECT 'it''s FROM T_ITEM' AS A, \"FROM T_ITEM\", FROMAGEM, DE_FROM FROM T_PEDIDO", "T_PEDIDO"},
+        {"SELECT * FROM T_PEDIDO WHERE ID IN (SELECT ID FROM T_ITEM) UNION ALL SELECT * FROM T_ITEM", "T_PEDIDO"},
+        {"SELECT X.*, S.TOTAL FROM (SELECT P.ID, (SELECT COUNT(*) FROM T_ITEM I WHERE I.ID = P.ID) AS N FROM T_PEDIDO P ORDER BY P.NOME) X "
+         "LEFT JOIN (SELECT ID, SUM(PRECO) AS TOTAL FROM T_ITEM GROUP BY ID) S ON S.ID = X.ID",
+         "T_PEDIDO"},
+        {"SELECT * FROM ( SELECT (SELECT 1 FROM RDB$DATABASE) AS UM, B.* FROM\n(SELECT A.ID FROM T_ITEM A) B ) C", "T_ITEM"},
+        {"SELECT * FROM T_ITEM I JOIN T_PEDIDO P ON P.ID = I.ID", "T_ITEM"},
+        {"SELECT * FROM ((T_ITEM I JOIN T_PEDIDO P ON P.ID = I.ID))", "T_ITEM"},
+        {"SELECT * FROM RDB$DATABASE", "RDB$DATABASE"},
+        {"SELECT * FROM \"Pedidos de 'hoje'\" P", "Pedidos de 'hoje'"},
+        {"SELECT CURRENT_DATE AS HOJE, 'FROM T_ITEM' AS T", ""},
+        {"SELECT 1 AS UM FROM", ""},
+        {"SELECT * FROM (SELECT CURRENT_DATE AS HOJE) X", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ConsultaSql::tabelaLida(QString::fromUtf8(c.sql)), QString::fromUtf8(c.tabela)) << c.sql;
+}
+
+// A list whose select list reads another table before its FROM takes its types and key from its
+// own table, and writes its changes there.
+TEST_F(BaseDados, SubconsultaAntesDoFromNaoMudaATabelaDaLista)
+{
+    inserePedido(1, QStringLiteral("PRIMEIRO"), QStringLiteral("10.50"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRODUTO, PRECO) VALUES (7, 1, 'PARAFUSO', 2)"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT (SELECT MAX(I.PRODUTO) FROM T_ITEM I WHERE I.ID = P.ID) AS PRODUTO, "
+                                          "P.ID, P.NOME, P.VALOR FROM T_PEDIDO P"));
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("ID").DataType(), TipoCampo::Inteiro);
+    EXPECT_EQ(ds.FieldByName("VALOR").DataType(), TipoCampo::Moeda);
+    EXPECT_EQ(ds.FieldByName("NOME").Size(), 40);
+    EXPECT_TRUE(ds.FieldByName("ID").ProviderInKey);
+    EXPECT_FALSE(ds.FieldByName("PRODUTO").ProviderInUpdate);
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("ALTERADO"));
+    ds.Post();
+    ASSERT_EQ(ds.ApplyUpdates(0), 0) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME FROM T_PEDIDO WHERE ID = 1")).toString(), QStringLiteral("ALTERADO"));
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT PRODUTO FROM T_ITEM WHERE ID_ITEM = 7")).toString(), QStringLiteral("PARAFUSO"));
+}

@@ -200,6 +200,17 @@ const MetadadosTabela& metadados(const QSqlDatabase& db, const QString& tabela)
 
 // Column type of a result column, from the table's metadata when the column is the table's,
 // else from what the driver reports.
+// The kinds of value a column may hold, the same whether typed from the table or from what the
+// engine describes: numbers with places, texts and blobs, each of the others.
+int generoDoTipo(TipoCampo t)
+{
+    switch (t) {
+    case TipoCampo::Moeda: return int(TipoCampo::Decimal);
+    case TipoCampo::Memo: case TipoCampo::Binario: return int(TipoCampo::Texto);
+    default: return int(t);
+    }
+}
+
 void tipoDaColuna(const QSqlField& f, const ColunaTabela* t, TipoCampo& tipo, int& tamanho, int& casas)
 {
     tamanho = 0;
@@ -1120,6 +1131,18 @@ void DataSet::defineCampos(const QSqlRecord& registro)
         TipoCampo tipo;
         int tamanho, casas;
         tipoDaColuna(f, ct, tipo, tamanho, casas);
+        if (ct) {
+            // A column named like one of the table's but of another kind (an alias of another
+            // table's column, a sub-select's value) is not that column: typed as the engine
+            // describes it, and not written back.
+            TipoCampo doMotor;
+            int t, k;
+            tipoDaColuna(f, nullptr, doMotor, t, k);
+            if (generoDoTipo(doMotor) != generoDoTipo(tipo)) {
+                ct = nullptr;
+                tipoDaColuna(f, nullptr, tipo, tamanho, casas);
+            }
+        }
         auto c = std::make_unique<Campo>(this, int(m_campos.size()), nome, tipo, tamanho, casas);
         c->ProviderInUpdate = ct && !ct->calculada;
         c->ProviderInKey = chaves.contains(nome);

@@ -798,19 +798,23 @@ TEST(ConsultaSql, TabelaLidaPeloProprioFrom)
 }
 
 // A list whose select list reads another table before its FROM takes its types and key from its
-// own table, and writes its changes there.
+// own table, and writes its changes there; a column named like one of that table's but of another
+// kind is typed as the engine gives it and not written.
 TEST_F(BaseDados, SubconsultaAntesDoFromNaoMudaATabelaDaLista)
 {
     inserePedido(1, QStringLiteral("PRIMEIRO"), QStringLiteral("10.50"));
     executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRODUTO, PRECO) VALUES (7, 1, 'PARAFUSO', 2)"));
     DataSet ds(banco.db(), QStringLiteral("SELECT (SELECT MAX(I.PRODUTO) FROM T_ITEM I WHERE I.ID = P.ID) AS PRODUTO, "
-                                          "P.ID, P.NOME, P.VALOR FROM T_PEDIDO P"));
+                                          "P.ID, P.NOME, P.VALOR, P.ID + 1 AS DATA FROM T_PEDIDO P"));
     ds.Open();
     EXPECT_EQ(ds.FieldByName("ID").DataType(), TipoCampo::Inteiro);
     EXPECT_EQ(ds.FieldByName("VALOR").DataType(), TipoCampo::Moeda);
     EXPECT_EQ(ds.FieldByName("NOME").Size(), 40);
     EXPECT_TRUE(ds.FieldByName("ID").ProviderInKey);
     EXPECT_FALSE(ds.FieldByName("PRODUTO").ProviderInUpdate);
+    EXPECT_EQ(ds.FieldByName("DATA").DataType(), TipoCampo::Inteiro);
+    EXPECT_EQ(ds.FieldByName("DATA").AsInteger(), 2);
+    EXPECT_FALSE(ds.FieldByName("DATA").ProviderInUpdate);
     ds.Edit();
     ds.FieldByName("NOME").SetAsString(QStringLiteral("ALTERADO"));
     ds.Post();

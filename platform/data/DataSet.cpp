@@ -198,8 +198,6 @@ const MetadadosTabela& metadados(const QSqlDatabase& db, const QString& tabela)
     return *cache.insert(chave, m);
 }
 
-// Column type of a result column, from the table's metadata when the column is the table's,
-// else from what the driver reports.
 // The kinds of value a column may hold, the same whether typed from the table or from what the
 // engine describes: numbers with places, texts and blobs, each of the others.
 int generoDoTipo(TipoCampo t)
@@ -211,6 +209,8 @@ int generoDoTipo(TipoCampo t)
     }
 }
 
+// Column type of a result column, from the table's metadata when the column is the table's,
+// else from what the driver reports.
 void tipoDaColuna(const QSqlField& f, const ColunaTabela* t, TipoCampo& tipo, int& tamanho, int& casas)
 {
     tamanho = 0;

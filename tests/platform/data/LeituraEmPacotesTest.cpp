@@ -831,13 +831,13 @@ TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
     // Every kind of column, null on one row and not on the others, as the list keeps it (type and
     // value): read whole, in packets, forward (the rows made in the reading's own thread), and
     // forward as parts on one reader and on several. A column whose table says one type while the
-    // statement gives another (TEXTO_NUM: an integer column given as text) and money too large to
+    // statement gives another (M2_DUPLO: a money column given as a double) and money too large to
     // hold as such (MGRANDE) take the general conversion.
     executaSql(banco.db(), QStringLiteral(
         "CREATE TABLE T_TIPOS (ID INTEGER NOT NULL PRIMARY KEY, PEQ SMALLINT, INTEIRO INTEGER, GRANDE BIGINT, "
         "M2 NUMERIC(15,2), M1 NUMERIC(4,1), M3 NUMERIC(9,3), MGRANDE NUMERIC(18,2), D6 NUMERIC(18,6), DUPLO DOUBLE PRECISION, "
         "SIMPLES FLOAT, FIXO CHAR(5), NOME VARCHAR(20), MEMO BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0, DATA DATE, HORA TIME, "
-        "MOMENTO TIMESTAMP, SIM BOOLEAN, TEXTO_NUM INTEGER)"));
+        "MOMENTO TIMESTAMP, SIM BOOLEAN, M2_DUPLO NUMERIC(15,2))"));
     const QString valores[] = {
         QStringLiteral("-32768, 2147483647, -9223372036854775807, 1234.56, -12.3, 123456.789, 1234567890123456.78, "
                        "-1.000001, 1.5e300, 0.1, 'AB', 'ÇÃO ', 'memo ç', X'00FF10', '2024-02-29', '23:59:59.9999', "
@@ -852,7 +852,7 @@ TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
                                    .arg(id)
                                    .arg(valores[(id - 1) % 3]));
     const QString colunas = QStringLiteral("SELECT ID, PEQ, INTEIRO, GRANDE, M2, M1, M3, MGRANDE, D6, DUPLO, SIMPLES, FIXO, NOME, MEMO, BIN, "
-                                           "DATA, HORA, MOMENTO, SIM, CAST(PEQ * 2 AS VARCHAR(8)) AS TEXTO_NUM FROM T_TIPOS");
+                                           "DATA, HORA, MOMENTO, SIM, CAST(M2 * 2 AS DOUBLE PRECISION) AS M2_DUPLO FROM T_TIPOS");
     const QString sql = colunas + QStringLiteral(" ORDER BY ID");
 
     // A value as the list keeps it: its type and its exact value.
@@ -900,7 +900,7 @@ TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
               QStringLiteral("qlonglong 1|qlonglong -32768|qlonglong 2147483647|qlonglong -9223372036854775807|Currency 12345600|"
                              "Currency -123000|Currency 1234567890|*|double -1.0000009999999999|double 1.5000000000000001e+300|"
                              "double 0.10000000149011612|QString AB|QString ÇÃO |QString memo ç|QByteArray 00ff10|QDate 2024-02-29|"
-                             "QTime 23:59:59.999|QDateTime 2024-12-31T12:34:56.789|bool true|qlonglong -65536")
+                             "QTime 23:59:59.999|QDateTime 2024-12-31T12:34:56.789|bool true|Currency 24691200")
                   .toStdString());
     EXPECT_EQ(esperadas[1].toStdString(), (QStringLiteral("qlonglong 2") + QStringLiteral("|<nulo>").repeated(19)).toStdString());
 

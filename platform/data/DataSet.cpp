@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <QMutex>
 #include <QScopeGuard>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -376,40 +378,112 @@ void converteLidas(const std::vector<TipoCampo>& tipos, const std::vector<bool>&
     valores.resize(campos);
 }
 
+// A column's value as read made the list's value of its field: as valorLido makes it of the value
+// the cursor would hand, with no such value made on the way where the field keeps it as it is (a
+// null, a text, an integer or an exact decimal in the forms a list keeps them).
+QVariant valorDaLista(TipoCampo tipo, bool aparar, DataSet::ValorLido&& v)
+{
+    using Forma = DataSet::ValorLido::Forma;
+    switch (v.forma) {
+    case Forma::Nulo: return QVariant();
+    case Forma::Texto:
+        if (tipo == TipoCampo::Texto && aparar) return semEspacosNoFim(std::move(v.texto));
+        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo) return std::move(v.texto);
+        return valorLido(tipo, aparar, std::move(v.texto));
+    case Forma::Numero:
+        if (v.numero.casas == 0) return tipo == TipoCampo::Inteiro ? QVariant(qlonglong(v.numero.valor)) : valorLido(tipo, aparar, qlonglong(v.numero.valor));
+        if (std::optional<QVariant> x = valorDecimal(tipo, v.numero)) return std::move(*x);
+        return valorLido(tipo, aparar, QVariant::fromValue(v.numero));
+    }
+    return QVariant();
+}
+
+// A column of the row the cursor fetched as read; nothing for one that is neither null, a text
+// nor an exact number (a date, a double, a blob ...).
+std::optional<DataSet::ValorLido> lidoDoCursor(const CursorFirebird::Coluna& c)
+{
+    using Forma = DataSet::ValorLido::Forma;
+    switch (c.forma) {
+    case CursorFirebird::Coluna::Forma::Nula: return DataSet::ValorLido{};
+    case CursorFirebird::Coluna::Forma::Texto: return DataSet::ValorLido{Forma::Texto, {}, QString::fromUtf8(c.bytes, c.tamanho)};
+    case CursorFirebird::Coluna::Forma::Inteiro: return DataSet::ValorLido{Forma::Numero, {c.inteiro, c.casas}, {}};
+    case CursorFirebird::Coluna::Forma::Outra: break;
+    }
+    return std::nullopt;
+}
+
 // The value of column `i` of the row the cursor fetched, as valorLido makes it of the value the
 // cursor hands: a null, a text, an integer or an exact decimal in the forms a list keeps them is
 // made straight from what was read, with no value of the cursor's made and let go on the way.
 QVariant valorDoCursor(TipoCampo tipo, bool aparar, CursorFirebird& c, int i)
 {
     const CursorFirebird::Coluna coluna = c.coluna(i);
-    switch (coluna.forma) {
-    case CursorFirebird::Coluna::Forma::Nula: return QVariant();
-    case CursorFirebird::Coluna::Forma::Texto:
-        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo) {
-            QString t = QString::fromUtf8(coluna.bytes, coluna.tamanho);
-            if (tipo == TipoCampo::Texto && aparar) return semEspacosNoFim(std::move(t));
-            return t;
-        }
-        break;
-    case CursorFirebird::Coluna::Forma::Inteiro:
-        if (coluna.casas > 0) {
-            if (std::optional<QVariant> x = valorDecimal(tipo, DecimalEscalado{coluna.inteiro, coluna.casas})) return std::move(*x);
-        } else if (tipo == TipoCampo::Inteiro) {
-            return qlonglong(coluna.inteiro);
-        }
-        break;
-    case CursorFirebird::Coluna::Forma::Outra: break;
-    }
+    // An integer the field does not keep as one goes as the cursor hands it (its type kept).
+    const bool inteiroComoTal = coluna.forma != CursorFirebird::Coluna::Forma::Inteiro || coluna.casas > 0 || tipo == TipoCampo::Inteiro;
+    if (inteiroComoTal)
+        if (std::optional<DataSet::ValorLido> v = lidoDoCursor(coluna)) return valorDaLista(tipo, aparar, std::move(*v));
     return valorLido(tipo, aparar, c.valor(i));
 }
 
-// converteLidas with the columns and fields of a list, taken when its reading ahead starts.
+// A value as the driver or the cursor hands it, as read (for a column the list makes others of);
+// `casas`: the column's places.
+DataSet::ValorLido lidoDoValor(TipoCampo tipo, int casas, const QVariant& v)
+{
+    using Forma = DataSet::ValorLido::Forma;
+    if (v.isNull()) return {};
+    static const int idDecimal = QMetaType::fromType<DecimalEscalado>().id();
+    const int id = v.typeId();
+    if (id == idDecimal) return {Forma::Numero, *static_cast<const DecimalEscalado*>(v.constData()), {}};
+    switch (id) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong: return {Forma::Numero, {v.toLongLong(), 0}, {}};
+    case QMetaType::QByteArray: return {Forma::Texto, {}, QString::fromUtf8(v.toByteArray())};
+    case QMetaType::QString:
+    case QMetaType::Double: {
+        if (tipo != TipoCampo::Moeda && tipo != TipoCampo::Decimal && tipo != TipoCampo::Inteiro) {
+            if (id == QMetaType::QString) return {Forma::Texto, {}, v.toString()};
+            break;
+        }
+        // Qt's driver gives an exact decimal as its text, or (past a double's digits) as a double's
+        // text, which is taken at the column's places
+        if (id == QMetaType::QString)
+            if (const std::optional<DecimalEscalado> d = DecimalEscalado::deTexto(v.toString())) return {Forma::Numero, *d, {}};
+        bool ok = false;
+        const double x = v.toDouble(&ok);
+        const int c = std::clamp(casas, 0, 18);
+        static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const double escalado = std::round(x * potencias[c]);
+        if (!ok || !(std::fabs(escalado) < 9.2e18)) break;
+        return {Forma::Numero, {qint64(escalado), c}, {}};
+    }
+    default: break;
+    }
+    throw ErroDados(QStringLiteral("Valor de tipo %1 lido onde se esperava um número exato ou um texto.").arg(QString::fromLatin1(v.typeName())));
+}
+
+} // namespace
+
+// How the columns read become a row of a list, taken when its reading starts: each column in its
+// field's storage form (`tipos`, `aparar`: per column), the fields past them (calculated ones)
+// empty, and the columns the list makes itself (ColunasDerivadas) made from the others.
 struct ConversaoLidas {
     std::vector<TipoCampo> tipos;
     std::vector<bool> aparar;
     int campos = 0;
+    std::vector<int> casas;   // per column: its places
+    std::shared_ptr<const DataSet::ColunasDerivadas> derivadas;
+    std::vector<int> entradas, saidas;   // the derivation's columns
 
-    void operator()(QVector<QVariant>& brutos, QVector<QVariant>& valores) const { converteLidas(tipos, aparar, campos, brutos, valores); }
+    // From the columns as the source gave them, taken out of `brutos` (see converteLidas).
+    void operator()(QVector<QVariant>& brutos, QVector<QVariant>& valores) const
+    {
+        Lidas lidas;
+        if (derivadas)
+            for (int k : entradas) lidas.push_back(entrada(k, lidoDoValor(tipos[size_t(k)], casas[size_t(k)], brutos[k])));
+        converteLidas(tipos, aparar, campos, brutos, valores);
+        if (derivadas) deriva(lidas, valores.data());
+    }
     // The cursor's next row made a row of the list in `valores`, each column made from what was
     // read (valorDoCursor); false at the end.
     bool proxima(CursorFirebird& c, QVector<QVariant>& valores) const
@@ -424,11 +498,35 @@ struct ConversaoLidas {
         const int colunas = int(tipos.size());
         for (int i = 0; i < colunas; ++i) v[i] = valorDoCursor(tipos[size_t(i)], aparar[size_t(i)], c, i);
         for (int i = colunas; i < campos; ++i) v[i] = QVariant();
+        if (derivadas) {
+            Lidas lidas;
+            for (int k : entradas) {
+                std::optional<DataSet::ValorLido> x = lidoDoCursor(c.coluna(k));
+                lidas.push_back(entrada(k, x ? std::move(*x) : lidoDoValor(tipos[size_t(k)], casas[size_t(k)], c.valor(k))));
+            }
+            deriva(lidas, v);
+        }
         return true;
     }
-};
 
-} // namespace
+private:
+    using Lidas = QVarLengthArray<DataSet::ValorLido, 8>;
+    // Column `k`'s value as the derivation takes it: a CHAR without the spaces that pad it.
+    DataSet::ValorLido entrada(int k, DataSet::ValorLido&& v) const
+    {
+        if (v.forma == DataSet::ValorLido::Forma::Texto && aparar[size_t(k)]) v.texto = semEspacosNoFim(std::move(v.texto));
+        return std::move(v);
+    }
+    void deriva(const Lidas& lidas, QVariant* valores) const
+    {
+        Lidas feitas(qsizetype(saidas.size()));
+        derivadas->calcula(lidas.data(), feitas.data());
+        for (size_t j = 0; j < saidas.size(); ++j) {
+            const size_t k = size_t(saidas[j]);
+            valores[k] = valorDaLista(tipos[k], aparar[k], std::move(feitas[qsizetype(j)]));
+        }
+    }
+};
 
 // ------------------------------------------------------------------------------------------------
 
@@ -808,7 +906,8 @@ int leitoresAdiante()
 class FonteAntecipada : public FonteLinhas {
 public:
     // `fonte` freed from the connection (soltaDaConexao), with the statements after it.
-    FonteAntecipada(std::unique_ptr<FonteLinhas> fonte, FonteLinhas::Seguintes seguintes, ConversaoLidas converte, int leitores)
+    FonteAntecipada(std::unique_ptr<FonteLinhas> fonte, FonteLinhas::Seguintes seguintes, std::shared_ptr<const ConversaoLidas> converte,
+                    int leitores)
         : m_fonte(std::move(fonte)),
           m_seguintes(std::move(seguintes)),
           m_converte(std::move(converte)),
@@ -818,7 +917,7 @@ public:
         const size_t blocos = extras > 0 ? BlocosPorParte : BlocosNaFila;
         for (size_t i = 0; i <= m_seguintes.comandos.size(); ++i) m_filas.push_back(std::make_unique<FilaAntecipada>(blocos));
         m_leitores.emplace_back([this] {
-            m_filas.front()->enche(*m_fonte, m_converte);
+            m_filas.front()->enche(*m_fonte, *m_converte);
             if (m_seguintes.anexo) le(*m_seguintes.anexo);
         });
         for (int i = 0; i < extras; ++i) m_leitores.emplace_back([this] { leEmOutraConexao(); });
@@ -864,7 +963,7 @@ private:
                 i = m_tomadas++;
             }
             FonteComando fonte(anexo, m_seguintes.comandos[i - 1]);
-            m_filas[i]->enche(fonte, m_converte);
+            m_filas[i]->enche(fonte, *m_converte);
         }
     }
     // An extra reader, on a connection of its own once the reading has gone on for a while and
@@ -887,7 +986,7 @@ private:
 
     const std::unique_ptr<FonteLinhas> m_fonte;   // read only by the first reader while it runs
     const FonteLinhas::Seguintes m_seguintes;
-    const ConversaoLidas m_converte;
+    const std::shared_ptr<const ConversaoLidas> m_converte;
     const size_t m_janela;                               // statements read ahead of the one being used
     std::vector<std::unique_ptr<FilaAntecipada>> m_filas;   // the rows of each statement
     std::mutex m_trava;
@@ -928,6 +1027,7 @@ void DataSet::setSQL(const QString& sql)
     m_campoChaves.clear();
     m_chavesLeitura = {};
     m_partes.clear();
+    m_derivadas.reset();
     m_doFim = false;
 }
 
@@ -949,6 +1049,12 @@ void DataSet::setPartes(std::vector<Parte> partes)
 {
     if (Active()) Close();
     m_partes = std::move(partes);
+}
+
+void DataSet::setColunasDerivadas(ColunasDerivadas derivadas)
+{
+    if (Active()) Close();
+    m_derivadas = std::make_shared<const ColunasDerivadas>(std::move(derivadas));
 }
 
 void DataSet::setParametro(const QString& nome, const QVariant& valor) { m_parametros.insert(nome.toUpper(), valor); }
@@ -1015,12 +1121,12 @@ void DataSet::setCamposChave(const QStringList& campos)
     for (auto& c : m_campos) c->ProviderInKey = m_chaves.contains(c->FieldName());
 }
 
-DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura, m_doFim, m_partes}; }
+DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura, m_doFim, m_partes, m_derivadas}; }
 
 void DataSet::restaura(const Instantaneo& i)
 {
     bool mudouSql = i.sql != m_sql || i.parametros != m_parametros || i.campoChaves != m_campoChaves ||
-                    i.chaves != m_chavesLeitura || i.doFim != m_doFim || i.partes != m_partes;
+                    i.chaves != m_chavesLeitura || i.doFim != m_doFim || i.partes != m_partes || i.derivadas != m_derivadas;
     bool estavaAtivo = Active();
     if (mudouSql) {
         if (estavaAtivo) Close();
@@ -1030,6 +1136,7 @@ void DataSet::restaura(const Instantaneo& i)
         m_chavesLeitura = i.chaves;
         m_doFim = i.doFim;
         m_partes = i.partes;
+        m_derivadas = i.derivadas;
         m_metadadosLidos = false;
     }
     if (i.filtro != m_filtro) setFilter(i.filtro);
@@ -1190,12 +1297,24 @@ void DataSet::Open()
     liberaLinhas();
     m_visiveis.clear();
     auto preparaColunas = [this](int nColunas) {
-        m_tiposLidos.clear();
-        m_apararLidos.clear();
+        auto conversao = std::make_shared<ConversaoLidas>();
         for (int i = 0; i < nColunas; ++i) {
-            m_tiposLidos.push_back(m_campos[size_t(i)]->DataType());
-            m_apararLidos.push_back(m_campos[size_t(i)]->m_charFixo);
+            conversao->tipos.push_back(m_campos[size_t(i)]->DataType());
+            conversao->aparar.push_back(m_campos[size_t(i)]->m_charFixo);
+            conversao->casas.push_back(m_campos[size_t(i)]->Scale());
         }
+        conversao->campos = FieldCount();
+        if (m_derivadas) {
+            const auto coluna = [&](const QString& nome) {
+                const int k = indiceCampo(nome);
+                if (k < 0 || k >= nColunas) throw ErroDados(QStringLiteral("Campo \"") + nome + QStringLiteral("\" não encontrado."));
+                return k;
+            };
+            conversao->derivadas = m_derivadas;
+            for (const QString& n : m_derivadas->entradas) conversao->entradas.push_back(coluna(n));
+            for (const QString& n : m_derivadas->saidas) conversao->saidas.push_back(coluna(n));
+        }
+        m_conversao = std::move(conversao);
         m_temCalculados = false;
         for (auto& c : m_campos) m_temCalculados |= c->FieldKind() == TipoConteudo::Calculado;
     };
@@ -1257,14 +1376,13 @@ void DataSet::Open()
         if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
         const QSqlRecord registro = q.record();
         defineCampos(registro);
-        const int nCampos = FieldCount();
         const int nColunas = registro.count();
         preparaColunas(nColunas);
         m_estado = Estado::Navegacao;
-        QVector<QVariant> valores;
+        QVector<QVariant> brutos(nColunas), valores;
         while (q.next()) {
-            valores.fill(QVariant(), nCampos);
-            for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], q.value(i));
+            for (int i = 0; i < nColunas; ++i) brutos[i] = q.value(i);
+            (*m_conversao)(brutos, valores);
             if (m_temCalculados) calculaLinha(valores);
             Linha l;
             l.v = ValoresLinha::compacta(valores);
@@ -1412,7 +1530,7 @@ bool DataSet::leProxima(QVector<QVariant>& brutos, QVector<QVariant>& valores)
         fechaLeitura();
         return false;
     }
-    if (!convertidas) converteLidas(m_tiposLidos, m_apararLidos, FieldCount(), brutos, valores);
+    if (!convertidas) (*m_conversao)(brutos, valores);
     if (m_temCalculados) calculaLinha(valores);
     return true;
 }
@@ -1434,7 +1552,7 @@ bool DataSet::leAdiante(QVector<QVariant>& valores)
         FonteLinhas::Seguintes seguintes;
         if (!m_leitor->convertidas() && m_leitor->soltaDaConexao(seguintes))
             m_leitor = std::make_unique<FonteAntecipada>(
-                std::move(m_leitor), std::move(seguintes), ConversaoLidas{m_tiposLidos, m_apararLidos, FieldCount()}, leitoresAdiante());
+                std::move(m_leitor), std::move(seguintes), m_conversao, leitoresAdiante());
         return leProxima(m_brutosAdiante, valores);
     } catch (...) {
         fechaLeitura();
@@ -1510,16 +1628,16 @@ void DataSet::AcrescentaLidas(const QString& sql, const QVariantList& valores, c
     for (const QString& n : ordem) chaves.push_back(FieldByName(n).Index());
     QSqlRecord registro;
     const std::vector<QVector<QVariant>> lidas = leTodas(m_db, !conexaoEmTransacao(), sql, valores, registro);
-    const int nColunas = int(m_tiposLidos.size());
+    const int nColunas = int(m_conversao->tipos.size());
     if (registro.count() != nColunas)
         throw ErroDados(QStringLiteral("As linhas acrescentadas não têm as colunas do conjunto de dados."));
     if (lidas.empty()) return;
     const int visiveisAntes = int(m_visiveis.size());
     int atual = m_cursor >= 0 ? m_visiveis[size_t(m_cursor)] : -1;
     bool noFim = true;
-    for (const QVector<QVariant>& brutos : lidas) {
-        QVector<QVariant> valores(FieldCount());
-        for (int i = 0; i < nColunas; ++i) valores[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+    for (QVector<QVariant> brutos : lidas) {
+        QVector<QVariant> valores;
+        (*m_conversao)(brutos, valores);
         if (m_temCalculados) calculaLinha(valores);
         Linha l;
         l.v = ValoresLinha::compacta(valores);

@@ -36,6 +36,7 @@
 // Signals let grids and data-aware editors follow the dataset; no Qt model lives in here.
 
 #include "platform/data/Campo.h"
+#include "platform/data/DecimalEscalado.h"
 #include "platform/data/ErroDados.h"
 #include "platform/data/ListaChaves.h"
 #include "platform/data/Transacao.h"
@@ -55,6 +56,7 @@
 
 class ArquivoLinhas;
 class ConsultaSql;
+struct ConversaoLidas;
 class FonteLinhas;
 class QTimer;
 
@@ -106,6 +108,30 @@ public:
     // put in order partly here, each part read in its order by a statement of its own (an index
     // walked, where one statement would have every row sorted before the first). setSQL ends it.
     void setPartes(std::vector<Parte> partes);
+    // A column's value as read, before the list makes its field's value of it: none, an exact
+    // number (an integer has no places) or a text (a CHAR without the spaces that pad it, as the
+    // list keeps it).
+    struct ValorLido {
+        enum class Forma : quint8 { Nulo, Numero, Texto };
+        Forma forma = Forma::Nulo;
+        DecimalEscalado numero;
+        QString texto;
+    };
+    // Columns whose values the program makes from other columns of the same row instead of the
+    // database, where each row is made (in the threads that read ahead as well, and in every way
+    // of reading, so each gives the same row): the statement gives each of them as a null of the
+    // type it stands for (so the fields keep their types), `calcula` gets the values of `entradas`
+    // as read (one per name, in order) and writes those of `saidas`, which the list keeps as it
+    // keeps what it reads. Numbers go in and out exact (ValorLido::numero at its scale), so a
+    // product is the database's to the last place. It must be a pure function of its arguments
+    // (several threads call it at once) and throws ErroBanco where the database would have
+    // refused the row. Names not among the statement's columns are refused on opening. Takes
+    // effect on the next Open; setSQL ends it.
+    struct ColunasDerivadas {
+        QStringList entradas, saidas;
+        std::function<void(const ValorLido* entradas, ValorLido* saidas)> calcula;
+    };
+    void setColunasDerivadas(ColunasDerivadas derivadas);
     void setParametro(const QString& nome, const QVariant& valor);
     QVariant parametro(const QString& nome) const;
     const QVariantMap& parametros() const { return m_parametros; }
@@ -127,6 +153,7 @@ public:
         ListaChaves chaves;
         bool doFim = false;
         std::vector<Parte> partes;
+        std::shared_ptr<const ColunasDerivadas> derivadas;
     };
     Instantaneo guarda() const;
     // Puts them back; reopens the dataset when it is open and the statement or its values changed.
@@ -397,10 +424,10 @@ private:
     QString m_campoChaves;
     ListaChaves m_chavesLeitura;
     std::vector<Parte> m_partes;
+    std::shared_ptr<const ColunasDerivadas> m_derivadas;
     QTimer* m_leituraRestante = nullptr;
     int m_pacote = LinhasPorPacote;
-    std::vector<TipoCampo> m_tiposLidos;          // per column read: its field type
-    std::vector<bool> m_apararLidos;              // CHAR columns come padded with blanks
+    std::shared_ptr<const ConversaoLidas> m_conversao;   // how a row read becomes a row of the list
     QVector<QVariant> m_brutosAdiante;            // leAdiante's row as the reading gives it
     bool m_temCalculados = false;
     bool m_ordenadoAqui = false;                  // sorted by ordena since it was read

@@ -1,6 +1,7 @@
 #include "platform/data/DecimalEscalado.h"
 
 #include "platform/core/Arredondamento.h"
+#include "platform/data/ErroDados.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,7 +19,58 @@ std::optional<double> quocienteExato(qint64 m, int casas)
     return double(m) / potencias[casas];
 }
 
+constexpr qint64 Potencias10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL, 1000000000LL,
+                                  10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                  1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
+
+// What the database says of an integer result past 64 bits.
+[[noreturn]] void estouro()
+{
+    throw ErroBanco(QStringLiteral("Integer overflow.  The result of an integer operation caused the most significant bit of the result to carry."));
+}
+
+qint64 checado(__int128 v)
+{
+    if (v < std::numeric_limits<qint64>::min() || v > std::numeric_limits<qint64>::max()) estouro();
+    return qint64(v);
+}
+
+// Both at the larger scale (the other's integer multiplied up), as the database takes them to add.
+std::pair<__int128, __int128> naMesmaEscala(const DecimalEscalado& a, const DecimalEscalado& b, int casas)
+{
+    return {__int128(a.valor) * Potencias10[casas - a.casas], __int128(b.valor) * Potencias10[casas - b.casas]};
+}
+
 } // namespace
+
+DecimalEscalado DecimalEscalado::mais(const DecimalEscalado& o) const
+{
+    const int c = std::max(casas, o.casas);
+    const auto [a, b] = naMesmaEscala(*this, o, c);
+    checado(a);
+    checado(b);
+    return {checado(a + b), c};
+}
+
+DecimalEscalado DecimalEscalado::menos(const DecimalEscalado& o) const
+{
+    const int c = std::max(casas, o.casas);
+    const auto [a, b] = naMesmaEscala(*this, o, c);
+    checado(a);
+    checado(b);
+    return {checado(a - b), c};
+}
+
+DecimalEscalado DecimalEscalado::vezes(const DecimalEscalado& o) const
+{
+    return {checado(__int128(valor) * o.valor), casas + o.casas};
+}
+
+int DecimalEscalado::compara(const DecimalEscalado& o) const
+{
+    const auto [a, b] = naMesmaEscala(*this, o, std::max(casas, o.casas));
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 
 QString DecimalEscalado::texto() const
 {

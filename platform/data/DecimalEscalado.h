@@ -27,6 +27,15 @@ struct DecimalEscalado {
     // A plain decimal text ("-123.45", "7", ".5": digits, at most one point, a leading minus) that
     // fits; nothing for any other text.
     static std::optional<DecimalEscalado> deTexto(const QString& t);
+
+    // The database's arithmetic on exact decimals: a sum or a difference at the larger of the two
+    // scales, a product at the sum of the two (at most 18 places), a comparison by value whatever
+    // the scales. A result (or an operand taken to the larger scale) that the scaled 64-bit integer
+    // does not hold is refused as the database refuses it: ErroBanco with its integer overflow text.
+    DecimalEscalado mais(const DecimalEscalado& o) const;
+    DecimalEscalado menos(const DecimalEscalado& o) const;
+    DecimalEscalado vezes(const DecimalEscalado& o) const;
+    int compara(const DecimalEscalado& o) const;   // -1, 0 or 1
     // The QVariant conversions to QString and double (once per program; the cursor asks for them
     // before it hands a value).
     static void registraConversoes();

@@ -160,20 +160,18 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
             QStringLiteral(
                 " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, %FABRICANTE%, MER.SUBGRUPO, MER.UNIDADE, "
                 "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, %SG% AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
-                "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
-                "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
+                "CAST(NULL AS NUMERIC(18, 4)) AS SALDOGVENDA, CAST(NULL AS NUMERIC(18, 10)) AS SALDOGCUSTO, "
                 "%GRADE% AS GRADE, "
-                "%SALDOVENDA% AS SALDOVENDA, %SALDOCUSTO% AS SALDOCUSTO, "
-                "MER.ESTOQUEMIN - %SG% AS SUGESTAO, "
+                "CAST(NULL AS NUMERIC(18, 4)) AS SALDOVENDA, CAST(NULL AS NUMERIC(18, 10)) AS SALDOCUSTO, "
+                "CAST(NULL AS NUMERIC(18, 2)) AS SUGESTAO, "
                 "%REFERENCIA% AS REFERENCIA, MER.LOCALIZACAO, "
-                "CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
+                "CAST(NULL AS NUMERIC(18, 2)) AS SUGESTAO2, "
                 "%QTELOC% AS QTELOC, "
                 "CAST('_________' AS VARCHAR(10)) AS LINHA, "
-                "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS PV, "
-                "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS PC, "
-                "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, %TIPO_CODIGO%, "
+                "CAST(NULL AS NUMERIC(18, 4)) AS PV, CAST(NULL AS NUMERIC(18, 10)) AS PC, "
+                "CAST(NULL AS NUMERIC(18, 2)) AS SALDO2, %CODGRADE% AS CODGRADE, %TIPO_CODIGO%, "
                 "%LOCALIZACOES%, "
-                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, %SUFIXO%, %PREFIXO%, MER.SALDO - %SG% AS DIFSALDO, "
+                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, %SUFIXO%, %PREFIXO%, CAST(NULL AS NUMERIC(18, 2)) AS DIFSALDO, "
                 "MER.APLICACAO, MER.MARKUP_REAL, %PESO% %DE% WHERE %POSITIVO%");
     // Split by grade the grade view gives the rows, its reference is the code of type 2.
     c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
@@ -211,10 +209,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     // printed columns they are nulls of their type. (In one sorted statement they stay: the
     // engine's order of products that sort alike follows what its sort carries.)
     const bool soImpressas = impressas && porGrupos;
-    c.sql.replace(QStringLiteral("%SALDOVENDA%"), soImpressas ? QStringLiteral("CAST(NULL AS NUMERIC(18, 4))")
-                                                              : QStringLiteral("CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END"));
-    c.sql.replace(QStringLiteral("%SALDOCUSTO%"), soImpressas ? QStringLiteral("CAST(NULL AS NUMERIC(18, 10))")
-                                                              : QStringLiteral("CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END"));
+    c.valoresDoEstoque = !soImpressas;
     for (const char* const nome : {"CODIGO_PADRAO", "FABRICANTE", "TIPO_CODIGO", "SUFIXO", "PREFIXO", "PESO"}) {
         const QString coluna = QLatin1String(nome);
         const bool lida = !soImpressas || (grupoSequencia && coluna == QLatin1String("CODIGO_PADRAO"));
@@ -336,6 +331,48 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     return c;
 }
 
+DataSet::ColunasDerivadas ColunasDosSaldos(bool valoresDoEstoque)
+{
+    using Valor = DataSet::ValorLido;
+    DataSet::ColunasDerivadas d;
+    d.entradas = QStringList{QStringLiteral("SALDOGRADE"), QStringLiteral("PRECOVENDA"), QStringLiteral("PRECOCUSTO"), QStringLiteral("ESTOQUEMIN"),
+                             QStringLiteral("ESTOQUEMAX"), QStringLiteral("SALDO")};
+    d.saidas = QStringList{QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
+                           QStringLiteral("PV"), QStringLiteral("PC"), QStringLiteral("SALDO2"), QStringLiteral("DIFSALDO")};
+    if (valoresDoEstoque) d.saidas << QStringLiteral("SALDOVENDA") << QStringLiteral("SALDOCUSTO");
+    d.calcula = [valoresDoEstoque](const Valor* e, Valor* s) {
+        const Valor &grade = e[0], &venda = e[1], &custo = e[2], &minimo = e[3], &maximo = e[4], &saldo = e[5];
+        const auto numero = [](const DecimalEscalado& n) { return Valor{Valor::Forma::Numero, n, {}}; };
+        const auto nulo = [](const Valor& v) { return v.forma != Valor::Forma::Numero; };
+        const auto positivo = [&](const Valor& v) { return !nulo(v) && v.numero.valor > 0; };
+        // A zero at the places of each product: a balance's two and a price's two (sale) or eight (cost).
+        const DecimalEscalado zeroVenda{0, 4}, zeroCusto{0, 10};
+        // CASE WHEN a > 0 AND b > 0 THEN a * b ELSE 0 END
+        const auto produtoDosPositivos = [&](const Valor& a, const Valor& b, const DecimalEscalado& zero) {
+            return numero(positivo(a) && positivo(b) ? a.numero.vezes(b.numero) : zero);
+        };
+        // CASE WHEN a > 0 THEN a * b ELSE 0 END: none where b is none
+        const auto produtoSePositivo = [&](const Valor& a, const Valor& b, const DecimalEscalado& zero) {
+            return !positivo(a) ? numero(zero) : nulo(b) ? Valor{} : numero(a.numero.vezes(b.numero));
+        };
+        const auto diferenca = [&](const Valor& a, const Valor& b) { return nulo(a) || nulo(b) ? Valor{} : numero(a.numero.menos(b.numero)); };
+        const bool passaDoMaximo = !nulo(grade) && !nulo(maximo) && grade.numero.compara(maximo.numero) > 0;
+        s[0] = produtoDosPositivos(grade, venda, zeroVenda);          // SALDOGVENDA
+        s[1] = produtoDosPositivos(grade, custo, zeroCusto);          // SALDOGCUSTO
+        s[2] = diferenca(minimo, grade);                              // SUGESTAO
+        s[3] = passaDoMaximo ? diferenca(maximo, grade) : Valor{};    // SUGESTAO2
+        s[4] = produtoSePositivo(grade, venda, zeroVenda);            // PV
+        s[5] = produtoSePositivo(grade, custo, zeroCusto);            // PC
+        s[6] = positivo(grade) ? grade : numero({0, 2});              // SALDO2
+        s[7] = diferenca(saldo, grade);                               // DIFSALDO
+        if (valoresDoEstoque) {
+            s[8] = produtoDosPositivos(saldo, venda, zeroVenda);      // SALDOVENDA
+            s[9] = produtoDosPositivos(saldo, custo, zeroCusto);      // SALDOCUSTO
+        }
+    };
+    return d;
+}
+
 std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
 {
     QList<int> tipos;
@@ -345,6 +382,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
     auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, c.sql);
     for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) ds->setParametro(it.key(), it.value());
     if (c.porGrupos) ds->setPartes(partesPorGrupo(c));
+    ds->setColunasDerivadas(ColunasDosSaldos(c.valoresDoEstoque));
     ds->setPacketRecords(20);
     const int modelo = f.modelo;
     if (modelo >= Consignacao && modelo <= ComMarkup) {

@@ -604,3 +604,157 @@ TEST(RelacaoMercadorias, ChaveDosGruposPelosNomesDeGrupoESubgrupo)
         }
     }
 }
+
+// The balances' values the list makes from each row (sale and cost values, suggestions, the
+// difference) are what the database's expressions give, to the last place and nulls included,
+// whatever the way the list is read (whole, forward on one and on three readers), the columns
+// asked for, one statement or a pair of group and subgroup at a time, or split by grade; a value
+// the database's integer cannot hold refuses the list as the database refuses it.
+TEST(RelacaoMercadorias, ValoresDosSaldosComoOsDoBanco)
+{
+    AmbienteRelacao amb;
+    const int gradesDoCaso[] = {amb.un, amb.grade(QStringLiteral("P"))};
+    const int grupos[] = {amb.grupo(QStringLiteral("FERRAGENS")), amb.grupo(QStringLiteral("ADESIVOS"))};
+    // Grade balances (none: no grade row), sale and cost prices, minimum, maximum, stock balance.
+    struct Caso {
+        const char* grades[2];
+        const char *venda, *custo, *minimo, *maximo, *saldo;
+    };
+    const Caso casos[] = {
+        {{nullptr, nullptr}, "10.00", "5.5", "3", nullptr, "2"},
+        {{"0", nullptr}, "0", "0", "0", "0", "0"},
+        {{"-2.50", nullptr}, "10.10", "3.12345678", "1", "0", "-1"},
+        {{"4.25", "1.30"}, nullptr, nullptr, nullptr, "2", nullptr},
+        {{"7", nullptr}, "-3", "0.01000001", "10", "7", "7.01"},
+        // the grade balance times the cost one short of the end of the database's integer
+        // (the view's markup divides the sale price by the cost at ten places: kept within its integer too)
+        {{"6000.00", "4000.00"}, "0.50", "92233.72036854", "-1", "9999.99", "10000.00"},
+    };
+    const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(QMetaType::fromType<QString>()); };
+    int grande = 0;
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        const Caso& c = casos[i];
+        const int id = amb.mercadoria(QStringLiteral("CASO %1").arg(i), 1, 1, grupos[i % 2]);
+        for (int g = 0; g < 2; ++g)
+            if (c.grades[g]) {
+                amb.linhaGrade(id, gradesDoCaso[g]);
+                amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                            {texto(c.grades[g]), id, gradesDoCaso[g]});
+            }
+        amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = ?, PRECOCUSTO = ?, ESTOQUEMIM = ?, ESTOQUEMAX = ?, SALDO = ? "
+                                   "WHERE ID_MERCADORIA = ?"),
+                    {texto(c.venda), texto(c.custo), texto(c.minimo), texto(c.maximo), texto(c.saldo), id});
+        grande = id;
+    }
+    const QStringList colunas = {QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
+                                 QStringLiteral("PV"), QStringLiteral("PC"), QStringLiteral("SALDO2"), QStringLiteral("DIFSALDO"),
+                                 QStringLiteral("SALDOVENDA"), QStringLiteral("SALDOCUSTO")};
+    // The expressions as the database computed them, over a product's balance summed from its
+    // grades or (split by grade) each grade's own.
+    const auto doBanco = [&](bool porGrade) {
+        const QString sg = porGrade ? QStringLiteral("MER.SALDOGRADE") : QStringLiteral("SG.SOMA");
+        QString sql = QStringLiteral(
+            "SELECT MER.CODIGO, %1 AS CODGRADE, "
+            "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
+            "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
+            "MER.ESTOQUEMIN - %SG% AS SUGESTAO, CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
+            "CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS PV, CASE WHEN %SG% > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS PC, "
+            "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, MER.SALDO - %SG% AS DIFSALDO, "
+            "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
+            "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO ")
+                          .arg(porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
+        sql += porGrade ? QStringLiteral("FROM VW_MERCADORIA_GRADE MER")
+                        : QStringLiteral("FROM VW_MERCADORIA_CODIGO_PADRAO3 MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA "
+                                         "FROM EST_MERCADORIAGRADE MG GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
+        return std::make_unique<DataSet>(amb.banco.db(), sql.replace(QStringLiteral("%SG%"), sg));
+    };
+    // Each row's values by product (and grade), with their types; the stock balance's values only
+    // where they are read.
+    const auto descreve = [](const QVariant& v) {
+        if (!v.isValid()) return QStringLiteral("nulo");
+        if (v.typeId() == qMetaTypeId<Currency>()) return QStringLiteral("Currency ") + QString::number(v.value<Currency>().raw());
+        return QString::fromLatin1(v.typeName()) + QLatin1Char(' ') + QString::number(v.toDouble(), 'g', 17);
+    };
+    using Linhas = std::map<QString, QString>;
+    const auto guarda = [&](Linhas& r, DataSet& ds, const QVector<QVariant>* v, bool doEstoque) {
+        const auto valor = [&](const QString& c) { return v ? (*v)[ds.FieldByName(c).Index()] : ds.FieldByName(c).Value(); };
+        QStringList x;
+        for (const QString& c : colunas)
+            if (doEstoque || (c != QStringLiteral("SALDOVENDA") && c != QStringLiteral("SALDOCUSTO"))) x << c + QLatin1Char('=') + descreve(valor(c));
+        r[valor(QStringLiteral("CODIGO")).toString() + QLatin1Char('/') + valor(QStringLiteral("CODGRADE")).toString()] = x.join(QLatin1Char(' '));
+    };
+    const auto esperadas = [&](bool porGrade, bool doEstoque) {
+        auto ds = doBanco(porGrade);
+        ds->Open();
+        Linhas r;
+        for (ds->First(); !ds->Eof(); ds->Next()) guarda(r, *ds, nullptr, doEstoque);
+        return r;
+    };
+    const auto lidas = [&](const Filtro& f, Colunas c, bool doEstoque, int leitores) {
+        auto ds = Abre(f, c);
+        Linhas r;
+        if (leitores == 0) {
+            for (ds->First(); !ds->Eof(); ds->Next()) guarda(r, *ds, nullptr, doEstoque);
+            return r;
+        }
+        DataSet::defineLeitoresAdiante(leitores, 0);
+        ds->Close();
+        ds->setPacketRecords(1);
+        ds->Open();
+        guarda(r, *ds, nullptr, doEstoque);
+        QVector<QVariant> v;
+        while (ds->leAdiante(v)) guarda(r, *ds, &v, doEstoque);
+        DataSet::defineLeitoresAdiante(0);
+        return r;
+    };
+    for (const bool porGrade : {false, true})
+        for (const bool porPares : {true, false})
+            for (const Colunas c : {Colunas::Todas, Colunas::Impressas}) {
+                if (porGrade && !porPares) continue;
+                Filtro f;
+                f.estoque = Estoque::Todas;
+                f.status = 2;
+                f.porGrade = porGrade;
+                f.agrupaSubgrupo = porPares;
+                const bool doEstoque = c == Colunas::Todas || !porPares || porGrade;
+                const Linhas banco = esperadas(porGrade, doEstoque);
+                ASSERT_EQ(banco.size(), porGrade ? 10u : 9u);
+                for (const int leitores : {0, 1, 3})
+                    EXPECT_EQ(lidas(f, c, doEstoque, leitores), banco) << porGrade << porPares << int(c) << ' ' << leitores;
+            }
+    // The columns keep the types of the database's expressions.
+    {
+        auto banco = doBanco(false);
+        banco->Open();
+        Filtro f;
+        f.estoque = Estoque::Todas;
+        auto lista = Abre(f);
+        for (const QString& c : colunas) {
+            const Campo &a = banco->FieldByName(c), &b = lista->FieldByName(c);
+            EXPECT_TRUE(a.DataType() == b.DataType() && a.Size() == b.Size() && a.Scale() == b.Scale()) << c.toStdString();
+        }
+    }
+    // A cent more on a grade and the cost value no longer fits: refused, as by the database.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = 6000.01 WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {grande, amb.un});
+    QString recusa;
+    try {
+        auto banco = doBanco(false);
+        banco->setPacketRecords(0);
+        banco->Open();
+    } catch (const ErroBanco& e) {
+        recusa = e.mensagem();
+    }
+    ASSERT_TRUE(recusa.contains(QStringLiteral("Integer overflow"))) << recusa.toStdString();
+    for (const int leitores : {0, 3}) {
+        Filtro f;
+        f.estoque = Estoque::Todas;
+        f.status = 2;
+        try {
+            lidas(f, Colunas::Todas, true, leitores);
+            ADD_FAILURE() << "lida com " << leitores << " leitores";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.mensagem(), recusa);
+        }
+        DataSet::defineLeitoresAdiante(0);
+    }
+}

@@ -826,6 +826,81 @@ TEST_F(LeituraEmPacotes, TextoDeTamanhoFixoSemOsEspacosDoFimEmCadaLeitura)
     EXPECT_EQ(lidas, esperadas);
 }
 
+namespace {
+
+// A value as the list keeps it: its type and its exact value.
+QString descreve(const QVariant& v)
+{
+    if (!v.isValid()) return QStringLiteral("<nulo>");
+    QString valor;
+    if (v.typeId() == qMetaTypeId<Currency>()) valor = QString::number(v.value<Currency>().raw());
+    else if (v.typeId() == QMetaType::Double) valor = QString::number(v.toDouble(), 'g', 17);
+    else if (v.typeId() == QMetaType::QByteArray) valor = QString::fromLatin1(v.toByteArray().toHex());
+    else if (v.typeId() == QMetaType::QTime) valor = v.toTime().toString(Qt::ISODateWithMs);
+    else if (v.typeId() == QMetaType::QDateTime) valor = v.toDateTime().toString(Qt::ISODateWithMs);
+    else valor = v.toString();
+    return QString::fromLatin1(v.typeName()) + (v.isNull() ? QStringLiteral(" nulo ") : QStringLiteral(" ")) + valor;
+}
+
+QString daLista(DataSet& ds)
+{
+    QStringList r;
+    for (int i = 0; i < ds.FieldCount(); ++i) r << descreve(ds.Fields(i).Value());
+    return r.join(QLatin1Char('|'));
+}
+
+std::string juntas(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
+
+// The rows of a list as it keeps them, by way of reading: "inteira" (every row on opening), "em
+// pacotes" (of 2), "adiante" (the rows after the first made in the reading's own thread),
+// "partes, N leitores" (forward as `partes`, on 1 and on 3 readers) and "em transação" (inside a
+// transaction of the connection, through Qt's driver). `prepara` is done to each list before it
+// opens; a refusal ends that reading with "erro: <message>".
+using Leituras = std::map<QString, QStringList>;
+Leituras cadaLeitura(const QSqlDatabase& db, const QString& sql, const std::vector<DataSet::Parte>& partes,
+                     const std::function<void(DataSet&)>& prepara = {})
+{
+    Leituras r;
+    const auto le = [&](const QString& nome, int pacote, bool avante, const std::function<void(DataSet&)>& ajusta) {
+        QStringList& lidas = r[nome];
+        try {
+            DataSet ds(db, sql);
+            if (prepara) prepara(ds);
+            if (ajusta) ajusta(ds);
+            ds.setPacketRecords(pacote);
+            ds.Open();
+            if (avante) {
+                lidas << daLista(ds);
+                QVector<QVariant> v;
+                while (ds.leAdiante(v)) {
+                    QStringList x;
+                    for (const QVariant& c : v) x << descreve(c);
+                    lidas << x.join(QLatin1Char('|'));
+                }
+            } else {
+                for (ds.First(); !ds.Eof(); ds.Next()) lidas << daLista(ds);
+            }
+        } catch (const ErroDados& e) {
+            lidas << QStringLiteral("erro: ") + e.mensagem();
+        }
+    };
+    le(QStringLiteral("inteira"), 0, false, {});
+    le(QStringLiteral("em pacotes"), 2, false, {});
+    le(QStringLiteral("adiante"), 1, true, {});
+    for (const int leitores : {1, 3}) {
+        DataSet::defineLeitoresAdiante(leitores, 0);
+        le(QStringLiteral("partes, %1 leitores").arg(leitores), 1, true, [&](DataSet& ds) { ds.setPartes(partes); });
+    }
+    DataSet::defineLeitoresAdiante(0);
+    {
+        Transacao t(db);
+        le(QStringLiteral("em transação"), 2, false, {});
+    }
+    return r;
+}
+
+} // namespace
+
 TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
 {
     // Every kind of column, null on one row and not on the others, as the list keeps it (type and
@@ -855,40 +930,11 @@ TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
                                            "DATA, HORA, MOMENTO, SIM, CAST(M2 * 2 AS DOUBLE PRECISION) AS M2_DUPLO FROM T_TIPOS");
     const QString sql = colunas + QStringLiteral(" ORDER BY ID");
 
-    // A value as the list keeps it: its type and its exact value.
-    const auto descreve = [](const QVariant& v) {
-        if (!v.isValid()) return QStringLiteral("<nulo>");
-        QString valor;
-        if (v.typeId() == qMetaTypeId<Currency>()) valor = QString::number(v.value<Currency>().raw());
-        else if (v.typeId() == QMetaType::Double) valor = QString::number(v.toDouble(), 'g', 17);
-        else if (v.typeId() == QMetaType::QByteArray) valor = QString::fromLatin1(v.toByteArray().toHex());
-        else if (v.typeId() == QMetaType::QTime) valor = v.toTime().toString(Qt::ISODateWithMs);
-        else if (v.typeId() == QMetaType::QDateTime) valor = v.toDateTime().toString(Qt::ISODateWithMs);
-        else valor = v.toString();
-        return QString::fromLatin1(v.typeName()) + (v.isNull() ? QStringLiteral(" nulo ") : QStringLiteral(" ")) + valor;
-    };
-    const auto daLista = [&](DataSet& ds) {
-        QStringList r;
-        for (int i = 0; i < ds.FieldCount(); ++i) r << descreve(ds.Fields(i).Value());
-        return r.join(QLatin1Char('|'));
-    };
-    const auto linhas = [](const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); };
-    const auto adiante = [&](DataSet& ds) {
-        QStringList lidas = {daLista(ds)};
-        QVector<QVariant> v;
-        while (ds.leAdiante(v)) {
-            QStringList r;
-            for (const QVariant& x : v) r << descreve(x);
-            lidas << r.join(QLatin1Char('|'));
-        }
-        return lidas;
-    };
-
-    DataSet inteira(banco.db(), sql);
-    inteira.setPacketRecords(0);
-    inteira.Open();
-    QStringList esperadas;
-    for (inteira.First(); !inteira.Eof(); inteira.Next()) esperadas << daLista(inteira);
+    const QString porPar = colunas + QStringLiteral(" WHERE ID IN (:A, :B) ORDER BY ID");
+    std::vector<DataSet::Parte> partes;
+    for (int id = 1; id <= 6; id += 2) partes.push_back({porPar, {{QStringLiteral("A"), id}, {QStringLiteral("B"), id + 1}}});
+    const Leituras lidas = cadaLeitura(banco.db(), sql, partes);
+    const QStringList& esperadas = lidas.at(QStringLiteral("inteira"));
     ASSERT_EQ(esperadas.size(), 6);
     // What the list keeps, on the row with values (ID 1) and the row of nulls (ID 2). MGRANDE is
     // past what money holds: only the same in every reading.
@@ -903,30 +949,92 @@ TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
                              "QTime 23:59:59.999|QDateTime 2024-12-31T12:34:56.789|bool true|Currency 24691200")
                   .toStdString());
     EXPECT_EQ(esperadas[1].toStdString(), (QStringLiteral("qlonglong 2") + QStringLiteral("|<nulo>").repeated(19)).toStdString());
+    for (const auto& [leitura, linhas] : lidas)
+        if (leitura != QStringLiteral("em transação")) {
+            EXPECT_EQ(juntas(linhas), juntas(esperadas)) << leitura.toStdString();
+        }
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+}
 
-    DataSet emPacotes(banco.db(), sql);
-    emPacotes.setPacketRecords(2);
-    emPacotes.Open();
-    QStringList lidas;
-    for (emPacotes.First(); !emPacotes.Eof(); emPacotes.Next()) lidas << daLista(emPacotes);
-    EXPECT_EQ(linhas(lidas), linhas(esperadas)) << "em pacotes";
-
-    DataSet umComando(banco.db(), sql);
-    umComando.setPacketRecords(1);
-    umComando.Open();
-    EXPECT_EQ(linhas(adiante(umComando)), linhas(esperadas)) << "adiante";
-
-    const QString porPar = colunas + QStringLiteral(" WHERE ID IN (:A, :B) ORDER BY ID");
-    std::vector<DataSet::Parte> partes;
-    for (int id = 1; id <= 6; id += 2) partes.push_back({porPar, {{QStringLiteral("A"), id}, {QStringLiteral("B"), id + 1}}});
-    for (const int leitores : {1, 3}) {
-        DataSet::defineLeitoresAdiante(leitores, 0);
-        DataSet emPartes(banco.db(), sql);
-        emPartes.setPartes(partes);
-        emPartes.setPacketRecords(1);
-        emPartes.Open();
-        EXPECT_EQ(linhas(adiante(emPartes)), linhas(esperadas)) << "em partes, " << leitores << " leitores";
+TEST_F(LeituraEmPacotes, ColunasDerivadasComoAsDoBancoEmCadaLeitura)
+{
+    // Columns a list makes from others of the row (a product at the sum of the places, a
+    // difference, a name looked up by a code, a text made of a CHAR without the spaces that pad
+    // it) hold what the database gives for the same expressions, in type and exact value, nulls
+    // included, in every way of reading; where the database refuses a row (the product past 64
+    // bits), the list refuses it with its message after the rows before it.
+    executaSql(banco.db(), QStringLiteral("CREATE TABLE T_DER (ID INTEGER NOT NULL PRIMARY KEY, A NUMERIC(18,2), B NUMERIC(15,8), C INTEGER, F CHAR(3))"));
+    const char* const linhas[] = {
+        "1, 1234.56, 3.12345678, 7, 'AB'",
+        "2, NULL, NULL, NULL, NULL",
+        "3, -0.01, -0.00000001, 0, ''",
+        "4, 10000.00, 92233.72036854, -5, 'X'",   // the product one short of the integer's end
+        "5, -92233720368547758.08, 0, 0, 'ÇÃO'",
+        "6, 0.07, -92233.72036854, NULL, NULL",
+    };
+    for (const char* l : linhas) executaSql(banco.db(), QStringLiteral("INSERT INTO T_DER VALUES (%1)").arg(QString::fromUtf8(l)));
+    const QString doBanco = QStringLiteral("SELECT ID, A, B, C, F, A * B AS P, A - C AS D, CAST(CASE C WHEN 7 THEN 'SETE' WHEN 0 THEN 'ZERO' END "
+                                           "AS VARCHAR(10)) AS NOME, CAST(REPLACE(F, ' ', '') || '.' AS VARCHAR(4)) AS G FROM T_DER");
+    const QString derivadas = QStringLiteral("SELECT ID, A, B, C, F, CAST(NULL AS NUMERIC(18,10)) AS P, CAST(NULL AS NUMERIC(18,2)) AS D, "
+                                             "CAST(NULL AS VARCHAR(10)) AS NOME, CAST(NULL AS VARCHAR(4)) AS G FROM T_DER");
+    const auto deriva = [](DataSet& ds) {
+        using Valor = DataSet::ValorLido;
+        DataSet::ColunasDerivadas d;
+        d.entradas = QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("F")};
+        d.saidas = QStringList{QStringLiteral("P"), QStringLiteral("D"), QStringLiteral("NOME"), QStringLiteral("G")};
+        d.calcula = [nomes = QHash<qint64, QString>{{7, QStringLiteral("SETE")}, {0, QStringLiteral("ZERO")}}](const Valor* e, Valor* s) {
+            const auto numero = [](const Valor& v) { return v.forma == Valor::Forma::Numero; };
+            if (numero(e[0]) && numero(e[1])) s[0] = {Valor::Forma::Numero, e[0].numero.vezes(e[1].numero), {}};
+            if (numero(e[0]) && numero(e[2])) s[1] = {Valor::Forma::Numero, e[0].numero.menos(e[2].numero), {}};
+            if (numero(e[2]) && nomes.contains(e[2].numero.valor)) s[2] = {Valor::Forma::Texto, {}, nomes.value(e[2].numero.valor)};
+            if (e[3].forma == Valor::Forma::Texto) s[3] = {Valor::Forma::Texto, {}, e[3].texto + QLatin1Char('.')};
+        };
+        ds.setColunasDerivadas(std::move(d));
+    };
+    const auto partes = [](const QString& sql) {
+        std::vector<DataSet::Parte> p;
+        for (int id = 1; id <= 7; id += 3)
+            p.push_back({sql + QStringLiteral(" WHERE ID BETWEEN :A AND :B ORDER BY ID"), {{QStringLiteral("A"), id}, {QStringLiteral("B"), id + 2}}});
+        return p;
+    };
+    const auto compara = [&](int total) {
+        const Leituras esperadas = cadaLeitura(banco.db(), doBanco + QStringLiteral(" ORDER BY ID"), partes(doBanco));
+        const Leituras lidas = cadaLeitura(banco.db(), derivadas + QStringLiteral(" ORDER BY ID"), partes(derivadas), deriva);
+        ASSERT_EQ(esperadas.at(QStringLiteral("adiante")).size(), total);
+        // Inside a transaction Qt's driver reads the database's decimals through a double; the
+        // list makes its columns from the exact ones the cursor reads.
+        for (const auto& [leitura, linhas] : lidas)
+            EXPECT_EQ(juntas(linhas), juntas(esperadas.at(leitura == QStringLiteral("em transação") ? QStringLiteral("inteira") : leitura)))
+                << leitura.toStdString();
+    };
+    compara(6);
+    // The columns keep the types the database gives its expressions.
+    DataSet a(banco.db(), doBanco), b(banco.db(), derivadas);
+    deriva(b);
+    a.Open();
+    b.Open();
+    for (const char* c : {"P", "D", "NOME", "G"}) {
+        const Campo &x = a.FieldByName(QLatin1String(c)), &y = b.FieldByName(QLatin1String(c));
+        EXPECT_TRUE(x.DataType() == y.DataType() && x.Size() == y.Size() && x.Scale() == y.Scale()) << c;
     }
-    DataSet::defineLeitoresAdiante(0);
+    EXPECT_EQ(a.FieldByName(QStringLiteral("P")).Value().typeId(), QMetaType::Double);
+    EXPECT_EQ(a.FieldByName(QStringLiteral("D")).Value().typeId(), qMetaTypeId<Currency>());
+
+    // One cent more and the product no longer fits: the database refuses the row, and so does the list.
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_DER VALUES (7, 10000.01, 92233.72036854, 1, 'Z')"));
+    compara(7);
+    DataSet recusada(banco.db(), derivadas + QStringLiteral(" WHERE ID = 7"));
+    deriva(recusada);
+    try {
+        recusada.Open();
+        ADD_FAILURE() << "aberta";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("Integer overflow"))) << e.mensagem().toStdString();
+    }
+
+    // A name that is no column of the statement is refused on opening.
+    DataSet errada(banco.db(), derivadas);
+    errada.setColunasDerivadas({{QStringLiteral("A")}, {QStringLiteral("X")}, [](const DataSet::ValorLido*, DataSet::ValorLido*) {}});
+    EXPECT_THROW(errada.Open(), ErroDados);
     EXPECT_EQ(transacoesDeLeitura(), 0);
 }

@@ -158,7 +158,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "SELECT MER.CODIGO, %CODIGO_PADRAO%, CAST(") + padrao2 + QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") +
             codigo2 +
             QStringLiteral(
-                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, %FABRICANTE%, MER.SUBGRUPO, MER.UNIDADE, "
+                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, %FABRICANTE%, MER.SUBGRUPO, %UNIDADE%, "
                 "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, %SG% AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
                 "CAST(NULL AS NUMERIC(18, 4)) AS SALDOGVENDA, CAST(NULL AS NUMERIC(18, 10)) AS SALDOGCUSTO, "
                 "%GRADE% AS GRADE, "
@@ -218,6 +218,11 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                            : QStringLiteral("CAST(NULL AS TYPE OF COLUMN VW_MERCADORIA_CODIGO_PADRAO3.%1) AS %1").arg(coluna));
     }
     c.sql.replace(QStringLiteral("%LOCALIZACOES%"), localizacoes.join(QStringLiteral(", ")));
+    // The unit's name is the list's (from the unit register, read once), the statement gives its
+    // code in the name's column: the product view would look it up for every product.
+    c.unidadePeloCodigo = juncoes;
+    c.sql.replace(QStringLiteral("%UNIDADE%"), juncoes ? QStringLiteral("CAST(MER.CODUNIDADE AS TYPE OF COLUMN VW_MERCADORIA_CODIGO_PADRAO3.UNIDADE) AS UNIDADE")
+                                                      : QStringLiteral("MER.UNIDADE"));
     c.sql.replace(QStringLiteral("%REFERENCIA%"), juncoes ? QStringLiteral("MER.REFERENCIA") : referencia);
     // The derived table carries through the sort only the product's columns the list reads: the
     // view's grade balance, locations and markup band stay unevaluated unless a filter or the order
@@ -225,7 +230,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     c.sql.replace(QStringLiteral("%DE%"), juncoes ? QStringLiteral("FROM (SELECT MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.PREFIXO, "
                                                                    "MER.SUFIXO, MER.DESCRICAO, MER.FABRICANTE, %NOMEGRUPO% AS GRUPO, "
                                                                    "%NOMESUBGRUPO% AS SUBGRUPO, MER.LOCALIZACAO, MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, "
-                                                                   "MER.APLICACAO, MER.SALDO, MER.PRECOVENDA, MER.PRECOCUSTO, MER.UNIDADE, "
+                                                                   "MER.APLICACAO, MER.SALDO, MER.PRECOVENDA, MER.PRECOCUSTO, MER.CODUNIDADE, "
                                                                    "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.PESO, MER.MARKUP_REAL, ") +
                                                         (impressas ? QString() : QStringLiteral("MER.FORNECEDOR, ")) +
                                                         (impressas && !grupoSequencia ? QStringLiteral("CAST(NULL AS VARCHAR(30))") : referencia) +
@@ -331,7 +336,19 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     return c;
 }
 
-DataSet::ColunasDerivadas ColunasDosSaldos(bool valoresDoEstoque)
+namespace {
+
+// The list's values made from each row where the row is read, not by the database (whose
+// statement gives each as a null of its type): the grade balance times the sale and cost prices
+// where both are positive (SALDOGVENDA, SALDOGCUSTO) or where the balance is (PV, PC), the balance
+// where positive (SALDO2), the minimum less the balance (SUGESTAO), the maximum less the balance
+// where it is past the maximum (SUGESTAO2), the stock balance less the grade's (DIFSALDO) and,
+// with `valoresDoEstoque`, the stock balance times the prices where both are positive
+// (SALDOVENDA, SALDOCUSTO); zero otherwise. Exact as the database's: a product carries the places
+// of both, none where an operand is none, and a row refused where a value would not fit in the
+// database's integer. With `unidades` (names by code; none for a name not given), the unit's
+// column comes with the code and leaves with its name (none for no code or a code not registered).
+DataSet::ColunasDerivadas ColunasDaLeitura(bool valoresDoEstoque, std::optional<QHash<qint64, QVariant>> unidades)
 {
     using Valor = DataSet::ValorLido;
     DataSet::ColunasDerivadas d;
@@ -340,7 +357,11 @@ DataSet::ColunasDerivadas ColunasDosSaldos(bool valoresDoEstoque)
     d.saidas = QStringList{QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
                            QStringLiteral("PV"), QStringLiteral("PC"), QStringLiteral("SALDO2"), QStringLiteral("DIFSALDO")};
     if (valoresDoEstoque) d.saidas << QStringLiteral("SALDOVENDA") << QStringLiteral("SALDOCUSTO");
-    d.calcula = [valoresDoEstoque](const Valor* e, Valor* s) {
+    if (unidades) {
+        d.entradas << QStringLiteral("UNIDADE");
+        d.saidas << QStringLiteral("UNIDADE");
+    }
+    d.calcula = [valoresDoEstoque, unidades = std::move(unidades)](const Valor* e, Valor* s) {
         const Valor &grade = e[0], &venda = e[1], &custo = e[2], &minimo = e[3], &maximo = e[4], &saldo = e[5];
         const auto numero = [](const DecimalEscalado& n) { return Valor{Valor::Forma::Numero, n, {}}; };
         const auto nulo = [](const Valor& v) { return v.forma != Valor::Forma::Numero; };
@@ -365,13 +386,22 @@ DataSet::ColunasDerivadas ColunasDosSaldos(bool valoresDoEstoque)
         s[5] = produtoSePositivo(grade, custo, zeroCusto);            // PC
         s[6] = positivo(grade) ? grade : numero({0, 2});              // SALDO2
         s[7] = diferenca(saldo, grade);                               // DIFSALDO
+        int k = 8;
         if (valoresDoEstoque) {
-            s[8] = produtoDosPositivos(saldo, venda, zeroVenda);      // SALDOVENDA
-            s[9] = produtoDosPositivos(saldo, custo, zeroCusto);      // SALDOCUSTO
+            s[k++] = produtoDosPositivos(saldo, venda, zeroVenda);    // SALDOVENDA
+            s[k++] = produtoDosPositivos(saldo, custo, zeroCusto);    // SALDOCUSTO
+        }
+        if (unidades) {
+            bool ok = false;
+            const qint64 codigo = e[6].forma == Valor::Forma::Texto ? e[6].texto.toLongLong(&ok) : 0;
+            const QVariant nome = ok ? unidades->value(codigo) : QVariant();
+            s[k] = nome.isNull() ? Valor{} : Valor{Valor::Forma::Texto, {}, nome.toString()};   // UNIDADE
         }
     };
     return d;
 }
+
+} // namespace
 
 std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
 {
@@ -382,7 +412,13 @@ std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
     auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, c.sql);
     for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) ds->setParametro(it.key(), it.value());
     if (c.porGrupos) ds->setPartes(partesPorGrupo(c));
-    ds->setColunasDerivadas(ColunasDosSaldos(c.valoresDoEstoque));
+    std::optional<QHash<qint64, QVariant>> unidades;
+    if (c.unidadePeloCodigo) {
+        unidades.emplace();
+        QSqlQuery u = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODUNIDADE, NOME FROM EST_UNIDADE"));
+        while (u.next()) unidades->insert(u.value(0).toLongLong(), u.value(1));
+    }
+    ds->setColunasDerivadas(ColunasDaLeitura(c.valoresDoEstoque, std::move(unidades)));
     ds->setPacketRecords(20);
     const int modelo = f.modelo;
     if (modelo >= Consignacao && modelo <= ComMarkup) {

@@ -3,8 +3,6 @@
 // in nine models, filtered by status, kind, registers, supplier, stock condition, locations and
 // repricing period, ordered and grouped. Reads only.
 
-#include "platform/data/DataSet.h"
-
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,6 +11,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+class DataSet;
 
 namespace RelacaoMercadorias {
 
@@ -59,8 +59,10 @@ struct Consulta {
     // condition and order, then `depoisDaParte`. `sql` is the whole list's statement.
     bool porGrupos = false;
     QString antesDaParte, depoisDaParte;
-    // The stock balance's sale and cost values are read (else they are empty).
+    // The stock balance's sale and cost values are read (else they are empty); the unit's column
+    // holds its code, which the list names.
     bool valoresDoEstoque = true;
+    bool unidadePeloCodigo = false;
 };
 // What the list is read for: every column (the column export offers them all), or the report's
 // page, text report and comma-separated copy, which print neither the supplier, the typed
@@ -78,17 +80,6 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
 // the order of the index of group and subgroup (none first), as SELECT DISTINCT gives them; found
 // by skipping through that index, a look-up per pair, without reading every product.
 std::vector<std::pair<QVariant, QVariant>> ParesGrupoSubgrupo();
-
-// The list's values made from each row's balances and prices where the row is read, not by the
-// database (whose statement gives each as a null of its type): the grade balance times the sale
-// and cost prices where both are positive (SALDOGVENDA, SALDOGCUSTO) or where the balance is (PV,
-// PC), the balance where positive (SALDO2), the minimum less the balance (SUGESTAO), the maximum
-// less the balance where it is past the maximum (SUGESTAO2), the stock balance less the grade's
-// (DIFSALDO) and, with `valoresDoEstoque`, the stock balance times the prices where both are
-// positive (SALDOVENDA, SALDOCUSTO); zero otherwise. Exact as the database's: a product carries
-// the places of both, none where an operand is none, and a row refused where a value would not
-// fit in the database's integer.
-DataSet::ColunasDerivadas ColunasDosSaldos(bool valoresDoEstoque);
 
 // Opens the list with its computed fields (CODIGO2, CODIGO_PADRAO2, SUGESTAO, LINHA, PV ...);
 // the consignment fields for models 5 to 8. Grouped by group and subgroup in description order,

@@ -606,29 +606,33 @@ TEST(RelacaoMercadorias, ChaveDosGruposPelosNomesDeGrupoESubgrupo)
 }
 
 // The balances' values the list makes from each row (sale and cost values, suggestions, the
-// difference) are what the database's expressions give, to the last place and nulls included,
+// difference) and the unit's name are what the database's expressions and view give, to the last place and nulls included,
 // whatever the way the list is read (whole, forward on one and on three readers), the columns
 // asked for, one statement or a pair of group and subgroup at a time, or split by grade; a value
 // the database's integer cannot hold refuses the list as the database refuses it.
-TEST(RelacaoMercadorias, ValoresDosSaldosComoOsDoBanco)
+TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
 {
     AmbienteRelacao amb;
     const int gradesDoCaso[] = {amb.un, amb.grade(QStringLiteral("P"))};
     const int grupos[] = {amb.grupo(QStringLiteral("FERRAGENS")), amb.grupo(QStringLiteral("ADESIVOS"))};
-    // Grade balances (none: no grade row), sale and cost prices, minimum, maximum, stock balance.
+    // Units: a name with a trailing blank, none, and a code not registered.
+    amb.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (91, 'CX ')"));
+    amb.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (92, NULL)"));
+    // Grade balances (none: no grade row), sale and cost prices, minimum, maximum, stock balance, unit.
     struct Caso {
         const char* grades[2];
         const char *venda, *custo, *minimo, *maximo, *saldo;
+        int unidade;
     };
     const Caso casos[] = {
-        {{nullptr, nullptr}, "10.00", "5.5", "3", nullptr, "2"},
-        {{"0", nullptr}, "0", "0", "0", "0", "0"},
-        {{"-2.50", nullptr}, "10.10", "3.12345678", "1", "0", "-1"},
-        {{"4.25", "1.30"}, nullptr, nullptr, nullptr, "2", nullptr},
-        {{"7", nullptr}, "-3", "0.01000001", "10", "7", "7.01"},
+        {{nullptr, nullptr}, "10.00", "5.5", "3", nullptr, "2", 91},
+        {{"0", nullptr}, "0", "0", "0", "0", "0", 92},
+        {{"-2.50", nullptr}, "10.10", "3.12345678", "1", "0", "-1", 93},
+        {{"4.25", "1.30"}, nullptr, nullptr, nullptr, "2", nullptr, 0},
+        {{"7", nullptr}, "-3", "0.01000001", "10", "7", "7.01", 91},
         // the grade balance times the cost one short of the end of the database's integer
         // (the view's markup divides the sale price by the cost at ten places: kept within its integer too)
-        {{"6000.00", "4000.00"}, "0.50", "92233.72036854", "-1", "9999.99", "10000.00"},
+        {{"6000.00", "4000.00"}, "0.50", "92233.72036854", "-1", "9999.99", "10000.00", 0},
     };
     const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(QMetaType::fromType<QString>()); };
     int grande = 0;
@@ -641,20 +645,21 @@ TEST(RelacaoMercadorias, ValoresDosSaldosComoOsDoBanco)
                 amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
                             {texto(c.grades[g]), id, gradesDoCaso[g]});
             }
-        amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = ?, PRECOCUSTO = ?, ESTOQUEMIM = ?, ESTOQUEMAX = ?, SALDO = ? "
-                                   "WHERE ID_MERCADORIA = ?"),
-                    {texto(c.venda), texto(c.custo), texto(c.minimo), texto(c.maximo), texto(c.saldo), id});
+        amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = ?, PRECOCUSTO = ?, ESTOQUEMIM = ?, ESTOQUEMAX = ?, SALDO = ?, "
+                                   "CODUNIDADE = ? WHERE ID_MERCADORIA = ?"),
+                    {texto(c.venda), texto(c.custo), texto(c.minimo), texto(c.maximo), texto(c.saldo),
+                     c.unidade ? QVariant(c.unidade) : QVariant(QMetaType::fromType<int>()), id});
         grande = id;
     }
     const QStringList colunas = {QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
                                  QStringLiteral("PV"), QStringLiteral("PC"), QStringLiteral("SALDO2"), QStringLiteral("DIFSALDO"),
-                                 QStringLiteral("SALDOVENDA"), QStringLiteral("SALDOCUSTO")};
+                                 QStringLiteral("SALDOVENDA"), QStringLiteral("SALDOCUSTO"), QStringLiteral("UNIDADE")};
     // The expressions as the database computed them, over a product's balance summed from its
     // grades or (split by grade) each grade's own.
     const auto doBanco = [&](bool porGrade) {
         const QString sg = porGrade ? QStringLiteral("MER.SALDOGRADE") : QStringLiteral("SG.SOMA");
         QString sql = QStringLiteral(
-            "SELECT MER.CODIGO, %1 AS CODGRADE, "
+            "SELECT MER.CODIGO, %1 AS CODGRADE, MER.UNIDADE, "
             "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
             "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
             "MER.ESTOQUEMIN - %SG% AS SUGESTAO, CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
@@ -673,6 +678,7 @@ TEST(RelacaoMercadorias, ValoresDosSaldosComoOsDoBanco)
     const auto descreve = [](const QVariant& v) {
         if (!v.isValid()) return QStringLiteral("nulo");
         if (v.typeId() == qMetaTypeId<Currency>()) return QStringLiteral("Currency ") + QString::number(v.value<Currency>().raw());
+        if (v.typeId() == QMetaType::QString) return QStringLiteral("QString '") + v.toString() + QLatin1Char('\'');
         return QString::fromLatin1(v.typeName()) + QLatin1Char(' ') + QString::number(v.toDouble(), 'g', 17);
     };
     using Linhas = std::map<QString, QString>;
@@ -722,13 +728,14 @@ TEST(RelacaoMercadorias, ValoresDosSaldosComoOsDoBanco)
                 for (const int leitores : {0, 1, 3})
                     EXPECT_EQ(lidas(f, c, doEstoque, leitores), banco) << porGrade << porPares << int(c) << ' ' << leitores;
             }
-    // The columns keep the types of the database's expressions.
+    // The columns keep the types of the database's expressions (the unit's, of the view's column:
+    // the list of printed columns takes its types from the view, as the statement above does).
     {
         auto banco = doBanco(false);
         banco->Open();
         Filtro f;
         f.estoque = Estoque::Todas;
-        auto lista = Abre(f);
+        auto lista = Abre(f, Colunas::Impressas);
         for (const QString& c : colunas) {
             const Campo &a = banco->FieldByName(c), &b = lista->FieldByName(c);
             EXPECT_TRUE(a.DataType() == b.DataType() && a.Size() == b.Size() && a.Scale() == b.Scale()) << c.toStdString();

@@ -177,11 +177,12 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
     c.sql.replace(QStringLiteral("%CODGRADE%"), f.porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
     // The product view's grade balance, locations and location count are sub-selects that the
-    // engine evaluates again wherever the statement names them (the balance a dozen times a row).
-    // Listing products, they are chosen and ordered in a derived table, and their grades and
-    // locations summed once each in grouped joins after it, so the sort before the first page
-    // carries no sums (the left joins walk the ordered products in turn). Split by grade they are
-    // the grade view's plain columns.
+    // engine evaluates again wherever the statement names them. Listing products, they are chosen
+    // and ordered in a derived table, so the sort before the first page carries no sums: after it
+    // each product's grades are summed by a sub-select of its own (the statement names the sum
+    // once: the values made of it are the list's, see ColunasDaLeitura; a grouped join costs more
+    // a row) and its locations in a grouped join (the left join walks the ordered products in
+    // turn). Split by grade they are the grade view's plain columns.
     const bool juncoes = !f.porGrade;
     // Grouped by group and subgroup in description order the list is read a pair of names at a
     // time (see Abre); products of the same description come in code order.
@@ -198,7 +199,8 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                          : juncoes ? QStringLiteral("LC.L%1 AS LOCALIZACAO%1")
                                    : QStringLiteral("MER.LOCALIZACAO%1"))
                             .arg(i);
-    c.sql.replace(QStringLiteral("%SG%"), juncoes ? QStringLiteral("SG.SOMA") : QStringLiteral("MER.SALDOGRADE"));
+    c.sql.replace(QStringLiteral("%SG%"), juncoes ? QStringLiteral("(SELECT SUM(MG.SALDO) FROM EST_MERCADORIAGRADE MG WHERE MG.ID_MERCADORIA = MER.CODIGO)")
+                                              : QStringLiteral("MER.SALDOGRADE"));
     c.sql.replace(QStringLiteral("%QTELOC%"), impressas ? QStringLiteral("CAST(0 AS BIGINT)")
                                               : juncoes ? QStringLiteral("COALESCE(LC.QTELOC, 0)")
                                                         : QStringLiteral("(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)"));
@@ -318,8 +320,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     if (juncoes) {
         QStringList porTipo;
         for (int i = 1; i <= 6; ++i) porTipo << QStringLiteral("MAX(CASE WHEN L.CODLOCALIZACAO = %1 THEN L.VALOR END) AS L%1").arg(i);
-        depois = QStringLiteral(") MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA FROM EST_MERCADORIAGRADE MG "
-                                "GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
+        depois = QStringLiteral(") MER");
         if (!impressas)
             depois += QStringLiteral(" LEFT JOIN (SELECT L.ID_MERCADORIA, COUNT(*) AS QTELOC, ") + porTipo.join(QStringLiteral(", ")) +
                       QStringLiteral(" FROM EST_MERC_LOCALIZACAO L GROUP BY L.ID_MERCADORIA) LC ON LC.ID_MERCADORIA = MER.CODIGO");

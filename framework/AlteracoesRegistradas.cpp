@@ -23,12 +23,24 @@ void AlteracoesRegistradas::recomeca()
     recomeca(dmSYS->SQLConn);
 }
 
-void AlteracoesRegistradas::recomeca(const QSqlDatabase& banco)
+void AlteracoesRegistradas::recomeca(const QSqlDatabase& banco, qint64 versao)
 {
     // The changes within the margin that are already written down count as taken: the register,
     // read after this, holds them.
-    QSqlQuery maior = ExecutaSql(banco, QStringLiteral("SELECT MAX(VERSAO) FROM ") + m_tabela);
-    m_ultima = maior.next() ? maior.value(0).toLongLong() : 0;
+    // The greatest version written down: when any lies within the margin below the sequence's
+    // value, the greatest is there (rows are only ever added), found by the table's index; else
+    // the whole table is asked (its index gives no greatest value).
+    QVariant maior;
+    if (versao >= 0) {
+        QSqlQuery perto = ExecutaSql(banco, QStringLiteral("SELECT MAX(VERSAO) FROM %1 WHERE VERSAO > ?").arg(m_tabela),
+                                     {versao - MargemAlteracoesRegistradas});
+        if (perto.next()) maior = perto.value(0);
+    }
+    if (maior.isNull()) {
+        QSqlQuery todas = ExecutaSql(banco, QStringLiteral("SELECT MAX(VERSAO) FROM ") + m_tabela);
+        if (todas.next()) maior = todas.value(0);
+    }
+    m_ultima = maior.toLongLong();
     m_tomadas.clear();
     QSqlQuery u = ExecutaSql(banco, QStringLiteral("SELECT VERSAO FROM %1 WHERE VERSAO > ?").arg(m_tabela), {m_ultima - MargemAlteracoesRegistradas});
     while (u.next()) {

@@ -23,8 +23,10 @@ public:
     // Before reading the whole register: what is written down up to now counts as read (a change
     // written while the register is read is taken again by the next call to `novas`).
     void recomeca();
-    // The same through `banco` (a connection of another thread).
-    void recomeca(const QSqlDatabase& banco);
+    // The same through `banco` (a connection of another thread). `versao`: the value of the
+    // sequence the changes are numbered from, read just before (the last change is then looked
+    // for just below it, through the table's index, instead of through the whole table).
+    void recomeca(const QSqlDatabase& banco, qint64 versao = -1);
 
     // Changes as the table holds them: version and key, each row once.
     using Registradas = QList<QPair<qint64, qint64>>;

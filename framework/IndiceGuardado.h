@@ -7,7 +7,9 @@
 // changes at once.
 // The whole read (seconds at 800,000 records) runs on a connection of its own in another thread,
 // begun when a search window opens (Prepara), so that the first search, typed meanwhile, waits at
-// most for what is left of it. What a whole read gives is kept in a file of the workstation
+// most for what is left of it. It reads the register in parts by ranges of keys, several at the
+// same time on connections of their own (LeituraEmPartes), each part put in order in its reader's
+// thread, the parts merged at the end. What a whole read gives is kept in a file of the workstation
 // (CopiaLocal), stamped with the database and the changes it holds; the next start of the program
 // reads that file and the records changed since instead. Any doubt about the file (another
 // database, damaged, cut short, changes it ends with no longer written down in the database, too
@@ -18,6 +20,9 @@
 //     static QString Tabela(), Chave(); the log of changes and its key column
 //     static QString SqlVersao();      the sequence the trigger moves, read
 //     static QString SqlTodos();       every record to be found: the record's columns, the text last
+//     static QString SqlTodosEntre();  the same, of the records whose key lies between the two "?"
+//                                      (both included, as BIGINT): the register read in parts
+//     static QString SqlChaveSeguinte();  the least key of the register from the "?" on (as BIGINT)
 //     static QString SqlAlterados();   the log's changes (version, key) above the second "?", each
 //                                      followed by its record's columns as SqlTodos gives them when
 //                                      its version is above the first "?" and the record is to be
@@ -30,11 +35,13 @@
 #include "framework/AlteracoesRegistradas.h"
 #include "framework/CopiaLocal.h"
 #include "framework/ExecutaSql.h"
+#include "framework/LeituraEmPartes.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Texto.h"
 #include "platform/core/TextosOrdenados.h"
 #include "platform/data/ConexaoPropria.h"
 #include "platform/data/CursorFirebird.h"
+#include "platform/data/DataSet.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -262,13 +269,43 @@ private:
     // writes it (the database's order of texts, case and accents ignored).
     static Entrada entrada(const QVector<QVariant>& linha) { return {Forma::registro(linha), ChaveBusca(linha.constLast().toString())}; }
 
-    // Every record to be found. False: `cancela` was set before the end.
-    static bool leTodos(const QSqlDatabase& banco, std::vector<Entrada>& lidos, const std::atomic_bool* cancela)
+    // Every record to be found, laid out in `textos`. False: `cancela` was set before the end.
+    static bool leTodos(const QSqlDatabase& banco, TextosOrdenados<Registro>& textos, const std::atomic_bool* cancela)
     {
-        return PercorreSql(banco, Forma::SqlTodos(), {}, [&](const QVector<QVariant>& linha) {
+        using Lote = typename TextosOrdenados<Registro>::Lote;
+        const int leitores = DataSet::leitoresAdiante();
+        std::vector<Lote> lotes(static_cast<size_t>(leitores));
+        // Each reader's row: the record's columns as values (the text's left null), and the text's
+        // key made straight from the bytes fetched.
+        struct Linha {
+            QVector<QVariant> colunas;
+            QString chave;
+        };
+        std::vector<Linha> linhas(static_cast<size_t>(leitores));
+        const auto toma = [&](int leitor, CursorFirebird& c) {
+            Linha& l = linhas[size_t(leitor)];
+            if (l.colunas.isEmpty()) l.colunas.resize(c.registro().count());
+            const int texto = int(l.colunas.size()) - 1;
+            for (int i = 0; i < texto; ++i) l.colunas[i] = c.valor(i);
+            const CursorFirebird::Coluna t = c.coluna(texto);
+            if (t.forma == CursorFirebird::Coluna::Forma::Texto) ChaveBusca(QByteArrayView(t.bytes, t.tamanho), l.chave);
+            else l.chave = ChaveBusca(c.valor(texto).toString());
+            lotes[size_t(leitor)].acrescenta(Forma::registro(l.colunas), l.chave);
+        };
+        const std::optional<bool> lido = LeituraEmPartes::le(banco, {Forma::SqlTodosEntre(), Forma::SqlChaveSeguinte()}, leitores, cancela,
+                                                             toma, [&](int leitor) { lotes[size_t(leitor)].ordena(); });
+        if (lido) {
+            if (*lido) textos.recomeca(std::move(lotes));
+            return *lido;
+        }
+        // A connection the client library's cursor does not read: one statement.
+        std::vector<Entrada> lidos;
+        const bool inteiro = PercorreSql(banco, Forma::SqlTodos(), {}, [&](const QVector<QVariant>& linha) {
             lidos.push_back(entrada(linha));
             return !(cancela && lidos.size() % 10000 == 0 && cancela->load());
         });
+        if (inteiro) textos.recomeca(std::move(lidos));
+        return inteiro;
     }
 
     // The log of changes from above `desde` on, and as they are now the records of the changes
@@ -382,13 +419,8 @@ private:
         c.versao = versaoAtual(banco);
         // The changes written down so far count as read first, so that a change made while the
         // register is read is taken again by the next update.
-        c.alteracoes.recomeca(banco);
-        std::vector<Entrada> lidos;
-        if (!leTodos(banco, lidos, cancela)) {
-            c.erro = QStringLiteral("Leitura cancelada.");
-            return c;
-        }
-        c.textos.recomeca(std::move(lidos));
+        c.alteracoes.recomeca(banco, c.versao);
+        if (!leTodos(banco, c.textos, cancela)) c.erro = QStringLiteral("Leitura cancelada.");
         return c;
     }
 

@@ -19,6 +19,16 @@ QString IndiceDescricoesMercadoria::Forma::SqlTodos()
     return QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE DESCRICAO IS NOT NULL");
 }
 
+QString IndiceDescricoesMercadoria::Forma::SqlTodosEntre()
+{
+    return SqlTodos() + QStringLiteral(" AND ID_MERCADORIA BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)");
+}
+
+QString IndiceDescricoesMercadoria::Forma::SqlChaveSeguinte()
+{
+    return QStringLiteral("SELECT MIN(ID_MERCADORIA) FROM EST_MERCADORIA WHERE ID_MERCADORIA >= CAST(? AS BIGINT)");
+}
+
 QString IndiceDescricoesMercadoria::Forma::SqlAlterados()
 {
     return QStringLiteral("SELECT A.VERSAO, A.ID_MERCADORIA, M.ID_MERCADORIA, M.DESCRICAO FROM EST_DESCRICOES_ALTERADAS A "

@@ -54,6 +54,8 @@ private:
         static QString Chave();
         static QString SqlVersao();
         static QString SqlTodos();
+        static QString SqlTodosEntre();
+        static QString SqlChaveSeguinte();
         static QString SqlAlterados();
         static Registro registro(const QVector<QVariant>& linha);
         static constexpr qsizetype BytesPorRegistro = 8;

@@ -1,6 +1,7 @@
 #pragma once
 // Text routines every layer uses (printouts, bank files, fiscal files).
 
+#include <QByteArrayView>
 #include <QString>
 
 // Two texts equal; the same kept text (its characters shared) is found equal without comparing
@@ -19,3 +20,6 @@ QString TiraAcentos(const QString& texto);
 // case- and accent-insensitive names do: capitals, every accent and cedilla taken off
 // ("Ávila Gonçalves" -> "AVILA GONCALVES").
 QString ChaveBusca(const QString& texto);
+// The same of a text given as its UTF-8 bytes, written into `chave` (its room kept from call to
+// call: a register's texts read whole make no string of their own for each one).
+void ChaveBusca(QByteArrayView utf8, QString& chave);

@@ -40,6 +40,69 @@ public:
         m_substituidos.clear();
     }
 
+    // A part of the register, read apart from the others (in a thread of its own): its records
+    // with their texts, in any order, then put in order there (`ordena`).
+    class Lote {
+    public:
+        void acrescenta(const Registro& registro, QStringView texto)
+        {
+            m_registros.push_back(registro);
+            m_textos.acrescenta(texto);
+        }
+        void ordena()
+        {
+            m_ordem.resize(m_registros.size());
+            for (size_t i = 0; i < m_ordem.size(); ++i) m_ordem[i] = quint32(i);
+            std::sort(m_ordem.begin(), m_ordem.end(), [this](quint32 a, quint32 b) {
+                return antes(m_textos.texto(a), qint64(m_registros[a].id), m_textos.texto(b), qint64(m_registros[b].id));
+            });
+        }
+
+    private:
+        friend class TextosOrdenados;
+        std::vector<Registro> m_registros;
+        TextosIndexados m_textos;
+        std::vector<quint32> m_ordem;   // the positions in order, once `ordena` put them so
+    };
+
+    // The whole register as the parts `lotes` hold it (each put in order, no record in two of
+    // them), laid out in one list: the parts merged in order.
+    void recomeca(std::vector<Lote> lotes)
+    {
+        auto l = std::make_shared<Lista>();
+        qsizetype quantos = 0, caracteres = 0;
+        for (const Lote& lote : lotes) {
+            Q_ASSERT(lote.m_ordem.size() == lote.m_registros.size());
+            quantos += qsizetype(lote.m_registros.size());
+            caracteres += lote.m_textos.caracteres() - qsizetype(lote.m_registros.size());   // without the closing marks
+        }
+        l->registros.reserve(size_t(quantos));
+        l->textos.reserva(quantos, caracteres);
+        std::vector<size_t> proximo(lotes.size(), 0);   // in each part's order
+        for (;;) {
+            // The part whose next record comes first (few parts: each one looked at).
+            const Lote* menor = nullptr;
+            size_t qual = 0;
+            for (size_t k = 0; k < lotes.size(); ++k) {
+                const Lote& lote = lotes[k];
+                if (proximo[k] >= lote.m_ordem.size()) continue;
+                const quint32 i = lote.m_ordem[proximo[k]];
+                if (!menor || antes(lote.m_textos.texto(i), qint64(lote.m_registros[i].id), menor->m_textos.texto(menor->m_ordem[proximo[qual]]),
+                                    qint64(menor->m_registros[menor->m_ordem[proximo[qual]]].id))) {
+                    menor = &lote;
+                    qual = k;
+                }
+            }
+            if (!menor) break;
+            const quint32 i = menor->m_ordem[proximo[qual]++];
+            l->registros.push_back(menor->m_registros[i]);
+            l->textos.acrescenta(menor->m_textos.texto(i));
+        }
+        m_base = std::move(l);
+        m_novos = Lista::monta({});
+        m_substituidos.clear();
+    }
+
     // Records read where another holds them (a file mapped into memory), each as `le` takes it out
     // of `bytes` (record i of `quantos`), kept there by `dono` for as long as they are held.
     struct Emprestados {

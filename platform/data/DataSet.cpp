@@ -882,14 +882,6 @@ int g_leitoresAdiante = 0;   // 0: by the machine's processors
 int g_esperaLeitores = DataSet::EsperaLeitoresPadrao;   // ms
 std::atomic<int> g_conexoesLeitura{0};
 
-// Readers of the rows ahead for a list of parts: one per processor, up to four (the list's own
-// thread mostly waits for them: the engine's reading is what takes the time).
-int leitoresAdiante()
-{
-    if (g_leitoresAdiante > 0) return g_leitoresAdiante;
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
-}
-
 // A source read ahead in threads of their own: the client library's fetches and the columns'
 // conversion to the list's values run there while the connection's thread uses the rows before
 // them, which it takes strictly in the order of the statements. The statement being read goes on
@@ -1448,6 +1440,14 @@ void DataSet::defineEsperaLeituraRestante(int ms) { g_esperaLeituraRestante = st
 
 void DataSet::defineMemoriaLinhas(std::size_t bytes) { g_memoriaLinhas = bytes; }
 
+// One per processor, up to four (the list's own thread mostly waits for them: the engine's reading
+// is what takes the time).
+int DataSet::leitoresAdiante()
+{
+    if (g_leitoresAdiante > 0) return g_leitoresAdiante;
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
 void DataSet::defineLeitoresAdiante(int leitores, int esperaMs)
 {
     g_leitoresAdiante = std::max(0, leitores);
@@ -1552,7 +1552,7 @@ bool DataSet::leAdiante(QVector<QVariant>& valores)
         FonteLinhas::Seguintes seguintes;
         if (!m_leitor->convertidas() && m_leitor->soltaDaConexao(seguintes))
             m_leitor = std::make_unique<FonteAntecipada>(
-                std::move(m_leitor), std::move(seguintes), m_conversao, leitoresAdiante());
+                std::move(m_leitor), std::move(seguintes), m_conversao, DataSet::leitoresAdiante());
         return leProxima(m_brutosAdiante, valores);
     } catch (...) {
         fechaLeitura();

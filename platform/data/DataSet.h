@@ -222,6 +222,8 @@ public:
     // `esperaMs` with parts left for it.
     static constexpr int EsperaLeitoresPadrao = 40;
     static void defineLeitoresAdiante(int leitores, int esperaMs = EsperaLeitoresPadrao);
+    // How many readers that is (also for other long reads in parts: an index read whole).
+    static int leitoresAdiante();
     // Connections those extra readers hold open right now (all lists).
     static int conexoesDeLeitura();
     // Rows of this list kept in its file so far.

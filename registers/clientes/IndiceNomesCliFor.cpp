@@ -21,6 +21,16 @@ QString IndiceNomesCliFor::Forma::SqlTodos()
                           "AND (STATUS IS NULL OR STATUS <> 'E')");
 }
 
+QString IndiceNomesCliFor::Forma::SqlTodosEntre()
+{
+    return SqlTodos() + QStringLiteral(" AND ID_CLIFOR BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)");
+}
+
+QString IndiceNomesCliFor::Forma::SqlChaveSeguinte()
+{
+    return QStringLiteral("SELECT MIN(ID_CLIFOR) FROM CLF_CLIFOR WHERE ID_CLIFOR >= CAST(? AS BIGINT)");
+}
+
 QString IndiceNomesCliFor::Forma::SqlAlterados()
 {
     return QStringLiteral("SELECT A.VERSAO, A.ID_CLIFOR, C.ID_CLIFOR, C.TIPO, C.CODCATEGORIA, C.NOME FROM CLF_NOMES_ALTERADOS A "

@@ -56,6 +56,8 @@ private:
         static QString Chave();
         static QString SqlVersao();
         static QString SqlTodos();
+        static QString SqlTodosEntre();
+        static QString SqlChaveSeguinte();
         static QString SqlAlterados();
         static Registro registro(const QVector<QVariant>& linha);
         // The ids, the kinds and the categories, each in a block of its own.

@@ -1,5 +1,6 @@
 // The product search: every match mode on list columns, code types and every code; typed
 // quotes, "%" and "_" taken literally; what is handed back on conclusion.
+#include "framework/LeituraEmPartes.h"
 #include "framework/MenuPrincipal.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
@@ -652,6 +653,51 @@ TEST(BuscaMercadoria, BuscaSegueDepoisDeOArquivoSerRegravado)
     ASSERT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(lista.trecho(10, 1000), antes.mid(10));
     EXPECT_EQ(lista.todas(), antes);
+}
+
+// The descriptions read whole in parts (ranges of a few keys, on three readers at once, with wide
+// gaps among the keys) give exactly what one statement read on one connection gives: the same
+// file, byte for byte, and the same products found. Also with no product at all.
+TEST(BuscaMercadoria, DescricoesLidasEmPartesComoNumaLeitura)
+{
+    AmbienteBusca amb;
+    IndiceDescricoesMercadoria& indice = IndiceDescricoesMercadoria::instancia();
+    const QString arquivo = IndiceDescricoesMercadoria::Arquivo();
+    const struct Leitura {
+        int leitores;
+        qint64 largura;
+    } emPartes{3, 5}, inteira{1, LeituraEmPartes::LarguraPadrao};
+    const auto le = [&](Leitura l, const QStringList& termos) {
+        DataSet::defineLeitoresAdiante(l.leitores);
+        LeituraEmPartes::defineLargura(l.largura);
+        indice.Invalida();
+        QFile::remove(arquivo);
+        const QList<qint64> achados = indice.Procura(termos, false);   // read whole, its file written
+        DataSet::defineLeitoresAdiante(0);
+        LeituraEmPartes::defineLargura(LeituraEmPartes::LarguraPadrao);
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return std::pair{achados, f.readAll()};
+    };
+    const QStringList termos{QStringLiteral("CABO"), QStringLiteral("AVILA"), QStringLiteral("PARAFUSO")};
+
+    amb.executa(QStringLiteral("DELETE FROM EST_CODIGOMERCADORIA"));
+    amb.executa(QStringLiteral("DELETE FROM EST_MERCADORIA"));
+    EXPECT_EQ(le(emPartes, termos), le(inteira, termos));
+    EXPECT_TRUE(le(emPartes, termos).first.isEmpty());
+
+    // Keys in runs with gaps of every size among them (a range with none, many ranges with none),
+    // equal descriptions across ranges, accents, one without a description.
+    amb.executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4000) DO BEGIN "
+        "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES ("
+        "DECODE(MOD(:I, 4), 0, :I, 1, 100 + :I, 2, 100000 + :I * 7, 2000000000 - :I), "
+        "DECODE(MOD(:I, 5), 0, 'CABO AZUL', 1, 'cabo azul ' || MOD(:I, 3), 2, 'Parafuso Ávila', 3, 'PARAFUSO AVILA', 'ÁGUA ' || :I), 1); "
+        "I = I + 1; END END"));
+    amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (50, NULL, 1)"));
+    const auto [achados, bytes] = le(emPartes, termos);
+    EXPECT_EQ(achados.size(), 3200);
+    EXPECT_EQ(le(inteira, termos), std::pair(achados, bytes));
 }
 
 // The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: worked

@@ -15,6 +15,18 @@ TEST(Texto, ChaveBuscaEmMaiusculasSemAcentos)
         {QStringLiteral("joão d'ávila"), QStringLiteral("JOAO D'AVILA")},
         {QStringLiteral("Ávila Gonçalves"), QStringLiteral("AVILA GONCALVES")},
         {QStringLiteral("AÇÚCAR ÑANDU ü"), QStringLiteral("ACUCAR NANDU U")},
+        {QStringLiteral("x"), QStringLiteral("X")},
     };
-    for (const auto& c : casos) EXPECT_EQ(ChaveBusca(c.texto), c.chave) << c.texto.toStdString();
+    // Also from the text's UTF-8 bytes, into a string kept from one text to the next (longer and
+    // shorter ones in turn).
+    QString chave;
+    for (const auto& c : casos) {
+        EXPECT_EQ(ChaveBusca(c.texto), c.chave) << c.texto.toStdString();
+        ChaveBusca(c.texto.toUtf8(), chave);
+        EXPECT_EQ(chave, c.chave) << c.texto.toStdString();
+    }
+    for (const QString& t : {QStringLiteral("Ǆ straße ﬁm 𝐀 Å"), QStringLiteral("tab\tfim")}) {
+        ChaveBusca(t.toUtf8(), chave);
+        EXPECT_EQ(chave, ChaveBusca(t)) << t.toStdString();
+    }
 }

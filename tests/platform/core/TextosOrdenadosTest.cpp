@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -164,6 +165,53 @@ TEST(TextosOrdenados, AlteracoesAchadasComoSeLidoInteiro)
     confere(61);
     indice.limpa();
     EXPECT_TRUE(achados(indice, {}, true, -1, 0).empty());
+}
+
+// A register read in parts, each put in order apart and the parts merged, is laid out exactly as
+// read in one piece and sorted whole: the same records, texts and starts (the bytes its file is
+// written from), ties between equal texts in different parts by key. Parts of every shape: one,
+// records dealt out among several, contiguous ranges, some empty or of one record.
+TEST(TextosOrdenados, PartesJuntadasComoLidoInteiro)
+{
+    using namespace textos_ordenados_teste;
+    std::mt19937 g(20261218);
+    std::vector<Indice::Entrada> todos;
+    for (int id = 1; id <= 2000; ++id) todos.push_back({Registro{id, id % 3}, textoAleatorio(g)});   // many equal texts
+    todos.push_back({Registro{5000, 0}, QString()});
+    todos.push_back({Registro{5001, 0}, QStringLiteral("AVILA")});
+    todos.push_back({Registro{4999, 0}, QStringLiteral("AVILA")});
+    Indice inteiro;
+    inteiro.recomeca(todos);
+    inteiro.compacta();
+    const struct {
+        const char* nome;
+        int partes;
+        std::function<int(size_t)> parte;   // of the record at each place read
+    } casos[] = {
+        {"uma parte", 1, [](size_t) { return 0; }},
+        {"distribuídos entre quatro", 4, [](size_t i) { return int(i % 4); }},
+        {"faixas seguidas", 3, [&](size_t i) { return int(i * 3 / todos.size()); }},
+        {"vazias e de um só", 4, [&](size_t i) { return i == 7 ? 1 : i == todos.size() - 1 ? 3 : 2; }},
+        {"nenhum registro", 2, nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::vector<Indice::Lote> lotes(static_cast<size_t>(caso.partes));
+        if (caso.parte)
+            for (size_t i = 0; i < todos.size(); ++i) lotes[size_t(caso.parte(i))].acrescenta(todos[i].registro, todos[i].texto);
+        for (Indice::Lote& l : lotes) l.ordena();
+        Indice juntado;
+        juntado.recomeca(std::move(lotes));
+        Indice esperado;
+        if (caso.parte) esperado = inteiro;
+        std::vector<int> ids, idsEsperados;
+        for (const Registro& r : juntado.registros()) ids.push_back(r.id);
+        for (const Registro& r : esperado.registros()) idsEsperados.push_back(r.id);
+        EXPECT_EQ(ids, idsEsperados);
+        EXPECT_EQ(juntado.textos().conteudo(), esperado.textos().conteudo());
+        EXPECT_EQ(juntado.textos().inicios().toByteArray(), esperado.textos().inicios().toByteArray());
+        EXPECT_EQ(achados(juntado, {QStringLiteral("ANA")}, true, 1, 0), achados(esperado, {QStringLiteral("ANA")}, true, 1, 0));
+    }
 }
 
 // A search taken a few records at a time gives, in whatever packets it is asked for, exactly what

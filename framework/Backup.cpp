@@ -1,6 +1,7 @@
 #include "framework/Backup.h"
 
 #include "db/Conexao.h"
+#include "framework/TrabalhoEmSegundoPlano.h"
 #include "framework/dmSYS.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Espera.h"
@@ -111,6 +112,7 @@ int outrasConexoes(TdmSYS& sys, const std::optional<CredenciaisBanco>& administr
 void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo, const std::optional<CredenciaisBanco>& administrador)
 {
     int outras = 0;
+    TrabalhoEmSegundoPlano::Encerra();   // its connections are this workstation's, not other users'
     try {
         outras = outrasConexoes(sys, administrador);
     } catch (...) {
@@ -377,6 +379,7 @@ void RepoeBackupGbak(TdmSYS& sys, const QString& arquivoBackup)
 {
     QSqlDatabase db = sys.SQLConn;
     const QString local = localCompleto(db);
+    TrabalhoEmSegundoPlano::Encerra();
     db.close();
     try {
         executaFerramenta(credenciaisFerramenta(db, std::nullopt), QStringLiteral("gbak"), {QStringLiteral("-rep"), arquivoBackup, local},

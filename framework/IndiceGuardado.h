@@ -36,6 +36,7 @@
 #include "framework/CopiaLocal.h"
 #include "framework/ExecutaSql.h"
 #include "framework/LeituraEmPartes.h"
+#include "framework/TrabalhoEmSegundoPlano.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Texto.h"
 #include "platform/core/TextosOrdenados.h"
@@ -102,9 +103,10 @@ public:
         cancelaCarga();
         if (!m_aoSair) {
             // Before the program's connections and the database engine go away (the index lives
-            // as long as the program).
+            // as long as the program), and before the program's connection is replaced.
             qAddPostRoutine(cancelaAoSair);
             indices().push_back(this);
+            TrabalhoEmSegundoPlano::Registra([this] { Invalida(); });
             m_aoSair = true;
         }
         // A connection of the thread's own, to the same database as the program's, opened only

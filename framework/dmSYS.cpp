@@ -6,6 +6,7 @@
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "framework/TrabalhoEmSegundoPlano.h"
 #include "platform/data/Conflito.h"
 #include "platform/windows/Sistema.h"
 
@@ -70,12 +71,14 @@ TdmSYS::~TdmSYS()
 
 void TdmSYS::Conecta(const LocalBanco& local, const CredenciaisBanco& credenciais)
 {
+    TrabalhoEmSegundoPlano::Encerra();
     descartaPreparadas();
     SQLConn = abreConexao(QStringLiteral("balcora"), local, credenciais);
 }
 
 void TdmSYS::UsaConexao(const QSqlDatabase& db)
 {
+    TrabalhoEmSegundoPlano::Encerra();
     descartaPreparadas();
     SQLConn = db;
 }

@@ -15,8 +15,10 @@
 #include "pos/dmECF2.h"
 #include "pos/formLogin.h"
 #include "pos/formPrincipal.h"
+#include "stock/IndiceDescricoesMercadoria.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -135,6 +137,9 @@ int executa(QApplication& app)
     TformPrincipal tela;
     tela.DefineOperador(login.Usuario()->id, login.Usuario()->apelido);
     tela.lblNomeECF->setText(NomeImpressoraFiscal());
+    // The product look-up by description searches the descriptions kept in memory: their read
+    // begins once the sale screen is up, so that the first look-up finds them ready or nearly.
+    QTimer::singleShot(0, &tela, [] { IndiceDescricoesMercadoria::instancia().Prepara(); });
     MostraMaximizada(tela);
     if (!EncerramentoPorSinal::pedido()) tela.exec();
     return 0;

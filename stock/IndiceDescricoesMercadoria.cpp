@@ -1,5 +1,7 @@
 #include "stock/IndiceDescricoesMercadoria.h"
 
+#include "framework/formPrincipal.h"
+
 #include <memory>
 
 IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
@@ -7,6 +9,15 @@ IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
     static IndiceDescricoesMercadoria i;
     return i;
 }
+
+namespace {
+
+// The main program begins reading the index once the user is in (its main window's start-up work),
+// so that a search typed in the first seconds finds it ready or nearly; the search window joins
+// the read under way.
+const bool lidoAoEntrar = (TformPrincipal::RegistraAcaoInicial([](TformPrincipal&) { IndiceDescricoesMercadoria::instancia().Prepara(); }), true);
+
+} // namespace
 
 QString IndiceDescricoesMercadoria::Forma::NomeArquivo() { return QStringLiteral("descricoes-mercadoria"); }
 QString IndiceDescricoesMercadoria::Forma::Tabela() { return QStringLiteral("EST_DESCRICOES_ALTERADAS"); }

@@ -1,5 +1,7 @@
 #include "registers/clientes/IndiceNomesCliFor.h"
 
+#include "framework/formPrincipal.h"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -9,6 +11,15 @@ IndiceNomesCliFor& IndiceNomesCliFor::instancia()
     static IndiceNomesCliFor i;
     return i;
 }
+
+namespace {
+
+// The main program begins reading the index once the user is in (its main window's start-up work),
+// so that a search typed in the first seconds finds it ready or nearly; the search window joins
+// the read under way.
+const bool lidoAoEntrar = (TformPrincipal::RegistraAcaoInicial([](TformPrincipal&) { IndiceNomesCliFor::instancia().Prepara(); }), true);
+
+} // namespace
 
 QString IndiceNomesCliFor::Forma::NomeArquivo() { return QStringLiteral("nomes-clifor"); }
 QString IndiceNomesCliFor::Forma::Tabela() { return QStringLiteral("CLF_NOMES_ALTERADOS"); }

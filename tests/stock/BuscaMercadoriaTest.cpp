@@ -2,6 +2,7 @@
 // quotes, "%" and "_" taken literally; what is handed back on conclusion.
 #include "framework/LeituraEmPartes.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/formPrincipal.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "stock/IndiceDescricoesMercadoria.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -698,6 +701,51 @@ TEST(BuscaMercadoria, DescricoesLidasEmPartesComoNumaLeitura)
     const auto [achados, bytes] = le(emPartes, termos);
     EXPECT_EQ(achados.size(), 3200);
     EXPECT_EQ(le(inteira, termos), std::pair(achados, bytes));
+}
+
+// The main program begins reading the descriptions in its main window's start-up work, once the
+// user is in and the window is up: on a workstation without the index file the search window
+// opened afterwards joins that read, and its first search reads nothing whole again (the file,
+// written by that one read, is not written anew). Replacing the program's connection stops a read
+// under way and closes its connections.
+TEST(BuscaMercadoria, InicioDoProgramaComecaALeituraDasDescricoes)
+{
+    AmbienteBusca amb;
+    amb.executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+        "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (1000 + :I, "
+        "DECODE(MOD(:I, 3), 0, 'CABO AZUL', 1, 'PORCA INOX', 'CABO PORCA') || ' ' || :I, 1); I = I + 1; END END"));
+    IndiceDescricoesMercadoria& indice = IndiceDescricoesMercadoria::instancia();
+    indice.Invalida();
+    const QString arquivo = IndiceDescricoesMercadoria::Arquivo();
+    QFile::remove(arquivo);
+    const auto outrasConexoes = [&] {
+        return amb.valor(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION")).toInt();
+    };
+    const int conexoes = outrasConexoes();
+
+    PrincipalTeste principal(amb);   // shown, its start-up work not yet run
+    EXPECT_FALSE(QFile::exists(arquivo));
+    principal.janela().timerPrincipal->start();   // as showing the window starts it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(arquivo); }, 60000));
+    QFile::remove(arquivo);
+    {
+        TformEstoqueBusca janela;
+        janela.FormShow();   // joins the read begun at the start
+        EXPECT_EQ(indice.Procura({QStringLiteral("CABO")}, true).size(), 13333);
+        EXPECT_EQ(indice.Procura({QStringLiteral("PORCA")}, true).size(), 13335);
+    }
+    EXPECT_TRUE(indice.Carregado());
+    EXPECT_FALSE(indice.DoArquivo());
+    indice.Invalida();   // waits for a file being written, if any
+    EXPECT_FALSE(QFile::exists(arquivo));   // nothing read whole a second time
+
+    // The connection replaced while the start-up's read goes on: it stops, its connections closed.
+    principal.janela().timerPrincipalTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outrasConexoes() > conexoes; }, 10000));   // its connection open
+    dmSYS->UsaConexao(dmSYS->SQLConn);
+    EXPECT_FALSE(indice.Carregado());
+    EXPECT_EQ(outrasConexoes(), conexoes);
 }
 
 // The list's price with the default surcharge (VE_TAXA_AVULSA) as the grid shows it: worked

@@ -51,15 +51,59 @@ public:
         }
         void ordena()
         {
-            m_ordem.resize(m_registros.size());
-            for (size_t i = 0; i < m_ordem.size(); ++i) m_ordem[i] = quint32(i);
-            std::sort(m_ordem.begin(), m_ordem.end(), [this](quint32 a, quint32 b) {
-                return antes(m_textos.texto(a), qint64(m_registros[a].id), m_textos.texto(b), qint64(m_registros[b].id));
-            });
+            std::vector<Chave> chaves(m_registros.size());
+            for (size_t i = 0; i < chaves.size(); ++i) chaves[i] = {prefixo(quint32(i), 0), quint32(i)};
+            ordena(chaves.begin(), chaves.end(), 0);
+            m_ordem.resize(chaves.size());
+            for (size_t i = 0; i < chaves.size(); ++i) m_ordem[i] = chaves[i].posicao;
         }
 
     private:
         friend class TextosOrdenados;
+        // A position with the characters of its text from some place on packed in one number, so
+        // that most comparisons read no text (the texts lie all over the memory: reading one is a
+        // cache miss, paid once per character group instead of once per comparison).
+        struct Chave {
+            quint64 prefixo;
+            quint32 posicao;
+        };
+        // Three characters from `desde` on, each one above 0 (0: past the end, below any character),
+        // in the order the texts are compared in (character by character, a text before the longer
+        // ones it begins).
+        quint64 prefixo(quint32 posicao, qsizetype desde) const
+        {
+            const QStringView t = m_textos.texto(posicao);
+            quint64 p = 0;
+            for (qsizetype k = desde; k < desde + 3; ++k) p = (p << 17) | (k < t.size() ? quint64(t[k].unicode()) + 1 : 0);
+            return p;
+        }
+        // Puts [de, ate) in order, their texts equal before `desde` and their prefixes from there.
+        void ordena(typename std::vector<Chave>::iterator de, typename std::vector<Chave>::iterator ate, qsizetype desde)
+        {
+            if (ate - de <= 16) {
+                std::sort(de, ate, [this](const Chave& a, const Chave& b) {
+                    return antes(m_textos.texto(a.posicao), qint64(m_registros[a.posicao].id), m_textos.texto(b.posicao),
+                                 qint64(m_registros[b.posicao].id));
+                });
+                return;
+            }
+            std::sort(de, ate, [](const Chave& a, const Chave& b) { return a.prefixo < b.prefixo; });
+            while (de != ate) {
+                auto fim = std::find_if(de, ate, [&](const Chave& c) { return c.prefixo != de->prefixo; });
+                if (fim - de > 1) {
+                    if ((de->prefixo & 0x1FFFF) == 0) {
+                        // The texts ended, equal: by key.
+                        std::sort(de, fim, [this](const Chave& a, const Chave& b) {
+                            return qint64(m_registros[a.posicao].id) < qint64(m_registros[b.posicao].id);
+                        });
+                    } else {
+                        for (auto c = de; c != fim; ++c) c->prefixo = prefixo(c->posicao, desde + 3);
+                        ordena(de, fim, desde + 3);
+                    }
+                }
+                de = fim;
+            }
+        }
         std::vector<Registro> m_registros;
         TextosIndexados m_textos;
         std::vector<quint32> m_ordem;   // the positions in order, once `ordena` put them so

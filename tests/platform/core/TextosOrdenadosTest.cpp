@@ -180,6 +180,14 @@ TEST(TextosOrdenados, PartesJuntadasComoLidoInteiro)
     todos.push_back({Registro{5000, 0}, QString()});
     todos.push_back({Registro{5001, 0}, QStringLiteral("AVILA")});
     todos.push_back({Registro{4999, 0}, QStringLiteral("AVILA")});
+    // Many equal texts, long ones alike up to their last characters, texts that begin others
+    // (a character 0 among them).
+    for (int k = 0; k < 40; ++k) {
+        todos.push_back({Registro{6100 - k * 7, 1}, QStringLiteral("CABO")});
+        todos.push_back({Registro{7000 + k, 2}, QStringLiteral("CABO AZUL GRANDE 1234567890 ") + QChar(u'A' + k % 3)});
+    }
+    for (const QString& t : {QStringLiteral("CAB"), QStringLiteral("CABO "), QString(QStringLiteral("CABO")) + QChar(0), QString(QChar(0xFFFE))})
+        todos.push_back({Registro{int(8000 + todos.size()), 0}, t});
     Indice inteiro;
     inteiro.recomeca(todos);
     inteiro.compacta();

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -451,11 +450,9 @@ DataSet::ValorLido lidoDoValor(TipoCampo tipo, int casas, const QVariant& v)
             if (const std::optional<DecimalEscalado> d = DecimalEscalado::deTexto(v.toString())) return {Forma::Numero, *d, {}};
         bool ok = false;
         const double x = v.toDouble(&ok);
-        const int c = std::clamp(casas, 0, 18);
-        static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-        const double escalado = std::round(x * potencias[c]);
-        if (!ok || !(std::fabs(escalado) < 9.2e18)) break;
-        return {Forma::Numero, {qint64(escalado), c}, {}};
+        if (!ok) break;
+        if (const std::optional<DecimalEscalado> d = DecimalEscalado::deReal(x, casas)) return {Forma::Numero, *d, {}};
+        break;
     }
     default: break;
     }

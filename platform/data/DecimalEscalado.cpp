@@ -4,19 +4,22 @@
 #include "platform/data/ErroDados.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
+
+// The powers of ten a double holds exactly.
+constexpr double PotenciasReais[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // m · 10^-casas when the quotient of the two doubles is the nearest double to it (m and the power
 // of ten both exact: |m| up to 2^53, casas up to 22); nothing otherwise.
 std::optional<double> quocienteExato(qint64 m, int casas)
 {
-    static constexpr double potencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr qint64 Exato = qint64(1) << 53;
     if (casas < 0 || casas > 22 || m > Exato || m < -Exato) return std::nullopt;
-    return double(m) / potencias[casas];
+    return double(m) / PotenciasReais[casas];
 }
 
 constexpr qint64 Potencias10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL, 1000000000LL,
@@ -122,6 +125,14 @@ std::optional<DecimalEscalado> DecimalEscalado::deTexto(const QString& t)
     }
     if (digitos == 0) return std::nullopt;
     return DecimalEscalado{negativo ? qint64(quint64(0) - m) : qint64(m), std::max(casas, 0)};
+}
+
+std::optional<DecimalEscalado> DecimalEscalado::deReal(double x, int casas)
+{
+    const int c = std::clamp(casas, 0, 18);
+    const double escalado = std::round(x * PotenciasReais[c]);
+    if (!(std::fabs(escalado) < 9.2e18)) return std::nullopt;
+    return DecimalEscalado{qint64(escalado), c};
 }
 
 double DecimalEscalado::real() const

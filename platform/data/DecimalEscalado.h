@@ -27,6 +27,9 @@ struct DecimalEscalado {
     // A plain decimal text ("-123.45", "7", ".5": digits, at most one point, a leading minus) that
     // fits; nothing for any other text.
     static std::optional<DecimalEscalado> deTexto(const QString& t);
+    // The decimal of `casas` places (taken within 0..18) nearest to `x`; nothing when the scaled
+    // integer would not hold it (or `x` is not a finite number).
+    static std::optional<DecimalEscalado> deReal(double x, int casas);
 
     // The database's arithmetic on exact decimals: a sum or a difference at the larger of the two
     // scales, a product at the sum of the two (at most 18 places), a comparison by value whatever

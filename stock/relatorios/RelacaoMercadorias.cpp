@@ -149,14 +149,20 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     const QString padrao2 = f.segundaColuna == 1   ? QStringLiteral("MER.FABRICANTE")
                             : f.segundaColuna == 2 ? QStringLiteral("LPAD(MER.CODIGO, 5, '0')")
                                                    : QStringLiteral("MER.CODIGO_PADRAO");
-    QString codigo2 = QStringLiteral("LPAD(MER.CODIGO, 5, '0')");
-    if (p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado())
-        codigo2 += f.porGrade ? QStringLiteral(" || '-' || LPAD(MER.CODGRADE, 3, '0')") : QStringLiteral(" || '-000'");
-    if (p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado())
+    // The codes padded with zeros are the list's (see ColunasDaLeitura); joined to a prefix and a
+    // suffix, the database's.
+    QString codigo2 = QStringLiteral("NULL");
+    c.codigo2 = !p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado() ? Consulta::Codigo2::Codigo
+                : f.porGrade                                    ? Consulta::Codigo2::CodigoEGrade
+                                                                : Consulta::Codigo2::CodigoSemGrade;
+    if (p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado()) {
         codigo2 = QStringLiteral("TRIM(COALESCE(MER.PREFIXO, '') || COALESCE(") + padrao2 + QStringLiteral(", '') || COALESCE(MER.SUFIXO, ''))");
+        c.codigo2 = Consulta::Codigo2::DoBanco;
+    }
+    c.padrao2PeloCodigo = f.segundaColuna == 2;
     c.sql = QStringLiteral(
-                "SELECT MER.CODIGO, %CODIGO_PADRAO%, CAST(") + padrao2 + QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") +
-            codigo2 +
+                "SELECT MER.CODIGO, %CODIGO_PADRAO%, CAST(") + (c.padrao2PeloCodigo ? QStringLiteral("NULL") : padrao2) +
+            QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") + codigo2 +
             QStringLiteral(
                 " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, %FORNECEDOR%, MER.GRUPO, %FABRICANTE%, MER.SUBGRUPO, %UNIDADE%, "
                 "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, %SG% AS SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
@@ -339,6 +345,23 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
 
 namespace {
 
+// LPAD(code, width, '0') as the database makes it of an integer: its decimal text, zeros put
+// before a shorter one, a longer one cut to its first `largura` characters.
+QString comZeros(qint64 codigo, int largura)
+{
+    const QString t = QString::number(codigo);
+    return t.size() >= largura ? t.left(largura) : QString(largura - t.size(), QLatin1Char('0')) + t;
+}
+
+// What the list makes from each row where the row is read, not the database (whose statement
+// gives each as a null of its type), beyond the unit's name: see ColunasDaLeitura.
+struct Derivacao {
+    bool valoresDoEstoque = true;
+    std::optional<QHash<qint64, QVariant>> unidades;
+    Consulta::Codigo2 codigo2 = Consulta::Codigo2::DoBanco;
+    bool padrao2PeloCodigo = false;
+};
+
 // The list's values made from each row where the row is read, not by the database (whose
 // statement gives each as a null of its type): the grade balance times the sale and cost prices
 // where both are positive (SALDOGVENDA, SALDOGCUSTO) or where the balance is (PV, PC), the balance
@@ -349,7 +372,9 @@ namespace {
 // of both, none where an operand is none, and a row refused where a value would not fit in the
 // database's integer. With `unidades` (names by code; none for a name not given), the unit's
 // column comes with the code and leaves with its name (none for no code or a code not registered).
-DataSet::ColunasDerivadas ColunasDaLeitura(bool valoresDoEstoque, std::optional<QHash<qint64, QVariant>> unidades)
+// CODIGO2 and CODIGO_PADRAO2 are made of the product's code (and grade) as the statement's LPAD
+// would, where `codigo2` and `padrao2PeloCodigo` say so (Consulta).
+DataSet::ColunasDerivadas ColunasDaLeitura(Derivacao dv)
 {
     using Valor = DataSet::ValorLido;
     DataSet::ColunasDerivadas d;
@@ -357,16 +382,30 @@ DataSet::ColunasDerivadas ColunasDaLeitura(bool valoresDoEstoque, std::optional<
                              QStringLiteral("ESTOQUEMAX"), QStringLiteral("SALDO")};
     d.saidas = QStringList{QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
                            QStringLiteral("PV"), QStringLiteral("PC"), QStringLiteral("SALDO2"), QStringLiteral("DIFSALDO")};
-    if (valoresDoEstoque) d.saidas << QStringLiteral("SALDOVENDA") << QStringLiteral("SALDOCUSTO");
-    if (unidades) {
-        d.entradas << QStringLiteral("UNIDADE");
-        d.saidas << QStringLiteral("UNIDADE");
-    }
-    d.calcula = [valoresDoEstoque, unidades = std::move(unidades)](const Valor* e, Valor* s) {
-        const Valor &grade = e[0], &venda = e[1], &custo = e[2], &minimo = e[3], &maximo = e[4], &saldo = e[5];
+    if (dv.valoresDoEstoque) d.saidas << QStringLiteral("SALDOVENDA") << QStringLiteral("SALDOCUSTO");
+    // Where each further column comes in and goes out (-1: not made).
+    const auto entrada = [&](const QString& nome) {
+        const qsizetype i = d.entradas.indexOf(nome);
+        if (i >= 0) return int(i);
+        d.entradas << nome;
+        return int(d.entradas.size() - 1);
+    };
+    const auto saida = [&](const QString& nome) {
+        d.saidas << nome;
+        return int(d.saidas.size() - 1);
+    };
+    const bool codigo2 = dv.codigo2 != Consulta::Codigo2::DoBanco;
+    const int eUnidade = dv.unidades ? entrada(QStringLiteral("UNIDADE")) : -1, sUnidade = dv.unidades ? saida(QStringLiteral("UNIDADE")) : -1;
+    const int eCodigo = codigo2 || dv.padrao2PeloCodigo ? entrada(QStringLiteral("CODIGO")) : -1;
+    const int eGrade = dv.codigo2 == Consulta::Codigo2::CodigoEGrade ? entrada(QStringLiteral("CODGRADE")) : -1;
+    const int sCodigo2 = codigo2 ? saida(QStringLiteral("CODIGO2")) : -1;
+    const int sPadrao2 = dv.padrao2PeloCodigo ? saida(QStringLiteral("CODIGO_PADRAO2")) : -1;
+    d.calcula = [dv = std::move(dv), eUnidade, sUnidade, eCodigo, eGrade, sCodigo2, sPadrao2](const Valor* e, Valor* s) {
         const auto numero = [](const DecimalEscalado& n) { return Valor{Valor::Forma::Numero, n, {}}; };
         const auto nulo = [](const Valor& v) { return v.forma != Valor::Forma::Numero; };
         const auto positivo = [&](const Valor& v) { return !nulo(v) && v.numero.valor > 0; };
+        const auto texto = [](QString t) { return Valor{Valor::Forma::Texto, {}, std::move(t)}; };
+        const Valor &grade = e[0], &venda = e[1], &custo = e[2], &minimo = e[3], &maximo = e[4], &saldo = e[5];
         // A zero at the places of each product: a balance's two and a price's two (sale) or eight (cost).
         const DecimalEscalado zeroVenda{0, 4}, zeroCusto{0, 10};
         // CASE WHEN a > 0 AND b > 0 THEN a * b ELSE 0 END
@@ -387,16 +426,26 @@ DataSet::ColunasDerivadas ColunasDaLeitura(bool valoresDoEstoque, std::optional<
         s[5] = produtoSePositivo(grade, custo, zeroCusto);            // PC
         s[6] = positivo(grade) ? grade : numero({0, 2});              // SALDO2
         s[7] = diferenca(saldo, grade);                               // DIFSALDO
-        int k = 8;
-        if (valoresDoEstoque) {
-            s[k++] = produtoDosPositivos(saldo, venda, zeroVenda);    // SALDOVENDA
-            s[k++] = produtoDosPositivos(saldo, custo, zeroCusto);    // SALDOCUSTO
+        if (dv.valoresDoEstoque) {
+            s[8] = produtoDosPositivos(saldo, venda, zeroVenda);      // SALDOVENDA
+            s[9] = produtoDosPositivos(saldo, custo, zeroCusto);      // SALDOCUSTO
         }
-        if (unidades) {
+        if (sUnidade >= 0) {
             bool ok = false;
-            const qint64 codigo = e[6].forma == Valor::Forma::Texto ? e[6].texto.toLongLong(&ok) : 0;
-            const QVariant nome = ok ? unidades->value(codigo) : QVariant();
-            s[k] = nome.isNull() ? Valor{} : Valor{Valor::Forma::Texto, {}, nome.toString()};   // UNIDADE
+            const qint64 codigo = e[eUnidade].forma == Valor::Forma::Texto ? e[eUnidade].texto.toLongLong(&ok) : 0;
+            const QVariant nome = ok ? dv.unidades->value(codigo) : QVariant();
+            s[sUnidade] = nome.isNull() ? Valor{} : texto(nome.toString());   // UNIDADE
+        }
+        if (sCodigo2 >= 0 || sPadrao2 >= 0) {
+            const QString codigo = nulo(e[eCodigo]) ? QString() : comZeros(e[eCodigo].numero.valor, 5);
+            if (sPadrao2 >= 0) s[sPadrao2] = codigo.isNull() ? Valor{} : texto(codigo);   // CODIGO_PADRAO2
+            if (sCodigo2 >= 0) {                                                          // CODIGO2
+                const bool semValor = codigo.isNull() || (eGrade >= 0 && nulo(e[eGrade]));
+                s[sCodigo2] = semValor                                          ? Valor{}
+                              : dv.codigo2 == Consulta::Codigo2::Codigo         ? texto(codigo)
+                              : dv.codigo2 == Consulta::Codigo2::CodigoSemGrade ? texto(codigo + QStringLiteral("-000"))
+                                                                                : texto(codigo + QLatin1Char('-') + comZeros(e[eGrade].numero.valor, 3));
+            }
         }
     };
     return d;
@@ -413,13 +462,16 @@ std::unique_ptr<DataSet> Abre(const Filtro& f, Colunas colunas)
     auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, c.sql);
     for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) ds->setParametro(it.key(), it.value());
     if (c.porGrupos) ds->setPartes(partesPorGrupo(c));
-    std::optional<QHash<qint64, QVariant>> unidades;
+    Derivacao dv;
+    dv.valoresDoEstoque = c.valoresDoEstoque;
+    dv.codigo2 = c.codigo2;
+    dv.padrao2PeloCodigo = c.padrao2PeloCodigo;
     if (c.unidadePeloCodigo) {
-        unidades.emplace();
+        dv.unidades.emplace();
         QSqlQuery u = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODUNIDADE, NOME FROM EST_UNIDADE"));
-        while (u.next()) unidades->insert(u.value(0).toLongLong(), u.value(1));
+        while (u.next()) dv.unidades->insert(u.value(0).toLongLong(), u.value(1));
     }
-    ds->setColunasDerivadas(ColunasDaLeitura(c.valoresDoEstoque, std::move(unidades)));
+    ds->setColunasDerivadas(ColunasDaLeitura(std::move(dv)));
     ds->setPacketRecords(20);
     const int modelo = f.modelo;
     if (modelo >= Consignacao && modelo <= ComMarkup) {

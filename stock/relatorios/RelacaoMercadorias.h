@@ -63,6 +63,13 @@ struct Consulta {
     // holds its code, which the list names.
     bool valoresDoEstoque = true;
     bool unidadePeloCodigo = false;
+    // The codes the list pads with zeros itself, as the statement's LPAD would (the statement
+    // gives them as nulls): CODIGO2 is the product's code to five digits alone, with "-000" or
+    // with the grade's code to three digits (DoBanco: the statement's own, joined to a prefix and
+    // a suffix); with `padrao2PeloCodigo`, CODIGO_PADRAO2 is the code to five digits.
+    enum class Codigo2 { DoBanco, Codigo, CodigoSemGrade, CodigoEGrade };
+    Codigo2 codigo2 = Codigo2::DoBanco;
+    bool padrao2PeloCodigo = false;
 };
 // What the list is read for: every column (the column export offers them all), or the report's
 // page, text report and comma-separated copy, which print neither the supplier, the typed

@@ -651,7 +651,14 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
                      c.unidade ? QVariant(c.unidade) : QVariant(QMetaType::fromType<int>()), id});
         grande = id;
     }
-    const QStringList colunas = {QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
+    // Codes of six and seven digits (cut to five by LPAD), one under a grade of four (cut to three).
+    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1234, 'GG', 'S')"));
+    for (const int codigo : {123456, 1234567}) {
+        amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODGRUPO, ATIVO) VALUES (?, ?, ?, 1)"),
+                    {codigo, QStringLiteral("CODIGO %1").arg(codigo), grupos[1]});
+        amb.linhaGrade(codigo, codigo == 123456 ? 1234 : amb.un, 1);
+    }
+    const QStringList colunas = {QStringLiteral("SALDOGRADE"), QStringLiteral("CODIGO2"), QStringLiteral("CODIGO_PADRAO2"), QStringLiteral("SALDOGVENDA"), QStringLiteral("SALDOGCUSTO"), QStringLiteral("SUGESTAO"), QStringLiteral("SUGESTAO2"),
                                  QStringLiteral("PV"), QStringLiteral("PC"), QStringLiteral("SALDO2"), QStringLiteral("DIFSALDO"),
                                  QStringLiteral("SALDOVENDA"), QStringLiteral("SALDOCUSTO"), QStringLiteral("UNIDADE")};
     // The expressions as the database computed them, over a product's balance summed from its
@@ -659,7 +666,8 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
     const auto doBanco = [&](bool porGrade) {
         const QString sg = porGrade ? QStringLiteral("MER.SALDOGRADE") : QStringLiteral("SG.SOMA");
         QString sql = QStringLiteral(
-            "SELECT MER.CODIGO, %1 AS CODGRADE, MER.UNIDADE, "
+            "SELECT MER.CODIGO, %1 AS CODGRADE, MER.UNIDADE, %SG% AS SALDOGRADE, CAST(LPAD(MER.CODIGO, 5, '0') || %2 AS VARCHAR(35)) AS CODIGO2, "
+            "CAST(LPAD(MER.CODIGO, 5, '0') AS VARCHAR(50)) AS CODIGO_PADRAO2, "
             "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
             "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
             "MER.ESTOQUEMIN - %SG% AS SUGESTAO, CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
@@ -667,7 +675,8 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
             "CASE WHEN %SG% > 0 THEN %SG% ELSE 0 END AS SALDO2, MER.SALDO - %SG% AS DIFSALDO, "
             "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
             "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO ")
-                          .arg(porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
+                          .arg(porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"),
+                               porGrade ? QStringLiteral("'-' || LPAD(MER.CODGRADE, 3, '0')") : QStringLiteral("'-000'"));
         sql += porGrade ? QStringLiteral("FROM VW_MERCADORIA_GRADE MER")
                         : QStringLiteral("FROM VW_MERCADORIA_CODIGO_PADRAO3 MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA "
                                          "FROM EST_MERCADORIAGRADE MG GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
@@ -722,9 +731,10 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
                 f.status = 2;
                 f.porGrade = porGrade;
                 f.agrupaSubgrupo = porPares;
+                f.segundaColuna = 2;
                 const bool doEstoque = c == Colunas::Todas || !porPares || porGrade;
                 const Linhas banco = esperadas(porGrade, doEstoque);
-                ASSERT_EQ(banco.size(), porGrade ? 10u : 9u);
+                ASSERT_EQ(banco.size(), porGrade ? 12u : 11u);
                 for (const int leitores : {0, 1, 3})
                     EXPECT_EQ(lidas(f, c, doEstoque, leitores), banco) << porGrade << porPares << int(c) << ' ' << leitores;
             }
@@ -735,12 +745,29 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
         banco->Open();
         Filtro f;
         f.estoque = Estoque::Todas;
+        f.segundaColuna = 2;
         auto lista = Abre(f, Colunas::Impressas);
         for (const QString& c : colunas) {
             const Campo &a = banco->FieldByName(c), &b = lista->FieldByName(c);
             EXPECT_TRUE(a.DataType() == b.DataType() && a.Size() == b.Size() && a.Scale() == b.Scale()) << c.toStdString();
         }
     }
+    // Not working with grades, the code is the product's alone.
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("NAO"));
+    {
+        std::map<qint64, QString> banco, lidos;
+        DataSet b(amb.banco.db(), QStringLiteral("SELECT ID_MERCADORIA, CAST(LPAD(ID_MERCADORIA, 5, '0') AS VARCHAR(35)) FROM EST_MERCADORIA"));
+        b.Open();
+        for (b.First(); !b.Eof(); b.Next()) banco[b.Fields(0).AsInteger()] = b.Fields(1).AsString();
+        Filtro f;
+        f.estoque = Estoque::Todas;
+        f.status = 2;
+        auto lista = Abre(f);
+        for (lista->First(); !lista->Eof(); lista->Next())
+            lidos[lista->FieldByName(QStringLiteral("CODIGO")).AsInteger()] = lista->FieldByName(QStringLiteral("CODIGO2")).AsString();
+        EXPECT_EQ(lidos, banco);
+    }
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
     // A cent more on a grade and the cost value no longer fits: refused, as by the database.
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = 6000.01 WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {grande, amb.un});
     QString recusa;

@@ -34,11 +34,20 @@ bool FonteDataSet::leMais() const
     } else {
         // the last row stays: the layout closes its groups with it when the next one breaks them
         m_inicioAdiante += int(m_adiantadas.size()) - 1;
+        m_usadas.insert(m_usadas.end(), std::make_move_iterator(m_adiantadas.begin()), std::make_move_iterator(m_adiantadas.end() - 1));
         m_adiantadas.erase(m_adiantadas.begin(), m_adiantadas.end() - 1);
     }
     const size_t antes = m_adiantadas.size();
-    QVector<QVariant> valores;
-    while (m_adiantadas.size() - antes < size_t(PacoteAdiante) && m_leitura->leAdiante(valores)) m_adiantadas.push_back(std::move(valores));
+    while (m_adiantadas.size() - antes < size_t(PacoteAdiante)) {
+        // a row laid out already goes back to the reading, which writes a later row over it
+        QVector<QVariant> valores;
+        if (!m_usadas.empty()) {
+            valores = std::move(m_usadas.back());
+            m_usadas.pop_back();
+        }
+        if (!m_leitura->leAdiante(valores)) break;
+        m_adiantadas.push_back(std::move(valores));
+    }
     return m_adiantadas.size() > antes;
 }
 

@@ -38,6 +38,7 @@ private:
     mutable bool m_adiante = false;
     mutable int m_inicioAdiante = 0;
     mutable std::vector<QVector<QVariant>> m_adiantadas;
+    mutable std::vector<QVector<QVariant>> m_usadas;   // rows laid out, handed back to the reading
     // A layout asks for the same few columns by the same names, in the same order, row after row:
     // the names asked for, each with the place of its field and the field's own name then.
     struct CampoVisto {

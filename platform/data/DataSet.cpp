@@ -493,7 +493,8 @@ struct ConversaoLidas {
         }
         QVariant* v = valores.data();
         const int colunas = int(tipos.size());
-        for (int i = 0; i < colunas; ++i) v[i] = valorDoCursor(tipos[size_t(i)], aparar[size_t(i)], c, i);
+        for (int i = 0; i < colunas; ++i)
+            if (!textoNoLugar(c, i, v[i])) v[i] = valorDoCursor(tipos[size_t(i)], aparar[size_t(i)], c, i);
         for (int i = colunas; i < campos; ++i) v[i] = QVariant();
         if (derivadas) {
             Lidas lidas;
@@ -508,6 +509,30 @@ struct ConversaoLidas {
 
 private:
     using Lidas = QVarLengthArray<DataSet::ValorLido, 8>;
+    // A text column written over the text `v` holds, where `v` holds the only reference to a text
+    // with room for it (a row given back to be written again): as valorDoCursor would make it (a
+    // CHAR without the spaces that pad it), with no text taken and let go. Only a text of plain
+    // ASCII characters, each one byte of UTF-8 and one character of the text; false (nothing
+    // done) for any other.
+    bool textoNoLugar(const CursorFirebird& c, int i, QVariant& v) const
+    {
+        const TipoCampo tipo = tipos[size_t(i)];
+        if ((tipo != TipoCampo::Texto && tipo != TipoCampo::Memo) || v.metaType() != QMetaType::fromType<QString>()) return false;
+        const CursorFirebird::Coluna coluna = c.coluna(i);
+        if (coluna.forma != CursorFirebird::Coluna::Forma::Texto) return false;
+        qsizetype n = coluna.tamanho;
+        if (tipo == TipoCampo::Texto && aparar[size_t(i)])
+            while (n > 0 && coluna.bytes[n - 1] == ' ') --n;
+        auto* texto = static_cast<QString*>(v.data());
+        if (n == 0 || !texto->isDetached() || texto->capacity() < n) return false;
+        unsigned char algumNaoAscii = 0;
+        for (qsizetype k = 0; k < n; ++k) algumNaoAscii |= static_cast<unsigned char>(coluna.bytes[k]);
+        if (algumNaoAscii & 0x80) return false;
+        texto->resize(n);
+        char16_t* destino = reinterpret_cast<char16_t*>(texto->data());
+        for (qsizetype k = 0; k < n; ++k) destino[k] = char16_t(static_cast<unsigned char>(coluna.bytes[k]));
+        return true;
+    }
     // Column `k`'s value as the derivation takes it: a CHAR without the spaces that pad it.
     DataSet::ValorLido entrada(int k, DataSet::ValorLido&& v) const
     {
@@ -758,36 +783,78 @@ private:
     QSet<QString> m_textosDoCursor;   // statements the cursor has read
 };
 
+using BlocoLinhas = std::vector<QVector<QVariant>>;
+
+// Blocks of rows the connection's thread is done with, handed back to the threads that read ahead,
+// which write the next rows in them. A row's room (and its texts' room, where nothing else holds
+// them) is then used again in the reading threads instead of being taken there and given back in
+// the connection's thread, where every row's values were let go of and the threads waited on each
+// other's memory; what the old values held is let go of where the new ones are made.
+class BlocosDevolvidos {
+public:
+    void devolve(BlocoLinhas&& bloco)
+    {
+        if (bloco.empty()) return;
+        {
+            std::lock_guard l(m_trava);
+            if (m_livres.size() < Limite) {
+                m_livres.push_back(std::move(bloco));
+                return;
+            }
+        }
+        bloco = {};   // more than the readers take back: let go of here
+    }
+    // A block to write rows in (empty when none came back).
+    BlocoLinhas toma()
+    {
+        std::lock_guard l(m_trava);
+        if (m_livres.empty()) return {};
+        BlocoLinhas b = std::move(m_livres.back());
+        m_livres.pop_back();
+        return b;
+    }
+
+private:
+    static constexpr size_t Limite = 16;
+    std::mutex m_trava;
+    std::vector<BlocoLinhas> m_livres;
+};
+
 // Rows read in a thread of their own and handed to the connection's thread in blocks, through a
 // short queue: the memory taken is that of a few blocks however long the reading. An error of the
 // reading reaches the connection's thread after the rows read before it, as it would have been
-// thrown there.
+// thrown there. The blocks used are handed back through `devolvidos` (shared by the queues of a
+// reading), and the rows are written in them again.
 class FilaAntecipada {
 public:
-    explicit FilaAntecipada(size_t blocos) : m_blocos(blocos) {}
+    FilaAntecipada(size_t blocos, BlocosDevolvidos& devolvidos) : m_blocos(blocos), m_devolvidos(devolvidos) {}
 
     // The reading's thread: the rows of `fonte` to its end or its error, each made a row of the
     // list by `converte`; waits while the queue is full, and returns early once stopped.
     void enche(FonteLinhas& fonte, const ConversaoLidas& converte)
     {
-        QVector<QVariant> brutos, linha;
+        QVector<QVariant> brutos;
         bool fim = false;
         while (!fim) {
-            std::vector<QVector<QVariant>> bloco;
+            // each row written over one of a block handed back, while there are
+            BlocoLinhas bloco = m_devolvidos.toma();
             bloco.reserve(LinhasPorBloco);
+            size_t lidas = 0;
             std::exception_ptr erro;
             try {
-                while (bloco.size() < LinhasPorBloco && !m_parar.load(std::memory_order_relaxed)) {
-                    if (!fonte.proximaConvertida(linha, converte, brutos)) {
+                while (lidas < LinhasPorBloco && !m_parar.load(std::memory_order_relaxed)) {
+                    if (lidas == bloco.size()) bloco.emplace_back();
+                    if (!fonte.proximaConvertida(bloco[lidas], converte, brutos)) {
                         fim = true;
                         break;
                     }
-                    bloco.push_back(std::move(linha));
+                    ++lidas;
                 }
             } catch (...) {
                 erro = std::current_exception();
                 fim = true;
             }
+            bloco.resize(lidas);
             std::unique_lock l(m_trava);
             m_mudou.wait(l, [this] { return m_parar || m_prontos.size() < m_blocos; });
             if (m_parar) return;
@@ -799,7 +866,8 @@ public:
         }
     }
     // The connection's thread: the next row; false at the end of the reading; its error, if it
-    // failed, once the rows before it are taken.
+    // failed, once the rows before it are taken. What `valores` held before (a row the caller is
+    // done with) goes back to the readers with the block, to be written over.
     bool proxima(QVector<QVariant>& valores)
     {
         if (m_usadas >= m_atual.size()) {
@@ -807,17 +875,19 @@ public:
             m_mudou.wait(l, [this] { return !m_prontos.empty() || m_fim; });
             if (m_prontos.empty()) {
                 if (m_erro) std::rethrow_exception(std::exchange(m_erro, nullptr));
-                m_atual = {};
+                l.unlock();
+                m_devolvidos.devolve(std::exchange(m_atual, {}));
                 m_usadas = 0;
                 return false;
             }
-            m_atual = std::move(m_prontos.front());
+            BlocoLinhas usado = std::exchange(m_atual, std::move(m_prontos.front()));
             m_prontos.pop_front();
             m_usadas = 0;
             l.unlock();
             m_mudou.notify_all();
+            m_devolvidos.devolve(std::move(usado));
         }
-        valores = std::move(m_atual[m_usadas++]);
+        std::swap(valores, m_atual[m_usadas++]);
         return true;
     }
     // Any thread: the reading stops (enche returns).
@@ -834,14 +904,15 @@ private:
     static constexpr size_t LinhasPorBloco = 64;
 
     const size_t m_blocos;
+    BlocosDevolvidos& m_devolvidos;
     std::mutex m_trava;
     std::condition_variable m_mudou;
-    std::deque<std::vector<QVector<QVariant>>> m_prontos;   // blocks read, in order
+    std::deque<BlocoLinhas> m_prontos;                      // blocks read, in order
     bool m_fim = false;                                     // the last block is in m_prontos
     std::exception_ptr m_erro;                              // what ended the reading, if it failed
     std::atomic<bool> m_parar{false};
-    // the connection's thread: the block being used
-    std::vector<QVector<QVariant>> m_atual;
+    // the connection's thread: the block being used (the rows taken from it hold what was given back)
+    BlocoLinhas m_atual;
     size_t m_usadas = 0;
 };
 
@@ -904,7 +975,7 @@ public:
     {
         const int extras = std::min(leitores - 1, int(m_seguintes.comandos.size()));
         const size_t blocos = extras > 0 ? BlocosPorParte : BlocosNaFila;
-        for (size_t i = 0; i <= m_seguintes.comandos.size(); ++i) m_filas.push_back(std::make_unique<FilaAntecipada>(blocos));
+        for (size_t i = 0; i <= m_seguintes.comandos.size(); ++i) m_filas.push_back(std::make_unique<FilaAntecipada>(blocos, m_devolvidos));
         m_leitores.emplace_back([this] {
             m_filas.front()->enche(*m_fonte, *m_converte);
             if (m_seguintes.anexo) le(*m_seguintes.anexo);
@@ -977,6 +1048,7 @@ private:
     const FonteLinhas::Seguintes m_seguintes;
     const std::shared_ptr<const ConversaoLidas> m_converte;
     const size_t m_janela;                               // statements read ahead of the one being used
+    BlocosDevolvidos m_devolvidos;                       // before the queues, which hand their blocks to it
     std::vector<std::unique_ptr<FilaAntecipada>> m_filas;   // the rows of each statement
     std::mutex m_trava;
     std::condition_variable m_mudou;

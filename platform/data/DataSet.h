@@ -193,7 +193,9 @@ public:
     // caller uses those before them, a few blocks of rows at most (later parts also on other
     // connections at the same time: defineLeitoresAdiante); calculated fields are still made
     // here. Closing, reopening or destroying the list stops those threads and waits for them; a
-    // refusal of the database is thrown here, after the rows read before it.
+    // refusal of the database is thrown here, after the rows read before it. What `valores` held
+    // is let go of: a caller done with a row it read hands it back so, and read ahead, the row's
+    // room goes back to those threads, which write a later row in it.
     bool leAdiante(QVector<QVariant>& valores);
     // Rows are left to read and the list does not need them kept to give them as it would: it
     // is not filtered, has no lookup fields, is not read from its end and no row is being edited.

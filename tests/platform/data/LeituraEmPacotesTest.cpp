@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 #ifdef __GLIBC__
@@ -952,6 +954,80 @@ TEST_F(LeituraEmPacotes, CadaTipoDeColunaIgualEmCadaLeitura)
     for (const auto& [leitura, linhas] : lidas)
         if (leitura != QStringLiteral("em transação")) {
             EXPECT_EQ(juntas(linhas), juntas(esperadas)) << leitura.toStdString();
+        }
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+}
+
+TEST_F(LeituraEmPacotes, LinhaDevolvidaEscritaDeNovoSemMudarOQueOChamadorGuardou)
+{
+    // Forward, each row the caller is done with goes back with the next call and is written over
+    // by the reading (its texts in their own room where nothing else holds them). Texts longer and
+    // shorter than the one before in the same column, empty, null, of spaces only (a CHAR: empty
+    // once its padding is cut) and with letters of two bytes; the caller keeps copies of some rows
+    // and some texts: every row as read whole, and what was kept unchanged to the end.
+    executaSql(banco.db(), QStringLiteral("CREATE TABLE T_DEVOLVIDAS (ID INTEGER NOT NULL PRIMARY KEY, FIXO CHAR(8), NOME VARCHAR(40), "
+                                          "MEMO BLOB SUB_TYPE TEXT, VALOR NUMERIC(15,2))"));
+    executaSql(banco.db(), QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
+        "INSERT INTO T_DEVOLVIDAS VALUES (:I, "
+        "CASE MOD(:I, 5) WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN ' A' ELSE LEFT('ZYXWVUTS', MOD(:I, 9)) END, "
+        "CASE MOD(:I, 11) WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'AÇÃO ' || :I "
+        "ELSE LEFT('ABCDEFGHIJKLMNOPQRSTUVWXYZ0123', MOD(:I * 7, 31)) || :I END, "
+        "IIF(MOD(:I, 3) = 0, NULL, 'M' || :I), MOD(:I, 1000) + 0.25); I = I + 1; END END"));
+    const QString sql = QStringLiteral("SELECT ID, FIXO, NOME, MEMO, VALOR FROM T_DEVOLVIDAS ORDER BY ID");
+    const QString porTrecho = QStringLiteral("SELECT ID, FIXO, NOME, MEMO, VALOR FROM T_DEVOLVIDAS WHERE ID BETWEEN :A AND :B ORDER BY ID");
+    std::vector<DataSet::Parte> partes;
+    for (int inicio = 1; inicio <= 1500; inicio += 100)
+        partes.push_back({porTrecho, {{QStringLiteral("A"), inicio}, {QStringLiteral("B"), inicio + 99}}});
+    // a text's null-ness too, which the value's description does not tell
+    const auto linha = [](const QVector<QVariant>& v) {
+        QStringList r;
+        for (const QVariant& c : v) r << descreve(c) + (c.typeId() == QMetaType::QString && c.toString().isNull() ? QStringLiteral("(nulo)") : QString());
+        return r.join(QLatin1Char('|'));
+    };
+    const auto atual = [](const DataSet& ds) {
+        QVector<QVariant> v;
+        for (int i = 0; i < ds.FieldCount(); ++i) v << ds.Fields(i).Value();
+        return v;
+    };
+    QStringList esperadas;
+    {
+        auto ds = inteiro(sql);
+        for (ds->First(); !ds->Eof(); ds->Next()) esperadas << linha(atual(*ds));
+    }
+    ASSERT_EQ(esperadas.size(), 1500);
+    for (const int leitores : {1, 3})
+        for (const bool emPartes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << leitores << " leitores, " << (emPartes ? "em partes" : "um comando"));
+            DataSet::defineLeitoresAdiante(leitores, 0);
+            DataSet ds(banco.db(), sql);
+            if (emPartes) ds.setPartes(partes);
+            ds.setPacketRecords(1);
+            ds.Open();
+            QStringList lidas = {linha(atual(ds))};
+            std::deque<QVector<QVariant>> usadas;                    // given back, the oldest first
+            std::vector<std::pair<int, QVector<QVariant>>> guardadas;   // whole rows kept
+            std::vector<std::pair<int, QString>> textos;                 // texts kept
+            for (;;) {
+                QVector<QVariant> v;
+                if (usadas.size() > 100) {
+                    v = std::move(usadas.front());
+                    usadas.pop_front();
+                }
+                if (!ds.leAdiante(v)) break;
+                const int i = int(lidas.size());
+                lidas << linha(v);
+                if (i % 5 == 0) guardadas.push_back({i, v});
+                if (i % 3 == 0) textos.push_back({i, v[2].toString()});
+                usadas.push_back(std::move(v));
+            }
+            DataSet::defineLeitoresAdiante(0);
+            ASSERT_EQ(lidas.size(), esperadas.size());
+            const auto diferente = std::mismatch(lidas.begin(), lidas.end(), esperadas.begin());
+            EXPECT_TRUE(diferente.first == lidas.end()) << diferente.first->toStdString() << " / " << diferente.second->toStdString();
+            for (const auto& [i, v] : guardadas) EXPECT_EQ(linha(v).toStdString(), esperadas[i].toStdString());
+            for (const auto& [i, t] : textos)
+                EXPECT_EQ(t.toStdString(), esperadas[i].split(QLatin1Char('|'))[2].section(QLatin1Char(' '), 1).toStdString()) << i;
         }
     EXPECT_EQ(transacoesDeLeitura(), 0);
 }

@@ -411,12 +411,35 @@ std::optional<DataSet::ValorLido> lidoDoCursor(const CursorFirebird::Coluna& c)
     return std::nullopt;
 }
 
-// The value of column `i` of the row the cursor fetched, as valorLido makes it of the value the
-// cursor hands: a null, a text, an integer or an exact decimal in the forms a list keeps them is
-// made straight from what was read, with no value of the cursor's made and let go on the way.
-QVariant valorDoCursor(TipoCampo tipo, bool aparar, CursorFirebird& c, int i)
+// The bytes of a text column the list keeps: a CHAR's (`aparar`) without the spaces that pad it
+// (a space is one byte of UTF-8, and no byte of another character).
+qsizetype bytesGuardados(const CursorFirebird::Coluna& coluna, TipoCampo tipo, bool aparar)
 {
-    const CursorFirebird::Coluna coluna = c.coluna(i);
+    qsizetype n = coluna.tamanho;
+    if (tipo == TipoCampo::Texto && aparar)
+        while (n > 0 && coluna.bytes[n - 1] == ' ') --n;
+    return n;
+}
+
+// The value of column `i` of the row the cursor fetched (`coluna`), as valorLido makes it of the
+// value the cursor hands: a null, a text, an integer or an exact decimal in the forms a list keeps
+// them is made straight from what was read, with no value of the cursor's made and let go on the
+// way (a null, a text, an integer kept as one, and money or a double of an exact decimal, the
+// forms of nearly every value a list reads, with nothing else in between).
+QVariant valorDoCursor(TipoCampo tipo, bool aparar, CursorFirebird& c, int i, const CursorFirebird::Coluna& coluna)
+{
+    switch (coluna.forma) {
+    case CursorFirebird::Coluna::Forma::Nula: return QVariant();
+    case CursorFirebird::Coluna::Forma::Texto:
+        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo) return QString::fromUtf8(coluna.bytes, bytesGuardados(coluna, tipo, aparar));
+        break;
+    case CursorFirebird::Coluna::Forma::Inteiro:
+        if (coluna.casas == 0 && tipo == TipoCampo::Inteiro) return QVariant(qlonglong(coluna.inteiro));
+        if (coluna.casas > 0)
+            if (std::optional<QVariant> x = valorDecimal(tipo, {coluna.inteiro, coluna.casas})) return std::move(*x);
+        break;
+    case CursorFirebird::Coluna::Forma::Outra: break;
+    }
     // An integer the field does not keep as one goes as the cursor hands it (its type kept).
     const bool inteiroComoTal = coluna.forma != CursorFirebird::Coluna::Forma::Inteiro || coluna.casas > 0 || tipo == TipoCampo::Inteiro;
     if (inteiroComoTal)
@@ -493,8 +516,12 @@ struct ConversaoLidas {
         }
         QVariant* v = valores.data();
         const int colunas = int(tipos.size());
-        for (int i = 0; i < colunas; ++i)
-            if (!textoNoLugar(c, i, v[i])) v[i] = valorDoCursor(tipos[size_t(i)], aparar[size_t(i)], c, i);
+        for (int i = 0; i < colunas; ++i) {
+            const CursorFirebird::Coluna coluna = c.coluna(i);
+            const TipoCampo tipo = tipos[size_t(i)];
+            const bool cortaEspacos = aparar[size_t(i)];
+            if (!textoNoLugar(coluna, tipo, cortaEspacos, v[i])) v[i] = valorDoCursor(tipo, cortaEspacos, c, i, coluna);
+        }
         for (int i = colunas; i < campos; ++i) v[i] = QVariant();
         if (derivadas) {
             Lidas lidas;
@@ -514,15 +541,12 @@ private:
     // CHAR without the spaces that pad it), with no text taken and let go. Only a text of plain
     // ASCII characters, each one byte of UTF-8 and one character of the text; false (nothing
     // done) for any other.
-    bool textoNoLugar(const CursorFirebird& c, int i, QVariant& v) const
+    static bool textoNoLugar(const CursorFirebird::Coluna& coluna, TipoCampo tipo, bool aparar, QVariant& v)
     {
-        const TipoCampo tipo = tipos[size_t(i)];
-        if ((tipo != TipoCampo::Texto && tipo != TipoCampo::Memo) || v.metaType() != QMetaType::fromType<QString>()) return false;
-        const CursorFirebird::Coluna coluna = c.coluna(i);
-        if (coluna.forma != CursorFirebird::Coluna::Forma::Texto) return false;
-        qsizetype n = coluna.tamanho;
-        if (tipo == TipoCampo::Texto && aparar[size_t(i)])
-            while (n > 0 && coluna.bytes[n - 1] == ' ') --n;
+        if (coluna.forma != CursorFirebird::Coluna::Forma::Texto || (tipo != TipoCampo::Texto && tipo != TipoCampo::Memo) ||
+            v.metaType() != QMetaType::fromType<QString>())
+            return false;
+        const qsizetype n = bytesGuardados(coluna, tipo, aparar);
         auto* texto = static_cast<QString*>(v.data());
         if (n == 0 || !texto->isDetached() || texto->capacity() < n) return false;
         unsigned char algumNaoAscii = 0;

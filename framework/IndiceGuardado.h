@@ -284,9 +284,9 @@ private:
             QString chave;
         };
         std::vector<Linha> linhas(static_cast<size_t>(leitores));
-        const auto toma = [&](int leitor, CursorFirebird& c) {
+        const auto toma = [&](int leitor, LeituraEmPartes::Linha& c) {
             Linha& l = linhas[size_t(leitor)];
-            if (l.colunas.isEmpty()) l.colunas.resize(c.registro().count());
+            if (l.colunas.isEmpty()) l.colunas.resize(c.colunas());
             const int texto = int(l.colunas.size()) - 1;
             for (int i = 0; i < texto; ++i) l.colunas[i] = c.valor(i);
             const CursorFirebird::Coluna t = c.coluna(texto);

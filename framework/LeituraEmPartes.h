@@ -7,15 +7,20 @@
 // there is, so that a register with wide gaps among its keys is not read range by empty range.
 // Each range is read in a read-committed transaction of its own: the caller tells changes made
 // meanwhile by other means (a log of changes read from before the read began).
+//   The engine hands rows over one at a time at a cost far above what it costs to find them; so a
+// range comes packed in one piece where its columns can be said exactly that way (every column an
+// integer without places or a text in UTF-8, a row never longer than a text value can be): its
+// rows one after the other in one text blob, with their count. Otherwise row by row.
+
+#include "platform/data/CursorFirebird.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
 #include <optional>
-
-class CursorFirebird;
 
 namespace LeituraEmPartes {
 
@@ -26,17 +31,34 @@ struct Comandos {
     QString seguinte;
 };
 
+// A row read, however its range came: its columns as the cursor of `entre` gives them.
+class Linha {
+public:
+    virtual int colunas() const = 0;
+    virtual CursorFirebird::Coluna coluna(int i) const = 0;
+    virtual QVariant valor(int i) = 0;
+
+protected:
+    ~Linha() = default;
+};
+
 // Reads every row in the ranges, giving each to `toma` with the reader (0: the calling thread, on
-// `banco`; 1 to `leitores` - 1: threads of their own) in that reader's thread, with the cursor on
-// the row; `fim` is called in each reader's thread once it has no range left (only for readers
-// that took part). False: `cancela` was set before the end. Nothing, and nothing read, where
-// `banco` cannot be read through the client library's own cursor (the caller reads otherwise).
-// Throws the first error any reader met (the others stopped). `leitores`: at most this many.
+// `banco`; 1 to `leitores` - 1: threads of their own) in that reader's thread; `fim` is called in
+// each reader's thread once it has no range left (only for readers that took part). The rows of a
+// range come in no particular order. False: `cancela` was set before the end. Nothing, and nothing
+// read, where `banco` cannot be read through the client library's own cursor (the caller reads
+// otherwise). Throws the first error any reader met (the others stopped), a range that did not
+// come as it was asked for among them. `leitores`: at most this many.
 std::optional<bool> le(const QSqlDatabase& banco, const Comandos& comandos, int leitores, const std::atomic_bool* cancela,
-        const std::function<void(int leitor, CursorFirebird& cursor)>& toma, const std::function<void(int leitor)>& fim);
+        const std::function<void(int leitor, Linha& linha)>& toma, const std::function<void(int leitor)>& fim);
+
+// Whether the ranges of `entre` come packed from `banco` (else row by row).
+bool emBloco(const QSqlDatabase& banco, const QString& entre);
 
 // Keys per range (a test reads a few records in many ranges).
 constexpr qint64 LarguraPadrao = 32768;
 void defineLargura(qint64 chaves);
+// Whether ranges may come packed (a test compares them with the rows fetched one by one).
+void defineEmBloco(bool emBloco);
 
 } // namespace LeituraEmPartes

@@ -22,6 +22,9 @@ std::atomic<int> g_abertos{0};
 
 const QDate BaseDatas(1858, 11, 17);
 
+// The engine's number of the UTF8 character set (a text's sub-type, low byte).
+constexpr int ConjuntoUtf8 = 4;
+
 // The client library's handle of a connection of Qt's Firebird driver; nothing for any other.
 std::optional<isc_db_handle> anexo(const QSqlDatabase& db)
 {
@@ -565,19 +568,47 @@ CursorFirebird::Coluna CursorFirebird::coluna(int i) const
     return c;
 }
 
-QVariant CursorFirebird::valor(int i)
+CursorFirebird::Descricao CursorFirebird::descricao(int i) const
 {
-    const Coluna c = coluna(i);
     const XSQLVAR& v = d->saida.a->sqlvar[i];
+    Descricao r;
+    r.tipo = d->tipos[size_t(i)];
+    r.anulavel = d->registro.field(i).requiredStatus() != QSqlField::Required;
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: case SQL_TEXT:
+        r.forma = Coluna::Forma::Texto;
+        r.bytes = v.sqllen;
+        r.fixo = (v.sqltype & ~1) == SQL_TEXT;
+        r.utf8 = (v.sqlsubtype & 0xFF) == ConjuntoUtf8;
+        break;
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+        r.forma = Coluna::Forma::Inteiro;
+        r.casas = v.sqlscale < 0 ? -v.sqlscale : 0;
+        break;
+    default: break;
+    }
+    return r;
+}
+
+QVariant CursorFirebird::valor(const Coluna& c, QMetaType tipo)
+{
     switch (c.forma) {
-    case Coluna::Forma::Nula: return QVariant(d->tipos[size_t(i)]);
+    case Coluna::Forma::Nula: return QVariant(tipo);
     case Coluna::Forma::Texto: return QString::fromUtf8(c.bytes, c.tamanho);
     case Coluna::Forma::Inteiro:
         if (c.casas > 0) return QVariant::fromValue(DecimalEscalado{c.inteiro, c.casas});
-        if ((v.sqltype & ~1) == SQL_INT64) return qlonglong(c.inteiro);
+        if (tipo.id() == QMetaType::LongLong) return qlonglong(c.inteiro);
         return int(c.inteiro);
     case Coluna::Forma::Outra: break;
     }
+    return QVariant();
+}
+
+QVariant CursorFirebird::valor(int i)
+{
+    const Coluna c = coluna(i);
+    if (c.forma != Coluna::Forma::Outra) return valor(c, d->tipos[size_t(i)]);
+    const XSQLVAR& v = d->saida.a->sqlvar[i];
     const char* p = v.sqldata;
     switch (v.sqltype & ~1) {
     case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); return double(f); }

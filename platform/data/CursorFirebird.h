@@ -71,6 +71,22 @@ public:
     Coluna coluna(int i) const;
     // The value of column `i` of the row fetched, as proxima gives it (a blob is read now).
     QVariant valor(int i);
+    // How column `i` comes, as the statement describes it: its form when not null (Texto: VARCHAR or
+    // CHAR; Inteiro: an integer, with its places), its type as a value, and for a text the most
+    // bytes it takes, whether it is a CHAR (padded with spaces to those bytes) and whether it
+    // comes in UTF-8.
+    struct Descricao {
+        Coluna::Forma forma = Coluna::Forma::Outra;
+        QMetaType tipo;
+        bool anulavel = true;
+        qsizetype bytes = 0;
+        bool fixo = false;
+        bool utf8 = false;
+        int casas = 0;
+    };
+    Descricao descricao(int i) const;
+    // The value `valor` gives for a column fetched as `c` (not Outra), of type `tipo`.
+    static QVariant valor(const Coluna& c, QMetaType tipo);
     bool aberto() const;
     void fecha();
 

@@ -5,6 +5,8 @@
 #include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/formCliForBusca.h"
 #include "registers/clientes/formCliforSeleciona.h"
+#include "framework/LeituraEmPartes.h"
+#include "platform/data/DataSet.h"
 #include "tests/registers/AmbienteClientes.h"
 
 #include <QComboBox>
@@ -214,6 +216,59 @@ TEST(BuscaCliFor, IndiceLidoAoFundoAchaOMesmo)
             EXPECT_FALSE(lido.isEmpty());
         }
     }
+}
+
+// The names read whole in parts (ranges of a few keys on three readers, each range packed in one
+// piece) give exactly what one statement fetched row by row gives: the same file, byte for byte,
+// and the same records found, whatever the names (empty, holding the packing's marks and digits,
+// multi-byte, the longest), the kinds, categories (none among them) and keys at the integer's ends;
+// records without a name or deleted are left out both ways.
+TEST(BuscaCliFor, NomesLidosEmBlocoComoUmAUm)
+{
+    Cadastros c;
+    const QString arquivo = IndiceNomesCliFor::Arquivo();
+    IndiceNomesCliFor& indice = IndiceNomesCliFor::instancia();
+    const struct {
+        int id;
+        const char *tipo, *nome;
+        bool categoria, excluido;
+    } estranhos[] = {
+        {std::numeric_limits<int>::min(), "C", "", false, false},   {-7, "F", "12:3;4 SILVA", true, false},
+        {1000007, "A", "ÁÇÑ€𝐀 ação; 3:x", false, false},                   {1000009, "C", "SILVA  ", true, false},
+        {1000011, "C", ";", false, false},                                 {1000012, "C", nullptr, false, false},
+        {1000013, "C", "SILVA EXCLUÍDO", false, true},                    {std::numeric_limits<int>::max(), "A", "0:", true, false},
+    };
+    for (const auto& e : estranhos)
+        executaSql(c.a.db(), QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, CODCATEGORIA, STATUS) "
+                                            "VALUES (?, 0, ?, 'F', ?, ?, ?)"),
+                   {e.id, QLatin1String(e.tipo), e.nome ? QVariant(QString::fromUtf8(e.nome)) : QVariant(QMetaType(QMetaType::QString)),
+                    e.categoria ? QVariant(c.categoriaInativa) : QVariant(QMetaType(QMetaType::Int)),
+                    e.excluido ? QVariant(QStringLiteral("E")) : QVariant(QMetaType(QMetaType::QString))});
+    executaSql(c.a.db(), QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (1000100, 0, 'C', 'F', ?)"),
+               {QString::fromUtf8("𝐀").repeated(50)});
+    const auto le = [&](bool emBloco, int leitores, qint64 largura) {
+        DataSet::defineLeitoresAdiante(leitores);
+        LeituraEmPartes::defineLargura(largura);
+        LeituraEmPartes::defineEmBloco(emBloco);
+        indice.Invalida();
+        QFile::remove(arquivo);
+        QList<QList<int>> achados;
+        for (const char* tipo : {"C", "F"})
+            for (const bool inativos : {false, true})
+                achados << indice.Procura({QStringLiteral("SILVA"), QStringLiteral("3:X"), QString::fromUtf8("𝐀𝐀")}, false,
+                                          QLatin1String(tipo), c.categoriaInativa, inativos, 0);
+        indice.EsperaCarga();
+        DataSet::defineLeitoresAdiante(0);
+        LeituraEmPartes::defineLargura(LeituraEmPartes::LarguraPadrao);
+        LeituraEmPartes::defineEmBloco(true);
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return std::pair{achados, f.readAll()};
+    };
+    const auto umAUm = le(false, 1, LeituraEmPartes::LarguraPadrao);
+    // Customers and both, not of the inactive category: three of the common ones, the multi-byte and the longest.
+    EXPECT_EQ(umAUm.first[0].size(), 5);
+    EXPECT_EQ(le(true, 3, 5), umAUm);
 }
 
 // A whole read in the background hands the index to the search first and writes its file after:

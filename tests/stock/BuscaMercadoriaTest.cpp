@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -659,8 +660,10 @@ TEST(BuscaMercadoria, BuscaSegueDepoisDeOArquivoSerRegravado)
 }
 
 // The descriptions read whole in parts (ranges of a few keys, on three readers at once, with wide
-// gaps among the keys) give exactly what one statement read on one connection gives: the same
-// file, byte for byte, and the same products found. Also with no product at all.
+// gaps among the keys), each range packed in one piece, give exactly what one statement fetched row
+// by row on one connection gives: the same file, byte for byte, and the same products found. Also
+// with no product at all, and with descriptions that hold the packing's marks and digits, empty,
+// multi-byte and longest ones, keys at the integer's ends.
 TEST(BuscaMercadoria, DescricoesLidasEmPartesComoNumaLeitura)
 {
     AmbienteBusca amb;
@@ -669,20 +672,23 @@ TEST(BuscaMercadoria, DescricoesLidasEmPartesComoNumaLeitura)
     const struct Leitura {
         int leitores;
         qint64 largura;
-    } emPartes{3, 5}, inteira{1, LeituraEmPartes::LarguraPadrao};
+        bool emBloco;
+    } emPartes{3, 5, true}, inteira{1, LeituraEmPartes::LarguraPadrao, false};
     const auto le = [&](Leitura l, const QStringList& termos) {
         DataSet::defineLeitoresAdiante(l.leitores);
         LeituraEmPartes::defineLargura(l.largura);
+        LeituraEmPartes::defineEmBloco(l.emBloco);
         indice.Invalida();
         QFile::remove(arquivo);
         const QList<qint64> achados = indice.Procura(termos, false);   // read whole, its file written
         DataSet::defineLeitoresAdiante(0);
         LeituraEmPartes::defineLargura(LeituraEmPartes::LarguraPadrao);
+        LeituraEmPartes::defineEmBloco(true);
         QFile f(arquivo);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return std::pair{achados, f.readAll()};
     };
-    const QStringList termos{QStringLiteral("CABO"), QStringLiteral("AVILA"), QStringLiteral("PARAFUSO")};
+    const QStringList termos{QStringLiteral("CABO"), QStringLiteral("AVILA"), QStringLiteral("PARAFUSO"), QStringLiteral("3:X")};
 
     amb.executa(QStringLiteral("DELETE FROM EST_CODIGOMERCADORIA"));
     amb.executa(QStringLiteral("DELETE FROM EST_MERCADORIA"));
@@ -698,8 +704,19 @@ TEST(BuscaMercadoria, DescricoesLidasEmPartesComoNumaLeitura)
         "DECODE(MOD(:I, 5), 0, 'CABO AZUL', 1, 'cabo azul ' || MOD(:I, 3), 2, 'Parafuso Ávila', 3, 'PARAFUSO AVILA', 'ÁGUA ' || :I), 1); "
         "I = I + 1; END END"));
     amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (50, NULL, 1)"));
+    const std::pair<int, QString> estranhas[] = {
+        {std::numeric_limits<int>::min(), QString("")},
+        {-7, QStringLiteral("12:3;4 CABO")},
+        {1, QString::fromUtf8("ÁÇÑ€𝐀 ação; 3:x")},
+        {2, QString::fromUtf8("𝐀").repeated(50)},
+        {3, QStringLiteral("CABO  ")},
+        {5, QStringLiteral(";")},
+        {std::numeric_limits<int>::max(), QStringLiteral("0:")},
+    };
+    for (const auto& [id, descricao] : estranhas)
+        amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (?, ?, 1)"), {id, descricao});
     const auto [achados, bytes] = le(emPartes, termos);
-    EXPECT_EQ(achados.size(), 3200);
+    EXPECT_EQ(achados.size(), 3203);
     EXPECT_EQ(le(inteira, termos), std::pair(achados, bytes));
 }
 

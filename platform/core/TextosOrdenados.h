@@ -52,10 +52,18 @@ public:
         void ordena()
         {
             std::vector<Chave> chaves(m_registros.size());
-            for (size_t i = 0; i < chaves.size(); ++i) chaves[i] = {prefixo(quint32(i), 0), quint32(i)};
+            std::vector<quint64> cabecas(chaves.size());
+            for (size_t i = 0; i < chaves.size(); ++i) {
+                cabecas[i] = prefixo(quint32(i), 0);
+                chaves[i] = {cabecas[i], quint32(i)};
+            }
             ordena(chaves.begin(), chaves.end(), 0);
             m_ordem.resize(chaves.size());
-            for (size_t i = 0; i < chaves.size(); ++i) m_ordem[i] = chaves[i].posicao;
+            m_cabecas.resize(chaves.size());
+            for (size_t i = 0; i < chaves.size(); ++i) {
+                m_ordem[i] = chaves[i].posicao;
+                m_cabecas[i] = cabecas[m_ordem[i]];
+            }
         }
 
     private:
@@ -107,6 +115,7 @@ public:
         std::vector<Registro> m_registros;
         TextosIndexados m_textos;
         std::vector<quint32> m_ordem;   // the positions in order, once `ordena` put them so
+        std::vector<quint64> m_cabecas;   // and the first characters of each one's text, packed (`prefixo`)
     };
 
     // The whole register as the parts `lotes` hold it (each put in order, no record in two of
@@ -124,17 +133,22 @@ public:
         l->textos.reserva(quantos, caracteres);
         std::vector<size_t> proximo(lotes.size(), 0);   // in each part's order
         for (;;) {
-            // The part whose next record comes first (few parts: each one looked at).
+            // The part whose next record comes first (few parts: each one looked at), by the first
+            // characters packed, and the texts read only where those are equal.
             const Lote* menor = nullptr;
             size_t qual = 0;
+            quint64 cabeca = 0;
             for (size_t k = 0; k < lotes.size(); ++k) {
                 const Lote& lote = lotes[k];
                 if (proximo[k] >= lote.m_ordem.size()) continue;
                 const quint32 i = lote.m_ordem[proximo[k]];
-                if (!menor || antes(lote.m_textos.texto(i), qint64(lote.m_registros[i].id), menor->m_textos.texto(menor->m_ordem[proximo[qual]]),
-                                    qint64(menor->m_registros[menor->m_ordem[proximo[qual]]].id))) {
+                const quint64 c = lote.m_cabecas[proximo[k]];
+                const quint32 j = menor ? menor->m_ordem[proximo[qual]] : 0;
+                if (!menor || c < cabeca ||
+                    (c == cabeca && antes(lote.m_textos.texto(i), qint64(lote.m_registros[i].id), menor->m_textos.texto(j), qint64(menor->m_registros[j].id)))) {
                     menor = &lote;
                     qual = k;
+                    cabeca = c;
                 }
             }
             if (!menor) break;

@@ -4,7 +4,9 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
+#include "platform/data/ConexaoPropria.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Transacao.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/RelatoriosEstoque.h"
 
@@ -15,7 +17,10 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace SugestaoCompra {
@@ -110,13 +115,14 @@ Partes partesDoPeriodo(const QDate& inicio, const QDate& fim, const QDate& hoje)
 // lines that count in the grade balances (see ENS_SAIDA_MES): the whole months from the sums kept
 // per product and month (at most 12 rows a product for a year, instead of every line of it), the
 // rest from the lines by their date. The quantities are summed by the engine, to the same
-// decimals as the lines; NULL when no line counts.
+// decimals as the lines; NULL when no line counts. Read on `banco` (the pending changes of the
+// month sums already folded).
 struct QuantidadesSugestao {
     QVariant saida, entrada;   // NULL: no such line
 };
-QHash<int, QuantidadesSugestao> quantidadesDaSugestao(const QDate& inicio, const QDate& fim)
+using Quantidades = QHash<int, QuantidadesSugestao>;
+Quantidades quantidadesDaSugestao(const QSqlDatabase& banco, const QDate& inicio, const QDate& fim)
 {
-    ConsolidaSaidasDoMes();
     const Partes partes = partesDoPeriodo(inicio, fim, QDate::currentDate());
     QStringList selects;
     QVariantList valores;
@@ -135,9 +141,9 @@ QHash<int, QuantidadesSugestao> quantidadesDaSugestao(const QDate& inicio, const
                        .arg(s);
         valores << d.de << d.ate;
     }
-    QHash<int, QuantidadesSugestao> r;
+    Quantidades r;
     if (selects.isEmpty()) return r;
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
+    QSqlQuery q = ExecutaSql(banco,
                              QStringLiteral("SELECT ID_MERCADORIA, IIF(SUM(QTDSAIDA) > 0, SUM(SAIDA), NULL), IIF(SUM(QTDENTRADA) > 0, "
                                             "SUM(ENTRADA), NULL) FROM (") +
                                  selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") GROUP BY ID_MERCADORIA"),
@@ -224,7 +230,31 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     while (it.hasNext()) valores << c.valores.value(it.next().captured(1));
     sql.replace(marcador, QStringLiteral("?"));
 
-    const QHash<int, QuantidadesSugestao> quantidades = quantidadesDaSugestao(f.inicio, f.fim);
+    // The period's quantities are summed by the engine while the products are read, on a connection
+    // of their own; on the program's connection before the products when it is inside a
+    // transaction (what it changed there is seen only on it) or the other one does not open.
+    ConsolidaSaidasDoMes();
+    std::optional<Quantidades> quantidades;
+    std::future<std::optional<Quantidades>> aParte;
+    const auto leAqui = [&] { quantidades = quantidadesDaSugestao(dmSYS->SQLConn, f.inicio, f.fim); };
+    if (Transacao::ativa(dmSYS->SQLConn)) {
+        leAqui();
+    } else {
+        aParte = std::async(std::launch::async, [conexao = ConexaoPropria::Parametros::de(dmSYS->SQLConn), inicio = f.inicio,
+                                                 fim = f.fim]() -> std::optional<Quantidades> {
+            ConexaoPropria propria(conexao, QStringLiteral("sugestao-de-compra"));
+            if (!propria.aberta()) return std::nullopt;
+            return quantidadesDaSugestao(propria.db(), inicio, fim);
+        });
+    }
+    // Whether the quantities are known; `espera`: until they are.
+    const auto conhecidas = [&](bool espera) {
+        if (quantidades) return true;
+        if (!espera && aParte.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        quantidades = aParte.get();
+        if (!quantidades) leAqui();
+        return true;
+    };
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
     // A row's values are the statement's by position and the period's two quantities after them;
     // the positions and the dataset's fields are looked up once, not per row and column.
@@ -271,46 +301,74 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
                                         : padrao);
         ds->Post();
     };
-    // "Quantidade Vendida" orders the rows once the quantities are known: they are kept until then,
-    // every row's values one after another in a single block. In the other orders each row goes
-    // straight into the dataset.
+    // Rows read before the quantities are known wait for them, every row's values one after another
+    // in a single block; so do all of them in "Quantidade Vendida", which orders the rows by those
+    // quantities. In the other orders, once the quantities are known, each row goes straight into
+    // the dataset.
     const bool porQuantidade = f.ordem == Ordem::QuantidadeVendida;
     std::vector<QVariant> valoresLidos;
     struct LinhaLida {
         size_t inicio;   // of its values in valoresLidos
-        double movimento;
-        bool semMovimento;
-        int trecho;   // products of one group break, in the statement's order
+        int trecho;      // products of one group break, in the statement's order
+        double movimento = 0;
+        bool semMovimento = false;
     };
     std::vector<LinhaLida> lidas;
+    // A row kept: its quantities put with its values; false when "somente com movimento" leaves it out.
+    const auto completa = [&](LinhaLida& linha) {
+        const QuantidadesSugestao qp = quantidades->value(valoresLidos[linha.inicio + size_t(pCodigo)].toInt());
+        valoresLidos[linha.inicio + size_t(posMovimento)] = qp.saida;
+        valoresLidos[linha.inicio + size_t(posEntrada)] = qp.entrada;
+        linha.movimento = numero(qp.saida);
+        linha.semMovimento = !qp.saida.isValid() || qp.saida.isNull();
+        return !(f.somenteComMovimento && !(linha.movimento > 0));
+    };
+    const auto gravaLida = [&](const LinhaLida& linha) {
+        grava([&](int p) { return p >= 0 ? valoresLidos[linha.inicio + size_t(p)] : QVariant(); }, linha.movimento);
+    };
+    const auto gravaGuardadas = [&] {
+        for (LinhaLida& linha : lidas)
+            if (completa(linha)) gravaLida(linha);
+        lidas.clear();
+        valoresLidos.clear();
+    };
     QString chaveAnterior;
     int trecho = 0;
     while (q.next()) {
-        const QuantidadesSugestao qp = quantidades.value(q.value(pCodigo).toInt());
-        const double movimento = numero(qp.saida);
-        if (f.somenteComMovimento && !(movimento > 0)) continue;
-        const auto daLinha = [&](int p) {
-            return p == posMovimento ? qp.saida : p == posEntrada ? qp.entrada : p >= 0 ? q.value(p) : QVariant();
-        };
-        if (!porQuantidade) {
-            grava(daLinha, movimento);
+        if (!porQuantidade && conhecidas(false)) {
+            if (!lidas.empty()) gravaGuardadas();
+            const QuantidadesSugestao qp = quantidades->value(q.value(pCodigo).toInt());
+            const double movimento = numero(qp.saida);
+            if (f.somenteComMovimento && !(movimento > 0)) continue;
+            grava([&](int p) { return p == posMovimento ? qp.saida : p == posEntrada ? qp.entrada : p >= 0 ? q.value(p) : QVariant(); },
+                  movimento);
             continue;
         }
-        const QString chave = (f.agrupaGrupo ? q.value(pGrupo).toString() : QString()) + QChar(0) +
-                              (f.agrupaSubgrupo ? q.value(pSubgrupo).toString() : QString());
-        if (!lidas.empty() && chave != chaveAnterior) ++trecho;
-        chaveAnterior = chave;
-        lidas.push_back({valoresLidos.size(), movimento, !qp.saida.isValid() || qp.saida.isNull(), trecho});
-        for (int i = 0; i < colunas + 2; ++i) valoresLidos.push_back(daLinha(i));
+        if (porQuantidade) {
+            const QString chave = (f.agrupaGrupo ? q.value(pGrupo).toString() : QString()) + QChar(0) +
+                                  (f.agrupaSubgrupo ? q.value(pSubgrupo).toString() : QString());
+            if (!lidas.empty() && chave != chaveAnterior) ++trecho;
+            chaveAnterior = chave;
+        }
+        lidas.push_back({valoresLidos.size(), trecho});
+        for (int i = 0; i < colunas; ++i) valoresLidos.push_back(q.value(i));
+        valoresLidos.resize(valoresLidos.size() + 2);   // the quantities
     }
-    // Largest quantity first inside each group; products without any outflow line last.
-    std::stable_sort(lidas.begin(), lidas.end(), [](const LinhaLida& a, const LinhaLida& b) {
-        if (a.trecho != b.trecho) return a.trecho < b.trecho;
-        if (a.semMovimento != b.semMovimento) return b.semMovimento;
-        return a.movimento > b.movimento;
-    });
-    for (const LinhaLida& linha : lidas)
-        grava([&](int p) { return p >= 0 ? valoresLidos[linha.inicio + size_t(p)] : QVariant(); }, linha.movimento);
+    conhecidas(true);
+    if (!porQuantidade) {
+        gravaGuardadas();
+    } else {
+        std::vector<LinhaLida> mantidas;
+        for (LinhaLida& linha : lidas)
+            if (completa(linha)) mantidas.push_back(linha);
+        // Largest quantity first inside each group; products without any outflow line last.
+        std::stable_sort(mantidas.begin(), mantidas.end(), [](const LinhaLida& a, const LinhaLida& b) {
+            if (a.trecho != b.trecho) return a.trecho < b.trecho;
+            if (a.semMovimento != b.semMovimento) return b.semMovimento;
+            return a.movimento > b.movimento;
+        });
+        for (const LinhaLida& linha : mantidas) gravaLida(linha);
+    }
     // Read-only: the text report sums it into the subtotals and the total.
     ds->FieldByName(QStringLiteral("TOTALSUG")).setReadOnly(true);
     ds->First();

@@ -2,12 +2,14 @@
 // kind, and the window opened from the stock-reports menu reading the sales of a period.
 #include "framework/formRelVideo.h"
 #include "framework/formgeExportarExcel.h"
+#include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/SugestaoCompra.h"
 #include "tests/stock/AmbienteMovimento.h"
 #include "tests/support/Tela.h"
 
+#include "platform/data/Transacao.h"
 #include "platform/windows/Caminhos.h"
 
 #include <QDateEdit>
@@ -349,4 +351,81 @@ TEST(SugestaoCompra, PeriodoLidoDasSomasDoMesIgualAsLinhas)
                 << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString().toStdString();
         }
     }
+}
+
+// The period's quantities are summed on a connection of their own while the products are read, and
+// joined to them by product: every row, value and order is that of the reading on the program's
+// connection alone (inside a transaction, where the lines it changed and did not commit count).
+TEST(SugestaoCompra, QuantidadesLidasAoLadoIguaisAsDeUmaConexao)
+{
+    AmbienteSugestao amb;
+    const int ferragens = amb.grupo(QStringLiteral("FERRAGENS"));
+    const int tintas = amb.grupo(QStringLiteral("TINTAS"));
+    amb.produto(QStringLiteral("PARAFUSO SEM VENDA"), 1, 3, ferragens);
+    const int inicio = amb.produto(QStringLiteral("BROCA SO NO INICIO"), 8, 0, ferragens);
+    const int devolvido = amb.produto(QStringLiteral("ALICATE DEVOLVIDO"), 15, 50, ferragens);
+    const int prego = amb.produto(QStringLiteral("PREGO"), 0.5, 0, ferragens);
+    const int tinta = amb.produto(QStringLiteral("TINTA"), 30, 0, tintas);
+    // Period: 20/01 to 31/03, January read from its lines, February and March from the month sums.
+    amb.linha(QStringLiteral("3"), amb.venda, inicio, 4, QDate(2026, 1, 25));
+    amb.linha(QStringLiteral("3"), amb.venda, inicio, 9, QDate(2026, 1, 10));   // before the period
+    amb.linha(QStringLiteral("2"), amb.compra, devolvido, 20, QDate(2026, 1, 21));
+    amb.linha(QStringLiteral("3"), amb.venda, devolvido, 6, QDate(2026, 2, 3));
+    amb.linha(QStringLiteral("3"), amb.venda, devolvido, -2, QDate(2026, 3, 9));
+    amb.linha(QStringLiteral("5"), amb.venda, prego, 30, QDate(2026, 2, 14));
+    amb.linha(QStringLiteral("3"), amb.venda, prego, 12, QDate(2026, 3, 30));
+    amb.linha(QStringLiteral("3"), amb.venda, tinta, 5, QDate(2026, 3, 2));
+    ReprocessaSaldoMercadoria(0);
+
+    const auto linhas = [](const Filtro& f) {
+        auto ds = Abre(f);
+        QStringList r;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList campos;
+            for (int i = 0; i < ds->FieldCount(); ++i)
+                campos << ds->Fields(i).FieldName() + QLatin1Char('=') + (ds->Fields(i).IsNull() ? QStringLiteral("null") : ds->Fields(i).AsString());
+            r << campos.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    std::vector<Filtro> filtros;
+    for (const Ordem ordem : {Ordem::Descricao, Ordem::QuantidadeVendida})
+        for (const Tipo tipo : {Tipo::MediaVendas, Tipo::EstoqueMinimo})
+            for (const bool comMovimento : {true, false})
+                for (const char* grupo : {"", "FERRAGENS"}) {
+                    Filtro f;
+                    f.inicio = QDate(2026, 1, 20);
+                    f.fim = QDate(2026, 3, 31);
+                    f.ordem = ordem;
+                    f.tipo = tipo;
+                    f.somenteComMovimento = comMovimento;
+                    f.grupo = QLatin1String(grupo);
+                    filtros.push_back(f);
+                }
+    std::vector<QStringList> aoLado;
+    for (const Filtro& f : filtros) aoLado.push_back(linhas(f));
+
+    // What left: PREGO 42, TINTA 5, BROCA 4 (its sale of the 10th is outside), ALICATE 4 (6 sold, 2
+    // returned; 20 bought), the ties in the codes' order.
+    Filtro f = filtros.front();
+    f.ordem = Ordem::QuantidadeVendida;
+    f.agrupaGrupo = f.agrupaSubgrupo = false;
+    QStringList saidas;
+    auto ds = Abre(f);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        saidas << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString() + QLatin1Char('=') + ds->FieldByName(QStringLiteral("MOVIMENTO")).AsString() +
+                      QLatin1Char('/') + ds->FieldByName(QStringLiteral("ENTRADA")).AsString();
+    EXPECT_EQ(saidas, (QStringList{"PREGO=42,00/", "TINTA=5,00/", "BROCA SO NO INICIO=4,00/", "ALICATE DEVOLVIDO=4,00/20,00"}));
+
+    Transacao t(dmSYS->SQLConn);
+    for (size_t i = 0; i < filtros.size(); ++i) {
+        const Filtro& g = filtros[i];
+        EXPECT_EQ(linhas(g), aoLado[i]) << "ordem " << int(g.ordem) << ", tipo " << int(g.tipo) << ", com movimento " << g.somenteComMovimento
+                                        << ", grupo " << g.grupo.toStdString();
+    }
+    // A sale not committed yet counts in the transaction that wrote it.
+    amb.linha(QStringLiteral("3"), amb.venda, tinta, 1, QDate(2026, 3, 3));
+    ds = Abre(f);
+    ASSERT_TRUE(ds->Locate(QStringLiteral("DESCRICAO"), QStringLiteral("TINTA")));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("MOVIMENTO")).AsString(), QStringLiteral("6,00"));
 }

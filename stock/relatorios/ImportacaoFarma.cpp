@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <optional>
 #include <stdexcept>
 
 namespace ImportacaoFarma {
@@ -83,11 +84,6 @@ private:
 // and the keys of the code rows.
 struct Comandos {
     Comandos(QHash<QString, int>& fabricantesVistos, ChavesCodigo& chavesCodigo) : fabricantes(fabricantesVistos), chaves(chavesCodigo) {}
-    // The lowest product holding the code. Ordered by an expression: ordered by the column itself,
-    // the engine walks the whole index on the product key until it meets the code (a rerun over a
-    // 25,000-record table spent most of its time there) instead of reading the code's index.
-    ComandoPreparado buscaCodigo{dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_CODIGOMERCADORIA "
-                                                                "WHERE CODTIPOCODIGOMERCADORIA = 2 AND CODIGO = ? ORDER BY ID_MERCADORIA + 0")};
     ComandoPreparado buscaFabricante{dmSYS->SQLConn, SqlBuscaFabricante};
     ComandoPreparado insereFabricante{dmSYS->SQLConn, SqlInsereFabricante};
     ComandoPreparado insereMercadoria{
@@ -113,6 +109,13 @@ struct Comandos {
     QHash<QString, int>& fabricantes;
     ChavesCodigo& chaves;
 
+    // Whether fabricante(nome) runs no statement.
+    bool fabricanteConhecido(const QString& nome) const
+    {
+        const QString limpo = nome.trimmed();
+        return limpo.isEmpty() || fabricantes.contains(limpo);
+    }
+
     int fabricante(const QString& nome)
     {
         const QString limpo = nome.trimmed();
@@ -131,14 +134,22 @@ struct Comandos {
     }
 };
 
-// The product of the record's code (MED_ABC) in the table, 0 when none.
-int produtoDoCodigo(const QString& abc, Comandos& sql)
+// The products of the table's codes (code type 2), the lowest for a code several carry, read at
+// once: a look-up per record cost as much as writing the record. The keys are the codes as the
+// database compares them, blanks at the end aside.
+QHash<QString, int> produtosDosCodigos()
 {
-    if (abc.isEmpty()) return 0;
-    QSqlQuery& q = sql.buscaCodigo.executa({abc});
-    const int id = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
-    return id;
+    QHash<QString, int> produtos;
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODIGO, ID_MERCADORIA FROM EST_CODIGOMERCADORIA "
+                                                            "WHERE CODTIPOCODIGOMERCADORIA = 2"));
+    while (q.next()) {
+        QString codigo = q.value(0).toString();
+        while (codigo.endsWith(QLatin1Char(' '))) codigo.chop(1);
+        const int id = q.value(1).toInt();
+        int& menor = produtos[codigo];
+        if (menor == 0 || id < menor) menor = id;
+    }
+    return produtos;
 }
 
 // Writes the current record: changes product `id`, or, with 0, creates the product `chaveNova`.
@@ -189,6 +200,7 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
         throw std::runtime_error((QStringLiteral("Arquivo não encontrado!\n\n") + pasta + QStringLiteral("\\tabela.dbf")).toStdString());
     LeitorDBF tabela(arquivo);
     QHash<QString, int> fabricantes;
+    QHash<QString, int> produtos = produtosDosCodigos();
     ChavesCodigo chaves;
     Resultado r;
     int feitos = 0;
@@ -215,7 +227,7 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
             }
             const QString abc = tabela.texto(QStringLiteral("MED_ABC")).trimmed();
             Destino d;
-            d.existente = produtoDoCodigo(abc, sql);
+            d.existente = abc.isEmpty() ? 0 : produtos.value(abc);
             if (d.existente == 0) {
                 d.novo = abc.isEmpty() ? 0 : novosDoPacote.value(abc);
                 if (d.novo == 0) {
@@ -231,12 +243,15 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
         for (const Destino& d : destinos) {
             tabela.proximo();
             const int id = d.existente > 0 ? d.existente : primeiraChave + d.novo - 1;
-            PontoSalvamento ponto(dmSYS->SQLConn);
+            // A change of a product with a manufacturer already met is one statement, which the
+            // database undoes alone when it refuses it; any other record runs several.
+            std::optional<PontoSalvamento> ponto;
+            if (d.cria || !sql.fabricanteConhecido(tabela.texto(QStringLiteral("LAB_NOM")))) ponto.emplace(dmSYS->SQLConn);
             try {
                 importaRegistro(tabela, sql, d.cria ? 0 : id, d.cria ? id : 0, r, log);
-                ponto.mantem();
+                if (ponto) ponto->mantem();
             } catch (const std::exception& e) {
-                ponto.desfaz();
+                if (ponto) ponto->desfaz();
                 t.commit();
                 throw std::runtime_error((QStringLiteral("O registro ") + tabela.texto(QStringLiteral("MED_ABC")).trimmed() +
                                           QStringLiteral(" - ") + tabela.texto(QStringLiteral("MED_DES")).trimmed() +
@@ -246,6 +261,7 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
             ++feitos;
         }
         t.commit();
+        for (auto it = novosDoPacote.cbegin(); it != novosDoPacote.cend(); ++it) produtos.insert(it.key(), primeiraChave + it.value() - 1);
     }
     return r;
 }

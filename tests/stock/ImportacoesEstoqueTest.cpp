@@ -230,6 +230,72 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaAlteraAMenorMercadoriaDoCodigo)
               QStringLiteral("3:CAPTOPRIL 25MG:4,5:ANTIGA:1,7:ANTIGA:1"));
 }
 
+// The register's codes are looked up for the whole table: a code stored with blanks at its end is
+// the table's code, and a product a record creates is changed by a record of a later packet. The
+// product already there has a key far above those the import draws.
+TEST(ImportacoesEstoque, TabelaDaFarmaciaAchaOCodigoComBrancosNoFimEOCriadoEmOutroPacote)
+{
+    AmbienteMovimento amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA) VALUES (90000, 'ANTIGA', 1)"));
+    amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                               "VALUES (90000, 90000, 2, '4001  ')"));
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+    QDir().mkpath(pasta);
+    std::vector<std::vector<QString>> registros;
+    for (int i = 1; i <= 520; ++i) {
+        const QString codigo = i == 1 || i == 510 ? QStringLiteral("7000") : i == 2 ? QStringLiteral("4001") : QString::number(6000 + i);
+        registros.push_back({codigo, QStringLiteral("REMEDIO %1").arg(i), "", "10.00", "5.00", "", "LAB", "", "", "", "", ""});
+    }
+    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
+    const auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+    EXPECT_EQ(r.incluidas, 518);
+    EXPECT_EQ(r.alteradas, 2);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = 90000")).toString(), QStringLiteral("REMEDIO 2 "));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(M.DESCRICAO) FROM EST_CODIGOMERCADORIA C JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
+                                       "C.ID_MERCADORIA WHERE C.CODTIPOCODIGOMERCADORIA = 2 AND C.CODIGO = '7000'")).toString(),
+              QStringLiteral("REMEDIO 510 "));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 519);
+}
+
+// A refused change ends the run with the records before it kept, and nothing of it left: also the
+// manufacturer it met first, written before the product's change was refused.
+TEST(ImportacoesEstoque, AlteracaoRecusadaNaTabelaDaFarmaciaNaoDeixaNadaDoRegistro)
+{
+    for (const char* laboratorio : {"LAB", "LAB NOVO"}) {
+        SCOPED_TRACE(laboratorio);
+        AmbienteMovimento amb;
+        amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+        for (const int id : {1, 2, 3}) {
+            amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA) VALUES (?, 'ANTIGA', 1)"), {id});
+            amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                                       "VALUES (?, ?, 2, ?)"),
+                        {id, id, QString::number(3000 + id)});
+        }
+        amb.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_FARMA 'alteração recusada'"));
+        amb.executa(QStringLiteral("CREATE TRIGGER TESTE_FARMA_RECUSA FOR EST_MERCADORIA BEFORE UPDATE AS BEGIN "
+                                   "IF (NEW.DESCRICAO STARTING 'RECUSADA') THEN EXCEPTION E_TESTE_FARMA; END"));
+        const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+        QDir().mkpath(pasta);
+        escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
+                   {{"3001", "PRIMEIRA", "", "2.00", "1.00", "", "LAB", "", "", "", "", ""},
+                    {"3002", "RECUSADA", "", "2.00", "1.00", "", laboratorio, "", "", "", "", ""},
+                    {"3003", "TERCEIRA", "", "2.00", "1.00", "", "LAB", "", "", "", "", ""}});
+        try {
+            ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+            ADD_FAILURE() << "o registro recusado passou";
+        } catch (const std::runtime_error& e) {
+            const QString texto = QString::fromUtf8(e.what());
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("O registro 3002 - RECUSADA não foi importado:\n"))) << e.what();
+            EXPECT_TRUE(texto.contains(QStringLiteral("alteração recusada"))) << e.what();
+        }
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(D, ',') FROM (SELECT ID_MERCADORIA || ':' || DESCRICAO AS D FROM EST_MERCADORIA "
+                                           "ORDER BY ID_MERCADORIA)")).toString(),
+                  QStringLiteral("1:PRIMEIRA ,2:ANTIGA,3:ANTIGA"));
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(NOME) FROM EST_FABRICANTE")).toString(), QStringLiteral("LAB"));
+    }
+}
+
 TEST(ImportacoesEstoque, PlanilhaNCMAlteraPisCofinsSoDosCodigosNCM)
 {
     EXPECT_EQ(ImportacaoNCM::NCMDaCelula(QStringLiteral("8708.99.90")), QStringLiteral("87089990"));

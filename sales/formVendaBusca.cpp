@@ -344,6 +344,9 @@ void TformVendaBusca::SituacaoClick(SituacaoBuscaVenda s)
 
 void TformVendaBusca::Filtra()
 {
+    // A list the user already asked for is not replaced by the first load still due.
+    TimerHint->stop();
+    m_carregada = true;
     FiltroBuscaVenda f;
     f.modo = m_modo;
     f.situacao = rbCancelada->isChecked()   ? SituacaoBuscaVenda::Cancelada

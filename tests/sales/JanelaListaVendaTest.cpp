@@ -64,6 +64,9 @@ TEST_F(JanelaListaVenda, PreVendaAbreAListaQueBuscaSomaEAbreANotaSalva)
         // Both rows selected: their count and total in the footer.
         t.widget<QAbstractItemView>(QStringLiteral("dbgBusca"))->selectAll();
         Tela::processa();
+        // The list's own first load, due a moment after the window shows, does not come after
+        // what the user already did and put the cursor back on the last note alone.
+        QTest::qWait(3 * Espera::intervalo(100));
         EXPECT_EQ(t.texto(QStringLiteral("eQte")), QStringLiteral("2"));
         EXPECT_EQ(t.texto(QStringLiteral("eSelecao")), QStringLiteral("R$ 150,50"));
         // A double click opens the saved note in the note window.

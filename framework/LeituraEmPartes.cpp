@@ -237,20 +237,20 @@ std::optional<bool> le(const QSqlDatabase& banco, const Comandos& comandos, int 
                        const std::function<void(int leitor, Linha& linha)>& toma, const std::function<void(int leitor)>& fim)
 {
     if (!CursorFirebird::Anexo::de(banco)) return std::nullopt;
-    const std::optional<Bloco> emBloco = blocoPara(banco, comandos.entre);
+    const std::optional<Bloco> empacotada = blocoPara(banco, comandos.entre);
     // From the least BIGINT but one: the engine's index finds (nearly) no key from the least one on.
     Faixas faixas(seguinte(banco, comandos.seguinte, std::numeric_limits<qint64>::min() + 1));
     const auto cancelada = [&] { return faixas.parar.load() || (cancela && cancela->load()); };
     // The rows of a range on `db`, each handed to `toma`: how many (nothing: stopped on the way).
     const auto leFaixa = [&](int n, const QSqlDatabase& db, std::pair<qint64, qint64> faixa) -> std::optional<qint64> {
         const auto entrega = [&](Linha& l) { toma(n, l); };
-        if (emBloco) {
-            std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(db, emBloco->sql, {faixa.first, faixa.second});
+        if (empacotada) {
+            std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(db, empacotada->sql, {faixa.first, faixa.second});
             if (!c || !c->avanca()) throw std::runtime_error("Leitura em partes sem o cursor do banco.");
             const qint64 contadas = c->valor(0).toLongLong();
             const QByteArray linhas = c->valor(1).toByteArray();
             c->fecha();
-            LinhaDoBloco linha(emBloco->colunas);
+            LinhaDoBloco linha(empacotada->colunas);
             const std::optional<qint64> lidas = linha.percorre(linhas, entrega, cancelada);
             if (lidas && *lidas != contadas) malFormado();
             return lidas;

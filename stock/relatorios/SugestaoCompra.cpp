@@ -314,6 +314,8 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
         bool semMovimento = false;
     };
     std::vector<LinhaLida> lidas;
+    // "Somente com movimento" leaves out a product with no outflow.
+    const auto deixaDeFora = [&](double movimento) { return f.somenteComMovimento && !(movimento > 0); };
     // A row kept: its quantities put with its values; false when "somente com movimento" leaves it out.
     const auto completa = [&](LinhaLida& linha) {
         const QuantidadesSugestao qp = quantidades->value(valoresLidos[linha.inicio + size_t(pCodigo)].toInt());
@@ -321,7 +323,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
         valoresLidos[linha.inicio + size_t(posEntrada)] = qp.entrada;
         linha.movimento = numero(qp.saida);
         linha.semMovimento = !qp.saida.isValid() || qp.saida.isNull();
-        return !(f.somenteComMovimento && !(linha.movimento > 0));
+        return !deixaDeFora(linha.movimento);
     };
     const auto gravaLida = [&](const LinhaLida& linha) {
         grava([&](int p) { return p >= 0 ? valoresLidos[linha.inicio + size_t(p)] : QVariant(); }, linha.movimento);
@@ -339,7 +341,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
             if (!lidas.empty()) gravaGuardadas();
             const QuantidadesSugestao qp = quantidades->value(q.value(pCodigo).toInt());
             const double movimento = numero(qp.saida);
-            if (f.somenteComMovimento && !(movimento > 0)) continue;
+            if (deixaDeFora(movimento)) continue;
             grava([&](int p) { return p == posMovimento ? qp.saida : p == posEntrada ? qp.entrada : p >= 0 ? q.value(p) : QVariant(); },
                   movimento);
             continue;

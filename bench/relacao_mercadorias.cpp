@@ -4,7 +4,10 @@
 // columns the page prints ("Imprimir"), then with every column ("Excel"). Prints wall and
 // processor time with the load, and the resident memory peak of each step.
 //   bench_relacao_mercadorias   (BENCH_PRODUTOS scales the register; default 200000; BENCH_LEITORES
-//   sets how many parts of the list are read at the same time, default one per processor up to four)
+//   sets how many parts of the list are read at the same time, default one per processor up to four;
+//   BENCH_BANCO keeps the loaded register in a file for the next runs: taken when it exists, written
+//   after loading when it does not)
+#include "bench/BancoGuardado.h"
 #include "bench/Medicao.h"
 #include "framework/FonteDataSet.h"
 #include "platform/data/DataSet.h"
@@ -14,6 +17,7 @@
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -28,21 +32,29 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BENCH_LEITORES")) DataSet::defineLeitoresAdiante(qEnvironmentVariableIntValue("BENCH_LEITORES"));
     const int produtos = qMax(1, qEnvironmentVariableIntValue("BENCH_PRODUTOS") > 0 ? qEnvironmentVariableIntValue("BENCH_PRODUTOS") : 200000);
     Cronometro t;
-    // 20 groups of 5 subgroups, a unit, one grade row each with balances from -3 to 9.
-    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
-                                  "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
-                                  "I = 1; WHILE (I <= 100) DO BEGIN "
-                                  "INSERT INTO EST_SUBGRUPO (CODSUBGRUPO, NOME) VALUES (:I, 'SUBGRUPO ' || :I); I = I + 1; END END"));
-    executaSql(db, QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (1, 'UN')"));
-    executaSql(db, QStringLiteral("UPDATE OR INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN') MATCHING (CODGRADE)"));
-    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, SALDO, PRECOVENDA, PRECOCUSTO, ESTOQUEMIM, "
-                                  "CODGRUPO, CODSUBGRUPO, CODUNIDADE) VALUES (:I, 'PRODUTO ' || :I, MOD(:I, 13) - 3, 10 + MOD(:I, 90), "
-                                  "6 + MOD(:I, 50), 5, 1 + MOD(:I, 20), 1 + MOD(:I, 100), 1); "
-                                  "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:I, 1, MOD(:I, 13) - 3); "
-                                  "I = I + 1; END END")
-                                  .arg(produtos));
-    std::printf("Carga: %d mercadorias em %s\n", produtos, t.texto().constData());
+    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
+    const bool tomado = !guardado.isEmpty() && QFile::exists(guardado);
+    if (tomado) {
+        trocaArquivoBanco(db, guardado, amb.banco.local().caminho);
+        std::printf("Carga tomada de %s em %s\n", qPrintable(guardado), t.texto().constData());
+    } else {
+        // 20 groups of 5 subgroups, a unit, one grade row each with balances from -3 to 9.
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
+                                      "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
+                                      "I = 1; WHILE (I <= 100) DO BEGIN "
+                                      "INSERT INTO EST_SUBGRUPO (CODSUBGRUPO, NOME) VALUES (:I, 'SUBGRUPO ' || :I); I = I + 1; END END"));
+        executaSql(db, QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (1, 'UN')"));
+        executaSql(db, QStringLiteral("UPDATE OR INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN') MATCHING (CODGRADE)"));
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, SALDO, PRECOVENDA, PRECOCUSTO, ESTOQUEMIM, "
+                                      "CODGRUPO, CODSUBGRUPO, CODUNIDADE) VALUES (:I, 'PRODUTO ' || :I, MOD(:I, 13) - 3, 10 + MOD(:I, 90), "
+                                      "6 + MOD(:I, 50), 5, 1 + MOD(:I, 20), 1 + MOD(:I, 100), 1); "
+                                      "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:I, 1, MOD(:I, 13) - 3); "
+                                      "I = I + 1; END END")
+                                      .arg(produtos));
+        std::printf("Carga: %d mercadorias em %s\n", produtos, t.texto().constData());
+        if (!guardado.isEmpty()) trocaArquivoBanco(db, amb.banco.local().caminho, guardado);
+    }
 
     RelacaoMercadorias::Filtro filtro;
     filtro.estoque = RelacaoMercadorias::Estoque::Todas;

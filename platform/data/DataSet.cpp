@@ -518,11 +518,17 @@ struct ConversaoLidas {
         const int colunas = int(tipos.size());
         for (int i = 0; i < colunas; ++i) {
             const CursorFirebird::Coluna coluna = c.coluna(i);
+            // A null as valorDoCursor makes it, left alone where the row given back to be written
+            // again holds one there already (a list's empty columns are the same on most rows).
+            if (coluna.forma == CursorFirebird::Coluna::Forma::Nula) {
+                anula(v[i]);
+                continue;
+            }
             const TipoCampo tipo = tipos[size_t(i)];
             const bool cortaEspacos = aparar[size_t(i)];
             if (!textoNoLugar(coluna, tipo, cortaEspacos, v[i])) v[i] = valorDoCursor(tipo, cortaEspacos, c, i, coluna);
         }
-        for (int i = colunas; i < campos; ++i) v[i] = QVariant();
+        for (int i = colunas; i < campos; ++i) anula(v[i]);
         if (derivadas) {
             Lidas lidas;
             for (int k : entradas) {
@@ -536,6 +542,10 @@ struct ConversaoLidas {
 
 private:
     using Lidas = QVarLengthArray<DataSet::ValorLido, 8>;
+    static void anula(QVariant& v)
+    {
+        if (v.isValid()) v = QVariant();
+    }
     // A text column written over the text `v` holds, where `v` holds the only reference to a text
     // with room for it (a row given back to be written again): as valorDoCursor would make it (a
     // CHAR without the spaces that pad it), with no text taken and let go. Only a text of plain

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 
+#include <charconv>
 #include <map>
 #include <optional>
 
@@ -345,12 +346,14 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
 
 namespace {
 
-// LPAD(code, width, '0') as the database makes it of an integer: its decimal text, zeros put
-// before a shorter one, a longer one cut to its first `largura` characters.
-QString comZeros(qint64 codigo, int largura)
+// LPAD(code, width, '0') as the database makes it of an integer, put at the end of `t`: its
+// decimal text, zeros put before a shorter one, a longer one cut to its first `largura` characters.
+void acrescentaComZeros(QString& t, qint64 codigo, int largura)
 {
-    const QString t = QString::number(codigo);
-    return t.size() >= largura ? t.left(largura) : QString(largura - t.size(), QLatin1Char('0')) + t;
+    char digitos[24];
+    const qsizetype n = std::to_chars(digitos, digitos + sizeof digitos, codigo).ptr - digitos;
+    for (qsizetype i = n; i < largura; ++i) t += QLatin1Char('0');
+    t += QLatin1String(digitos, std::min<qsizetype>(n, largura));
 }
 
 // What the list makes from each row where the row is read, not the database (whose statement
@@ -437,14 +440,25 @@ DataSet::ColunasDerivadas ColunasDaLeitura(Derivacao dv)
             s[sUnidade] = nome.isNull() ? Valor{} : texto(nome.toString());   // UNIDADE
         }
         if (sCodigo2 >= 0 || sPadrao2 >= 0) {
-            const QString codigo = nulo(e[eCodigo]) ? QString() : comZeros(e[eCodigo].numero.valor, 5);
+            // room for the code, a hyphen and the grade's code
+            QString codigo;
+            if (!nulo(e[eCodigo])) {
+                codigo.reserve(9);
+                acrescentaComZeros(codigo, e[eCodigo].numero.valor, 5);
+            }
             if (sPadrao2 >= 0) s[sPadrao2] = codigo.isNull() ? Valor{} : texto(codigo);   // CODIGO_PADRAO2
             if (sCodigo2 >= 0) {                                                          // CODIGO2
-                const bool semValor = codigo.isNull() || (eGrade >= 0 && nulo(e[eGrade]));
-                s[sCodigo2] = semValor                                          ? Valor{}
-                              : dv.codigo2 == Consulta::Codigo2::Codigo         ? texto(codigo)
-                              : dv.codigo2 == Consulta::Codigo2::CodigoSemGrade ? texto(codigo + QStringLiteral("-000"))
-                                                                                : texto(codigo + QLatin1Char('-') + comZeros(e[eGrade].numero.valor, 3));
+                if (codigo.isNull() || (eGrade >= 0 && nulo(e[eGrade]))) {
+                    s[sCodigo2] = Valor{};
+                } else {
+                    if (dv.codigo2 == Consulta::Codigo2::CodigoSemGrade) {
+                        codigo += QLatin1String("-000");
+                    } else if (dv.codigo2 == Consulta::Codigo2::CodigoEGrade) {
+                        codigo += QLatin1Char('-');
+                        acrescentaComZeros(codigo, e[eGrade].numero.valor, 3);
+                    }
+                    s[sCodigo2] = texto(std::move(codigo));
+                }
             }
         }
     };

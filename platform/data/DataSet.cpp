@@ -330,6 +330,23 @@ std::optional<QVariant> valorDecimal(TipoCampo tipo, const DecimalEscalado& d)
     return std::nullopt;
 }
 
+// An exact decimal written over the money or the double `v` holds (a row given back to be written
+// again), as valorDecimal makes it, with no value made and put in its place; false (nothing done)
+// where `v` holds another type or valorDecimal gives nothing.
+bool decimalNoLugar(TipoCampo tipo, const DecimalEscalado& d, QVariant& v)
+{
+    if (tipo == TipoCampo::Decimal && v.metaType() == QMetaType::fromType<double>()) {
+        *static_cast<double*>(v.data()) = d.real();
+        return true;
+    }
+    if (tipo == TipoCampo::Moeda && v.metaType() == QMetaType::fromType<Currency>())
+        if (const auto c = d.moeda()) {
+            *static_cast<Currency*>(v.data()) = *c;
+            return true;
+        }
+    return false;
+}
+
 // A value as the driver hands it, in the storage form of a field type.
 QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 {
@@ -494,6 +511,7 @@ struct ConversaoLidas {
     std::vector<int> casas;   // per column: its places
     std::shared_ptr<const DataSet::ColunasDerivadas> derivadas;
     std::vector<int> entradas, saidas;   // the derivation's columns
+    std::vector<bool> porDerivacao;      // per column: made by the derivation (what was read there is not kept)
 
     // From the columns as the source gave them, taken out of `brutos` (see converteLidas).
     void operator()(QVector<QVariant>& brutos, QVector<QVariant>& valores) const
@@ -517,6 +535,7 @@ struct ConversaoLidas {
         QVariant* v = valores.data();
         const int colunas = int(tipos.size());
         for (int i = 0; i < colunas; ++i) {
+            if (derivadas && porDerivacao[size_t(i)]) continue;
             const CursorFirebird::Coluna coluna = c.coluna(i);
             // A null as valorDoCursor makes it, left alone where the row given back to be written
             // again holds one there already (a list's empty columns are the same on most rows).
@@ -525,6 +544,9 @@ struct ConversaoLidas {
                 continue;
             }
             const TipoCampo tipo = tipos[size_t(i)];
+            if (coluna.forma == CursorFirebird::Coluna::Forma::Inteiro && coluna.casas > 0 &&
+                decimalNoLugar(tipo, {coluna.inteiro, coluna.casas}, v[i]))
+                continue;
             const bool cortaEspacos = aparar[size_t(i)];
             if (!textoNoLugar(coluna, tipo, cortaEspacos, v[i])) v[i] = valorDoCursor(tipo, cortaEspacos, c, i, coluna);
         }
@@ -579,7 +601,11 @@ private:
         derivadas->calcula(lidas.data(), feitas.data());
         for (size_t j = 0; j < saidas.size(); ++j) {
             const size_t k = size_t(saidas[j]);
-            valores[k] = valorDaLista(tipos[k], aparar[k], std::move(feitas[qsizetype(j)]));
+            DataSet::ValorLido& feita = feitas[qsizetype(j)];
+            if (feita.forma == DataSet::ValorLido::Forma::Numero && feita.numero.casas > 0 &&
+                decimalNoLugar(tipos[k], feita.numero, valores[k]))
+                continue;
+            valores[k] = valorDaLista(tipos[k], aparar[k], std::move(feita));
         }
     }
 };
@@ -1408,6 +1434,8 @@ void DataSet::Open()
             conversao->derivadas = m_derivadas;
             for (const QString& n : m_derivadas->entradas) conversao->entradas.push_back(coluna(n));
             for (const QString& n : m_derivadas->saidas) conversao->saidas.push_back(coluna(n));
+            conversao->porDerivacao.assign(size_t(nColunas), false);
+            for (int k : conversao->saidas) conversao->porDerivacao[size_t(k)] = true;
         }
         m_conversao = std::move(conversao);
         m_temCalculados = false;

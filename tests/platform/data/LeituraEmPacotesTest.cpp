@@ -963,19 +963,29 @@ TEST_F(LeituraEmPacotes, LinhaDevolvidaEscritaDeNovoSemMudarOQueOChamadorGuardou
     // Forward, each row the caller is done with goes back with the next call and is written over
     // by the reading (its texts in their own room where nothing else holds them). Texts longer and
     // shorter than the one before in the same column, empty, null, of spaces only (a CHAR: empty
-    // once its padding is cut) and with letters of two bytes; the caller keeps copies of some rows
-    // and some texts: every row as read whole, and what was kept unchanged to the end.
+    // once its padding is cut) and with letters of two bytes; money and doubles written over the
+    // ones before, null on some rows, one of them made by the list; the caller keeps copies of
+    // some rows and some texts: every row as read whole, and what was kept unchanged to the end.
     executaSql(banco.db(), QStringLiteral("CREATE TABLE T_DEVOLVIDAS (ID INTEGER NOT NULL PRIMARY KEY, FIXO CHAR(8), NOME VARCHAR(40), "
-                                          "MEMO BLOB SUB_TYPE TEXT, VALOR NUMERIC(15,2))"));
+                                          "MEMO BLOB SUB_TYPE TEXT, VALOR NUMERIC(15,2), TAXA NUMERIC(18,6))"));
     executaSql(banco.db(), QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
         "INSERT INTO T_DEVOLVIDAS VALUES (:I, "
         "CASE MOD(:I, 5) WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN ' A' ELSE LEFT('ZYXWVUTS', MOD(:I, 9)) END, "
         "CASE MOD(:I, 11) WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'AÇÃO ' || :I "
         "ELSE LEFT('ABCDEFGHIJKLMNOPQRSTUVWXYZ0123', MOD(:I * 7, 31)) || :I END, "
-        "IIF(MOD(:I, 3) = 0, NULL, 'M' || :I), MOD(:I, 1000) + 0.25); I = I + 1; END END"));
-    const QString sql = QStringLiteral("SELECT ID, FIXO, NOME, MEMO, VALOR FROM T_DEVOLVIDAS ORDER BY ID");
-    const QString porTrecho = QStringLiteral("SELECT ID, FIXO, NOME, MEMO, VALOR FROM T_DEVOLVIDAS WHERE ID BETWEEN :A AND :B ORDER BY ID");
+        "IIF(MOD(:I, 3) = 0, NULL, 'M' || :I), IIF(MOD(:I, 13) = 0, NULL, MOD(:I, 1000) + 0.25), "
+        "IIF(MOD(:I, 7) = 0, NULL, :I * 1.000001)); I = I + 1; END END"));
+    const QString colunas = QStringLiteral("SELECT ID, FIXO, NOME, MEMO, VALOR, TAXA, CAST(NULL AS NUMERIC(18,6)) AS DOBRO FROM T_DEVOLVIDAS ");
+    const QString sql = colunas + QStringLiteral("ORDER BY ID");
+    const QString porTrecho = colunas + QStringLiteral("WHERE ID BETWEEN :A AND :B ORDER BY ID");
+    // DOBRO: twice TAXA, made by the list
+    const auto deriva = [](DataSet& ds) {
+        using Valor = DataSet::ValorLido;
+        ds.setColunasDerivadas({{QStringLiteral("TAXA")}, {QStringLiteral("DOBRO")}, [](const Valor* e, Valor* s) {
+                                    if (e[0].forma == Valor::Forma::Numero) s[0] = {Valor::Forma::Numero, e[0].numero.vezes({2, 0}), {}};
+                                }});
+    };
     std::vector<DataSet::Parte> partes;
     for (int inicio = 1; inicio <= 1500; inicio += 100)
         partes.push_back({porTrecho, {{QStringLiteral("A"), inicio}, {QStringLiteral("B"), inicio + 99}}});
@@ -992,15 +1002,20 @@ TEST_F(LeituraEmPacotes, LinhaDevolvidaEscritaDeNovoSemMudarOQueOChamadorGuardou
     };
     QStringList esperadas;
     {
-        auto ds = inteiro(sql);
-        for (ds->First(); !ds->Eof(); ds->Next()) esperadas << linha(atual(*ds));
+        DataSet ds(banco.db(), sql);
+        deriva(ds);
+        ds.setPacketRecords(0);
+        ds.Open();
+        for (ds.First(); !ds.Eof(); ds.Next()) esperadas << linha(atual(ds));
     }
     ASSERT_EQ(esperadas.size(), 1500);
+    ASSERT_EQ(esperadas[1].count(QStringLiteral("double ")), 2) << esperadas[1].toStdString();   // TAXA and DOBRO
     for (const int leitores : {1, 3})
         for (const bool emPartes : {false, true}) {
             SCOPED_TRACE(testing::Message() << leitores << " leitores, " << (emPartes ? "em partes" : "um comando"));
             DataSet::defineLeitoresAdiante(leitores, 0);
             DataSet ds(banco.db(), sql);
+            deriva(ds);
             if (emPartes) ds.setPartes(partes);
             ds.setPacketRecords(1);
             ds.Open();

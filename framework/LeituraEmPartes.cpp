@@ -151,11 +151,11 @@ private:
 };
 
 // The packed statement for `entre` on `banco`, as its columns allow.
-std::optional<Bloco> blocoPara(const QSqlDatabase& banco, const QString& entre)
+std::optional<Bloco> blocoPara(const QSqlDatabase& banco, const QString& entre, const QVariantList& valores)
 {
     if (!g_emBloco) return std::nullopt;
     // Described by running it over no key.
-    std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, entre, {qint64(1), qint64(0)});
+    std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(banco, entre, valores + QVariantList{qint64(1), qint64(0)});
     if (!c) return std::nullopt;
     std::vector<Descricao> colunas;
     for (int i = 0; i < c->registro().count(); ++i) colunas.push_back(c->descricao(i));
@@ -231,13 +231,14 @@ std::optional<qint64> seguinte(const QSqlDatabase& banco, const QString& sql, qi
 void defineLargura(qint64 chaves) { g_largura = std::max<qint64>(1, chaves); }
 void defineEmBloco(bool emBloco) { g_emBloco = emBloco; }
 
-bool emBloco(const QSqlDatabase& banco, const QString& entre) { return CursorFirebird::Anexo::de(banco) && blocoPara(banco, entre); }
+bool emBloco(const QSqlDatabase& banco, const QString& entre) { return CursorFirebird::Anexo::de(banco) && blocoPara(banco, entre, {}); }
 
 std::optional<bool> le(const QSqlDatabase& banco, const Comandos& comandos, int leitores, const std::atomic_bool* cancela,
                        const std::function<void(int leitor, Linha& linha)>& toma, const std::function<void(int leitor)>& fim)
 {
     if (!CursorFirebird::Anexo::de(banco)) return std::nullopt;
-    const std::optional<Bloco> empacotada = blocoPara(banco, comandos.entre);
+    const std::optional<Bloco> empacotada = blocoPara(banco, comandos.entre, comandos.valores);
+    const auto daFaixa = [&](std::pair<qint64, qint64> faixa) { return comandos.valores + QVariantList{faixa.first, faixa.second}; };
     // From the least BIGINT but one: the engine's index finds (nearly) no key from the least one on.
     Faixas faixas(seguinte(banco, comandos.seguinte, std::numeric_limits<qint64>::min() + 1));
     const auto cancelada = [&] { return faixas.parar.load() || (cancela && cancela->load()); };
@@ -245,7 +246,7 @@ std::optional<bool> le(const QSqlDatabase& banco, const Comandos& comandos, int 
     const auto leFaixa = [&](int n, const QSqlDatabase& db, std::pair<qint64, qint64> faixa) -> std::optional<qint64> {
         const auto entrega = [&](Linha& l) { toma(n, l); };
         if (empacotada) {
-            std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(db, empacotada->sql, {faixa.first, faixa.second});
+            std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(db, empacotada->sql, daFaixa(faixa));
             if (!c || !c->avanca()) throw std::runtime_error("Leitura em partes sem o cursor do banco.");
             const qint64 contadas = c->valor(0).toLongLong();
             const QByteArray linhas = c->valor(1).toByteArray();
@@ -255,7 +256,7 @@ std::optional<bool> le(const QSqlDatabase& banco, const Comandos& comandos, int 
             if (lidas && *lidas != contadas) malFormado();
             return lidas;
         }
-        std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(db, comandos.entre, {faixa.first, faixa.second});
+        std::unique_ptr<CursorFirebird> c = CursorFirebird::abre(db, comandos.entre, daFaixa(faixa));
         if (!c) throw std::runtime_error("Leitura em partes sem o cursor do banco.");
         LinhaDoCursor linha(*c);
         qint64 linhas = 0;

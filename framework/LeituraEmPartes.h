@@ -25,10 +25,12 @@
 namespace LeituraEmPartes {
 
 struct Comandos {
-    // The rows whose key lies between the two "?" (both included, as BIGINT).
+    // The rows whose key lies between its last two "?" (both included, as BIGINT).
     QString entre;
     // The least key from the "?" on (as BIGINT; null when none), through the key's index.
     QString seguinte;
+    // The values of the markers of `entre` before those two, in order.
+    QVariantList valores = {};
 };
 
 // A row read, however its range came: its columns as the cursor of `entre` gives them.

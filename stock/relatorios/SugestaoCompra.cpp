@@ -1,26 +1,31 @@
 #include "stock/relatorios/SugestaoCompra.h"
 
 #include "framework/ExecutaSql.h"
+#include "framework/LeituraEmPartes.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/data/ConexaoPropria.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DecimalEscalado.h"
 #include "platform/data/Transacao.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/relatorios/RelatoriosEstoque.h"
 
 #include <QHash>
+#include <QLocale>
+#include <QMultiHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace SugestaoCompra {
@@ -154,6 +159,40 @@ Quantidades quantidadesDaSugestao(const QSqlDatabase& banco, const QDate& inicio
 
 double numero(const QVariant& v) { return v.isValid() && !v.isNull() ? ValorNumerico(v) : 0.0; }
 
+// An exact decimal as Qt's driver gives it (its scaled integer times the power of ten, in the
+// shortest text of that double): a row read through the cursor then makes the same values, and the
+// same suggestion, as one the driver read.
+QString comoDoDriver(const DecimalEscalado& d)
+{
+    return QString::number(double(d.valor) * std::pow(10.0, -d.casas), 'g', QLocale::FloatingPointShortest);
+}
+
+// Rows held, each its values one after another, in blocks of rows that stay where they are (no
+// copy of the rows already held as more come, nor room reserved for twice as many).
+class Guardadas {
+public:
+    explicit Guardadas(int colunas) : m_colunas(size_t(colunas)) {}
+    QVariant* nova()
+    {
+        if (m_usadas == PorBloco) {
+            m_blocos.push_back(std::make_unique<QVariant[]>(PorBloco * m_colunas));
+            m_usadas = 0;
+        }
+        return &m_blocos.back()[m_usadas++ * m_colunas];
+    }
+    template <typename F> void cada(F&& f) const
+    {
+        for (size_t b = 0; b < m_blocos.size(); ++b)
+            for (size_t i = 0, n = b + 1 < m_blocos.size() ? PorBloco : m_usadas; i < n; ++i) f(&m_blocos[b][i * m_colunas]);
+    }
+
+private:
+    static constexpr size_t PorBloco = 1024;
+    size_t m_colunas;
+    std::vector<std::unique_ptr<QVariant[]>> m_blocos;
+    size_t m_usadas = PorBloco;
+};
+
 } // namespace
 
 double Calcula(const Filtro& f, double movimento, double estoqueMinimo, double saldoGrade)
@@ -169,38 +208,70 @@ double Calcula(const Filtro& f, double movimento, double estoqueMinimo, double s
     return sugestao;
 }
 
-Consulta MontaConsulta(const Filtro& f, bool grupoSequencia)
+namespace {
+
+// The statement of the rows in its pieces: its columns, the products it reads and their order.
+struct Pecas {
+    QString colunas, referencia, origem, ordem;
+    QVariantMap valores;
+};
+Pecas pecas(const Filtro& f, bool grupoSequencia)
 {
-    Consulta c;
-    c.sql = QStringLiteral(
-        "SELECT MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.DESCRICAO, MER.FORNECEDOR, MER.FABRICANTE, MER.GRUPO, "
+    Pecas p;
+    p.colunas = QStringLiteral(
+        "MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.DESCRICAO, MER.FORNECEDOR, MER.FABRICANTE, MER.GRUPO, "
         "MER.SUBGRUPO, MER.LOCALIZACAO, MER.PREFIXO, MER.SUFIXO, MER.SALDO, MER.SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
         "MER.UNIDADE, MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.APLICACAO, 0 AS CODGRADE, 'UN' AS GRADE, "
         "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
         "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
         "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
-        "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
-        "(SELECT MIN(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
-        "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA "
-        "FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0 ");
-    c.valores = {{QStringLiteral("TIPOREF"), PegaParametro(QStringLiteral("ES_REF_PADRAO")).Inteiro(0)}};
-    if (f.tipo == Tipo::EstoqueMinimo) c.sql += QStringLiteral("AND MER.SALDOGRADE < MER.ESTOQUEMIN ");
+        "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, ");
+    p.referencia = QStringLiteral("(SELECT MIN(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
+                                  "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA ");
+    p.origem = QStringLiteral("FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0 ");
+    p.valores = {{QStringLiteral("TIPOREF"), PegaParametro(QStringLiteral("ES_REF_PADRAO")).Inteiro(0)}};
+    if (f.tipo == Tipo::EstoqueMinimo) p.origem += QStringLiteral("AND MER.SALDOGRADE < MER.ESTOQUEMIN ");
     auto filtro = [&](const QString& coluna, const QString& valor) {
         if (valor.isEmpty()) return;
-        c.sql += QStringLiteral(" AND ") + coluna + QStringLiteral(" = :") + coluna;
-        c.valores.insert(coluna, valor);
+        p.origem += QStringLiteral(" AND ") + coluna + QStringLiteral(" = :") + coluna;
+        p.valores.insert(coluna, valor);
     };
     filtro(QStringLiteral("GRUPO"), f.grupo);
     filtro(QStringLiteral("SUBGRUPO"), f.subgrupo);
     filtro(QStringLiteral("FABRICANTE"), f.fabricante);
     filtro(QStringLiteral("FORNECEDOR"), f.fornecedor);
-    const QString coluna = colunaOrdem(f.ordem, grupoSequencia);
-    if (f.agrupaGrupo && f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + coluna;
-    else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + coluna;
-    else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + coluna;
-    else c.sql += QStringLiteral(" ORDER BY ") + coluna;
-    return c;
+    QStringList chaves;
+    if (f.agrupaGrupo) chaves << QStringLiteral("GRUPO");
+    if (f.agrupaSubgrupo) chaves << QStringLiteral("SUBGRUPO");
+    chaves << colunaOrdem(f.ordem, grupoSequencia).split(QLatin1Char(','));
+    // Ties in the code, then in the standard code (a product with several of them has a row for
+    // each): the same order however the rows are read.
+    for (const QString& desempate : {QStringLiteral("CODIGO"), QStringLiteral("CODIGO_PADRAO")})
+        if (!chaves.contains(desempate)) chaves << desempate;
+    p.ordem = QStringLiteral(" ORDER BY ") + chaves.join(QLatin1Char(','));
+    return p;
 }
+
+// A statement with "?" for its named markers and their values in order.
+struct Posicional {
+    QString sql;
+    QVariantList valores;
+};
+Posicional posicional(const QString& sql, const QVariantMap& valores)
+{
+    static const QRegularExpression marcador(QStringLiteral(":([A-Z0-9_]+)"));
+    Posicional r{sql, {}};
+    auto it = marcador.globalMatch(sql);
+    while (it.hasNext()) r.valores << valores.value(it.next().captured(1));
+    r.sql.replace(marcador, QStringLiteral("?"));
+    return r;
+}
+
+Consulta consulta(const Pecas& p) { return {QStringLiteral("SELECT ") + p.colunas + p.referencia + p.origem + p.ordem, p.valores}; }
+
+} // namespace
+
+Consulta MontaConsulta(const Filtro& f, bool grupoSequencia) { return consulta(pecas(f, grupoSequencia)); }
 
 std::unique_ptr<DataSet> Abre(const Filtro& f)
 {
@@ -208,7 +279,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
                              QStringLiteral("ES_PREFIXO_SUFIXO")});
     const bool consignado = p[QStringLiteral("ES_CONSIG_SUGESTAO")].Ligado();
     const bool prefixoSufixo = p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado();
-    const Consulta c = MontaConsulta(f, p[QStringLiteral("GE_TRABALHA_GRUPOSEQ")].Ligado());
+    const Pecas pc = pecas(f, p[QStringLiteral("GE_TRABALHA_GRUPOSEQ")].Ligado());
 
     auto ds = std::make_unique<DataSet>();
     for (const DefCampo& d : campos) {
@@ -222,43 +293,67 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     }
     ds->CreateDataSet();
 
-    // The statement's named values, in the order their markers appear.
-    QVariantList valores;
-    QString sql = c.sql;
-    static const QRegularExpression marcador(QStringLiteral(":([A-Z0-9_]+)"));
-    auto it = marcador.globalMatch(c.sql);
-    while (it.hasNext()) valores << c.valores.value(it.next().captured(1));
-    sql.replace(marcador, QStringLiteral("?"));
-
-    // The period's quantities are summed by the engine while the products are read, on a connection
-    // of their own; on the program's connection before the products when it is inside a
-    // transaction (what it changed there is seen only on it) or the other one does not open.
+    // The period's quantities are summed by the engine on a connection of their own while the
+    // products are read, those in ranges of their codes on several connections at the same time
+    // (their order read apart, as codes alone); all of it on the program's connection, one after
+    // the other, when it is inside a transaction (what it changed there is seen only on it) or is
+    // not read through the client library's own cursor. A connection that does not open leaves
+    // its statement to the program's one.
     ConsolidaSaidasDoMes();
-    std::optional<Quantidades> quantidades;
-    std::future<std::optional<Quantidades>> aParte;
-    const auto leAqui = [&] { quantidades = quantidadesDaSugestao(dmSYS->SQLConn, f.inicio, f.fim); };
-    if (Transacao::ativa(dmSYS->SQLConn)) {
-        leAqui();
-    } else {
-        aParte = std::async(std::launch::async, [conexao = ConexaoPropria::Parametros::de(dmSYS->SQLConn), inicio = f.inicio,
-                                                 fim = f.fim]() -> std::optional<Quantidades> {
-            ConexaoPropria propria(conexao, QStringLiteral("sugestao-de-compra"));
+    const Consulta c = consulta(pc);
+    const Posicional todos = posicional(c.sql, c.valores);
+    const Posicional entre = posicional(QStringLiteral("SELECT ") + pc.colunas + pc.referencia + pc.origem +
+                                            QStringLiteral(" AND MER.CODIGO BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)"),
+                                        pc.valores);
+    // The rows' columns, described by running it over no code.
+    const std::unique_ptr<CursorFirebird> descrito =
+        Transacao::ativa(dmSYS->SQLConn) ? nullptr : CursorFirebird::abre(dmSYS->SQLConn, entre.sql, entre.valores + QVariantList{qint64(1), qint64(0)});
+    const bool aoLado = descrito != nullptr;
+    const auto emOutraConexao = [&](const QString& nome, auto le) {
+        using Resultado = decltype(le(dmSYS->SQLConn));
+        return std::async(std::launch::async, [conexao = ConexaoPropria::Parametros::de(dmSYS->SQLConn), nome, le]() -> std::optional<Resultado> {
+            ConexaoPropria propria(conexao, nome);
             if (!propria.aberta()) return std::nullopt;
-            return quantidadesDaSugestao(propria.db(), inicio, fim);
+            return le(propria.db());
         });
-    }
-    // Whether the quantities are known; `espera`: until they are.
-    const auto conhecidas = [&](bool espera) {
-        if (quantidades) return true;
-        if (!espera && aParte.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-        quantidades = aParte.get();
-        if (!quantidades) leAqui();
-        return true;
     };
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
-    // A row's values are the statement's by position and the period's two quantities after them;
-    // the positions and the dataset's fields are looked up once, not per row and column.
-    const QSqlRecord registro = q.record();
+    const auto leQuantidades = [inicio = f.inicio, fim = f.fim](const QSqlDatabase& banco) { return quantidadesDaSugestao(banco, inicio, fim); };
+    // The products' codes in the statement's order, with the standard code that tells apart the
+    // rows of a product with several of them.
+    const auto leOrdem = [ordem = posicional(QStringLiteral("SELECT MER.CODIGO, MER.CODIGO_PADRAO") +
+                                                 (pc.ordem.contains(QLatin1String("REFERENCIA")) ? QStringLiteral(", ") + pc.referencia
+                                                                                                  : QStringLiteral(" ")) +
+                                                 pc.origem + pc.ordem,
+                                             pc.valores)](const QSqlDatabase& banco) {
+        std::vector<std::pair<qint64, QVariant>> codigos;
+        QSqlQuery q = ExecutaSql(banco, ordem.sql, ordem.valores);
+        while (q.next()) codigos.emplace_back(q.value(0).toLongLong(), q.value(1));
+        return codigos;
+    };
+    std::future<std::optional<Quantidades>> quantidadesAParte;
+    std::future<std::optional<std::vector<std::pair<qint64, QVariant>>>> ordemAParte;
+    if (aoLado) {
+        quantidadesAParte = emOutraConexao(QStringLiteral("sugestao-de-compra"), leQuantidades);
+        ordemAParte = emOutraConexao(QStringLiteral("sugestao-de-compra-ordem"), leOrdem);
+    }
+    Quantidades quantidades;
+    const auto conhecidas = [&] {
+        std::optional<Quantidades> lidas = quantidadesAParte.valid() ? quantidadesAParte.get() : std::nullopt;
+        quantidades = lidas ? std::move(*lidas) : leQuantidades(dmSYS->SQLConn);
+    };
+    if (!aoLado) conhecidas();
+
+    // The statement's columns by name: a row's values are given by position, its quantities after
+    // them; the positions and the dataset's fields are looked up once, not per row and column.
+    std::optional<QSqlQuery> q;
+    QSqlRecord registro;
+    if (aoLado) {
+        registro = descrito->registro();
+        descrito->fecha();
+    } else {
+        q = ExecutaSql(dmSYS->SQLConn, todos.sql, todos.valores);
+        registro = q->record();
+    }
     const int colunas = registro.count();
     const int posMovimento = colunas, posEntrada = colunas + 1;
     const auto posicao = [&](const QString& nome) {
@@ -288,88 +383,117 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     Campo& cConsignado = ds->FieldByName(QStringLiteral("SALDOCONSIGNADO"));
     Campo& cTotal = ds->FieldByName(QStringLiteral("TOTALSUG"));
     Campo& cCodigo2 = ds->FieldByName(QStringLiteral("CODIGO2"));
-    // One product's row of the dataset, its values given by position.
-    const auto grava = [&](const auto& valor, double movimento) {
+    // One product's row of the dataset, its statement's values given by position.
+    // The values the suggestion is computed from are taken as read: the fields keep decimals to
+    // their places. A row held keeps them after its values.
+    const int crus[] = {pEstoqueMin, pSaldoGrade, pCusto};
+    const int largura = colunas + int(std::size(crus));
+    const auto grava = [&](const auto& valor, const auto& cru) {
+        const QuantidadesSugestao qp = quantidades.value(valor(pCodigo).toInt());
+        const double movimento = numero(qp.saida);
+        const auto deLinha = [&](int p) { return p == posMovimento ? qp.saida : p == posEntrada ? qp.entrada : p >= 0 ? valor(p) : QVariant(); };
         ds->Append();
-        for (const Copia& c : copias) c.campo->SetValue(valor(c.origem));
-        const double sugestao = Calcula(f, movimento, numero(valor(pEstoqueMin)), numero(valor(pSaldoGrade)));
+        for (const Copia& c : copias) c.campo->SetValue(deLinha(c.origem));
+        const double sugestao = Calcula(f, movimento, numero(cru(0)), numero(cru(1)));
         cSugestao.SetAsFloat(sugestao);
         if (consignado) cConsignado.SetAsFloat(PegaSaldoConsignado(valor(pCodigo).toInt()));
-        cTotal.SetAsFloat(sugestao * numero(valor(pCusto)));
+        cTotal.SetAsFloat(sugestao * numero(cru(2)));
         const QString padrao = valor(pPadrao).toString();
         cCodigo2.SetValue(prefixoSufixo ? valor(pPrefixo).toString() + QLatin1Char(' ') + padrao + QLatin1Char(' ') + valor(pSufixo).toString()
                                         : padrao);
         ds->Post();
     };
-    // Rows read before the quantities are known wait for them, every row's values one after another
-    // in a single block; so do all of them in "Quantidade Vendida", which orders the rows by those
-    // quantities. In the other orders, once the quantities are known, each row goes straight into
-    // the dataset.
-    const bool porQuantidade = f.ordem == Ordem::QuantidadeVendida;
-    std::vector<QVariant> valoresLidos;
-    struct LinhaLida {
-        size_t inicio;   // of its values in valoresLidos
-        int trecho;      // products of one group break, in the statement's order
-        double movimento = 0;
-        bool semMovimento = false;
-    };
-    std::vector<LinhaLida> lidas;
     // "Somente com movimento" leaves out a product with no outflow.
-    const auto deixaDeFora = [&](double movimento) { return f.somenteComMovimento && !(movimento > 0); };
-    // A row kept: its quantities put with its values; false when "somente com movimento" leaves it out.
-    const auto completa = [&](LinhaLida& linha) {
-        const QuantidadesSugestao qp = quantidades->value(valoresLidos[linha.inicio + size_t(pCodigo)].toInt());
-        valoresLidos[linha.inicio + size_t(posMovimento)] = qp.saida;
-        valoresLidos[linha.inicio + size_t(posEntrada)] = qp.entrada;
-        linha.movimento = numero(qp.saida);
-        linha.semMovimento = !qp.saida.isValid() || qp.saida.isNull();
-        return !deixaDeFora(linha.movimento);
-    };
-    const auto gravaLida = [&](const LinhaLida& linha) {
-        grava([&](int p) { return p >= 0 ? valoresLidos[linha.inicio + size_t(p)] : QVariant(); }, linha.movimento);
-    };
-    const auto gravaGuardadas = [&] {
-        for (LinhaLida& linha : lidas)
-            if (completa(linha)) gravaLida(linha);
-        lidas.clear();
-        valoresLidos.clear();
-    };
-    QString chaveAnterior;
-    int trecho = 0;
-    while (q.next()) {
-        if (!porQuantidade && conhecidas(false)) {
-            if (!lidas.empty()) gravaGuardadas();
-            const QuantidadesSugestao qp = quantidades->value(q.value(pCodigo).toInt());
-            const double movimento = numero(qp.saida);
-            if (deixaDeFora(movimento)) continue;
-            grava([&](int p) { return p == posMovimento ? qp.saida : p == posEntrada ? qp.entrada : p >= 0 ? q.value(p) : QVariant(); },
-                  movimento);
-            continue;
+    const auto deixaDeFora = [&](const QVariant& codigo) { return f.somenteComMovimento && !(numero(quantidades.value(codigo.toInt()).saida) > 0); };
+
+    // Rows held, every row's values one after another: those read in ranges, and in "Quantidade
+    // Vendida", which orders the rows by their quantities, all of them. Their values are those of
+    // the dataset's fields already where read in ranges (made in the threads that read them).
+    const bool porQuantidade = f.ordem == Ordem::QuantidadeVendida;
+    std::vector<Guardadas> guardadas;
+    for (int i = aoLado ? std::max(1, DataSet::leitoresAdiante()) : 1; i > 0; --i) guardadas.emplace_back(largura);
+    std::vector<const QVariant*> emOrdem;   // the rows held, in the statement's order
+    if (aoLado) {
+        std::vector<const Campo*> conversao(size_t(colunas), nullptr);
+        for (const Copia& c : copias)
+            if (c.origem >= 0 && c.origem < colunas) conversao[size_t(c.origem)] = c.campo;
+        const std::optional<bool> lido = LeituraEmPartes::le(
+            dmSYS->SQLConn, {entre.sql, QStringLiteral("SELECT MIN(ID_MERCADORIA) FROM EST_MERCADORIA WHERE ID_MERCADORIA >= CAST(? AS BIGINT)"), entre.valores},
+            int(guardadas.size()), nullptr,
+            [&](int leitor, LeituraEmPartes::Linha& linha) {
+                QVariant* v = guardadas[size_t(leitor)].nova();
+                for (int i = 0; i < colunas; ++i) {
+                    QVariant lido = linha.valor(i);
+                    if (lido.metaType() == QMetaType::fromType<DecimalEscalado>()) lido = comoDoDriver(lido.value<DecimalEscalado>());
+                    const Campo* campo = conversao[size_t(i)];
+                    v[i] = campo ? campo->converte(lido) : lido;
+                    for (size_t k = 0; k < std::size(crus); ++k)
+                        if (crus[k] == i) v[colunas + int(k)] = lido;
+                }
+            },
+            [](int) {});
+        if (!lido) throw std::runtime_error("A sugestão de compra não pôde ler as mercadorias.");
+        std::optional<std::vector<std::pair<qint64, QVariant>>> ordem = ordemAParte.get();
+        if (!ordem) ordem = leOrdem(dmSYS->SQLConn);
+        // Each row where the codes' order puts it; a product's rows told apart by the standard
+        // code. A row read but not in the order, or the other way round (changed between the two
+        // readings), is left out.
+        QMultiHash<qint64, const QVariant*> porCodigo;
+        porCodigo.reserve(qsizetype(ordem->size()));
+        for (const Guardadas& g : guardadas) g.cada([&](const QVariant* linha) { porCodigo.insert(linha[pCodigo].toLongLong(), linha); });
+        emOrdem.reserve(ordem->size());
+        for (const auto& [codigo, padrao] : *ordem) {
+            for (auto it = porCodigo.find(codigo); it != porCodigo.end() && it.key() == codigo; ++it) {
+                const QVariant& seu = (*it)[pPadrao];
+                if (seu.isNull() == padrao.isNull() && seu.toString() == padrao.toString()) {
+                    emOrdem.push_back(*it);
+                    porCodigo.erase(it);
+                    break;
+                }
+            }
         }
-        if (porQuantidade) {
-            const QString chave = (f.agrupaGrupo ? q.value(pGrupo).toString() : QString()) + QChar(0) +
-                                  (f.agrupaSubgrupo ? q.value(pSubgrupo).toString() : QString());
-            if (!lidas.empty() && chave != chaveAnterior) ++trecho;
-            chaveAnterior = chave;
-        }
-        lidas.push_back({valoresLidos.size(), trecho});
-        for (int i = 0; i < colunas; ++i) valoresLidos.push_back(q.value(i));
-        valoresLidos.resize(valoresLidos.size() + 2);   // the quantities
-    }
-    conhecidas(true);
-    if (!porQuantidade) {
-        gravaGuardadas();
+        conhecidas();
     } else {
-        std::vector<LinhaLida> mantidas;
-        for (LinhaLida& linha : lidas)
-            if (completa(linha)) mantidas.push_back(linha);
+        while (q->next()) {
+            if (!porQuantidade) {
+                if (!deixaDeFora(q->value(pCodigo))) grava([&](int p) { return q->value(p); }, [&](int k) { return q->value(crus[k]); });
+                continue;
+            }
+            QVariant* v = guardadas.front().nova();
+            for (int i = 0; i < colunas; ++i) v[i] = q->value(i);
+            for (size_t k = 0; k < std::size(crus); ++k) v[colunas + int(k)] = v[crus[k]];
+        }
+        guardadas.front().cada([&](const QVariant* linha) { emOrdem.push_back(linha); });
+    }
+    if (!porQuantidade) {
+        for (const QVariant* linha : emOrdem)
+            if (!deixaDeFora(linha[pCodigo])) grava([linha](int p) { return linha[p]; }, [&](int k) { return linha[colunas + k]; });
+    } else {
+        struct Mantida {
+            const QVariant* valores;
+            int trecho;   // products of one group break, in the statement's order
+            double movimento;
+            bool semMovimento;
+        };
+        std::vector<Mantida> mantidas;
+        QString chaveAnterior;
+        int trecho = 0;
+        for (const QVariant* linha : emOrdem) {
+            const QString chave = (f.agrupaGrupo ? linha[pGrupo].toString() : QString()) + QChar(0) +
+                                  (f.agrupaSubgrupo ? linha[pSubgrupo].toString() : QString());
+            if (linha != emOrdem.front() && chave != chaveAnterior) ++trecho;
+            chaveAnterior = chave;
+            if (deixaDeFora(linha[pCodigo])) continue;
+            const QVariant saida = quantidades.value(linha[pCodigo].toInt()).saida;
+            mantidas.push_back({linha, trecho, numero(saida), !saida.isValid() || saida.isNull()});
+        }
         // Largest quantity first inside each group; products without any outflow line last.
-        std::stable_sort(mantidas.begin(), mantidas.end(), [](const LinhaLida& a, const LinhaLida& b) {
+        std::stable_sort(mantidas.begin(), mantidas.end(), [](const Mantida& a, const Mantida& b) {
             if (a.trecho != b.trecho) return a.trecho < b.trecho;
             if (a.semMovimento != b.semMovimento) return b.semMovimento;
             return a.movimento > b.movimento;
         });
-        for (const LinhaLida& linha : mantidas) gravaLida(linha);
+        for (const Mantida& m : mantidas) grava([linha = m.valores](int p) { return linha[p]; }, [&](int k) { return m.valores[colunas + k]; });
     }
     // Read-only: the text report sums it into the subtotals and the total.
     ds->FieldByName(QStringLiteral("TOTALSUG")).setReadOnly(true);

@@ -9,6 +9,8 @@
 #include "tests/stock/AmbienteMovimento.h"
 #include "tests/support/Tela.h"
 
+#include "framework/LeituraEmPartes.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
 #include "platform/windows/Caminhos.h"
 
@@ -353,19 +355,28 @@ TEST(SugestaoCompra, PeriodoLidoDasSomasDoMesIgualAsLinhas)
     }
 }
 
-// The period's quantities are summed on a connection of their own while the products are read, and
-// joined to them by product: every row, value and order is that of the reading on the program's
-// connection alone (inside a transaction, where the lines it changed and did not commit count).
+// The period's quantities are summed on a connection of their own while the products are read in
+// ranges of their codes on several connections, their order read apart: every row, value and order
+// is that of the reading on the program's connection alone (inside a transaction, where the lines
+// it changed and did not commit count). A product with two standard codes gives a row for each,
+// apart in the order of those codes; two products of the same description are a tie.
 TEST(SugestaoCompra, QuantidadesLidasAoLadoIguaisAsDeUmaConexao)
 {
     AmbienteSugestao amb;
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
+    amb.executa(QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (1, 'REF')"));
     const int ferragens = amb.grupo(QStringLiteral("FERRAGENS"));
     const int tintas = amb.grupo(QStringLiteral("TINTAS"));
-    amb.produto(QStringLiteral("PARAFUSO SEM VENDA"), 1, 3, ferragens);
+    const int parafuso = amb.produto(QStringLiteral("PARAFUSO SEM VENDA"), 1, 3, ferragens);
     const int inicio = amb.produto(QStringLiteral("BROCA SO NO INICIO"), 8, 0, ferragens);
     const int devolvido = amb.produto(QStringLiteral("ALICATE DEVOLVIDO"), 15, 50, ferragens);
     const int prego = amb.produto(QStringLiteral("PREGO"), 0.5, 0, ferragens);
     const int tinta = amb.produto(QStringLiteral("TINTA"), 30, 0, tintas);
+    const int outroPrego = amb.produto(QStringLiteral("PREGO"), 0.70005, 0, ferragens);   // a cost of five places
+    amb.codigo(parafuso, 1, QStringLiteral("A1"));
+    amb.codigo(prego, 1, QStringLiteral("M5"));
+    amb.codigo(parafuso, 1, QStringLiteral("Z9"));
+    amb.linha(QStringLiteral("3"), amb.venda, outroPrego, 2, QDate(2026, 3, 4));
     // Period: 20/01 to 31/03, January read from its lines, February and March from the month sums.
     amb.linha(QStringLiteral("3"), amb.venda, inicio, 4, QDate(2026, 1, 25));
     amb.linha(QStringLiteral("3"), amb.venda, inicio, 9, QDate(2026, 1, 10));   // before the period
@@ -383,13 +394,13 @@ TEST(SugestaoCompra, QuantidadesLidasAoLadoIguaisAsDeUmaConexao)
         for (ds->First(); !ds->Eof(); ds->Next()) {
             QStringList campos;
             for (int i = 0; i < ds->FieldCount(); ++i)
-                campos << ds->Fields(i).FieldName() + QLatin1Char('=') + (ds->Fields(i).IsNull() ? QStringLiteral("null") : ds->Fields(i).AsString());
+                campos << ds->Fields(i).FieldName() + QLatin1Char('=') + (ds->Fields(i).IsNull() ? QStringLiteral("null") : ds->Fields(i).Value().toString());
             r << campos.join(QLatin1Char('|'));
         }
         return r;
     };
     std::vector<Filtro> filtros;
-    for (const Ordem ordem : {Ordem::Descricao, Ordem::QuantidadeVendida})
+    for (const Ordem ordem : {Ordem::Descricao, Ordem::Referencia, Ordem::QuantidadeVendida})
         for (const Tipo tipo : {Tipo::MediaVendas, Tipo::EstoqueMinimo})
             for (const bool comMovimento : {true, false})
                 for (const char* grupo : {"", "FERRAGENS"}) {
@@ -402,8 +413,13 @@ TEST(SugestaoCompra, QuantidadesLidasAoLadoIguaisAsDeUmaConexao)
                     f.grupo = QLatin1String(grupo);
                     filtros.push_back(f);
                 }
+    // Ranges of two codes, three readers.
+    LeituraEmPartes::defineLargura(2);
+    DataSet::defineLeitoresAdiante(3, 0);
     std::vector<QStringList> aoLado;
     for (const Filtro& f : filtros) aoLado.push_back(linhas(f));
+    LeituraEmPartes::defineLargura(LeituraEmPartes::LarguraPadrao);
+    DataSet::defineLeitoresAdiante(0);
 
     // What left: PREGO 42, TINTA 5, BROCA 4 (its sale of the 10th is outside), ALICATE 4 (6 sold, 2
     // returned; 20 bought), the ties in the codes' order.
@@ -415,7 +431,17 @@ TEST(SugestaoCompra, QuantidadesLidasAoLadoIguaisAsDeUmaConexao)
     for (ds->First(); !ds->Eof(); ds->Next())
         saidas << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString() + QLatin1Char('=') + ds->FieldByName(QStringLiteral("MOVIMENTO")).AsString() +
                       QLatin1Char('/') + ds->FieldByName(QStringLiteral("ENTRADA")).AsString();
-    EXPECT_EQ(saidas, (QStringList{"PREGO=42,00/", "TINTA=5,00/", "BROCA SO NO INICIO=4,00/", "ALICATE DEVOLVIDO=4,00/20,00"}));
+    EXPECT_EQ(saidas, (QStringList{"PREGO=42,00/", "TINTA=5,00/", "BROCA SO NO INICIO=4,00/", "ALICATE DEVOLVIDO=4,00/20,00", "PREGO=2,00/"}));
+    // The reference order with every product: the one of two codes at each of its places.
+    f = filtros[8];
+    ASSERT_EQ(f.ordem, Ordem::Referencia);
+    f.somenteComMovimento = false;
+    QStringList referencias;
+    ds = Abre(f);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (!ds->FieldByName(QStringLiteral("CODIGO_PADRAO")).IsNull())
+            referencias << ds->FieldByName(QStringLiteral("CODIGO_PADRAO")).AsString() + QLatin1Char('=') + ds->FieldByName(QStringLiteral("DESCRICAO")).AsString();
+    EXPECT_EQ(referencias, (QStringList{"A1=PARAFUSO SEM VENDA", "M5=PREGO", "Z9=PARAFUSO SEM VENDA"}));
 
     Transacao t(dmSYS->SQLConn);
     for (size_t i = 0; i < filtros.size(); ++i) {

@@ -14,13 +14,13 @@ const QString Seguinte = QStringLiteral("SELECT MIN(ID) FROM PARTES WHERE ID >= 
 
 // Every row a read gives, each column as the caller sees it (its form, its bytes or its integer,
 // its value with its type), one line per row, in order.
-QStringList le(const QSqlDatabase& db, const QString& entre, bool emBloco, int leitores, qint64 largura)
+QStringList le(const QSqlDatabase& db, const QString& entre, bool emBloco, int leitores, qint64 largura, const QVariantList& valores = {})
 {
     LeituraEmPartes::defineEmBloco(emBloco);
     LeituraEmPartes::defineLargura(largura);
     QStringList linhas;
     std::mutex trava;
-    const std::optional<bool> lido = LeituraEmPartes::le(db, {entre, Seguinte}, leitores, nullptr, [&](int, LeituraEmPartes::Linha& l) {
+    const std::optional<bool> lido = LeituraEmPartes::le(db, {entre, Seguinte, valores}, leitores, nullptr, [&](int, LeituraEmPartes::Linha& l) {
         QString linha;
         for (int i = 0; i < l.colunas(); ++i) {
             const CursorFirebird::Coluna c = l.coluna(i);
@@ -96,4 +96,13 @@ TEST(LeituraEmPartes, LinhasEmBlocoComoLidasUmaAUma)
         EXPECT_EQ(le(db, sql, true, 3, 7), umaAUma);
         EXPECT_EQ(le(db, sql, false, 3, 7), umaAUma);
     }
+
+    // Markers of the statement's own before the range's take their values in every range.
+    const QString filtrada = QStringLiteral("SELECT ID, I, U FROM PARTES WHERE U STARTING WITH ? AND I >= ? AND "
+                                            "ID BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)");
+    const QVariantList valores{QStringLiteral("LINHA 1"), 100};
+    const QStringList umaAUma = le(db, filtrada, false, 1, LeituraEmPartes::LarguraPadrao, valores);
+    EXPECT_EQ(umaAUma.size(), 100);   // LINHA 100 to LINHA 199
+    EXPECT_EQ(le(db, filtrada, true, 3, 7, valores), umaAUma);
+    EXPECT_EQ(le(db, filtrada, false, 3, 7, valores), umaAUma);
 }

@@ -221,11 +221,7 @@ Pecas pecas(const Filtro& f, bool grupoSequencia)
     p.colunas = QStringLiteral(
         "MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.DESCRICAO, MER.FORNECEDOR, MER.FABRICANTE, MER.GRUPO, "
         "MER.SUBGRUPO, MER.LOCALIZACAO, MER.PREFIXO, MER.SUFIXO, MER.SALDO, MER.SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
-        "MER.UNIDADE, MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.APLICACAO, 0 AS CODGRADE, 'UN' AS GRADE, "
-        "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
-        "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
-        "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
-        "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, ");
+        "MER.UNIDADE, MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.APLICACAO, 0 AS CODGRADE, 'UN' AS GRADE, ");
     p.referencia = QStringLiteral("(SELECT MIN(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
                                   "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA ");
     p.origem = QStringLiteral("FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0 ");
@@ -267,7 +263,23 @@ Posicional posicional(const QString& sql, const QVariantMap& valores)
     return r;
 }
 
-Consulta consulta(const Pecas& p) { return {QStringLiteral("SELECT ") + p.colunas + p.referencia + p.origem + p.ordem, p.valores}; }
+// The rows of `sql` with the stock at the sale and cost prices after their columns: the grade
+// balance, a look-up of the product's grades, is summed once a row rather than once each time it is
+// named.
+QString comSaldosAPreco(const QString& sql)
+{
+    return QStringLiteral(
+               "SELECT T.*, CASE WHEN T.SALDO > 0 AND T.PRECOVENDA > 0 THEN T.SALDO * T.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
+               "CASE WHEN T.SALDO > 0 AND T.PRECOCUSTO > 0 THEN T.SALDO * T.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
+               "CASE WHEN T.SALDOGRADE > 0 AND T.PRECOVENDA > 0 THEN T.SALDOGRADE * T.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
+               "CASE WHEN T.SALDOGRADE > 0 AND T.PRECOCUSTO > 0 THEN T.SALDOGRADE * T.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO FROM (") +
+           sql + QStringLiteral(") T");
+}
+
+Consulta consulta(const Pecas& p)
+{
+    return {comSaldosAPreco(QStringLiteral("SELECT ") + p.colunas + p.referencia + p.origem) + p.ordem, p.valores};
+}
 
 } // namespace
 
@@ -302,8 +314,8 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     ConsolidaSaidasDoMes();
     const Consulta c = consulta(pc);
     const Posicional todos = posicional(c.sql, c.valores);
-    const Posicional entre = posicional(QStringLiteral("SELECT ") + pc.colunas + pc.referencia + pc.origem +
-                                            QStringLiteral(" AND MER.CODIGO BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)"),
+    const Posicional entre = posicional(comSaldosAPreco(QStringLiteral("SELECT ") + pc.colunas + pc.referencia + pc.origem +
+                                                        QStringLiteral(" AND MER.CODIGO BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)")),
                                         pc.valores);
     // The rows' columns, described by running it over no code.
     const std::unique_ptr<CursorFirebird> descrito =

@@ -162,15 +162,20 @@ TEST(SugestaoCompra, FiltrosSaoValoresLigadosEAsOrdensAbrem)
     const int g = amb.grupo(QStringLiteral("D'ÁGUA"));
     const int id = amb.produto(QStringLiteral("BOIA"), 3, 0, g);
     amb.linha(QStringLiteral("3"), amb.venda, id, 4, QDate(2026, 3, 5));
-    for (int ordem = 0; ordem <= int(Ordem::QuantidadeVendida); ++ordem) {
-        Filtro f;
-        f.inicio = QDate(2026, 3, 1);
-        f.fim = QDate(2026, 3, 31);
-        f.ordem = Ordem(ordem);
-        f.grupo = QStringLiteral("D'ÁGUA");
-        auto ds = Abre(f);
-        EXPECT_EQ(ds->RecordCount(), 1) << "ordem " << ordem;
+    // Every order, with the sequence groups (their order columns the standard code and the reference) and without.
+    for (const char* sequencia : {"NAO", "SIM"}) {
+        amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QLatin1String(sequencia));
+        for (int ordem = 0; ordem <= int(Ordem::QuantidadeVendida); ++ordem) {
+            Filtro f;
+            f.inicio = QDate(2026, 3, 1);
+            f.fim = QDate(2026, 3, 31);
+            f.ordem = Ordem(ordem);
+            f.grupo = QStringLiteral("D'ÁGUA");
+            auto ds = Abre(f);
+            EXPECT_EQ(ds->RecordCount(), 1) << "ordem " << ordem << ", sequência " << sequencia;
+        }
     }
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("NAO"));
     // "Quantidade Vendida": the largest outflow first inside the group, whatever the codes' order.
     const int torneira = amb.produto(QStringLiteral("TORNEIRA"), 9, 0, g);
     amb.linha(QStringLiteral("3"), amb.venda, torneira, 7, QDate(2026, 3, 9));

@@ -116,35 +116,58 @@ Partes partesDoPeriodo(const QDate& inicio, const QDate& fim, const QDate& hoje)
     return p;
 }
 
-// What left (sold less returned) and what came in by purchase in the period, per product, from the
-// lines that count in the grade balances (see ENS_SAIDA_MES): the whole months from the sums kept
-// per product and month (at most 12 rows a product for a year, instead of every line of it), the
-// rest from the lines by their date. The quantities are summed by the engine, to the same
-// decimals as the lines; NULL when no line counts. Read on `banco` (the pending changes of the
-// month sums already folded).
+// What left (sold less returned) and what came in by purchase in the period, per product (NULL:
+// no such line).
 struct QuantidadesSugestao {
-    QVariant saida, entrada;   // NULL: no such line
+    QVariant saida, entrada;
 };
 using Quantidades = QHash<int, QuantidadesSugestao>;
-Quantidades quantidadesDaSugestao(const QSqlDatabase& banco, const QDate& inicio, const QDate& fim)
+
+// The statements of the period's pieces, each giving per row a product, its outflow lines' count
+// and quantity and its purchase lines' count and quantity (a product may come in several rows).
+struct Peca {
+    QString sql;
+    QVariantList valores;
+    // The same rows of the products whose code lies between two more "?", read in ranges of codes
+    // on several connections (empty: read whole).
+    QString porFaixas = {};
+};
+std::vector<Peca> pecasDasQuantidades(const QDate& inicio, const QDate& fim)
 {
     const Partes partes = partesDoPeriodo(inicio, fim, QDate::currentDate());
-    QStringList selects;
-    QVariantList valores;
+    std::vector<Peca> pecas;
     if (!partes.primeiroMes.isNull()) {
         // The months summed per product first, walking the table in its key's order (no sort of
         // millions of rows); what is left to sort is about a row per product and piece.
-        selects << QStringLiteral("SELECT ID_MERCADORIA, SUM(QTDSAIDA) AS QTDSAIDA, SUM(SAIDA) AS SAIDA, SUM(QTDENTRADA) AS QTDENTRADA, "
-                                  "SUM(ENTRADA) AS ENTRADA FROM ENS_SAIDA_MES WHERE MES BETWEEN ? AND ? GROUP BY ID_MERCADORIA")
-                << QStringLiteral("SELECT ID_MERCADORIA, QTDSAIDA, SAIDA, QTDENTRADA, ENTRADA FROM ENS_SAIDA_MES_MOV WHERE MES BETWEEN ? AND ?");
-        valores << partes.primeiroMes << partes.ultimoMes << partes.primeiroMes << partes.ultimoMes;
+        const QString somas = QStringLiteral("SELECT ID_MERCADORIA, SUM(QTDSAIDA) AS QTDSAIDA, SUM(SAIDA) AS SAIDA, SUM(QTDENTRADA) AS "
+                                             "QTDENTRADA, SUM(ENTRADA) AS ENTRADA FROM ENS_SAIDA_MES WHERE MES BETWEEN ? AND ?%1 GROUP BY ID_MERCADORIA");
+        pecas.push_back({somas.arg(QString()), {partes.primeiroMes, partes.ultimoMes},
+                         somas.arg(QStringLiteral(" AND ID_MERCADORIA BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)"))});
+        pecas.push_back({QStringLiteral("SELECT ID_MERCADORIA, QTDSAIDA, SAIDA, QTDENTRADA, ENTRADA FROM ENS_SAIDA_MES_MOV WHERE MES BETWEEN ? AND ?"),
+                         {partes.primeiroMes, partes.ultimoMes}});
     }
     for (const Dias& d : partes.dias) {
         const QString s = d.sinal > 0 ? QString() : QStringLiteral("-");
-        selects << QStringLiteral("SELECT ID_MERCADORIA, %1QTDSAIDA, %1SAIDA, %1QTDENTRADA, %1ENTRADA FROM VW_ENS_SAIDA_MES_ITEM "
-                                  "WHERE DTMOVIMENTO + 0 BETWEEN ? AND ?")
-                       .arg(s);
-        valores << d.de << d.ate;
+        pecas.push_back({QStringLiteral("SELECT ID_MERCADORIA, %1QTDSAIDA, %1SAIDA, %1QTDENTRADA, %1ENTRADA FROM VW_ENS_SAIDA_MES_ITEM "
+                                        "WHERE DTMOVIMENTO + 0 BETWEEN ? AND ?")
+                             .arg(s),
+                         {d.de, d.ate}});
+    }
+    return pecas;
+}
+
+// The quantities from the lines that count in the grade balances (see ENS_SAIDA_MES): the whole
+// months from the sums kept per product and month (at most 12 rows a product for a year, instead of
+// every line of it), the rest from the lines by their date, summed by the engine to the same
+// decimals as the lines; NULL when no line counts. Read on `banco` in one statement (the pending
+// changes of the month sums already folded).
+Quantidades quantidadesDaSugestao(const QSqlDatabase& banco, const std::vector<Peca>& pecas)
+{
+    QStringList selects;
+    QVariantList valores;
+    for (const Peca& p : pecas) {
+        selects << p.sql;
+        valores << p.valores;
     }
     Quantidades r;
     if (selects.isEmpty()) return r;
@@ -157,8 +180,6 @@ Quantidades quantidadesDaSugestao(const QSqlDatabase& banco, const QDate& inicio
     return r;
 }
 
-double numero(const QVariant& v) { return v.isValid() && !v.isNull() ? ValorNumerico(v) : 0.0; }
-
 // An exact decimal as Qt's driver gives it (its scaled integer times the power of ten, in the
 // shortest text of that double): a row read through the cursor then makes the same values, and the
 // same suggestion, as one the driver read.
@@ -167,30 +188,117 @@ QString comoDoDriver(const DecimalEscalado& d)
     return QString::number(double(d.valor) * std::pow(10.0, -d.casas), 'g', QLocale::FloatingPointShortest);
 }
 
+// The pieces' rows summed per product as they are read (one or several pieces, on one connection).
+struct Somas {
+    struct DoProduto {
+        qint64 saidas = 0, entradas = 0;   // lines
+        DecimalEscalado saida, entrada;
+    };
+    QHash<int, DoProduto> produtos;
+    int casasSaida = 0, casasEntrada = 0;   // of the pieces' columns
+    void soma(const Peca& peca, const QSqlDatabase& banco)
+    {
+        const bool porFaixas = !peca.porFaixas.isEmpty();
+        std::unique_ptr<CursorFirebird> c = porFaixas ? CursorFirebird::abre(banco, peca.porFaixas, peca.valores + QVariantList{qint64(1), qint64(0)})
+                                                      : CursorFirebird::abre(banco, peca.sql, peca.valores);
+        if (!c) throw std::runtime_error("A sugestão de compra não pôde ler as quantidades do período.");
+        casasSaida = std::max(casasSaida, c->descricao(2).casas);
+        casasEntrada = std::max(casasEntrada, c->descricao(4).casas);
+        if (porFaixas) {
+            c->fecha();
+            std::vector<Somas> partes(size_t(std::max(1, DataSet::leitoresAdiante())));
+            const std::optional<bool> lido = LeituraEmPartes::le(
+                banco, {peca.porFaixas, QStringLiteral("SELECT MIN(ID_MERCADORIA) FROM ENS_SAIDA_MES WHERE ID_MERCADORIA >= CAST(? AS BIGINT)"), peca.valores},
+                int(partes.size()), nullptr,
+                [&](int leitor, LeituraEmPartes::Linha& l) { partes[size_t(leitor)].linha([&](int i) { return l.valor(i); }); }, [](int) {});
+            if (!lido) throw std::runtime_error("A sugestão de compra não pôde ler as quantidades do período.");
+            for (Somas& parte : partes) junta(std::move(parte));
+            return;
+        }
+        QVector<QVariant> v;
+        while (c->proxima(v)) linha([&](int i) { return v[i]; });
+    }
+    // A row of a piece, its values by column.
+    template <typename Valor> void linha(const Valor& valor)
+    {
+        const auto decimal = [](const QVariant& v) {
+            if (v.metaType() == QMetaType::fromType<DecimalEscalado>()) return v.value<DecimalEscalado>();
+            return DecimalEscalado{v.toLongLong(), 0};
+        };
+        DoProduto& p = produtos[valor(0).toInt()];
+        p.saidas += valor(1).toLongLong();
+        p.saida = p.saida.mais(decimal(valor(2)));
+        p.entradas += valor(3).toLongLong();
+        p.entrada = p.entrada.mais(decimal(valor(4)));
+    }
+    // As the pieces summed by the engine in one statement give them: a quantity only where lines of
+    // its kind count, to the places of the pieces' column.
+    Quantidades quantidades() const
+    {
+        Quantidades r;
+        r.reserve(produtos.size());
+        for (auto it = produtos.cbegin(); it != produtos.cend(); ++it) {
+            const auto valor = [](qint64 linhas, const DecimalEscalado& soma, int casas) {
+                return linhas > 0 ? QVariant(comoDoDriver(soma.mais(DecimalEscalado{0, casas}))) : QVariant();
+            };
+            r.insert(it.key(), {valor(it->saidas, it->saida, casasSaida), valor(it->entradas, it->entrada, casasEntrada)});
+        }
+        return r;
+    }
+    void junta(Somas&& o)
+    {
+        if (produtos.isEmpty()) produtos.swap(o.produtos);
+        casasSaida = std::max(casasSaida, o.casasSaida);
+        casasEntrada = std::max(casasEntrada, o.casasEntrada);
+        for (auto it = o.produtos.cbegin(); it != o.produtos.cend(); ++it) {
+            DoProduto& p = produtos[it.key()];
+            p.saidas += it->saidas;
+            p.saida = p.saida.mais(it->saida);
+            p.entradas += it->entradas;
+            p.entrada = p.entrada.mais(it->entrada);
+        }
+    }
+};
+
+double numero(const QVariant& v) { return v.isValid() && !v.isNull() ? ValorNumerico(v) : 0.0; }
+
 // Rows held, each its values one after another, in blocks of rows that stay where they are (no
-// copy of the rows already held as more come, nor room reserved for twice as many).
+// copy of the rows already held as more come, nor room reserved for twice as many); a block's
+// memory goes back as soon as each of its rows has been written or left out.
 class Guardadas {
 public:
+    struct Bloco {
+        std::unique_ptr<QVariant[]> valores;
+        size_t linhas = 0, prontas = 0;
+    };
+    struct Linha {
+        const QVariant* valores;
+        Bloco* bloco;
+    };
     explicit Guardadas(int colunas) : m_colunas(size_t(colunas)) {}
     QVariant* nova()
     {
-        if (m_usadas == PorBloco) {
-            m_blocos.push_back(std::make_unique<QVariant[]>(PorBloco * m_colunas));
-            m_usadas = 0;
+        if (m_blocos.empty() || m_blocos.back()->linhas == PorBloco) {
+            m_blocos.push_back(std::make_unique<Bloco>());
+            m_blocos.back()->valores = std::make_unique<QVariant[]>(PorBloco * m_colunas);
         }
-        return &m_blocos.back()[m_usadas++ * m_colunas];
+        Bloco& b = *m_blocos.back();
+        return &b.valores[b.linhas++ * m_colunas];
     }
     template <typename F> void cada(F&& f) const
     {
-        for (size_t b = 0; b < m_blocos.size(); ++b)
-            for (size_t i = 0, n = b + 1 < m_blocos.size() ? PorBloco : m_usadas; i < n; ++i) f(&m_blocos[b][i * m_colunas]);
+        for (const std::unique_ptr<Bloco>& b : m_blocos)
+            for (size_t i = 0; i < b->linhas; ++i) f(Linha{&b->valores[i * m_colunas], b.get()});
+    }
+    static void pronta(const Linha& l)
+    {
+        if (++l.bloco->prontas == l.bloco->linhas) l.bloco->valores.reset();
     }
 
 private:
     static constexpr size_t PorBloco = 1024;
     size_t m_colunas;
-    std::vector<std::unique_ptr<QVariant[]>> m_blocos;
-    size_t m_usadas = PorBloco;
+    std::vector<std::unique_ptr<Bloco>> m_blocos;
 };
 
 } // namespace
@@ -305,12 +413,12 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     }
     ds->CreateDataSet();
 
-    // The period's quantities are summed by the engine on a connection of their own while the
-    // products are read, those in ranges of their codes on several connections at the same time
-    // (their order read apart, as codes alone); all of it on the program's connection, one after
-    // the other, when it is inside a transaction (what it changed there is seen only on it) or is
-    // not read through the client library's own cursor. A connection that does not open leaves
-    // its statement to the program's one.
+    // The product rows are read in ranges of their codes on several connections at the same time
+    // (their order read apart, as codes alone), while each piece of the period's quantities is
+    // summed on connections of its own; all of it on the program's connection, in one statement
+    // for the quantities and one for the rows, when it is inside a transaction (what it changed
+    // there is seen only on it) or is not read through the client library's own cursor. A
+    // connection that does not open leaves its statement to the program's one.
     ConsolidaSaidasDoMes();
     const Consulta c = consulta(pc);
     const Posicional todos = posicional(c.sql, c.valores);
@@ -329,7 +437,14 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
             return le(propria.db());
         });
     };
-    const auto leQuantidades = [inicio = f.inicio, fim = f.fim](const QSqlDatabase& banco) { return quantidadesDaSugestao(banco, inicio, fim); };
+    const std::vector<Peca> pecasDoPeriodo = pecasDasQuantidades(f.inicio, f.fim);
+    const auto somaPeca = [](const Peca& peca) {
+        return [peca](const QSqlDatabase& banco) {
+            Somas s;
+            s.soma(peca, banco);
+            return s;
+        };
+    };
     // The products' codes in the statement's order, with the standard code that tells apart the
     // rows of a product with several of them.
     const auto leOrdem = [ordem = posicional(QStringLiteral("SELECT MER.CODIGO, MER.CODIGO_PADRAO") +
@@ -342,16 +457,24 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
         while (q.next()) codigos.emplace_back(q.value(0).toLongLong(), q.value(1));
         return codigos;
     };
-    std::future<std::optional<Quantidades>> quantidadesAParte;
+    std::vector<std::future<std::optional<Somas>>> somasAParte;
     std::future<std::optional<std::vector<std::pair<qint64, QVariant>>>> ordemAParte;
     if (aoLado) {
-        quantidadesAParte = emOutraConexao(QStringLiteral("sugestao-de-compra"), leQuantidades);
+        for (const Peca& peca : pecasDoPeriodo) somasAParte.push_back(emOutraConexao(QStringLiteral("sugestao-de-compra"), somaPeca(peca)));
         ordemAParte = emOutraConexao(QStringLiteral("sugestao-de-compra-ordem"), leOrdem);
     }
     Quantidades quantidades;
     const auto conhecidas = [&] {
-        std::optional<Quantidades> lidas = quantidadesAParte.valid() ? quantidadesAParte.get() : std::nullopt;
-        quantidades = lidas ? std::move(*lidas) : leQuantidades(dmSYS->SQLConn);
+        if (!aoLado) {
+            quantidades = quantidadesDaSugestao(dmSYS->SQLConn, pecasDoPeriodo);
+            return;
+        }
+        Somas total;
+        for (size_t i = 0; i < pecasDoPeriodo.size(); ++i) {
+            std::optional<Somas> somas = somasAParte[i].get();
+            total.junta(somas ? std::move(*somas) : somaPeca(pecasDoPeriodo[i])(dmSYS->SQLConn));
+        }
+        quantidades = total.quantidades();
     };
     if (!aoLado) conhecidas();
 
@@ -424,7 +547,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     const bool porQuantidade = f.ordem == Ordem::QuantidadeVendida;
     std::vector<Guardadas> guardadas;
     for (int i = aoLado ? std::max(1, DataSet::leitoresAdiante()) : 1; i > 0; --i) guardadas.emplace_back(largura);
-    std::vector<const QVariant*> emOrdem;   // the rows held, in the statement's order
+    std::vector<Guardadas::Linha> emOrdem;   // the rows held, in the statement's order
     if (aoLado) {
         std::vector<const Campo*> conversao(size_t(colunas), nullptr);
         for (const Copia& c : copias)
@@ -450,13 +573,13 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
         // Each row where the codes' order puts it; a product's rows told apart by the standard
         // code. A row read but not in the order, or the other way round (changed between the two
         // readings), is left out.
-        QMultiHash<qint64, const QVariant*> porCodigo;
+        QMultiHash<qint64, Guardadas::Linha> porCodigo;
         porCodigo.reserve(qsizetype(ordem->size()));
-        for (const Guardadas& g : guardadas) g.cada([&](const QVariant* linha) { porCodigo.insert(linha[pCodigo].toLongLong(), linha); });
+        for (const Guardadas& g : guardadas) g.cada([&](const Guardadas::Linha& l) { porCodigo.insert(l.valores[pCodigo].toLongLong(), l); });
         emOrdem.reserve(ordem->size());
         for (const auto& [codigo, padrao] : *ordem) {
             for (auto it = porCodigo.find(codigo); it != porCodigo.end() && it.key() == codigo; ++it) {
-                const QVariant& seu = (*it)[pPadrao];
+                const QVariant& seu = it->valores[pPadrao];
                 if (seu.isNull() == padrao.isNull() && seu.toString() == padrao.toString()) {
                     emOrdem.push_back(*it);
                     porCodigo.erase(it);
@@ -475,14 +598,17 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
             for (int i = 0; i < colunas; ++i) v[i] = q->value(i);
             for (size_t k = 0; k < std::size(crus); ++k) v[colunas + int(k)] = v[crus[k]];
         }
-        guardadas.front().cada([&](const QVariant* linha) { emOrdem.push_back(linha); });
+        guardadas.front().cada([&](const Guardadas::Linha& l) { emOrdem.push_back(l); });
     }
     if (!porQuantidade) {
-        for (const QVariant* linha : emOrdem)
+        for (const Guardadas::Linha& l : emOrdem) {
+            const QVariant* linha = l.valores;
             if (!deixaDeFora(linha[pCodigo])) grava([linha](int p) { return linha[p]; }, [&](int k) { return linha[colunas + k]; });
+            Guardadas::pronta(l);
+        }
     } else {
         struct Mantida {
-            const QVariant* valores;
+            Guardadas::Linha linha;
             int trecho;   // products of one group break, in the statement's order
             double movimento;
             bool semMovimento;
@@ -490,14 +616,18 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
         std::vector<Mantida> mantidas;
         QString chaveAnterior;
         int trecho = 0;
-        for (const QVariant* linha : emOrdem) {
+        for (size_t i = 0; i < emOrdem.size(); ++i) {
+            const QVariant* linha = emOrdem[i].valores;
             const QString chave = (f.agrupaGrupo ? linha[pGrupo].toString() : QString()) + QChar(0) +
                                   (f.agrupaSubgrupo ? linha[pSubgrupo].toString() : QString());
-            if (linha != emOrdem.front() && chave != chaveAnterior) ++trecho;
+            if (i > 0 && chave != chaveAnterior) ++trecho;
             chaveAnterior = chave;
-            if (deixaDeFora(linha[pCodigo])) continue;
+            if (deixaDeFora(linha[pCodigo])) {
+                Guardadas::pronta(emOrdem[i]);
+                continue;
+            }
             const QVariant saida = quantidades.value(linha[pCodigo].toInt()).saida;
-            mantidas.push_back({linha, trecho, numero(saida), !saida.isValid() || saida.isNull()});
+            mantidas.push_back({emOrdem[i], trecho, numero(saida), !saida.isValid() || saida.isNull()});
         }
         // Largest quantity first inside each group; products without any outflow line last.
         std::stable_sort(mantidas.begin(), mantidas.end(), [](const Mantida& a, const Mantida& b) {
@@ -505,7 +635,11 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
             if (a.semMovimento != b.semMovimento) return b.semMovimento;
             return a.movimento > b.movimento;
         });
-        for (const Mantida& m : mantidas) grava([linha = m.valores](int p) { return linha[p]; }, [&](int k) { return m.valores[colunas + k]; });
+        for (const Mantida& m : mantidas) {
+            const QVariant* linha = m.linha.valores;
+            grava([linha](int p) { return linha[p]; }, [&](int k) { return linha[colunas + k]; });
+            Guardadas::pronta(m.linha);
+        }
     }
     // Read-only: the text report sums it into the subtotals and the total.
     ds->FieldByName(QStringLiteral("TOTALSUG")).setReadOnly(true);

@@ -382,6 +382,12 @@ TEST(SugestaoCompra, QuantidadesLidasAoLadoIguaisAsDeUmaConexao)
     amb.codigo(prego, 1, QStringLiteral("M5"));
     amb.codigo(parafuso, 1, QStringLiteral("Z9"));
     amb.linha(QStringLiteral("3"), amb.venda, outroPrego, 2, QDate(2026, 3, 4));
+    // Only bought (no outflow: none, not zero); sold and all of it returned (an outflow of zero).
+    const int lixa = amb.produto(QStringLiteral("LIXA SO COMPRADA"), 2, 0, ferragens);
+    amb.linha(QStringLiteral("2"), amb.compra, lixa, 10.5, QDate(2026, 3, 6));
+    const int escova = amb.produto(QStringLiteral("ESCOVA DEVOLVIDA"), 4, 0, ferragens);
+    amb.linha(QStringLiteral("3"), amb.venda, escova, 3.125, QDate(2026, 1, 22));
+    amb.linha(QStringLiteral("3"), amb.venda, escova, -3.125, QDate(2026, 2, 10));
     // Period: 20/01 to 31/03, January read from its lines, February and March from the month sums.
     amb.linha(QStringLiteral("3"), amb.venda, inicio, 4, QDate(2026, 1, 25));
     amb.linha(QStringLiteral("3"), amb.venda, inicio, 9, QDate(2026, 1, 10));   // before the period

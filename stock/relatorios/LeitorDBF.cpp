@@ -30,8 +30,11 @@ LeitorDBF::LeitorDBF(const QString& caminho)
     m_inicio = le(m_dados, 8, 2);
     m_tamanho = le(m_dados, 10, 2);
     const uchar idioma = uchar(m_dados[29]);
-    if (idioma == 0x01) m_codificacao = "IBM437";
-    else if (idioma == 0x02) m_codificacao = "IBM850";
+    const char* codificacao = idioma == 0x01 ? "IBM437" : idioma == 0x02 ? "IBM850" : "WINDOWS-1252";
+    for (int b = 0; b < 256; ++b) {
+        const QString c = Codificacao::deCodificacao(QByteArray(1, char(b)), codificacao);
+        m_caracteres[b] = c.size() == 1 ? c[0] : QChar(QChar::ReplacementCharacter);
+    }
     if (m_inicio < 33 || m_tamanho < 1 || m_inicio > m_dados.size()) falha(caminho);
     int deslocamento = 1;   // the deletion flag comes first
     for (int p = 32; p + 32 <= m_inicio && m_dados[p] != '\r'; p += 32) {
@@ -56,8 +59,9 @@ QVariant LeitorDBF::valor(const QString& campo) const
 {
     const auto it = m_campos.constFind(campo.toUpper());
     if (it == m_campos.constEnd() || m_atual < 0 || m_atual >= m_registros) return {};
-    const QByteArray bruto = m_dados.mid(m_inicio + m_atual * m_tamanho + it->inicio, it->tamanho);
-    const QString texto = Codificacao::deCodificacao(bruto, m_codificacao);
+    const char* bruto = m_dados.constData() + m_inicio + qsizetype(m_atual) * m_tamanho + it->inicio;
+    QString texto(it->tamanho, Qt::Uninitialized);
+    for (int i = 0; i < it->tamanho; ++i) texto[i] = m_caracteres[uchar(bruto[i])];
     switch (it->tipo) {
     case 'N':
     case 'F': {

@@ -6,6 +6,7 @@
 // not such a table.
 
 #include <QByteArray>
+#include <QChar>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -33,5 +34,7 @@ private:
     QByteArray m_dados;
     QHash<QString, Campo> m_campos;
     int m_registros = 0, m_inicio = 0, m_tamanho = 0, m_atual = -1;
-    const char* m_codificacao = "WINDOWS-1252";
+    // The character of each byte in the file's code page (all three take one byte a character),
+    // made once: converting each field through the converter cost more than the rest of its reading.
+    QChar m_caracteres[256];
 };

@@ -5,6 +5,7 @@
 #include "platform/windows/Caminhos.h"
 #include "stock/relatorios/ImportacaoFarma.h"
 #include "stock/relatorios/ImportacaoNCM.h"
+#include "stock/relatorios/LeitorDBF.h"
 #include "stock/relatorios/LeitorPlanilha.h"
 #include "stock/relatorios/LembreteServico.h"
 #include "stock/relatorios/formListaNCM.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ struct CampoDbf {
     int tamanho;
 };
 void escreveDbf(const QString& caminho, const std::vector<CampoDbf>& campos, const std::vector<std::vector<QString>>& registros,
-                const std::vector<bool>& excluidos = {})
+                const std::vector<bool>& excluidos = {}, char idioma = 0x03)
 {
     int tamanhoRegistro = 1;
     for (const CampoDbf& c : campos) tamanhoRegistro += c.tamanho;
@@ -44,7 +46,7 @@ void escreveDbf(const QString& caminho, const std::vector<CampoDbf>& campos, con
     poe(4, quint32(registros.size()), 4);
     poe(8, quint32(cabecalho), 2);
     poe(10, quint32(tamanhoRegistro), 2);
-    b[29] = 0x03;   // Windows ANSI
+    b[29] = idioma;   // 0x03 Windows ANSI, 0x02 DOS 850, 0x01 DOS 437
     for (const CampoDbf& c : campos) {
         QByteArray d(32, '\0');
         const QByteArray nome(c.nome);
@@ -73,6 +75,26 @@ const std::vector<CampoDbf> camposAbc{{"MED_ABC", 'C', 10},   {"MED_DES", 'C', 3
                                       {"MED_GENE", 'C', 3},   {"MED_PRINCI", 'C', 40}, {"MED_NEGPOS", 'C', 1}, {"MED_CTR", 'C', 1}};
 
 } // namespace
+
+// The table's text in the code page its header names, the blanks at the end dropped.
+TEST(ImportacoesEstoque, LeitorDbfLeOTextoNaPaginaDeCodigoDoArquivo)
+{
+    const struct {
+        char idioma;
+        const char* bytes;
+        const char16_t* texto;
+    } casos[] = {{0x03, "\xC7\xC3O \x80 ", u"ÇÃO €"}, {0x02, "\x80\xC7O \xA6", u"ÇÃO ª"}, {0x01, "\x80\xA4\xE1", u"Çñß"},
+                 {0x00, "\xE9\x9C", u"éœ"}};
+    QTemporaryDir pasta;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(int(c.idioma));
+        const QString arquivo = pasta.filePath(QStringLiteral("t.dbf"));
+        escreveDbf(arquivo, {{"NOME", 'C', 8}}, {{QString::fromLatin1(c.bytes)}}, {}, c.idioma);
+        LeitorDBF tabela(arquivo);
+        ASSERT_TRUE(tabela.proximo());
+        EXPECT_EQ(tabela.texto(QStringLiteral("nome")), QString::fromUtf16(c.texto));
+    }
+}
 
 TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
 {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <optional>
@@ -25,6 +26,14 @@ QString tipoPreco(const QString& controle)
     if (controle == QLatin1String("L")) return QStringLiteral("L");
     if (controle == QLatin1String("O")) return QStringLiteral("C");
     return QString();
+}
+
+// The database's text for a refused record, without the place in the new product's statement that
+// the engine adds to it: the user reads what each of the product's rows written apart gave.
+QString semLugarNoBloco(QString texto)
+{
+    static const QRegularExpression lugar(QStringLiteral("(\\n| - )At block line: \\d+, col: \\d+"));
+    return texto.remove(lugar);
 }
 
 QVariant textoOuNulo(const QString& t) { return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t); }
@@ -86,20 +95,36 @@ struct Comandos {
     Comandos(QHash<QString, int>& fabricantesVistos, ChavesCodigo& chavesCodigo) : fabricantes(fabricantesVistos), chaves(chavesCodigo) {}
     ComandoPreparado buscaFabricante{dmSYS->SQLConn, SqlBuscaFabricante};
     ComandoPreparado insereFabricante{dmSYS->SQLConn, SqlInsereFabricante};
+    // A new product is one statement: its row, its grade row, its codes and its pharmacy row. The
+    // database undoes a refused statement alone, so the record needs no savepoint of its own.
+    // Each value comes in the type of the column it goes to, converted as a plain insert would.
     ComandoPreparado insereMercadoria{
         dmSYS->SQLConn,
-        QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, REL_INV, PRECOCUSTO, PRECOMEDIO, "
+        QStringLiteral("EXECUTE BLOCK (ID TYPE OF COLUMN EST_MERCADORIA.ID_MERCADORIA = ?, "
+                       "DESCRICAO TYPE OF COLUMN EST_MERCADORIA.DESCRICAO = ?, VENDA TYPE OF COLUMN EST_MERCADORIA.PRECOVENDA = ?, "
+                       "CUSTO TYPE OF COLUMN EST_MERCADORIA.PRECOCUSTO = ?, INVENTARIO TYPE OF COLUMN EST_MERCADORIA.PRECOINVENTARIO = ?, "
+                       "VIGENCIA TYPE OF COLUMN EST_MERCADORIA.DTREMARCACAOVENDA = ?, "
+                       "FABRICANTE TYPE OF COLUMN EST_MERCADORIA.CODFABRICANTE = ?, "
+                       "CHAVEBARRAS TYPE OF COLUMN EST_CODIGOMERCADORIA.CODMERCADORIA = ?, "
+                       "BARRAS TYPE OF COLUMN EST_CODIGOMERCADORIA.CODIGO = ?, TAMANHOBARRAS TYPE OF COLUMN EST_CODIGOMERCADORIA.TAMANHO = ?, "
+                       "CHAVETABELA TYPE OF COLUMN EST_CODIGOMERCADORIA.CODMERCADORIA = ?, "
+                       "TABELA TYPE OF COLUMN EST_CODIGOMERCADORIA.CODIGO = ?, TAMANHOTABELA TYPE OF COLUMN EST_CODIGOMERCADORIA.TAMANHO = ?, "
+                       "GENERICO TYPE OF COLUMN EST_MERCADORIA_FARMA.GENERICO = ?, "
+                       "APRESENTACAO TYPE OF COLUMN EST_MERCADORIA_FARMA.APRESENTACAO = ?, "
+                       "PRINCIPIO TYPE OF COLUMN EST_MERCADORIA_FARMA.PRINCIPIO = ?, "
+                       "TIPOLISTA TYPE OF COLUMN EST_MERCADORIA_FARMA.TIPOLISTA = ?, "
+                       "TIPOPRECO TYPE OF COLUMN EST_MERCADORIA_FARMA.TIPOPRECO = ?) AS BEGIN "
+                       "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, REL_INV, PRECOCUSTO, PRECOMEDIO, "
                        "PRECOCOMPRA, PRECOINVENTARIO, DTREMARCACAOVENDA, CODALIQUOTA, CODCST, CODGRUPO, CODFABRICANTE, "
-                       "CODUNIDADE, DTCADASTRO, DT_INC_ALT, HR_INC_ALT) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, 1, '000', 1, ?, 1, "
-                       "CURRENT_DATE, CURRENT_DATE, CURRENT_TIME)")};
-    ComandoPreparado insereGrade{dmSYS->SQLConn,
-                                 QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 1, 0)")};
-    ComandoPreparado insereCodigo{dmSYS->SQLConn,
-                                  QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, "
-                                                 "CODTIPOCODIGOMERCADORIA, CODIGO, TAMANHO) VALUES (?, ?, ?, ?, ?)")};
-    ComandoPreparado insereFarma{dmSYS->SQLConn,
-                                 QStringLiteral("INSERT INTO EST_MERCADORIA_FARMA (ID_MERCADORIA, GENERICO, APRESENTACAO, PRINCIPIO, "
-                                                "TIPOLISTA, TIPOPRECO) VALUES (?, ?, ?, ?, ?, ?)")};
+                       "CODUNIDADE, DTCADASTRO, DT_INC_ALT, HR_INC_ALT) VALUES (:ID, :DESCRICAO, :VENDA, 1, :CUSTO, :CUSTO, :CUSTO, "
+                       ":INVENTARIO, :VIGENCIA, 1, '000', 1, :FABRICANTE, 1, CURRENT_DATE, CURRENT_DATE, CURRENT_TIME); "
+                       "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:ID, 1, 0); "
+                       "IF (BARRAS IS NOT NULL) THEN INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, "
+                       "CODTIPOCODIGOMERCADORIA, CODIGO, TAMANHO) VALUES (:CHAVEBARRAS, :ID, 1, :BARRAS, :TAMANHOBARRAS); "
+                       "IF (TABELA IS NOT NULL) THEN INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, "
+                       "CODTIPOCODIGOMERCADORIA, CODIGO, TAMANHO) VALUES (:CHAVETABELA, :ID, 2, :TABELA, :TAMANHOTABELA); "
+                       "INSERT INTO EST_MERCADORIA_FARMA (ID_MERCADORIA, GENERICO, APRESENTACAO, PRINCIPIO, TIPOLISTA, TIPOPRECO) "
+                       "VALUES (:ID, :GENERICO, :APRESENTACAO, :PRINCIPIO, :TIPOLISTA, :TIPOPRECO); END")};
     ComandoPreparado alteraMercadoria{
         dmSYS->SQLConn,
         QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = ?, PRECOVENDA = ?, REL_INV = 1, PRECOCUSTO = ?, PRECOMEDIO = ?, "
@@ -127,10 +152,14 @@ struct Comandos {
         return codigo;
     }
 
-    void codigo(int id, int tipo, const QString& codigo)
+    // A code row's key, its code and its length; nulls for an empty code, which has no row.
+    void codigo(const QString& codigo, QVariantList& valores)
     {
-        if (codigo.isEmpty()) return;
-        insereCodigo.executa({chaves.proxima(), id, tipo, codigo, int(codigo.size())});
+        if (codigo.isEmpty()) {
+            valores << QVariant(QMetaType(QMetaType::Int)) << QVariant(QMetaType(QMetaType::QString)) << QVariant(QMetaType(QMetaType::Int));
+            return;
+        }
+        valores << chaves.proxima() << codigo << int(codigo.size());
     }
 };
 
@@ -174,16 +203,14 @@ void importaRegistro(const LeitorDBF& tabela, Comandos& sql, int id, int chaveNo
         ++r.alteradas;
         return;
     }
-    id = chaveNova;
-    sql.insereMercadoria.executa({id, nomeCompleto, venda, custo, custo, custo, custo, dataVigencia, codFabricante});
-    sql.insereGrade.executa({id});
-    sql.codigo(id, 1, tabela.texto(QStringLiteral("MED_BARRA")).trimmed());
-    sql.codigo(id, 2, abc);
-    sql.insereFarma.executa(
-        {id, tabela.texto(QStringLiteral("MED_GENE")).trimmed() == QLatin1String("GEN") ? QStringLiteral("S") : QStringLiteral("N"),
-         textoOuNulo(apresentacao.left(60)), textoOuNulo(tabela.texto(QStringLiteral("MED_PRINCI")).trimmed().left(60)),
-         textoOuNulo(tabela.texto(QStringLiteral("MED_NEGPOS")).trimmed().left(1)),
-         textoOuNulo(tipoPreco(tabela.texto(QStringLiteral("MED_CTR")).trimmed()))});
+    QVariantList valores{chaveNova, nomeCompleto, venda, custo, custo, dataVigencia, codFabricante};
+    sql.codigo(tabela.texto(QStringLiteral("MED_BARRA")).trimmed(), valores);
+    sql.codigo(abc, valores);
+    valores << (tabela.texto(QStringLiteral("MED_GENE")).trimmed() == QLatin1String("GEN") ? QStringLiteral("S") : QStringLiteral("N"))
+            << textoOuNulo(apresentacao.left(60)) << textoOuNulo(tabela.texto(QStringLiteral("MED_PRINCI")).trimmed().left(60))
+            << textoOuNulo(tabela.texto(QStringLiteral("MED_NEGPOS")).trimmed().left(1))
+            << textoOuNulo(tipoPreco(tabela.texto(QStringLiteral("MED_CTR")).trimmed()));
+    sql.insereMercadoria.executa(valores);
     ++r.incluidas;
 }
 
@@ -243,10 +270,11 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
         for (const Destino& d : destinos) {
             tabela.proximo();
             const int id = d.existente > 0 ? d.existente : primeiraChave + d.novo - 1;
-            // A change of a product with a manufacturer already met is one statement, which the
-            // database undoes alone when it refuses it; any other record runs several.
+            // A record whose manufacturer was already met is one statement (a change, or a new
+            // product with its rows), which the database undoes alone when it refuses it; a
+            // manufacturer met first is written before it.
             std::optional<PontoSalvamento> ponto;
-            if (d.cria || !sql.fabricanteConhecido(tabela.texto(QStringLiteral("LAB_NOM")))) ponto.emplace(dmSYS->SQLConn);
+            if (!sql.fabricanteConhecido(tabela.texto(QStringLiteral("LAB_NOM")))) ponto.emplace(dmSYS->SQLConn);
             try {
                 importaRegistro(tabela, sql, d.cria ? 0 : id, d.cria ? id : 0, r, log);
                 if (ponto) ponto->mantem();
@@ -255,7 +283,7 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
                 t.commit();
                 throw std::runtime_error((QStringLiteral("O registro ") + tabela.texto(QStringLiteral("MED_ABC")).trimmed() +
                                           QStringLiteral(" - ") + tabela.texto(QStringLiteral("MED_DES")).trimmed() +
-                                          QStringLiteral(" não foi importado:\n") + QString::fromUtf8(e.what()))
+                                          QStringLiteral(" não foi importado:\n") + semLugarNoBloco(QString::fromUtf8(e.what())))
                                              .toStdString());
             }
             ++feitos;

@@ -1,6 +1,8 @@
 // The imports of the stock menu and the service reminders: the pharmacy price table from a dBase
 // file written here by the published layout, the NCM sheet from a workbook written by a
 // spreadsheet library, and the reminder's messaging link, recorded instead of opened.
+#include "framework/ExecutaSql.h"
+#include "framework/dmSYS.h"
 #include "platform/ui/Links.h"
 #include "platform/windows/Caminhos.h"
 #include "stock/relatorios/ImportacaoFarma.h"
@@ -196,36 +198,69 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaComCodigoRepetidoAlteraOQueCriou)
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA WHERE CODIGO = '2001'")).toInt(), 1);
 }
 
-TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsAnteriores)
+// A new product's prices are written as a change of it writes them (the rerun's): rerunning the
+// same table changes none, whatever places the table's numbers have.
+TEST(ImportacoesEstoque, TabelaDaFarmaciaDeNovoNaoMudaOsPrecos)
 {
     AmbienteMovimento amb;
     amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
-    // The database refuses the pharmacy row of one medicine, after its product and codes went in.
-    amb.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_FARMA 'apresentação recusada'"));
-    amb.executa(QStringLiteral("CREATE TRIGGER TESTE_FARMA_RECUSA FOR EST_MERCADORIA_FARMA BEFORE INSERT AS BEGIN "
-                               "IF (NEW.APRESENTACAO = 'recusada') THEN EXCEPTION E_TESTE_FARMA; END"));
     const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
     QDir().mkpath(pasta);
     std::vector<std::vector<QString>> registros;
-    // More records than one commit takes, the refused one in the second packet.
-    for (int i = 1; i <= 620; ++i)
-        registros.push_back({QString::number(5000 + i), QStringLiteral("REMEDIO %1").arg(i), i == 600 ? "recusada" : "cx",
-                             "10.00", "5.00", "", "LAB", QString::number(7890000000000LL + i), "", "", "", "M"});
+    int codigo = 8000;
+    for (const char* custo : {"0.29", "8.405", "1.015", "2.34567891", "0.000000005", "99999.995"})
+        registros.push_back({QString::number(++codigo), QStringLiteral("REMEDIO"), "", custo, custo, "", "", "", "", "", "", ""});
     escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
-    try {
-        ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
-        ADD_FAILURE() << "o registro recusado passou";
-    } catch (const std::runtime_error& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("O registro 5600 - REMEDIO 600 não foi importado:\n")))
-            << e.what();
+    const QString precos = QStringLiteral("SELECT LIST(P, ',') FROM (SELECT PRECOVENDA || ':' || PRECOCUSTO || ':' || PRECOMEDIO || ':' || "
+                                          "PRECOCOMPRA || ':' || PRECOINVENTARIO AS P FROM EST_MERCADORIA ORDER BY ID_MERCADORIA)");
+    EXPECT_EQ(ImportacaoFarma::Importa(pasta, 0, [](const QString&) {}).incluidas, 6);
+    const QString novos = amb.valor(precos).toString();
+    EXPECT_EQ(ImportacaoFarma::Importa(pasta, 0, [](const QString&) {}).alteradas, 6);
+    EXPECT_EQ(amb.valor(precos).toString(), novos);
+}
+
+// A new product refused in the middle of a packet, after its row and codes went in: nothing of it
+// is left (nor the manufacturer it met first), the records before it are, and the user reads the
+// text the database gives for the refused row itself.
+TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsAnteriores)
+{
+    for (const char* laboratorio : {"LAB", "LAB NOVO"}) {
+        SCOPED_TRACE(laboratorio);
+        AmbienteMovimento amb;
+        amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+        // The database refuses the pharmacy row of one medicine, after its product and codes went in.
+        amb.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_FARMA 'apresentação recusada'"));
+        amb.executa(QStringLiteral("CREATE TRIGGER TESTE_FARMA_RECUSA FOR EST_MERCADORIA_FARMA BEFORE INSERT AS BEGIN "
+                                   "IF (NEW.APRESENTACAO = 'recusada') THEN EXCEPTION E_TESTE_FARMA; END"));
+        QString recusa;
+        try {
+            ExecutaSql(dmSYS->SQLConn, QStringLiteral("INSERT INTO EST_MERCADORIA_FARMA (ID_MERCADORIA, APRESENTACAO) VALUES (1, 'recusada')"));
+        } catch (const std::runtime_error& e) {
+            recusa = QString::fromUtf8(e.what());
+        }
+        ASSERT_FALSE(recusa.isEmpty());
+        const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+        QDir().mkpath(pasta);
+        std::vector<std::vector<QString>> registros;
+        // More records than one commit takes, the refused one in the second packet.
+        for (int i = 1; i <= 620; ++i)
+            registros.push_back({QString::number(5000 + i), QStringLiteral("REMEDIO %1").arg(i), i == 600 ? "recusada" : "cx",
+                                 "10.00", "5.00", "", i == 600 ? laboratorio : "LAB", QString::number(7890000000000LL + i), "", "", "", "M"});
+        escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
+        try {
+            ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+            ADD_FAILURE() << "o registro recusado passou";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O registro 5600 - REMEDIO 600 não foi importado:\n") + recusa);
+        }
+        // The 599 before it are there whole; nothing of it or after it.
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 599);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA WHERE DESCRICAO = 'REMEDIO 599 CX'")).toInt(), 1);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA")).toInt(), 2 * 599);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA_FARMA")).toInt(), 599);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIAGRADE")).toInt(), 599);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(NOME) FROM EST_FABRICANTE")).toString(), QStringLiteral("LAB"));
     }
-    // The 599 before it are there whole; nothing of it or after it.
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 599);
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA WHERE DESCRICAO = 'REMEDIO 599 CX'")).toInt(), 1);
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA")).toInt(), 2 * 599);
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA_FARMA")).toInt(), 599);
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIAGRADE")).toInt(), 599);
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_FABRICANTE")).toInt(), 1);
 }
 
 // A code the register gives to two products (typed by hand on both): the table's record updates

@@ -148,7 +148,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     const ParametrosLidos p({QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("ES_PREFIXO_SUFIXO"), QStringLiteral("ES_REF_PADRAO")});
     Consulta c;
     const QString padrao2 = f.segundaColuna == 1   ? QStringLiteral("MER.FABRICANTE")
-                            : f.segundaColuna == 2 ? QStringLiteral("LPAD(MER.CODIGO, 5, '0')")
+                            : f.segundaColuna == 2 ? CodigoComZerosSql(QStringLiteral("MER.CODIGO"), 5)
                                                    : QStringLiteral("MER.CODIGO_PADRAO");
     // The codes padded with zeros are the list's (see ColunasDaLeitura); joined to a prefix and a
     // suffix, the database's.
@@ -344,17 +344,27 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
     return c;
 }
 
-namespace {
-
-// LPAD(code, width, '0') as the database makes it of an integer, put at the end of `t`: its
-// decimal text, zeros put before a shorter one, a longer one cut to its first `largura` characters.
-void acrescentaComZeros(QString& t, qint64 codigo, int largura)
+QString CodigoComZerosSql(const QString& expressao, int digitos)
 {
-    char digitos[24];
-    const qsizetype n = std::to_chars(digitos, digitos + sizeof digitos, codigo).ptr - digitos;
-    for (qsizetype i = n; i < largura; ++i) t += QLatin1Char('0');
-    t += QLatin1String(digitos, std::min<qsizetype>(n, largura));
+    return QStringLiteral("IIF(%1 < 0, '-' || LPAD(-(%1), MAXVALUE(%2, CHAR_LENGTH(-(%1))), '0'), LPAD(%1, MAXVALUE(%2, CHAR_LENGTH(%1)), '0'))")
+        .arg(expressao)
+        .arg(digitos);
 }
+
+void AcrescentaCodigoComZeros(QString& t, qint64 codigo, int digitos)
+{
+    char texto[24];
+    const char* fim = std::to_chars(texto, texto + sizeof texto, codigo).ptr;
+    const char* inicio = texto;
+    if (codigo < 0) {
+        t += QLatin1Char('-');
+        ++inicio;
+    }
+    for (qsizetype i = fim - inicio; i < digitos; ++i) t += QLatin1Char('0');
+    t += QLatin1String(inicio, fim - inicio);
+}
+
+namespace {
 
 // What the list makes from each row where the row is read, not the database (whose statement
 // gives each as a null of its type), beyond the unit's name: see ColunasDaLeitura.
@@ -375,7 +385,7 @@ struct Derivacao {
 // of both, none where an operand is none, and a row refused where a value would not fit in the
 // database's integer. With `unidades` (names by code; none for a name not given), the unit's
 // column comes with the code and leaves with its name (none for no code or a code not registered).
-// CODIGO2 and CODIGO_PADRAO2 are made of the product's code (and grade) as the statement's LPAD
+// CODIGO2 and CODIGO_PADRAO2 are made of the product's code (and grade) as CodigoComZerosSql
 // would, where `codigo2` and `padrao2PeloCodigo` say so (Consulta).
 DataSet::ColunasDerivadas ColunasDaLeitura(Derivacao dv)
 {
@@ -444,7 +454,7 @@ DataSet::ColunasDerivadas ColunasDaLeitura(Derivacao dv)
             QString codigo;
             if (!nulo(e[eCodigo])) {
                 codigo.reserve(9);
-                acrescentaComZeros(codigo, e[eCodigo].numero.valor, 5);
+                AcrescentaCodigoComZeros(codigo, e[eCodigo].numero.valor, 5);
             }
             if (sPadrao2 >= 0) s[sPadrao2] = codigo.isNull() ? Valor{} : texto(codigo);   // CODIGO_PADRAO2
             if (sCodigo2 >= 0) {                                                          // CODIGO2
@@ -455,7 +465,7 @@ DataSet::ColunasDerivadas ColunasDaLeitura(Derivacao dv)
                         codigo += QLatin1String("-000");
                     } else if (dv.codigo2 == Consulta::Codigo2::CodigoEGrade) {
                         codigo += QLatin1Char('-');
-                        acrescentaComZeros(codigo, e[eGrade].numero.valor, 3);
+                        AcrescentaCodigoComZeros(codigo, e[eGrade].numero.valor, 3);
                     }
                     s[sCodigo2] = texto(std::move(codigo));
                 }

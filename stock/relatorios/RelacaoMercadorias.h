@@ -63,7 +63,7 @@ struct Consulta {
     // holds its code, which the list names.
     bool valoresDoEstoque = true;
     bool unidadePeloCodigo = false;
-    // The codes the list pads with zeros itself, as the statement's LPAD would (the statement
+    // The codes the list pads with zeros itself, as CodigoComZerosSql would (the statement
     // gives them as nulls): CODIGO2 is the product's code to five digits alone, with "-000" or
     // with the grade's code to three digits (DoBanco: the statement's own, joined to a prefix and
     // a suffix); with `padrao2PeloCodigo`, CODIGO_PADRAO2 is the code to five digits.
@@ -87,6 +87,13 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
 // the order of the index of group and subgroup (none first), as SELECT DISTINCT gives them; found
 // by skipping through that index, a look-up per pair, without reading every product.
 std::vector<std::pair<QVariant, QVariant>> ParesGrupoSubgrupo();
+
+// A code as the reports print it with a mask of zeros ("00000" for `digitos` 5): its digits with
+// zeros before them up to `digitos`, a longer one whole (two products never print the same code),
+// a negative one with its sign before the zeros. The database's expression of an integer column
+// or marker (null for null), and the same text made here, put at the end of `t`.
+QString CodigoComZerosSql(const QString& expressao, int digitos);
+void AcrescentaCodigoComZeros(QString& t, qint64 codigo, int digitos);
 
 // Opens the list with its computed fields (CODIGO2, CODIGO_PADRAO2, SUGESTAO, LINHA, PV ...);
 // the consignment fields for models 5 to 8. Grouped by group and subgroup in description order,

@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/report/Formato.h"
 #include "stock/RotinasEstoque.h"
+#include "stock/relatorios/RelacaoMercadorias.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -58,7 +59,7 @@ QString expressaoCodigo2()
 {
     return PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado()
                ? QStringLiteral("TRIM(COALESCE(MER.PREFIXO, '') || ' ' || COALESCE(MER.CODIGO_PADRAO, '') || ' ' || COALESCE(MER.SUFIXO, ''))")
-               : QStringLiteral("LPAD(MER.CODIGO, 5, '0')");
+               : RelacaoMercadorias::CodigoComZerosSql(QStringLiteral("MER.CODIGO"), 5);
 }
 } // namespace
 

@@ -651,7 +651,7 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
                      c.unidade ? QVariant(c.unidade) : QVariant(QMetaType::fromType<int>()), id});
         grande = id;
     }
-    // Codes of six and seven digits (cut to five by LPAD), one under a grade of four (cut to three).
+    // Codes of six and seven digits (whole, not cut to five), one under a grade of four (not cut to three).
     amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1234, 'GG', 'S')"));
     for (const int codigo : {123456, 1234567}) {
         amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODGRUPO, ATIVO) VALUES (?, ?, ?, 1)"),
@@ -666,8 +666,8 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
     const auto doBanco = [&](bool porGrade) {
         const QString sg = porGrade ? QStringLiteral("MER.SALDOGRADE") : QStringLiteral("SG.SOMA");
         QString sql = QStringLiteral(
-            "SELECT MER.CODIGO, %1 AS CODGRADE, MER.UNIDADE, %SG% AS SALDOGRADE, CAST(LPAD(MER.CODIGO, 5, '0') || %2 AS VARCHAR(35)) AS CODIGO2, "
-            "CAST(LPAD(MER.CODIGO, 5, '0') AS VARCHAR(50)) AS CODIGO_PADRAO2, "
+            "SELECT MER.CODIGO, %1 AS CODGRADE, MER.UNIDADE, %SG% AS SALDOGRADE, CAST(%3 || %2 AS VARCHAR(35)) AS CODIGO2, "
+            "CAST(%3 AS VARCHAR(50)) AS CODIGO_PADRAO2, "
             "CASE WHEN %SG% > 0 AND MER.PRECOVENDA > 0 THEN %SG% * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
             "CASE WHEN %SG% > 0 AND MER.PRECOCUSTO > 0 THEN %SG% * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
             "MER.ESTOQUEMIN - %SG% AS SUGESTAO, CASE WHEN %SG% > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - %SG% END AS SUGESTAO2, "
@@ -676,7 +676,8 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
             "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
             "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO ")
                           .arg(porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"),
-                               porGrade ? QStringLiteral("'-' || LPAD(MER.CODGRADE, 3, '0')") : QStringLiteral("'-000'"));
+                               porGrade ? QStringLiteral("'-' || ") + CodigoComZerosSql(QStringLiteral("MER.CODGRADE"), 3) : QStringLiteral("'-000'"),
+                               CodigoComZerosSql(QStringLiteral("MER.CODIGO"), 5));
         sql += porGrade ? QStringLiteral("FROM VW_MERCADORIA_GRADE MER")
                         : QStringLiteral("FROM VW_MERCADORIA_CODIGO_PADRAO3 MER LEFT JOIN (SELECT MG.ID_MERCADORIA, SUM(MG.SALDO) AS SOMA "
                                          "FROM EST_MERCADORIAGRADE MG GROUP BY MG.ID_MERCADORIA) SG ON SG.ID_MERCADORIA = MER.CODIGO");
@@ -735,6 +736,10 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
                 const bool doEstoque = c == Colunas::Todas || !porPares || porGrade;
                 const Linhas banco = esperadas(porGrade, doEstoque);
                 ASSERT_EQ(banco.size(), porGrade ? 12u : 11u);
+                const QString seis = banco.at(porGrade ? QStringLiteral("123456/1234") : QStringLiteral("123456/0"));
+                EXPECT_TRUE(seis.contains(porGrade ? QStringLiteral("CODIGO2=QString '123456-1234'") : QStringLiteral("CODIGO2=QString '123456-000'")) &&
+                            seis.contains(QStringLiteral("CODIGO_PADRAO2=QString '123456'")))
+                    << seis.toStdString();
                 for (const int leitores : {0, 1, 3})
                     EXPECT_EQ(lidas(f, c, doEstoque, leitores), banco) << porGrade << porPares << int(c) << ' ' << leitores;
             }
@@ -756,7 +761,8 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
     amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("NAO"));
     {
         std::map<qint64, QString> banco, lidos;
-        DataSet b(amb.banco.db(), QStringLiteral("SELECT ID_MERCADORIA, CAST(LPAD(ID_MERCADORIA, 5, '0') AS VARCHAR(35)) FROM EST_MERCADORIA"));
+        DataSet b(amb.banco.db(), QStringLiteral("SELECT ID_MERCADORIA, CAST(%1 AS VARCHAR(35)) FROM EST_MERCADORIA")
+                                      .arg(CodigoComZerosSql(QStringLiteral("ID_MERCADORIA"), 5)));
         b.Open();
         for (b.First(); !b.Eof(); b.Next()) banco[b.Fields(0).AsInteger()] = b.Fields(1).AsString();
         Filtro f;
@@ -766,6 +772,7 @@ TEST(RelacaoMercadorias, ValoresFeitosNaLeituraComoOsDoBanco)
         for (lista->First(); !lista->Eof(); lista->Next())
             lidos[lista->FieldByName(QStringLiteral("CODIGO")).AsInteger()] = lista->FieldByName(QStringLiteral("CODIGO2")).AsString();
         EXPECT_EQ(lidos, banco);
+        EXPECT_EQ(lidos[1234567], QStringLiteral("1234567"));
     }
     amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
     // A cent more on a grade and the cost value no longer fits: refused, as by the database.

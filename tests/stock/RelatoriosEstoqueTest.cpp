@@ -182,6 +182,32 @@ TEST(RelatoriosEstoque, InventarioNaOrdemEscolhida)
     }
 }
 
+// The printed code is the product's code with zeros before it up to five digits: a code of six
+// digits comes whole (cut to five it was another product's), in the inventory at a past date and
+// today and in the price table.
+TEST(RelatoriosEstoque, CodigoImpressoDeSeisDigitosSaiInteiro)
+{
+    AmbienteRelatorios amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 1, 0.5);
+    amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO, REL_INV, CODCLASSIFICACAO, PRECOVENDA, "
+                               "PRECOCUSTO, PRECOINVENTARIO) VALUES (123456, 'PREGO GRANDE', 1, 1, 1, 3, 2, 2)"));
+    amb.linhaGrade(123456, amb.un);
+    const QStringList esperados{QStringLiteral("%1").arg(prego, 5, 10, QLatin1Char('0')), QStringLiteral("123456")};
+    const auto codigos = [](DataSet& ds) {
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next()) r << ds.FieldByName(QStringLiteral("CODIGO2")).AsString();
+        return r;
+    };
+    for (const int dias : {-1, 0}) {
+        FiltroInventario f;
+        f.hoje = amb.hoje;
+        f.data = amb.hoje.addDays(dias);
+        f.saldo = FiltroSaldo::Todas;
+        EXPECT_EQ(codigos(*AbreInventario(f)), esperados) << dias;
+    }
+    EXPECT_EQ(codigos(*AbreTabelaPrecos(FiltroTabela{})), esperados);
+}
+
 // The inventory at a past date starts from each product's stored sums of its lines: after every
 // change of the lines (typed, quantity changed or emptied, date taken away or given, moved to
 // another product, the note deleted and brought back, the note kind no longer moving stock, the

@@ -36,15 +36,10 @@ void condicoesProdutos(const FiltroProdutos& f, QString& sql, QVariantMap& valor
     if (!f.fabricante.isEmpty()) condicao(sql, valores, QStringLiteral("FABRICANTE"), QStringLiteral("FABRICANTE"), f.fabricante);
 }
 
-// The statement's ":NAME" markers as positional values.
-QSqlQuery executa(QString sql, const QVariantMap& valores)
+QSqlQuery executa(const QString& sql, const QVariantMap& valores)
 {
-    static const QRegularExpression marcador(QStringLiteral(":([A-Z0-9_]+)"));
-    QVariantList lista;
-    auto it = marcador.globalMatch(sql);
-    while (it.hasNext()) lista << valores.value(it.next().captured(1));
-    sql.replace(marcador, QStringLiteral("?"));
-    return ExecutaSql(dmSYS->SQLConn, sql, lista);
+    const SqlPosicional p = Posicional(sql, valores);
+    return ExecutaSql(dmSYS->SQLConn, p.sql, p.valores);
 }
 
 QString colunaOrdem(int ordem)
@@ -101,6 +96,16 @@ QString ColunaOrdemProduto(int ordem, bool grupoSequencia)
     case 5: return grupoSequencia ? QStringLiteral("LOCALIZACAO,CODIGO_PADRAO") : QStringLiteral("LOCALIZACAO,CODIGO");
     default: return QStringLiteral("DESCRICAO");
     }
+}
+
+SqlPosicional Posicional(const QString& sql, const QVariantMap& valores)
+{
+    static const QRegularExpression marcador(QStringLiteral(":([A-Z0-9_]+)"));
+    SqlPosicional r{sql, {}};
+    auto it = marcador.globalMatch(sql);
+    while (it.hasNext()) r.valores << valores.value(it.next().captured(1));
+    r.sql.replace(marcador, QStringLiteral("?"));
+    return r;
 }
 
 QString ColunaSaldo(const FiltroInventario& f)

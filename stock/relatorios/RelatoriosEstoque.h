@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -19,6 +21,14 @@ namespace RelatoriosEstoque {
 // "Saldo de Estoque", "Localização/Descrição", "Localização/Código"); with grouping by group and
 // sequence (GE_TRABALHA_GRUPOSEQ) the code is the standard code and the reference REFERENCIA.
 QString ColunaOrdemProduto(int ordem, bool grupoSequencia);
+
+// A statement of the stock reports with its ":NAME" markers made "?", and their values from
+// `valores` in the markers' order (a name met twice, twice).
+struct SqlPosicional {
+    QString sql;
+    QVariantList valores;
+};
+SqlPosicional Posicional(const QString& sql, const QVariantMap& valores);
 
 // The register conditions shared by the price table and the inventory. Names "" = any.
 struct FiltroProdutos {

@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QMultiHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,6 +28,9 @@
 #include <vector>
 
 namespace SugestaoCompra {
+
+using RelatoriosEstoque::Posicional;
+using RelatoriosEstoque::SqlPosicional;
 
 namespace {
 
@@ -356,21 +358,6 @@ Pecas pecas(const Filtro& f, bool grupoSequencia)
     return p;
 }
 
-// A statement with "?" for its named markers and their values in order.
-struct Posicional {
-    QString sql;
-    QVariantList valores;
-};
-Posicional posicional(const QString& sql, const QVariantMap& valores)
-{
-    static const QRegularExpression marcador(QStringLiteral(":([A-Z0-9_]+)"));
-    Posicional r{sql, {}};
-    auto it = marcador.globalMatch(sql);
-    while (it.hasNext()) r.valores << valores.value(it.next().captured(1));
-    r.sql.replace(marcador, QStringLiteral("?"));
-    return r;
-}
-
 // The rows of `sql` with the stock at the sale and cost prices after their columns: the grade
 // balance, a look-up of the product's grades, is summed once a row rather than once each time it is
 // named.
@@ -421,10 +408,10 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     // connection that does not open leaves its statement to the program's one.
     ConsolidaSaidasDoMes();
     const Consulta c = consulta(pc);
-    const Posicional todos = posicional(c.sql, c.valores);
-    const Posicional entre = posicional(comSaldosAPreco(QStringLiteral("SELECT ") + pc.colunas + pc.referencia + pc.origem +
-                                                        QStringLiteral(" AND MER.CODIGO BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)")),
-                                        pc.valores);
+    const SqlPosicional todos = Posicional(c.sql, c.valores);
+    const SqlPosicional entre = Posicional(comSaldosAPreco(QStringLiteral("SELECT ") + pc.colunas + pc.referencia + pc.origem +
+                                                           QStringLiteral(" AND MER.CODIGO BETWEEN CAST(? AS BIGINT) AND CAST(? AS BIGINT)")),
+                                           pc.valores);
     // The rows' columns, described by running it over no code.
     const std::unique_ptr<CursorFirebird> descrito =
         Transacao::ativa(dmSYS->SQLConn) ? nullptr : CursorFirebird::abre(dmSYS->SQLConn, entre.sql, entre.valores + QVariantList{qint64(1), qint64(0)});
@@ -447,7 +434,7 @@ std::unique_ptr<DataSet> Abre(const Filtro& f)
     };
     // The products' codes in the statement's order, with the standard code that tells apart the
     // rows of a product with several of them.
-    const auto leOrdem = [ordem = posicional(QStringLiteral("SELECT MER.CODIGO, MER.CODIGO_PADRAO") +
+    const auto leOrdem = [ordem = Posicional(QStringLiteral("SELECT MER.CODIGO, MER.CODIGO_PADRAO") +
                                                  (pc.ordem.contains(QLatin1String("REFERENCIA")) ? QStringLiteral(", ") + pc.referencia
                                                                                                   : QStringLiteral(" ")) +
                                                  pc.origem + pc.ordem,

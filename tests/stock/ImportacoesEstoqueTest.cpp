@@ -76,6 +76,22 @@ const std::vector<CampoDbf> camposAbc{{"MED_ABC", 'C', 10},   {"MED_DES", 'C', 3
                                       {"MED_PLA1", 'N', 10},  {"MED_DTVIG", 'D', 8}, {"LAB_NOM", 'C', 30},  {"MED_BARRA", 'C', 13},
                                       {"MED_GENE", 'C', 3},   {"MED_PRINCI", 'C', 40}, {"MED_NEGPOS", 'C', 1}, {"MED_CTR", 'C', 1}};
 
+// The pharmacy's register (the grade the table's products take) and the folder the table is
+// imported from, as the import window names it.
+struct AmbienteFarma : AmbienteMovimento {
+    AmbienteFarma()
+    {
+        executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+        QDir().mkpath(pasta);
+    }
+    // The table of the folder, with these records (marked deleted where `excluidos` says).
+    void tabela(const std::vector<std::vector<QString>>& registros, const std::vector<bool>& excluidos = {}) const
+    {
+        escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros, excluidos);
+    }
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+};
+
 } // namespace
 
 // The table's text in the code page its header names, the blanks at the end dropped.
@@ -100,13 +116,8 @@ TEST(ImportacoesEstoque, LeitorDbfLeOTextoNaPaginaDeCodigoDoArquivo)
 
 TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
 {
-    AmbienteMovimento amb;
-    // The pharmacy's register: the grade, group, rate and unit the table's products take.
-    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
-    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-    QDir().mkpath(pasta);
-    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
-               {{"1001", "DIPIRONA 500MG", "cx 10 comp", "12.50", "8.40", "20260301", "LAB BOM", "7891234567895", "GEN", "DIPIRONA", "N", "O"},
+    AmbienteFarma amb;
+    amb.tabela({{"1001", "DIPIRONA 500MG", "cx 10 comp", "12.50", "8.40", "20260301", "LAB BOM", "7891234567895", "GEN", "DIPIRONA", "N", "O"},
                 {"1002", "AMOXICILINA", "susp 60ml", "30.00", "21.00", "", "Lab Bom ", "", "", "AMOXICILINA", "P", "X"},
                 {"1003", "APAGADO", "", "1.00", "1.00", "", "OUTRO", "", "", "", "", ""},
                 {"1004", "RANITIDINA", "20 comp", "9.90", "5.00", "", "LAB NOVO", "7890000000017", "", "", "", "M"}},
@@ -151,8 +162,7 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
     // A rerun with new prices only updates: no product, code or pharmacy row more; an empty
     // validity date keeps the date the product had.
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DTREMARCACAOVENDA = '2026-01-10' WHERE DESCRICAO STARTING 'AMOXICILINA'"));
-    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
-               {{"1001", "DIPIRONA 500MG", "cx 10 comp", "13.00", "8.90", "20260401", "LAB BOM", "7891234567895", "GEN", "DIPIRONA", "N", "O"},
+    amb.tabela({{"1001", "DIPIRONA 500MG", "cx 10 comp", "13.00", "8.90", "20260401", "LAB BOM", "7891234567895", "GEN", "DIPIRONA", "N", "O"},
                 {"1002", "AMOXICILINA", "susp 60ml", "31.00", "21.00", "", "Lab Bom ", "", "", "AMOXICILINA", "P", "X"}});
     importa(0);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 3);
@@ -176,17 +186,13 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
 // record without a code is always a new product; the new products take consecutive keys.
 TEST(ImportacoesEstoque, TabelaDaFarmaciaComCodigoRepetidoAlteraOQueCriou)
 {
-    AmbienteMovimento amb;
-    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
-    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-    QDir().mkpath(pasta);
-    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
-               {{"2001", "ASPIRINA", "10 comp", "5.00", "3.00", "", "LAB A", "", "", "", "", ""},
+    AmbienteFarma amb;
+    amb.tabela({{"2001", "ASPIRINA", "10 comp", "5.00", "3.00", "", "LAB A", "", "", "", "", ""},
                 {"", "SEM CODIGO", "", "1.00", "1.00", "", "LAB A", "", "", "", "", ""},
                 {"2001", "ASPIRINA C", "10 comp", "6.00", "3.50", "", "LAB A", "", "", "", "", ""},
                 {"2002", "BUSCOPAN", "20 comp", "9.00", "6.00", "", "LAB B", "", "", "", "", ""}});
     QStringList log;
-    const ImportacaoFarma::Resultado r = ImportacaoFarma::Importa(pasta, 0, [&](const QString& l) { log << l; });
+    const ImportacaoFarma::Resultado r = ImportacaoFarma::Importa(amb.pasta, 0, [&](const QString& l) { log << l; });
     EXPECT_EQ(r.incluidas, 3);
     EXPECT_EQ(r.alteradas, 1);
     EXPECT_EQ(log, QStringList({QStringLiteral("Inserindo: 2001 - ASPIRINA"), QStringLiteral("Inserindo:  - SEM CODIGO"),
@@ -202,20 +208,17 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaComCodigoRepetidoAlteraOQueCriou)
 // same table changes none, whatever places the table's numbers have.
 TEST(ImportacoesEstoque, TabelaDaFarmaciaDeNovoNaoMudaOsPrecos)
 {
-    AmbienteMovimento amb;
-    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
-    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-    QDir().mkpath(pasta);
+    AmbienteFarma amb;
     std::vector<std::vector<QString>> registros;
     int codigo = 8000;
     for (const char* custo : {"0.29", "8.405", "1.015", "2.34567891", "0.000000005", "99999.995"})
         registros.push_back({QString::number(++codigo), QStringLiteral("REMEDIO"), "", custo, custo, "", "", "", "", "", "", ""});
-    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
+    amb.tabela(registros);
     const QString precos = QStringLiteral("SELECT LIST(P, ',') FROM (SELECT PRECOVENDA || ':' || PRECOCUSTO || ':' || PRECOMEDIO || ':' || "
                                           "PRECOCOMPRA || ':' || PRECOINVENTARIO AS P FROM EST_MERCADORIA ORDER BY ID_MERCADORIA)");
-    EXPECT_EQ(ImportacaoFarma::Importa(pasta, 0, [](const QString&) {}).incluidas, 6);
+    EXPECT_EQ(ImportacaoFarma::Importa(amb.pasta, 0, [](const QString&) {}).incluidas, 6);
     const QString novos = amb.valor(precos).toString();
-    EXPECT_EQ(ImportacaoFarma::Importa(pasta, 0, [](const QString&) {}).alteradas, 6);
+    EXPECT_EQ(ImportacaoFarma::Importa(amb.pasta, 0, [](const QString&) {}).alteradas, 6);
     EXPECT_EQ(amb.valor(precos).toString(), novos);
 }
 
@@ -226,8 +229,7 @@ TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsA
 {
     for (const char* laboratorio : {"LAB", "LAB NOVO"}) {
         SCOPED_TRACE(laboratorio);
-        AmbienteMovimento amb;
-        amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+        AmbienteFarma amb;
         // The database refuses the pharmacy row of one medicine, after its product and codes went in.
         amb.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_FARMA 'apresentação recusada'"));
         amb.executa(QStringLiteral("CREATE TRIGGER TESTE_FARMA_RECUSA FOR EST_MERCADORIA_FARMA BEFORE INSERT AS BEGIN "
@@ -239,16 +241,14 @@ TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsA
             recusa = QString::fromUtf8(e.what());
         }
         ASSERT_FALSE(recusa.isEmpty());
-        const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-        QDir().mkpath(pasta);
         std::vector<std::vector<QString>> registros;
         // More records than one commit takes, the refused one in the second packet.
         for (int i = 1; i <= 620; ++i)
             registros.push_back({QString::number(5000 + i), QStringLiteral("REMEDIO %1").arg(i), i == 600 ? "recusada" : "cx",
                                  "10.00", "5.00", "", i == 600 ? laboratorio : "LAB", QString::number(7890000000000LL + i), "", "", "", "M"});
-        escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
+        amb.tabela(registros);
         try {
-            ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+            ImportacaoFarma::Importa(amb.pasta, 0, [](const QString&) {});
             ADD_FAILURE() << "o registro recusado passou";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O registro 5600 - REMEDIO 600 não foi importado:\n") + recusa);
@@ -267,19 +267,15 @@ TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsA
 // the lower one only, whatever order the rows were written in.
 TEST(ImportacoesEstoque, TabelaDaFarmaciaAlteraAMenorMercadoriaDoCodigo)
 {
-    AmbienteMovimento amb;
-    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    AmbienteFarma amb;
     for (const int id : {7, 3, 5}) {
         amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA) VALUES (?, 'ANTIGA', 1)"), {id});
         amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
                                    "VALUES (?, ?, 2, ?)"),
                     {id, id, id == 5 ? QStringLiteral("3001") : QStringLiteral("2001")});
     }
-    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-    QDir().mkpath(pasta);
-    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
-               {{"2001", "CAPTOPRIL", "25mg", "4.00", "2.00", "", "", "", "", "", "", ""}});
-    const auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+    amb.tabela({{"2001", "CAPTOPRIL", "25mg", "4.00", "2.00", "", "", "", "", "", "", ""}});
+    const auto r = ImportacaoFarma::Importa(amb.pasta, 0, [](const QString&) {});
     EXPECT_EQ(r.alteradas, 1);
     EXPECT_EQ(r.incluidas, 0);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || DESCRICAO || ':' || CAST(PRECOVENDA AS INTEGER), ',') FROM "
@@ -292,20 +288,17 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaAlteraAMenorMercadoriaDoCodigo)
 // product already there has a key far above those the import draws.
 TEST(ImportacoesEstoque, TabelaDaFarmaciaAchaOCodigoComBrancosNoFimEOCriadoEmOutroPacote)
 {
-    AmbienteMovimento amb;
-    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    AmbienteFarma amb;
     amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA) VALUES (90000, 'ANTIGA', 1)"));
     amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
                                "VALUES (90000, 90000, 2, '4001  ')"));
-    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-    QDir().mkpath(pasta);
     std::vector<std::vector<QString>> registros;
     for (int i = 1; i <= 520; ++i) {
         const QString codigo = i == 1 || i == 510 ? QStringLiteral("7000") : i == 2 ? QStringLiteral("4001") : QString::number(6000 + i);
         registros.push_back({codigo, QStringLiteral("REMEDIO %1").arg(i), "", "10.00", "5.00", "", "LAB", "", "", "", "", ""});
     }
-    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
-    const auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+    amb.tabela(registros);
+    const auto r = ImportacaoFarma::Importa(amb.pasta, 0, [](const QString&) {});
     EXPECT_EQ(r.incluidas, 518);
     EXPECT_EQ(r.alteradas, 2);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = 90000")).toString(), QStringLiteral("REMEDIO 2 "));
@@ -321,8 +314,7 @@ TEST(ImportacoesEstoque, AlteracaoRecusadaNaTabelaDaFarmaciaNaoDeixaNadaDoRegist
 {
     for (const char* laboratorio : {"LAB", "LAB NOVO"}) {
         SCOPED_TRACE(laboratorio);
-        AmbienteMovimento amb;
-        amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+        AmbienteFarma amb;
         for (const int id : {1, 2, 3}) {
             amb.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA) VALUES (?, 'ANTIGA', 1)"), {id});
             amb.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
@@ -332,14 +324,11 @@ TEST(ImportacoesEstoque, AlteracaoRecusadaNaTabelaDaFarmaciaNaoDeixaNadaDoRegist
         amb.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_FARMA 'alteração recusada'"));
         amb.executa(QStringLiteral("CREATE TRIGGER TESTE_FARMA_RECUSA FOR EST_MERCADORIA BEFORE UPDATE AS BEGIN "
                                    "IF (NEW.DESCRICAO STARTING 'RECUSADA') THEN EXCEPTION E_TESTE_FARMA; END"));
-        const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
-        QDir().mkpath(pasta);
-        escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
-                   {{"3001", "PRIMEIRA", "", "2.00", "1.00", "", "LAB", "", "", "", "", ""},
+        amb.tabela({{"3001", "PRIMEIRA", "", "2.00", "1.00", "", "LAB", "", "", "", "", ""},
                     {"3002", "RECUSADA", "", "2.00", "1.00", "", laboratorio, "", "", "", "", ""},
                     {"3003", "TERCEIRA", "", "2.00", "1.00", "", "LAB", "", "", "", "", ""}});
         try {
-            ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+            ImportacaoFarma::Importa(amb.pasta, 0, [](const QString&) {});
             ADD_FAILURE() << "o registro recusado passou";
         } catch (const std::runtime_error& e) {
             const QString texto = QString::fromUtf8(e.what());

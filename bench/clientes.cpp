@@ -6,6 +6,7 @@
 #include "bench/EstatisticasIndices.h"
 #include "bench/BancoGuardado.h"
 #include "bench/Medicao.h"
+#include "bench/ReferenciaMotor.h"
 #include "framework/FonteDataSet.h"
 #include "framework/dmSYS.h"
 #include "platform/data/CursorFirebird.h"
@@ -171,8 +172,7 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The engine's own time for a page of keys: the statement of the search with these keys, already
-// prepared, run and its rows fetched through the client library, nothing of ours around it.
+// The engine's own time for a page of keys: the statement of the search with these keys.
 double motorParaChaves(const ConsultaSql& c, const QList<qint64>& chaves)
 {
     QStringList marcas;
@@ -181,17 +181,7 @@ double motorParaChaves(const ConsultaSql& c, const QList<qint64>& chaves)
         marcas << QStringLiteral("?");
         valores << QVariant(qlonglong(k));
     }
-    const QString sql = c.texto().replace(QStringLiteral(":CHAVES"), marcas.join(QStringLiteral(", ")));
-    std::vector<double> tempos;
-    for (int i = 0; i < 6; ++i) {
-        QElapsedTimer t;
-        t.start();
-        std::unique_ptr<CursorFirebird> cursor = CursorFirebird::abre(dmSYS->SQLConn, sql, valores);
-        QVector<QVariant> linha;
-        while (cursor && cursor->proxima(linha)) {}
-        if (i > 0) tempos.push_back(t.nsecsElapsed() / 1e6);   // the first one prepares it
-    }
-    return mediana(tempos);
+    return motorMs(dmSYS->SQLConn, c.texto().replace(QStringLiteral(":CHAVES"), marcas.join(QStringLiteral(", "))), valores);
 }
 
 // The list as the search window opens it (no cap), in the window's list: its first packet, then
@@ -324,6 +314,8 @@ int main(int argc, char** argv)
     {
         const QString arquivo = IndiceNomesCliFor::Arquivo();
         medePrimeira("CONTENHA 'SOUZA'", o, "sem o arquivo do índice", 1, [&] { QFile::remove(arquivo); });
+        imprimeReferenciaContido(banco.db(), QStringLiteral("FROM CLF_CLIFOR WHERE NOME IS NOT NULL AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                 QStringLiteral("NOME"), o.texto);
         IndiceNomesCliFor::instancia().Invalida();   // waits for the file, written in the background after the first search
         std::printf("arquivo do índice: %.1f MB\n", QFileInfo(arquivo).size() / 1048576.0);
         medePrimeira("CONTENHA 'SOUZA'", o, "com o arquivo da última vez", 7, [] {});

@@ -9,6 +9,7 @@
 //                             descriptions' index and the starts with and without its file;
 //                             BENCH_PARTIDAS_SEM_ARQUIVO: how many starts without it, 3)
 #include "bench/BancoGuardado.h"
+#include "bench/ReferenciaMotor.h"
 #include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/MontaBuscaMercadoria.h"
 #include "stock/dmEST.h"
@@ -205,6 +206,8 @@ int main(int argc, char** argv)
         };
         partida(true, 7);
         partida(false, qEnvironmentVariableIsSet("BENCH_PARTIDAS_SEM_ARQUIVO") ? qEnvironmentVariableIntValue("BENCH_PARTIDAS_SEM_ARQUIVO") : 3);
+        imprimeReferenciaContido(db, QStringLiteral("FROM EST_MERCADORIA WHERE DESCRICAO IS NOT NULL"), QStringLiteral("DESCRICAO"),
+                                 primeira.texto);
         partida(true, 7);
         memoria("depois das partidas");
         if (qEnvironmentVariableIsSet("BENCH_SO_INDICE")) return 0;

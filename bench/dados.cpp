@@ -3,6 +3,7 @@
 // applied in one transaction. Prints its figures. With "inteiro" the list is read whole on
 // opening, as before packets, for comparison.
 //   bench_dados [inteiro]
+#include "bench/ReferenciaMotor.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/ModeloGrade.h"
@@ -11,7 +12,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -67,8 +70,25 @@ int main(int argc, char** argv)
     grade.show();
     QCoreApplication::processEvents();
     const double msTela = t.nsecsElapsed() / 1e6;
-    std::printf("Abrir até a primeira tela da grade: %.1f ms (meta ≤ 50 ms; só abrir o conjunto: %.1f ms); linhas lidas: %d\n", msTela,
-                msAbrir, ds.linhasLidas());
+    std::printf("Abrir até a primeira tela da grade: %.1f ms (meta ≤ 50 ms; só abrir o conjunto: %.1f ms, meta ≤ 10 ms); linhas lidas: %d\n",
+                msTela, msAbrir, ds.linhasLidas());
+    {
+        // The first list opened pays once for what the connection keeps afterwards (the table's
+        // columns and keys read from the catalog): a list opened again is what the engine compares with.
+        std::vector<double> outraVez;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer o;
+            o.start();
+            DataSet outro(banco.db(), ds.SQL());
+            outro.Open();
+            outraVez.push_back(o.nsecsElapsed() / 1e6);
+        }
+        std::sort(outraVez.begin(), outraVez.end());
+        std::printf("A mesma lista aberta outra vez até o primeiro pacote: mediana %.2f ms; referência do motor, as %d primeiras linhas "
+                    "da mesma consulta (FIRST): mediana %.2f ms\n",
+                    outraVez[outraVez.size() / 2], ds.linhasLidas(),
+                    motorMs(banco.db(), QStringLiteral("SELECT FIRST %1 * FROM B_CONTA ORDER BY ID").arg(ds.linhasLidas())));
+    }
     ds.Last();
     const double sAbrir = t.elapsed() / 1000.0;
     const long depois = memoriaKb();

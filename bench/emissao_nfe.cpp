@@ -3,6 +3,7 @@
 // an embedded database (note, items with their codes, approximate-tax rates, emitter, instalments,
 // then the lines). Prints the median and the worst of each.
 
+#include "bench/ReferenciaMotor.h"
 #include "fiscal/ecf/dmECF.h"
 #include "fiscal/issuing/DadosNFe.h"
 #include "framework/Sessao.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     std::printf("Documento INI de uma NF-e de 100 itens (%d linhas)\n", linhas);
     imprime("composição (fontes já lidas)", composicao);
     imprime("leitura do banco + composição", completo);
+    std::printf("referência do motor: a consulta dos itens da nota sozinha, mediana %.3f ms\n",
+                motorMs(amb.banco.db(), SqlItensNFe(), {0, -1, -1, -1, origem.idNota}, 20));
     double carga = 0;
     getloadavg(&carga, 1);
     std::printf("meta da leitura do banco + composição: 50 ms (carga %.1f)\n", carga);

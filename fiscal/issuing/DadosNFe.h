@@ -17,6 +17,9 @@ struct OrigemNFe {
 
 // Fills every source of the document. Throws std::runtime_error when the note does not exist.
 DadosNFe CarregaDadosNFe(const OrigemNFe& origem);
+// The statement that reads a note's items in their order; its values: the code types of the NCM,
+// the CEST, the ANP code and the standard code (-1: none), and the note's id.
+QString SqlItensNFe();
 
 // The keys of the notes a movement returns (ENS_NOTA_DEVOLUCAO, in their order; blank keys left out).
 QStringList ChavesDevolucaoNFe(int idMovimento);

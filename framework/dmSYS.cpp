@@ -8,11 +8,13 @@
 #include "framework/Sessao.h"
 #include "framework/TrabalhoEmSegundoPlano.h"
 #include "platform/data/Conflito.h"
+#include "platform/data/Transacao.h"
 #include "platform/windows/Sistema.h"
 
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include "db/ProcedimentoNativo.h"
 
 #include <stdexcept>
@@ -97,6 +99,16 @@ QVariantList TdmSYS::ExecutaProcedimento(const QString& sql, const QVariantList&
         }
     }
     return p->executa(valores);
+}
+
+QVariantList TdmSYS::ConsultaUnica(const QString& sql, const QVariantList& valores)
+{
+    if (!Transacao::ativa(SQLConn)) return ExecutaProcedimento(sql, valores);
+    QSqlQuery q = Executa(sql, valores);
+    QVariantList linha;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i) linha << q.value(i);
+    return linha;
 }
 
 void TdmSYS::descartaPreparadas()

@@ -77,6 +77,11 @@ public:
     // Runs an "EXECUTE PROCEDURE" statement prepared once per connection, in a short transaction
     // of its own, and returns its output row (text and integer values).
     QVariantList ExecutaProcedimento(const QString& sql, const QVariantList& valores = {});
+    // The row of a statement that always gives exactly one (an aggregate), for look-ups repeated
+    // once per scanned item: outside a transaction the statement stays prepared from one call to the
+    // next and runs in a short transaction of its own (what others committed meanwhile counts);
+    // inside the program's transaction it runs there, so what that transaction wrote counts too.
+    QVariantList ConsultaUnica(const QString& sql, const QVariantList& valores = {});
 
 private:
     QHash<QString, ProcedimentoNativo*> m_preparadas;

@@ -8,6 +8,7 @@
 #include "platform/data/DataSet.h"
 #include "registers/clientes/RegrasCliFor.h"
 #include "stock/dmENS.h"
+#include "stock/dmEST.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -128,19 +129,20 @@ Currency TotalVendidoConsignacao(int idMovimento)
 
 namespace {
 
-// The products of the first `quantos` standard codes (code type ES_COD_PADRAO, active, not
-// deleted) equal to the text or beginning with it, in code order when asked; none without the
-// code type or the text.
-QList<int> mercadoriasPorCodigoPadrao(const QString& texto, int quantos, bool igual, bool emOrdem)
+// The standard codes' type (ES_COD_PADRAO); 0 when not set.
+int tipoCodigoPadrao() { return PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0); }
+
+// The products of the first `quantos` standard codes (active, not deleted) beginning with the
+// text, in code order when asked; none without the code type or the text.
+QList<int> mercadoriasPorInicioDoCodigoPadrao(const QString& texto, int quantos, bool emOrdem)
 {
-    const int tipo = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0);
+    const int tipo = tipoCodigoPadrao();
     if (texto.isEmpty() || tipo <= 0) return {};
     const QString sql = QStringLiteral("SELECT FIRST %1 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
                                        "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
-                                       "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO %2 ? "
-                                       "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')%3")
-                            .arg(QString::number(quantos), igual ? QStringLiteral("=") : QStringLiteral("STARTING WITH"),
-                                 emOrdem ? QStringLiteral(" ORDER BY CP.CODIGO") : QString());
+                                       "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO STARTING WITH ? "
+                                       "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')%2")
+                            .arg(QString::number(quantos), emOrdem ? QStringLiteral(" ORDER BY CP.CODIGO") : QString());
     QSqlQuery q = dmSYS->Executa(sql, {tipo, texto});
     QList<int> ids;
     while (q.next()) ids << q.value(0).toInt();
@@ -151,14 +153,19 @@ QList<int> mercadoriasPorCodigoPadrao(const QString& texto, int quantos, bool ig
 
 int MercadoriaPorCodigoPadrao(const QString& texto, bool exato)
 {
-    // Equal codes: the first; codes that begin with the text: one, or several to choose from.
-    const QList<int> ids = mercadoriasPorCodigoPadrao(texto, exato ? 1 : 2, exato, false);
+    if (exato) {
+        // An equal code: read once per scanned item, its statement kept prepared.
+        const int tipo = tipoCodigoPadrao();
+        return texto.isEmpty() || tipo <= 0 ? 0 : TdmEST::MercadoriaPorCodigoDoTipo(tipo, texto);
+    }
+    // Codes that begin with the text: one, or several to choose from.
+    const QList<int> ids = mercadoriasPorInicioDoCodigoPadrao(texto, 2, false);
     return ids.size() == 1 ? ids.front() : (ids.isEmpty() ? 0 : -1);
 }
 
 int PrimeiraMercadoriaPorCodigoPadrao(const QString& texto)
 {
-    const QList<int> ids = mercadoriasPorCodigoPadrao(texto, 1, false, true);
+    const QList<int> ids = mercadoriasPorInicioDoCodigoPadrao(texto, 1, true);
     return ids.isEmpty() ? 0 : ids.front();
 }
 

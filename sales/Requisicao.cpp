@@ -283,10 +283,8 @@ int MercadoriaDoCodigo(const QString& texto)
     if (t.isEmpty()) return 0;
     const int padrao = MercadoriaPorCodigoPadrao(t, true);
     if (padrao > 0) return padrao;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C JOIN EST_MERCADORIA M "
-                                                "ON M.ID_MERCADORIA = C.ID_MERCADORIA WHERE C.CODIGO = ? AND COALESCE(M.ATIVO, 1) = 1"),
-                                 {t});
-    if (q.next()) return q.value(0).toInt();
+    const int porCodigo = TdmEST::MercadoriaAtivaPorQualquerCodigo(t);
+    if (porCodigo) return porCodigo;
     bool numero = false;
     const int id = t.toInt(&numero);
     if (numero && id > 0 && dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).next()) return id;

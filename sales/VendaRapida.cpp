@@ -125,12 +125,7 @@ ProdutoEncontrado LocalizaProduto(const QString& codigo)
     if (c.isEmpty()) return {};
     const int preferido = pi("VE_CODIGO_PREFERIDO");
     if (preferido == 4) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM "
-                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CM.ID_MERCADORIA "
-                                                    "WHERE CM.CODIGO = ? AND CM.CODTIPOCODIGOMERCADORIA = ? "
-                                                    "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')"),
-                                     {c, pi("VE_CODIGO_BARRA")});
-        if (q.next()) return {q.value(0).toInt(), {}};
+        if (const int id = TdmEST::MercadoriaPorCodigoDoTipo(pi("VE_CODIGO_BARRA"), c)) return {id, {}};
         return {0, QStringLiteral("Código de Barra Inválido!")};
     }
     if (preferido == 1 || preferido == 6 || UsaCodigoGrade()) {

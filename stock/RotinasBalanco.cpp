@@ -617,13 +617,9 @@ CodigoResolvidoBalanco porCodigoPadrao(const QString& codigo)
     const int tipo = inteiro(QStringLiteral("ES_COD_PADRAO"));
     if (PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) {
         // Group-sequence codes are typed whole.
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C "
-                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
-                                                    "WHERE C.CODTIPOCODIGOMERCADORIA = ? AND C.CODIGO = ? "
-                                                    "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND (M.ATIVO IS NULL OR M.ATIVO = 1)"),
-                                     {tipo, codigo});
-        if (!q.next()) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
-        return {q.value(0).toInt(), QString()};
+        const int id = TdmEST::MercadoriaPorCodigoDoTipo(tipo, codigo);
+        if (!id) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+        return {id, QString()};
     }
     const int achou = AchaMercadoria(codigo, QStringLiteral("C"));
     if (achou == 0) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
@@ -644,13 +640,9 @@ CodigoResolvidoBalanco ResolveCodigoBalanco(const QString& texto, bool alternati
     // Mixed codes: a short number is the system code even where barcodes are read.
     const bool curto = PegaParametro(QStringLiteral("VE_BARRA_MISTURADA")).Ligado() && digitos && codigo.size() < 6;
     if (barras && !curto) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C "
-                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
-                                                    "WHERE C.CODTIPOCODIGOMERCADORIA = ? AND C.CODIGO = ? "
-                                                    "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND (M.ATIVO IS NULL OR M.ATIVO = 1)"),
-                                     {inteiro(QStringLiteral("VE_CODIGO_BARRA")), codigo});
-        if (!q.next()) throw RecusaBalanco(QStringLiteral("Código de Barra Inválido!"));
-        return {q.value(0).toInt(), QString()};
+        const int id = TdmEST::MercadoriaPorCodigoDoTipo(inteiro(QStringLiteral("VE_CODIGO_BARRA")), codigo);
+        if (!id) throw RecusaBalanco(QStringLiteral("Código de Barra Inválido!"));
+        return {id, QString()};
     }
     if (barras || (alternativo && preferido == 4)) return {porCodigoDoSistema(codigo), QString()};
     if (!alternativo && preferido != 2) return {porCodigoDoSistema(codigo), QString()};

@@ -611,19 +611,42 @@ QString TdmEST::CodigoDoTipo(int idMercadoria, int tipoCodigo) const
 
 int TdmEST::qryBarra(const QString& codigo) const
 {
-    // Read once per scanned item: outside a transaction the statement stays prepared from one
-    // call to the next (an aggregate gives one row always), in a short transaction of its own.
-    const QString sql = QStringLiteral("SELECT FIRST 1 CM.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM "
-                                       "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = CM.ID_MERCADORIA "
-                                       "WHERE CM.CODTIPOCODIGOMERCADORIA = ? AND CM.CODIGO = ? "
-                                       "AND (E.STATUS <> 'E' OR E.STATUS IS NULL) AND (E.ATIVO IS NULL OR E.ATIVO = 1)");
-    const QVariantList valores{TipoParametro(QStringLiteral("VE_CODIGO_BARRA")), codigo};
-    if (!Transacao::ativa(dmSYS->SQLConn))
-        return dmSYS->ExecutaProcedimento(QStringLiteral("SELECT MIN(ID_MERCADORIA) FROM (") + sql + QStringLiteral(")"), valores)
-            .value(0)
-            .toInt();
-    QSqlQuery q = dmSYS->Executa(sql, valores);
-    return q.next() ? q.value(0).toInt() : 0;
+    return MercadoriaPorCodigoDoTipo(TipoParametro(QStringLiteral("VE_CODIGO_BARRA")), codigo);
+}
+
+namespace {
+
+// As long as a product code can be (EST_CODIGOMERCADORIA.CODIGO): a longer text is no code.
+constexpr qsizetype MaiorCodigo = 30;
+
+// The product a look-up by code gives (its one row: the lowest id found, or null); 0 when none.
+// Read once per scanned item: the statement is kept prepared (TdmSYS::ConsultaUnica). MIN of
+// "+ 0": the few rows the code's index finds, not the products' index walked in order until one
+// of them comes.
+int mercadoriaDoCodigo(const QString& condicoes, const QVariantList& valores, const QString& codigo)
+{
+    if (codigo.isEmpty() || codigo.size() > MaiorCodigo) return 0;
+    return dmSYS
+        ->ConsultaUnica(QStringLiteral("SELECT MIN(CM.ID_MERCADORIA + 0) FROM EST_CODIGOMERCADORIA CM "
+                                       "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = CM.ID_MERCADORIA WHERE ") +
+                            condicoes,
+                        valores)
+        .value(0)
+        .toInt();
+}
+
+} // namespace
+
+int TdmEST::MercadoriaPorCodigoDoTipo(int tipo, const QString& codigo)
+{
+    return mercadoriaDoCodigo(QStringLiteral("CM.CODTIPOCODIGOMERCADORIA = ? AND CM.CODIGO = ? "
+                                             "AND (E.STATUS <> 'E' OR E.STATUS IS NULL) AND (E.ATIVO IS NULL OR E.ATIVO = 1)"),
+                              {tipo, codigo}, codigo);
+}
+
+int TdmEST::MercadoriaAtivaPorQualquerCodigo(const QString& codigo)
+{
+    return mercadoriaDoCodigo(QStringLiteral("CM.CODIGO = ? AND COALESCE(E.ATIVO, 1) = 1"), {codigo}, codigo);
 }
 
 int TdmEST::TipoParametro(const QString& chave)

@@ -86,6 +86,13 @@ public:
     QString CodigoDoTipo(int idMercadoria, int tipoCodigo) const;
     // The active, not deleted product whose barcode (code type VE_CODIGO_BARRA) is `codigo`; 0 when none.
     int qryBarra(const QString& codigo) const;
+    // The active, not deleted product with `codigo` as a code of type `tipo` (the lowest when
+    // several have it); 0 when none. Read once per scanned item, its statement kept prepared
+    // (TdmSYS::ConsultaUnica).
+    static int MercadoriaPorCodigoDoTipo(int tipo, const QString& codigo);
+    // The active product (whatever its status) with `codigo` as a code of any type, the lowest when
+    // several have it; 0 when none. Its statement kept prepared as well.
+    static int MercadoriaAtivaPorQualquerCodigo(const QString& codigo);
     // The type numbers the parameters name (0 when not set).
     static int TipoParametro(const QString& chave);
 

@@ -1,6 +1,7 @@
 // The product data module: code uniqueness per code type, flag normalisation, seeded product
 // types, the post stamps and the logical delete.
 #include "platform/core/Abort.h"
+#include "platform/data/Transacao.h"
 #include "stock/CadastrosEstoque.h"
 #include "tests/stock/AmbienteEstoque.h"
 
@@ -81,6 +82,61 @@ TEST(CodigoMercadoria, PrefixoESufixoFazemParteDoCodigoQuandoLigados)
     EXPECT_FALSE(postaCodigo(amb, b, barra, QStringLiteral("123"), QStringLiteral("A")));
     EXPECT_TRUE(postaCodigo(amb, b, barra, QStringLiteral("123")));
     EXPECT_TRUE(postaCodigo(amb, b, barra, QStringLiteral("123"), QStringLiteral("B")));
+}
+
+// The look-up a scanned code makes, once per item: only active products not deleted, the lowest
+// of several with the same code; its statement is kept prepared between scans, yet each scan sees
+// what was committed since, and inside a transaction what that transaction wrote.
+TEST(CodigoMercadoria, LeituraDeUmCodigoPorItemLido)
+{
+    AmbienteEstoque amb;
+    const int barra = amb.tipoCodigo(QStringLiteral("BARRA"));
+    const int referencia = amb.tipoCodigo(QStringLiteral("REFERENCIA"));
+    const int ativa = amb.mercadoria(QStringLiteral("CANETA AZUL"));
+    const int inativa = amb.mercadoria(QStringLiteral("CANETA PRETA"));
+    const int excluida = amb.mercadoria(QStringLiteral("CANETA VERDE"));
+    const int primeira = amb.mercadoria(QStringLiteral("LAPIS"));
+    const int segunda = amb.mercadoria(QStringLiteral("LAPIS 2"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 0 WHERE ID_MERCADORIA = ?"), {inativa});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET STATUS = 'E' WHERE ID_MERCADORIA = ?"), {excluida});
+    amb.codigo(ativa, barra, QStringLiteral("7891000000011"));
+    amb.codigo(ativa, referencia, QStringLiteral("REF-9"));
+    amb.codigo(inativa, barra, QStringLiteral("7891000000028"));
+    amb.codigo(excluida, barra, QStringLiteral("7891000000035"));
+    amb.codigo(segunda, barra, QStringLiteral("7891000000042"));
+    amb.codigo(primeira, barra, QStringLiteral("7891000000042"));
+
+    // Type 0: a code of any type, as the requisition reads it (deleted products too).
+    struct Caso { int tipo; QString codigo; int esperado; };
+    const Caso casos[] = {
+        {barra, QStringLiteral("7891000000011"), ativa},
+        {referencia, QStringLiteral("REF-9"), ativa},
+        {referencia, QStringLiteral("7891000000011"), 0},   // a code of another type
+        {barra, QStringLiteral("7891000000028"), 0},        // inactive
+        {barra, QStringLiteral("7891000000035"), 0},        // deleted
+        {barra, QStringLiteral("7891000000042"), std::min(primeira, segunda)},
+        {barra, QStringLiteral("789100000001"), 0},         // a code's beginning is not the code
+        {barra, QString(), 0},
+        {barra, QString(31, QLatin1Char('9')), 0},          // longer than any code
+        {0, QStringLiteral("REF-9"), ativa},
+        {0, QStringLiteral("7891000000028"), 0},
+        {0, QStringLiteral("7891000000035"), excluida},
+        {0, QStringLiteral("7891000000042"), std::min(primeira, segunda)},
+        {0, QString(200, QLatin1Char('9')), 0},
+    };
+    for (const Caso& c : casos) {
+        const int achada = c.tipo ? TdmEST::MercadoriaPorCodigoDoTipo(c.tipo, c.codigo) : TdmEST::MercadoriaAtivaPorQualquerCodigo(c.codigo);
+        EXPECT_EQ(achada, c.esperado) << c.tipo << " " << qPrintable(c.codigo);
+    }
+
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 0 WHERE ID_MERCADORIA = ?"), {ativa});
+    EXPECT_EQ(TdmEST::MercadoriaPorCodigoDoTipo(barra, QStringLiteral("7891000000011")), 0);
+    {
+        Transacao t(dmSYS->SQLConn);
+        dmSYS->Executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 1 WHERE ID_MERCADORIA = ?"), {ativa});
+        EXPECT_EQ(TdmEST::MercadoriaPorCodigoDoTipo(barra, QStringLiteral("7891000000011")), ativa);
+    }
+    EXPECT_EQ(TdmEST::MercadoriaPorCodigoDoTipo(barra, QStringLiteral("7891000000011")), 0);   // rolled back
 }
 
 TEST(DadosMercadoria, RegistrosNormalizamESemeiam)

@@ -118,6 +118,18 @@ int main(int argc, char** argv)
     }
     std::printf("Busca por código de barras: %.3f ms em média (meta < 5 ms); %d de %d achados\n",
                 t.nsecsElapsed() / 1e6 / Buscas, achados, Buscas);
+    // The same look-up of as many codes inside the engine, with no call from the program for each.
+    const double dentro = motorMs(db, QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS DECLARE I INTEGER = 0; DECLARE ID INTEGER; "
+                                                     "BEGIN N = 0; WHILE (I < %1) DO BEGIN "
+                                                     "SELECT MIN(CM.ID_MERCADORIA + 0) FROM EST_CODIGOMERCADORIA CM "
+                                                     "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = CM.ID_MERCADORIA "
+                                                     "WHERE CM.CODTIPOCODIGOMERCADORIA = 2 AND CM.CODIGO = '789' || LPAD(MOD(:I * 7919, %2) + 1, 10, '0') "
+                                                     "AND (E.STATUS <> 'E' OR E.STATUS IS NULL) AND (E.ATIVO IS NULL OR E.ATIVO = 1) INTO :ID; "
+                                                     "IF (ID IS NOT NULL) THEN N = N + 1; I = I + 1; END SUSPEND; END")
+                                          .arg(Buscas)
+                                          .arg(Produtos),
+                                 {}, 3);
+    std::printf("referência do motor: a mesma busca de %d códigos feita dentro dele, %.3f ms por busca\n", Buscas, dentro / Buscas);
 
     // The product search by barcode (code type, IGUAL) and by every code.
     CriteriosBuscaMercadoria c;

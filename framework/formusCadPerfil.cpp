@@ -30,6 +30,7 @@ TformusCadPerfil::TformusCadPerfil(QWidget* parent) : QDialog(parent)
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(new QLabel(QStringLiteral("Perfis"), this));
     lstPerfis = new QListWidget(this);
+    lstPerfis->setObjectName(QStringLiteral("lstPerfis"));
     esquerda->addWidget(lstPerfis);
     edtNovoPerfil = new QLineEdit(this);
     edtNovoPerfil->setMaxLength(50);
@@ -41,6 +42,7 @@ TformusCadPerfil::TformusCadPerfil(QWidget* parent) : QDialog(parent)
 
     auto* direita = new QVBoxLayout;
     grdDireitos = new QTableWidget(0, 3, this);
+    grdDireitos->setObjectName(QStringLiteral("grdDireitos"));
     grdDireitos->setHorizontalHeaderLabels({QStringLiteral("Grupo"), QStringLiteral("Opção"), QStringLiteral("Situação")});
     grdDireitos->horizontalHeader()->setSectionResizeMode(ColItem, QHeaderView::Stretch);
     grdDireitos->verticalHeader()->hide();
@@ -48,6 +50,8 @@ TformusCadPerfil::TformusCadPerfil(QWidget* parent) : QDialog(parent)
     btnGravar = new QPushButton(QStringLiteral("&Gravar"), this);
     direita->addWidget(btnGravar);
     layout->addLayout(direita, 3);
+    // Enter in the grid or the list is no click on either button.
+    for (QPushButton* b : {btnNovoPerfil, btnGravar}) b->setAutoDefault(false);
 
     connect(btnNovoPerfil, &QPushButton::clicked, this, [this] {
         try {
@@ -130,9 +134,14 @@ void TformusCadPerfil::carregaDireitos()
         const int status = q.next() ? q.value(0).toInt() : 0;
         const int linha = grdDireitos->rowCount();
         grdDireitos->insertRow(linha);
-        grdDireitos->setItem(linha, ColGrupo, new QTableWidgetItem(grupo));
-        grdDireitos->setItem(linha, ColItem, new QTableWidgetItem(item));
+        // The group and the item name the right: shown, not edited (typing on them finds an item).
+        for (const auto& [coluna, texto] : {std::pair{ColGrupo, grupo}, std::pair{ColItem, item}}) {
+            auto* celula = new QTableWidgetItem(texto);
+            celula->setFlags(celula->flags() & ~Qt::ItemIsEditable);
+            grdDireitos->setItem(linha, coluna, celula);
+        }
         auto* combo = new QComboBox(grdDireitos);
+        combo->setObjectName(QStringLiteral("cbSituacao%1").arg(linha));
         for (const auto& [codigo, texto] : Situacoes()) combo->addItem(texto, codigo);
         const int indice = combo->findData(status == 3 ? 2 : status);
         combo->setCurrentIndex(indice < 0 ? 0 : indice);
@@ -150,8 +159,7 @@ void TformusCadPerfil::btnGravarClick()
     db.transaction();
     try {
         for (int linha = 0; linha < grdDireitos->rowCount(); ++linha) {
-            const QString grupo = grdDireitos->item(linha, ColGrupo)->text();
-            const QString item = grdDireitos->item(linha, ColItem)->text();
+            const auto& [grupo, item] = m_itens.at(linha);
             const int status = static_cast<QComboBox*>(grdDireitos->cellWidget(linha, ColStatus))->currentData().toInt();
             dmSYS->Executa(QStringLiteral("DELETE FROM USR_ACESSO WHERE CODPERFIL = ? AND FORMULARIO = ? AND ANCESTRAL = ? "
                                           "AND OPCAO = ?"),

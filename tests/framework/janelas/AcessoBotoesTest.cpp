@@ -4,8 +4,10 @@
 #include "framework/formusSenha.h"
 #include "platform/ui/Componentes.h"
 #include "tests/support/AmbienteFramework.h"
+#include "tests/support/Tela.h"
 
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -74,6 +76,33 @@ TEST(AcessoBotoes, BotaoBloqueadoDesabilitadoOuEscondido)
     });
     AbrePerfilBotoes("formVendaCadastro ", &k);
     EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+}
+
+// Typing on a right's group or item finds it and never renames it: what is written is the status
+// chosen for that very item.
+TEST(AcessoBotoes, PerfilGravaASituacaoDoItemMesmoDepoisDeDigitarNaGrade)
+{
+    AmbienteFramework amb;
+    amb.criaPerfil(5, "CAIXA");
+    amb.dialogos.naJanela(Tela::roteiro([](Tela& perfil) {
+        perfil.clicaCelula("lstPerfis", 0, "1");
+        EXPECT_EQ(perfil.coluna("grdDireitos", "Opção"), (QStringList{"Faturar nota", "Estornar"}));
+        perfil.clicaCelula("grdDireitos", 1, "Opção");
+        for (int tecla : {Qt::Key_E, Qt::Key_X, Qt::Key_Return}) perfil.tecla(tecla);
+        perfil.clicaCelula("grdDireitos", 0, "Grupo");
+        for (int tecla : {Qt::Key_Z, Qt::Key_Return}) perfil.tecla(tecla);
+        EXPECT_EQ(perfil.coluna("grdDireitos", "Opção"), (QStringList{"Faturar nota", "Estornar"}));
+        EXPECT_EQ(perfil.coluna("grdDireitos", "Grupo"), (QStringList{"BOTAO", "BOTAO"}));
+        perfil.escolhe("cbSituacao1", "Bloqueado");
+        perfil.clica("Gravar");
+    }));
+    AbrePerfilBotoes("formVendaCadastro", {"Faturar nota", "Estornar"});
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(amb.dialogos.textos(), QStringList{"Permissões gravadas com sucesso!"});
+    QSqlQuery q = amb.sys.Executa(QStringLiteral("SELECT ANCESTRAL, OPCAO, STATUS FROM USR_ACESSO WHERE CODPERFIL = 5"));
+    QStringList gravados;
+    while (q.next()) gravados << q.value(0).toString() + "/" + q.value(1).toString() + "=" + q.value(2).toString();
+    EXPECT_EQ(gravados, QStringList{"BOTAO/Estornar=1"});
 }
 
 TEST(TformusSenha, AutorizaPelaSenhaDigitadaNaJanela)

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 inline void trocaArquivoBanco(QSqlDatabase& db, const QString& origem, const QString& destino)
 {
@@ -22,4 +23,19 @@ inline void trocaArquivoBanco(QSqlDatabase& db, const QString& origem, const QSt
         std::fprintf(stderr, "Não foi possível abrir o banco de novo\n");
         std::exit(1);
     }
+}
+
+// BENCH_BANCO names a file that keeps a loaded database for the next runs: when it exists, the test
+// database at `local` is replaced by it (true); otherwise `carrega` loads the test database, which
+// is then written to that file when one is named (false).
+inline bool tomaOuCarrega(QSqlDatabase& db, const QString& local, const std::function<void()>& carrega)
+{
+    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
+    if (!guardado.isEmpty() && QFile::exists(guardado)) {
+        trocaArquivoBanco(db, guardado, local);
+        return true;
+    }
+    carrega();
+    if (!guardado.isEmpty()) trocaArquivoBanco(db, local, guardado);
+    return false;
 }

@@ -274,19 +274,15 @@ int main(int argc, char** argv)
     BancoTeste banco;
     // BENCH_BANCO: a file that keeps the generated customers for the next runs (taken when it
     // exists, written after generating them when it does not).
-    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
     QElapsedTimer t;
     t.start();
-    if (!guardado.isEmpty() && QFileInfo::exists(guardado)) {
-        trocaArquivoBanco(banco.db(), guardado, banco.local().caminho);
-        std::printf("%d clientes tomados de %s em %.1f s\n", total, qPrintable(guardado), t.elapsed() / 1000.0);
-    } else {
+    const bool tomado = tomaOuCarrega(banco.db(), banco.local().caminho, [&] {
         preenche(banco.db(), total);
         std::printf("%d clientes gerados em %.1f s\n", total, t.elapsed() / 1000.0);
         RecalculaEstatisticas(banco.db(), {QStringLiteral("CLF_CLIFOR"), QStringLiteral("CLF_PESSOAFISICA"), QStringLiteral("CLF_CLIENTE"),
                                            QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CLF_TELEFONE")});
-        if (!guardado.isEmpty()) trocaArquivoBanco(banco.db(), banco.local().caminho, guardado);
-    }
+    });
+    if (tomado) std::printf("%d clientes tomados de %s em %.1f s\n", total, qgetenv("BENCH_BANCO").constData(), t.elapsed() / 1000.0);
     // The index file of the customer search goes to a folder of its own, removed at the end.
     QTemporaryDir pastaDados;
     Caminhos::defineRaizDados(pastaDados.path());

@@ -94,13 +94,9 @@ int main(int argc, char** argv)
     t.start();
     // BENCH_BANCO: a file that keeps the generated products for the next runs (taken when it
     // exists, written after generating them when it does not).
-    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
-    const bool tomado = !guardado.isEmpty() && QFile::exists(guardado);
-    if (tomado) trocaArquivoBanco(db, guardado, amb.banco.local().caminho);
-    else preenche(db);
+    const bool tomado = tomaOuCarrega(db, amb.banco.local().caminho, [&] { preenche(db); });
     amb.sys.MudaValorParametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
     amb.sys.MudaValorParametro(QStringLiteral("VE_CODIGO_BARRA"), QStringLiteral("2"));
-    if (!tomado && !guardado.isEmpty()) trocaArquivoBanco(db, amb.banco.local().caminho, guardado);
     std::printf("Carga: %d mercadorias e %d códigos %s em %.1f s\n", Produtos, Produtos * 2, tomado ? "tomados do arquivo" : "gerados",
                 t.elapsed() / 1000.0);
     memoria("depois da carga");

@@ -17,7 +17,6 @@
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -32,12 +31,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BENCH_LEITORES")) DataSet::defineLeitoresAdiante(qEnvironmentVariableIntValue("BENCH_LEITORES"));
     const int produtos = qMax(1, qEnvironmentVariableIntValue("BENCH_PRODUTOS") > 0 ? qEnvironmentVariableIntValue("BENCH_PRODUTOS") : 200000);
     Cronometro t;
-    const QString guardado = qEnvironmentVariable("BENCH_BANCO");
-    const bool tomado = !guardado.isEmpty() && QFile::exists(guardado);
-    if (tomado) {
-        trocaArquivoBanco(db, guardado, amb.banco.local().caminho);
-        std::printf("Carga tomada de %s em %s\n", qPrintable(guardado), t.texto().constData());
-    } else {
+    const bool tomado = tomaOuCarrega(db, amb.banco.local().caminho, [&] {
         // 20 groups of 5 subgroups, a unit, one grade row each with balances from -3 to 9.
         executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN "
                                       "INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
@@ -53,8 +47,8 @@ int main(int argc, char** argv)
                                       "I = I + 1; END END")
                                       .arg(produtos));
         std::printf("Carga: %d mercadorias em %s\n", produtos, t.texto().constData());
-        if (!guardado.isEmpty()) trocaArquivoBanco(db, amb.banco.local().caminho, guardado);
-    }
+    });
+    if (tomado) std::printf("Carga tomada de %s em %s\n", qgetenv("BENCH_BANCO").constData(), t.texto().constData());
 
     RelacaoMercadorias::Filtro filtro;
     filtro.estoque = RelacaoMercadorias::Estoque::Todas;

@@ -156,7 +156,7 @@ int MercadoriaPorCodigoPadrao(const QString& texto, bool exato)
     if (exato) {
         // An equal code: read once per scanned item, its statement kept prepared.
         const int tipo = tipoCodigoPadrao();
-        return texto.isEmpty() || tipo <= 0 ? 0 : TdmEST::MercadoriaPorCodigoDoTipo(tipo, texto);
+        return tipo <= 0 ? 0 : TdmEST::MercadoriaPorCodigoDoTipo(tipo, texto);
     }
     // Codes that begin with the text: one, or several to choose from.
     const QList<int> ids = mercadoriasPorInicioDoCodigoPadrao(texto, 2, false);
